@@ -1,0 +1,23 @@
+# One static library per layer; sources are picked up by folder so a new file needs no list edit.
+function(stunts_layer target)
+  cmake_parse_arguments(L "" "" "DIRS;LINKS" ${ARGN})
+  set(globs)
+  foreach(d ${L_DIRS})
+    list(APPEND globs ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
+  endforeach()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${globs})
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${L_LINKS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${L_LINKS})
+  endif()
+endfunction()
+
+stunts_layer(stunts_engine DIRS engine
+  LINKS Threads::Threads SQLite::SQLite3 CURL::libcurl nlohmann_json::nlohmann_json glm::glm PkgConfig::BULLET ${CMAKE_DL_LIBS})
+stunts_layer(stunts_platform DIRS platform LINKS stunts_engine)
+stunts_layer(stunts_game DIRS core data play vehicle camera menus ads promo services props LINKS stunts_platform)
