@@ -1,0 +1,84 @@
+#pragma once
+// The engine: owns the scenes, the frame and every service; one exists at a time and is reached through
+// Engine::current(). A new engine resets the game-wide statics.
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/frame/Time.h"
+
+namespace engine {
+
+class Lifecycle;
+class RoutineScheduler;
+class SceneManager;
+class GameObject;
+class Component;
+
+struct EngineOptions {
+    std::filesystem::path contentDir;  // scenes, templates and assets
+    std::filesystem::path dataDir;     // persistent data; empty: stored settings stay in memory
+    uint64_t randomSeed = 12345;
+};
+
+// Engine services that are not behaviours (input, UI pointers, animators, particles, audio, stored
+// settings) hook into the frame at these points, in the order they were added.
+enum class FramePhase { Input, Animation, EndOfFrame, Count };
+
+// Attached by the desktop front-end; the engine runs the same without one.
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+    virtual void beginFrame() {}  // feeds the frame's device input
+    virtual void draw() {}
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    [[nodiscard]] static Engine& current();
+    [[nodiscard]] static Engine* tryCurrent() noexcept;
+
+    // One frame of `unscaledDelta` seconds of real time. The order of a frame is written in Engine.cpp.
+    void frame(float unscaledDelta);
+    void runFrames(int frames, float unscaledDelta = 1.0f / 60.0f);
+    // Runs frames until the condition holds or the frame budget is spent; true when it held.
+    bool runUntil(const std::function<bool()>& condition, int maxFrames, float unscaledDelta = 1.0f / 60.0f);
+
+    void setFrontEnd(FrontEnd* frontEnd) noexcept { frontEnd_ = frontEnd; }
+    // Called once per physics step after the physics callbacks: the physics world hooks in here.
+    void setPhysicsStep(std::function<void(float)> step) { physicsStep_ = std::move(step); }
+    void addFrameHook(FramePhase phase, std::function<void()> hook);
+
+    [[nodiscard]] const EngineOptions& options() const noexcept { return options_; }
+    [[nodiscard]] TimeState& time() noexcept { return time_; }
+    [[nodiscard]] Lifecycle& lifecycle() noexcept { return *lifecycle_; }
+    [[nodiscard]] RoutineScheduler& routines() noexcept { return *routines_; }
+    [[nodiscard]] SceneManager& scenes() noexcept { return *scenes_; }
+
+private:
+    void fixedSteps();
+
+    EngineOptions options_;
+    TimeState time_;
+    FrontEnd* frontEnd_ = nullptr;
+    std::function<void(float)> physicsStep_;
+    std::array<std::vector<std::function<void()>>, static_cast<size_t>(FramePhase::Count)> hooks_;
+    std::unique_ptr<Lifecycle> lifecycle_;
+    std::unique_ptr<RoutineScheduler> routines_;
+    std::unique_ptr<SceneManager> scenes_;
+};
+
+// Game-facing helpers in the usual engine spelling.
+void destroy(GameObject* object, float delay = 0);
+void destroy(Component* component, float delay = 0);
+void dontDestroyOnLoad(GameObject& object);
+
+}  // namespace engine

@@ -1,0 +1,282 @@
+#include "engine/frame/Lifecycle.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/base/Log.h"
+#include "engine/frame/Engine.h"
+#include "engine/frame/RoutineScheduler.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+void reportCallbackError(const Component* where, const char* callback, const std::exception_ptr& error) {
+    std::string what = "unknown exception";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    std::string who = where ? where->typeName() : std::string("routine");
+    if (where) who += " on '" + where->gameObject().name() + "'";
+    Log::error(who + " " + callback + ": " + what);
+}
+
+namespace {
+
+template <class F>
+void guarded(Component& c, const char* callback, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        reportCallbackError(&c, callback, std::current_exception());
+    }
+}
+
+bool parentActive(const GameObject& object) {
+    const Transform* parent = object.transform().parent();
+    if (parent) return parent->gameObject().activeInHierarchy();
+    return object.scene() && object.scene()->isLoaded();
+}
+
+}  // namespace
+
+void Lifecycle::refreshActive(GameObject& object) {
+    bool want = object.activeSelf_ && parentActive(object);
+    if (want == object.activeInHierarchy_) return;
+    if (want) activate(object);
+    else deactivate(object);
+}
+
+void Lifecycle::activate(GameObject& object) {
+    object.activeInHierarchy_ = true;
+    // Index loop: callbacks may add components to this object.
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        if (!object.activeInHierarchy_) return;
+        Component& c = *object.components_[i];
+        if (c.destroyQueued_) continue;
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            guarded(c, "awake", [&] { c.awake(); });
+        }
+        if (c.enabled_ && !c.registered_ && object.activeInHierarchy_) enable(c);
+    }
+    std::vector<Ref<GameObject>> children;
+    for (auto& child : object.transform_->children_) children.emplace_back(child.get());
+    for (auto& ref : children) {
+        GameObject* child = ref.get();
+        if (!child || !object.activeInHierarchy_) continue;
+        if (child->transform().parent() != object.transform_) continue;
+        refreshActive(*child);
+    }
+}
+
+void Lifecycle::deactivate(GameObject& object) {
+    object.activeInHierarchy_ = false;
+    auto& scheduler = Engine::current().routines();
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        if (c.registered_) disable(c);
+        if (auto* b = dynamic_cast<Behaviour*>(&c)) scheduler.stopOwnedBy(*b);
+    }
+    std::vector<Ref<GameObject>> children;
+    for (auto& child : object.transform_->children_) children.emplace_back(child.get());
+    for (auto& ref : children) {
+        GameObject* child = ref.get();
+        if (child && child->activeInHierarchy_ && child->transform().parent() == object.transform_) {
+            deactivate(*child);
+        }
+    }
+}
+
+void Lifecycle::enable(Component& c) {
+    c.registered_ = true;
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        b->updateSlot_ = static_cast<int>(behaviours_.size());
+        behaviours_.push_back(b);
+        if (!b->started_) pendingStart_.emplace_back(b);
+    }
+    guarded(c, "onEnable", [&] { c.onEnable(); });
+}
+
+void Lifecycle::disable(Component& c) {
+    c.registered_ = false;
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        if (b->updateSlot_ >= 0) {
+            behaviours_[static_cast<size_t>(b->updateSlot_)] = nullptr;
+            b->updateSlot_ = -1;
+            ++holes_;
+        }
+    }
+    guarded(c, "onDisable", [&] { c.onDisable(); });
+}
+
+void Lifecycle::componentAdded(Component& c) {
+    GameObject& object = c.gameObject();
+    if (!object.activeInHierarchy_) return;
+    c.awoken_ = true;
+    guarded(c, "awake", [&] { c.awake(); });
+    if (c.enabled_ && !c.registered_ && object.activeInHierarchy_ && !c.destroyQueued_) enable(c);
+}
+
+void Lifecycle::setEnabled(Component& c, bool enabled) {
+    c.enabled_ = enabled;
+    GameObject& object = c.gameObject();
+    if (!object.activeInHierarchy_ || c.destroyQueued_) return;
+    if (enabled && !c.registered_) {
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            guarded(c, "awake", [&] { c.awake(); });
+        }
+        if (c.enabled_ && object.activeInHierarchy_) enable(c);
+    } else if (!enabled && c.registered_) {
+        disable(c);
+    }
+}
+
+void Lifecycle::queueDestroy(GameObject& object) {
+    if (object.destroyQueued_ || !object.scene_) return;
+    object.destroyQueued_ = true;
+    destroyObjects_.emplace_back(&object);
+}
+
+void Lifecycle::queueDestroy(Component& c) {
+    if (c.destroyQueued_) return;
+    if (dynamic_cast<Transform*>(&c)) {
+        Log::error("a Transform cannot be destroyed on its own; destroy its object instead");
+        return;
+    }
+    c.destroyQueued_ = true;
+    destroyComponents_.emplace_back(&c);
+}
+
+void Lifecycle::queueDestroyAt(Object& target, double due) { delayed_.push_back({Ref<Object>(&target), due}); }
+
+void Lifecycle::runDelayedDestroys(double now) {
+    for (size_t i = 0; i < delayed_.size();) {
+        if (delayed_[i].due > now && delayed_[i].target) {
+            ++i;
+            continue;
+        }
+        Object* target = delayed_[i].target.get();
+        delayed_.erase(delayed_.begin() + static_cast<long>(i));
+        if (auto* object = dynamic_cast<GameObject*>(target)) queueDestroy(*object);
+        else if (auto* c = dynamic_cast<Component*>(target)) queueDestroy(*c);
+    }
+}
+
+void Lifecycle::flushDestroys() {
+    while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+        auto components = std::move(destroyComponents_);
+        destroyComponents_.clear();
+        for (auto& ref : components) {
+            if (Component* c = ref.get()) destroyComponentNow(*c);
+        }
+        auto objects = std::move(destroyObjects_);
+        destroyObjects_.clear();
+        for (auto& ref : objects) {
+            if (GameObject* o = ref.get()) destroyNow(*o);
+        }
+    }
+}
+
+void Lifecycle::destroyTree(GameObject& object) {
+    auto& scheduler = Engine::current().routines();
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        if (auto* b = dynamic_cast<Behaviour*>(&c)) scheduler.stopOwnedBy(*b);
+        if (c.awoken_) {
+            c.awoken_ = false;
+            guarded(c, "onDestroy", [&] { c.onDestroy(); });
+        }
+    }
+    std::vector<Ref<GameObject>> children;
+    for (auto& child : object.transform_->children_) children.emplace_back(child.get());
+    for (auto& ref : children) {
+        if (GameObject* child = ref.get()) destroyTree(*child);
+    }
+}
+
+void Lifecycle::destroyNow(GameObject& object) {
+    Ref<GameObject> self(&object);
+    object.destroyQueued_ = true;
+    if (object.activeInHierarchy_) deactivate(object);
+    if (!self) return;
+    destroyTree(object);
+    if (!self) return;
+    Scene* scene = object.scene_;
+    Transform* parent = object.transform_->parent_;
+    if (!scene) return;
+    auto& list = parent ? parent->children_ : scene->roots_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
+    if (it == list.end()) return;
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    list.erase(it);
+    owned.reset();  // every handle to the subtree is empty from here on
+}
+
+void Lifecycle::destroyComponentNow(Component& c) {
+    GameObject& object = c.gameObject();
+    if (c.registered_) disable(c);
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) Engine::current().routines().stopOwnedBy(*b);
+    if (c.awoken_) {
+        c.awoken_ = false;
+        guarded(c, "onDestroy", [&] { c.onDestroy(); });
+    }
+    auto& list = object.components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
+    if (it != list.end()) list.erase(it);
+}
+
+void Lifecycle::runStarts() {
+    while (!pendingStart_.empty()) {
+        auto batch = std::move(pendingStart_);
+        pendingStart_.clear();
+        for (auto& ref : batch) {
+            Behaviour* b = ref.get();
+            if (!b || !b->registered_ || b->started_) continue;
+            b->started_ = true;
+            guarded(*b, "start", [&] { b->start(); });
+        }
+    }
+}
+
+template <class F>
+void Lifecycle::forEachBehaviour(F&& call) {
+    const size_t count = behaviours_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->started_) call(*b);
+    }
+}
+
+void Lifecycle::runFixedUpdates() {
+    forEachBehaviour([](Behaviour& b) { guarded(b, "fixedUpdate", [&] { b.fixedUpdate(); }); });
+}
+
+void Lifecycle::runUpdates() {
+    forEachBehaviour([](Behaviour& b) { guarded(b, "update", [&] { b.update(); }); });
+}
+
+void Lifecycle::runLateUpdates() {
+    forEachBehaviour([](Behaviour& b) { guarded(b, "lateUpdate", [&] { b.lateUpdate(); }); });
+}
+
+void Lifecycle::compact() {
+    if (holes_ == 0) return;
+    size_t out = 0;
+    for (Behaviour* b : behaviours_) {
+        if (!b) continue;
+        b->updateSlot_ = static_cast<int>(out);
+        behaviours_[out++] = b;
+    }
+    behaviours_.resize(out);
+    holes_ = 0;
+}
+
+size_t Lifecycle::behaviourCount() const { return behaviours_.size() - static_cast<size_t>(holes_); }
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#include "engine/reflect/EngineTypes.h"
+
+#include <mutex>
+
+#include "engine/reflect/TypeBuilder.h"
+#include "engine/render/Camera.h"
+
+namespace engine {
+
+void registerEngineTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TypeRegistry& r = TypeRegistry::instance();
+        r.add<GameObject>("GameObject").op("SetActive", &GameObject::SetActive);
+        r.add<Transform>("Transform");
+        r.add<Camera>("Camera");
+    });
+}
+
+}  // namespace engine

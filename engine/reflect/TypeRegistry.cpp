@@ -1,0 +1,271 @@
+#include "engine/reflect/TypeRegistry.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "engine/base/Log.h"
+#include "engine/frame/Lifecycle.h"
+#include "engine/reflect/TypeBuilder.h"
+
+namespace engine {
+
+const char* argKindName(ArgKind kind) {
+    switch (kind) {
+        case ArgKind::None: return "none";
+        case ArgKind::Int: return "int";
+        case ArgKind::Float: return "float";
+        case ArgKind::Bool: return "bool";
+        case ArgKind::String: return "string";
+        case ArgKind::Object: return "object";
+        case ArgKind::Record: return "record";
+    }
+    return "?";
+}
+
+const FieldInfo* TypeInfo::findField(std::string_view field) const {
+    for (const TypeInfo* t = this; t; t = t->base) {
+        for (const auto& f : t->fields) {
+            if (f.name == field) return &f;
+        }
+    }
+    return nullptr;
+}
+
+const OperationInfo* TypeInfo::findOperation(std::string_view operation) const {
+    for (const TypeInfo* t = this; t; t = t->base) {
+        for (const auto& op : t->operations) {
+            if (op.name == operation) return &op;
+        }
+    }
+    return nullptr;
+}
+
+bool TypeInfo::isA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base) {
+        if (t == &other) return true;
+    }
+    return false;
+}
+
+TypeRegistry& TypeRegistry::instance() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+TypeInfo& TypeRegistry::insert(std::string name, std::type_index type, bool* existed) {
+    if (auto it = byType_.find(type); it != byType_.end()) {
+        *existed = true;
+        return *it->second;
+    }
+    if (byName_.count(name)) throw std::logic_error("two types registered as " + name);
+    *existed = false;
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->type = type;
+    TypeInfo& ref = *info;
+    byType_[type] = &ref;
+    byName_[std::move(name)] = std::move(info);
+    return ref;
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) const {
+    auto it = byName_.find(std::string(name));
+    return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* TypeRegistry::find(std::type_index type) const {
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : it->second;
+}
+
+std::unique_ptr<Component> TypeRegistry::create(const TypeInfo& type) const {
+    if (!type.create) return nullptr;
+    auto c = type.create();
+    c->type_ = &type;
+    return c;
+}
+
+bool sendMessage(GameObject& object, std::string_view operation, const Arg& arg) {
+    if (!object.activeInHierarchy()) return false;
+    bool received = false;
+    // Copy: an operation may add components.
+    std::vector<Ref<Component>> targets;
+    for (const auto& c : object.components()) targets.emplace_back(c.get());
+    for (auto& ref : targets) {
+        Component* c = ref.get();
+        if (!c || !c->typeInfo()) continue;
+        const OperationInfo* op = c->typeInfo()->findOperation(operation);
+        if (!op) continue;
+        received = true;
+        try {
+            op->call(*c, arg);
+        } catch (...) {
+            reportCallbackError(c, std::string(operation).c_str(), std::current_exception());
+        }
+    }
+    return received;
+}
+
+namespace detail {
+
+std::string jsonKind(const nlohmann::json& v) {
+    switch (v.type()) {
+        case nlohmann::json::value_t::null: return "null";
+        case nlohmann::json::value_t::boolean: return "bool";
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned: return "int";
+        case nlohmann::json::value_t::number_float: return "float";
+        case nlohmann::json::value_t::string: return "string";
+        case nlohmann::json::value_t::array: return "list";
+        case nlohmann::json::value_t::object: return "object";
+        default: return "value";
+    }
+}
+
+bool loadColor(Color& out, const nlohmann::json& v, FieldContext& ctx) {
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        unsigned r = 0, g = 0, b = 0, a = 255;
+        int n = 0;
+        if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+            (n = std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a)) >= 3) {
+            out = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+            return true;
+        }
+        ctx.fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\"");
+        return false;
+    }
+    float c[4] = {1, 1, 1, 1};
+    if (v.is_array() && v.size() == 3) {
+        if (!loadFloats<3>(c, v, ctx)) return false;
+    } else if (!loadFloats<4>(c, v, ctx)) {
+        return false;
+    }
+    out = {c[0], c[1], c[2], c[3]};
+    return true;
+}
+
+GameObject* loadObjectPath(const nlohmann::json& v, FieldContext& ctx, bool& ok) {
+    ok = true;
+    if (v.is_null()) return nullptr;
+    if (!v.is_string()) {
+        ctx.fail("expected an object path, got " + jsonKind(v));
+        ok = false;
+        return nullptr;
+    }
+    GameObject* o = ctx.findObject(v.get<std::string>());
+    if (!o) {
+        ctx.fail("no object at path '" + v.get<std::string>() + "'");
+        ok = false;
+    }
+    return o;
+}
+
+namespace {
+bool loadBoundArg(Arg& out, ArgKind kind, const nlohmann::json* v, FieldContext& ctx) {
+    if (kind == ArgKind::None) {
+        if (v && !v->is_null()) return ctx.fail("this operation takes no argument"), false;
+        out = std::monostate{};
+        return true;
+    }
+    if (!v) return ctx.fail(std::string("missing argument of kind ") + argKindName(kind)), false;
+    switch (kind) {
+        case ArgKind::Int:
+            if (!v->is_number_integer()) break;
+            out = static_cast<int>(v->get<int64_t>());
+            return true;
+        case ArgKind::Float:
+            if (!v->is_number()) break;
+            out = v->get<float>();
+            return true;
+        case ArgKind::Bool:
+            if (!v->is_boolean()) break;
+            out = v->get<bool>();
+            return true;
+        case ArgKind::String:
+            if (!v->is_string()) break;
+            out = v->get<std::string>();
+            return true;
+        case ArgKind::Object: {
+            bool ok = true;
+            GameObject* o = loadObjectPath(*v, ctx, ok);
+            if (!ok) return false;
+            out = Ref<GameObject>(o);
+            return true;
+        }
+        default: return ctx.fail("record arguments cannot be bound in content"), false;
+    }
+    ctx.fail(std::string("argument should be ") + argKindName(kind) + ", got " + jsonKind(*v));
+    return false;
+}
+}  // namespace
+
+bool loadOperationList(OperationList& out, const nlohmann::json& v, FieldContext& ctx) {
+    if (!v.is_array()) return ctx.fail("expected a list of bound operations, got " + jsonKind(v)), false;
+    OperationList list;
+    const TypeRegistry& registry = TypeRegistry::instance();
+    for (const auto& entry : v) {
+        if (!entry.is_object() || !entry.contains("target") || !entry.contains("operation")) {
+            return ctx.fail("a bound operation needs \"target\" and \"operation\""), false;
+        }
+        bool ok = true;
+        GameObject* target = loadObjectPath(entry["target"], ctx, ok);
+        if (!ok) return false;
+        if (!target) return ctx.fail("a bound operation needs a target"), false;
+        std::string component = entry.value("component", std::string("GameObject"));
+        std::string opName = entry["operation"].is_string() ? entry["operation"].get<std::string>() : "";
+        const TypeInfo* type = registry.find(component);
+        if (!type) return ctx.fail("unknown component type '" + component + "'"), false;
+        Object* receiver = target;
+        if (component != "GameObject") {
+            receiver = target->getComponent(*type);
+            if (!receiver) return ctx.fail("object '" + target->name() + "' has no " + component), false;
+        }
+        const OperationInfo* op = type->findOperation(opName);
+        if (!op) return ctx.fail(component + " has no operation '" + opName + "'"), false;
+        Arg arg;
+        if (!loadBoundArg(arg, op->arg, entry.contains("arg") ? &entry["arg"] : nullptr, ctx)) return false;
+        list.addCall({Ref<Object>(receiver), op, std::move(arg)});
+    }
+    for (const auto& call : list.calls()) out.addCall(call);
+    return true;
+}
+
+// Wraps the context so that a failing field names itself.
+class NamedFieldContext : public FieldContext {
+public:
+    NamedFieldContext(FieldContext& inner, std::string field) : inner_(inner), field_(std::move(field)) {}
+    GameObject* findObject(std::string_view path) override { return inner_.findObject(path); }
+    std::shared_ptr<Asset> findAsset(std::string_view kind, std::string_view name) override {
+        return inner_.findAsset(kind, name);
+    }
+    void fail(std::string message) override {
+        failed = true;
+        inner_.fail("field '" + field_ + "': " + message);
+    }
+    bool failed = false;
+
+private:
+    FieldContext& inner_;
+    std::string field_;
+};
+
+bool loadFields(const TypeInfo& type, void* target, const nlohmann::json& v, FieldContext& ctx) {
+    if (!v.is_object()) return ctx.fail("expected an object of fields, got " + jsonKind(v)), false;
+    bool ok = true;
+    for (const auto& [name, value] : v.items()) {
+        const FieldInfo* field = type.findField(name);
+        if (!field) {
+            ctx.fail("unknown field '" + name + "'");
+            ok = false;
+            continue;
+        }
+        NamedFieldContext named(ctx, name);
+        field->load(target, value, named);
+        ok = ok && !named.failed;
+    }
+    return ok;
+}
+
+}  // namespace detail
+}  // namespace engine

@@ -1,0 +1,42 @@
+#include "engine/scene/Scene.h"
+
+#include <stdexcept>
+
+#include "engine/frame/Engine.h"
+#include "engine/frame/Lifecycle.h"
+
+namespace engine {
+namespace {
+int nextSceneHandle = 1;
+}
+
+Scene::Scene(std::string name, int buildIndex, std::string path)
+    : name_(std::move(name)), buildIndex_(buildIndex), path_(std::move(path)), handle_(nextSceneHandle++) {}
+
+Scene::~Scene() = default;
+
+GameObject* Scene::find(std::string_view path) const {
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (const auto& root : roots_) {
+        if (root->name() != rootName) continue;
+        if (slash == std::string_view::npos) return root.get();
+        if (Transform* t = root->transform().find(path.substr(slash + 1))) return &t->gameObject();
+    }
+    return nullptr;
+}
+
+GameObject& Scene::attach(std::unique_ptr<GameObject> object, Transform* parent) {
+    if (!object || object->scene()) throw std::logic_error("attach needs a detached object");
+    if (parent && parent->gameObject().scene() != this) throw std::logic_error("parent is in another scene");
+    GameObject& ref = *object;
+    if (parent) parent->children_.push_back(std::move(object));
+    else roots_.push_back(std::move(object));
+    ref.transform().parent_ = parent;
+    ref.setSceneRecursive(this);
+    Engine::current().lifecycle().refreshActive(ref);
+    return ref;
+}
+
+}  // namespace engine

@@ -1,0 +1,391 @@
+#include "engine/storage/SettingsStore.h"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kFileName = "settings.db";
+// Compared word for word with what a database holds, so change it only together with a migration.
+constexpr const char* kSchema =
+    "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
+// The type column; stored in files, so never renumber.
+enum StoredType : int { kIntType = 0, kFloatType = 1, kStringType = 2 };
+// Files SQLite keeps beside a database; they belong to it and move with it.
+constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
+
+std::string utcStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+// Renames a bad database and its sidecars out of the way; they are kept so the damage can be looked at.
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file, std::string& why) {
+    const std::string base = file.string() + ".corrupt-" + utcStamp();
+    std::error_code ec;
+    std::filesystem::path aside = base;
+    for (int n = 2; std::filesystem::exists(aside, ec) || std::filesystem::exists(aside.string() + "-wal", ec); ++n)
+        aside = base + "-" + std::to_string(n);
+    std::filesystem::rename(file, aside, ec);
+    if (ec) {
+        why = ec.message();
+        return std::nullopt;
+    }
+    for (const char* suffix : kSidecars) {
+        const std::filesystem::path sidecar = file.string() + suffix;
+        if (std::filesystem::exists(sidecar, ec)) std::filesystem::rename(sidecar, aside.string() + suffix, ec);
+    }
+    return aside;
+}
+
+// Floats compare by bits so that -0 replaces 0 and a NaN write is not lost as "unchanged".
+bool sameValue(const std::variant<std::int32_t, float, std::string>& a,
+               const std::variant<std::int32_t, float, std::string>& b) {
+    if (a.index() != b.index()) return false;
+    if (const float* f = std::get_if<float>(&a))
+        return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    return a == b;
+}
+
+}  // namespace
+
+// One open connection with its statements, prepared once and reused every frame.
+struct SettingsStore::Database {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* erase = nullptr;
+    sqlite3_stmt* eraseAll = nullptr;
+    std::string problem;  // what the last failing call said
+
+    Database() = default;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database() {
+        for (sqlite3_stmt* s : {begin, commit, rollback, upsert, erase, eraseAll}) sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+
+    int fail(int rc) {
+        problem = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        return rc;
+    }
+    int fail(int rc, std::string why) {
+        problem = std::move(why);
+        return rc;
+    }
+
+    // Runs a kept statement that returns no rows.
+    int run(sqlite3_stmt* s) {
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        return rc == SQLITE_DONE ? SQLITE_OK : fail(rc);
+    }
+
+    // Runs a one-off statement and collects the first column of each row.
+    int query(const char* sql, std::vector<std::string>& rows) {
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            rows.emplace_back(text ? text : "");
+            rc = SQLITE_OK;
+        }
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        if (rc != SQLITE_OK) fail(rc);
+        sqlite3_finalize(s);
+        return rc;
+    }
+
+    int prepare(const char* sql, sqlite3_stmt** s) {
+        const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, s, nullptr);
+        return rc == SQLITE_OK ? rc : fail(rc);
+    }
+
+    int open(const std::filesystem::path& file, Table& table);
+    int checkSchema();
+    int load(Table& table);
+    int save(const Table& values, const KeySet& keys, bool clearAll);
+};
+
+// Checks the file before anything is written to it, then loads it. SQLITE_OK, or the failing code
+// with `problem` saying what was wrong.
+int SettingsStore::Database::open(const std::filesystem::path& file, Table& table) {
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    // A bad file is moved aside as it was found: closing must not fold its WAL into it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
+
+    std::vector<std::string> rows;
+    if ((rc = query("PRAGMA quick_check", rows)) != SQLITE_OK) return rc;
+    if (rows.size() != 1 || rows.front() != "ok")
+        return fail(SQLITE_CORRUPT, "quick_check: " + (rows.empty() ? std::string("no answer") : rows.front()));
+    if ((rc = checkSchema()) != SQLITE_OK) return rc;
+
+    rows.clear();
+    if ((rc = query("PRAGMA journal_mode=WAL", rows)) != SQLITE_OK) return rc;
+    if (rows.empty() || rows.front() != "wal")
+        Log::warning("settings: " + file.string() + " cannot use WAL; a crash may cost more than one frame");
+    // Committed frames survive a killed process; only a power cut may cost the last few.
+    if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+
+    if ((rc = prepare("BEGIN IMMEDIATE", &begin)) != SQLITE_OK ||
+        (rc = prepare("COMMIT", &commit)) != SQLITE_OK ||
+        (rc = prepare("ROLLBACK", &rollback)) != SQLITE_OK ||
+        (rc = prepare("REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)", &upsert)) != SQLITE_OK ||
+        (rc = prepare("DELETE FROM settings WHERE key = ?1", &erase)) != SQLITE_OK ||
+        (rc = prepare("DELETE FROM settings", &eraseAll)) != SQLITE_OK)
+        return rc;
+    if ((rc = load(table)) != SQLITE_OK) return rc;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return SQLITE_OK;
+}
+
+// An empty file gets our table; anything else must already hold exactly our table.
+int SettingsStore::Database::checkSchema() {
+    std::vector<std::string> rows;
+    int rc = query("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'settings'", rows);
+    if (rc != SQLITE_OK) return rc;
+    if (!rows.empty()) return rows.front() == kSchema ? SQLITE_OK : fail(SQLITE_CORRUPT, "unexpected settings table");
+    if ((rc = query("SELECT count(*) FROM sqlite_schema", rows)) != SQLITE_OK) return rc;
+    if (rows.empty() || rows.front() != "0") return fail(SQLITE_CORRUPT, "no settings table");
+    rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? rc : fail(rc);
+}
+
+int SettingsStore::Database::load(Table& table) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &s, nullptr);
+    int skipped = 0;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+        const int stored = sqlite3_column_type(s, 2);
+        switch (sqlite3_column_int(s, 1)) {
+            case kIntType: {
+                const sqlite3_int64 v = sqlite3_column_int64(s, 2);
+                if (stored == SQLITE_INTEGER && v >= std::numeric_limits<std::int32_t>::min() &&
+                    v <= std::numeric_limits<std::int32_t>::max()) {
+                    table.insert_or_assign(std::move(key), static_cast<std::int32_t>(v));
+                    continue;
+                }
+                break;
+            }
+            case kFloatType:
+                // SQLite keeps no NaN; it stores NULL for one.
+                if (stored == SQLITE_NULL) {
+                    table.insert_or_assign(std::move(key), std::numeric_limits<float>::quiet_NaN());
+                    continue;
+                }
+                if (stored == SQLITE_FLOAT) {
+                    table.insert_or_assign(std::move(key), static_cast<float>(sqlite3_column_double(s, 2)));
+                    continue;
+                }
+                break;
+            case kStringType:
+                if (stored == SQLITE_TEXT) {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+                    table.insert_or_assign(std::move(key),
+                                           std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, 2))));
+                    continue;
+                }
+                break;
+            default: break;
+        }
+        ++skipped;
+    }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    if (rc != SQLITE_OK) fail(rc);
+    sqlite3_finalize(s);
+    if (skipped > 0)
+        Log::warning("settings: skipped " + std::to_string(skipped) + " stored values of an unknown type");
+    return rc;
+}
+
+// All of it or none of it: one transaction, rolled back on any failure.
+int SettingsStore::Database::save(const Table& values, const KeySet& keys, bool clearAll) {
+    int rc = run(begin);
+    if (rc == SQLITE_OK && clearAll) rc = run(eraseAll);
+    for (auto key = keys.begin(); rc == SQLITE_OK && key != keys.end(); ++key) {
+        const auto found = values.find(*key);
+        sqlite3_stmt* s = found == values.end() ? erase : upsert;
+        sqlite3_bind_text(s, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
+        if (found != values.end()) {
+            const Value& value = found->second;
+            if (const auto* i = std::get_if<std::int32_t>(&value)) {
+                sqlite3_bind_int(s, 2, kIntType);
+                sqlite3_bind_int(s, 3, *i);
+            } else if (const auto* f = std::get_if<float>(&value)) {
+                sqlite3_bind_int(s, 2, kFloatType);
+                sqlite3_bind_double(s, 3, static_cast<double>(*f));
+            } else {
+                const std::string& text = std::get<std::string>(value);
+                sqlite3_bind_int(s, 2, kStringType);
+                sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            }
+        }
+        rc = run(s);
+    }
+    if (rc == SQLITE_OK) rc = run(commit);
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) {
+        const std::string why = problem;
+        run(rollback);
+        problem = why;
+    }
+    return rc;
+}
+
+SettingsStore::SettingsStore() = default;
+
+SettingsStore::~SettingsStore() { close(); }
+
+bool SettingsStore::open(const std::filesystem::path& dataDir) {
+    close();
+    values_.clear();
+    pending_.clear();
+    clearAll_ = false;
+    path_ = dataDir / kFileName;
+    const std::string name = path_.string();
+
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) {
+        Log::error("settings: cannot create " + dataDir.string() + " (" + ec.message() + "); keeping settings in memory only");
+        return false;
+    }
+
+    Table loaded;
+    auto db = std::make_unique<Database>();
+    int rc = db->open(path_, loaded);
+    if (rc != SQLITE_OK) {
+        std::string problem = db->problem;
+        db.reset();  // the file must be closed before it is renamed
+        const int primary = rc & 0xff;
+        // A file another process holds is busy, not broken; leave it alone.
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || !std::filesystem::exists(path_, ec)) {
+            Log::error("settings: cannot open " + name + " (" + problem + "); keeping settings in memory only");
+            return false;
+        }
+        std::string why;
+        const auto aside = moveAside(path_, why);
+        if (!aside) {
+            Log::error("settings: " + name + " is unusable (" + problem + ") and could not be moved aside (" + why +
+                       "); keeping settings in memory only");
+            return false;
+        }
+        Log::error("settings: " + name + " is unusable (" + problem + "); moved it to " + aside->string() +
+                   " and starting from defaults");
+        loaded.clear();
+        db = std::make_unique<Database>();
+        if (db->open(path_, loaded) != SQLITE_OK) {
+            Log::error("settings: cannot create " + name + " (" + db->problem + "); keeping settings in memory only");
+            return false;
+        }
+    }
+    db_ = std::move(db);
+    values_ = std::move(loaded);
+    return true;
+}
+
+void SettingsStore::close() {
+    if (!db_) return;
+    if (!commit())
+        Log::error("settings: the last changes could not be saved to " + path_.string() + " and are lost");
+    db_.reset();
+    pending_.clear();
+    clearAll_ = false;
+    failedCommits_ = 0;
+}
+
+template <typename T>
+const T* SettingsStore::find(std::string_view key) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+std::int32_t SettingsStore::getInt(std::string_view key, std::int32_t def) const {
+    const auto* v = find<std::int32_t>(key);
+    return v ? *v : def;
+}
+
+float SettingsStore::getFloat(std::string_view key, float def) const {
+    const auto* v = find<float>(key);
+    return v ? *v : def;
+}
+
+std::string SettingsStore::getString(std::string_view key, std::string_view def) const {
+    const auto* v = find<std::string>(key);
+    return v ? *v : std::string(def);
+}
+
+void SettingsStore::setInt(std::string_view key, std::int32_t value) { put(key, value); }
+void SettingsStore::setFloat(std::string_view key, float value) { put(key, value); }
+void SettingsStore::setString(std::string_view key, std::string_view value) { put(key, std::string(value)); }
+
+// Game code often writes the same value every frame; an unchanged value costs no commit.
+void SettingsStore::put(std::string_view key, Value value) {
+    const auto it = values_.find(key);
+    if (it == values_.end()) {
+        values_.emplace(std::string(key), std::move(value));
+    } else if (sameValue(it->second, value)) {
+        return;
+    } else {
+        it->second = std::move(value);
+    }
+    pending_.emplace(key);
+}
+
+bool SettingsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void SettingsStore::deleteKey(std::string_view key) {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    pending_.emplace(key);
+}
+
+void SettingsStore::deleteAll() {
+    if (values_.empty() && !hasPending()) return;
+    values_.clear();
+    pending_.clear();
+    clearAll_ = true;
+}
+
+bool SettingsStore::commit() {
+    if (!hasPending()) return true;
+    if (db_) {
+        if (db_->save(values_, pending_, clearAll_) != SQLITE_OK) {
+            if (failedCommits_++ == 0)
+                Log::error("settings: could not save to " + path_.string() + " (" + db_->problem +
+                           "); keeping the changes to try again");
+            return false;
+        }
+        if (failedCommits_ > 0)
+            Log::info("settings: saved again after " + std::to_string(failedCommits_) + " failed attempts");
+        failedCommits_ = 0;
+    }
+    pending_.clear();
+    clearAll_ = false;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,557 @@
+#include "engine/storage/SettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "engine/base/Log.h"
+
+extern char** environ;
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t kIntDefault = -424242;
+constexpr float kFloatDefault = 12.5f;
+const std::string kStringDefault = "<default>";
+
+// A fresh directory per test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "settings-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    [[nodiscard]] const fs::path& path() const { return path_; }
+    [[nodiscard]] fs::path db() const { return path_ / "settings.db"; }
+
+private:
+    fs::path path_;
+};
+
+// A second, plain connection: to build bad files, hold locks and check what is on disk.
+class RawDb {
+public:
+    explicit RawDb(const fs::path& file) {
+        if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) ADD_FAILURE() << sqlite3_errmsg(db_);
+    }
+    ~RawDb() { sqlite3_close(db_); }
+    // Leaves the WAL as it is at close instead of folding it into the database.
+    void keepWalOnClose() { sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+
+    // The first column of every row, joined by newlines.
+    std::string query(const char* sql) {
+        std::string out;
+        auto collect = [](void* text, int, char** values, char**) {
+            auto& s = *static_cast<std::string*>(text);
+            if (!s.empty()) s += '\n';
+            s += values[0] ? values[0] : "NULL";
+            return 0;
+        };
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql, collect, &out, &error) != SQLITE_OK) {
+            out = std::string("error: ") + (error ? error : "?");
+            sqlite3_free(error);
+        }
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::vector<fs::path> movedAside(const fs::path& dir) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("settings.db.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::setCapture(true);
+        Log::clearCaptured();
+    }
+    void TearDown() override {
+        Log::setCapture(false);
+        Log::clearCaptured();
+    }
+    TempDir dir_;
+};
+
+// ---- Values of every type, with awkward keys -------------------------------------------------------
+
+struct Sample {
+    const char* name;
+    std::string key;
+    std::variant<std::int32_t, float, std::string> value;
+};
+
+const std::vector<Sample>& samples() {
+    static const std::vector<Sample> all = {
+        {"int zero", "zero", 0},
+        {"int negative", "minus one", -1},
+        {"int min", "min", std::numeric_limits<std::int32_t>::min()},
+        {"int max", "max", std::numeric_limits<std::int32_t>::max()},
+        {"float fraction", "tenth", 0.1f},
+        {"float negative zero", "negative zero", -0.0f},
+        {"float infinity", "infinity", -std::numeric_limits<float>::infinity()},
+        {"float denormal", "tiny", std::numeric_limits<float>::denorm_min()},
+        {"float largest", "largest", std::numeric_limits<float>::max()},
+        {"float nan", "nan", std::numeric_limits<float>::quiet_NaN()},
+        {"string empty", "empty", std::string()},
+        {"string unicode", "clé 🔑", std::string("Ünïcödé 🚗 日本語")},
+        {"string quotes", "say \"hi\" it's", std::string("it's \"quoted\" `x`")},
+        {"string sql", "x'); DROP TABLE settings; --", std::string("'); DELETE FROM settings; --")},
+        {"string nul", std::string("k\0ey", 4), std::string("a\0b", 3)},
+        {"string long", "long", std::string(100000, 'x')},
+        {"empty key", "", std::string("under the empty key")},
+    };
+    return all;
+}
+
+void write(SettingsStore& store, const Sample& s) {
+    if (const auto* i = std::get_if<std::int32_t>(&s.value)) store.setInt(s.key, *i);
+    if (const auto* f = std::get_if<float>(&s.value)) store.setFloat(s.key, *f);
+    if (const auto* t = std::get_if<std::string>(&s.value)) store.setString(s.key, *t);
+}
+
+// Its own getter gives the value back; the other types' getters give their defaults.
+void expectHolds(const SettingsStore& store, const Sample& s) {
+    SCOPED_TRACE(s.name);
+    EXPECT_TRUE(store.hasKey(s.key));
+    if (const auto* i = std::get_if<std::int32_t>(&s.value)) {
+        EXPECT_EQ(store.getInt(s.key, kIntDefault), *i);
+    } else {
+        EXPECT_EQ(store.getInt(s.key, kIntDefault), kIntDefault);
+    }
+    if (const auto* f = std::get_if<float>(&s.value)) {
+        const float got = store.getFloat(s.key, kFloatDefault);
+        if (std::isnan(*f)) {
+            EXPECT_TRUE(std::isnan(got)) << got;
+        } else {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(*f)) << got << " vs " << *f;
+        }
+    } else {
+        EXPECT_EQ(store.getFloat(s.key, kFloatDefault), kFloatDefault);
+    }
+    if (const auto* t = std::get_if<std::string>(&s.value)) {
+        EXPECT_EQ(store.getString(s.key, kStringDefault), *t);
+    } else {
+        EXPECT_EQ(store.getString(s.key, kStringDefault), kStringDefault);
+    }
+}
+
+void expectAbsent(const SettingsStore& store, std::string_view key) {
+    SCOPED_TRACE(std::string(key));
+    EXPECT_FALSE(store.hasKey(key));
+    EXPECT_EQ(store.getInt(key, kIntDefault), kIntDefault);
+    EXPECT_EQ(store.getFloat(key, kFloatDefault), kFloatDefault);
+    EXPECT_EQ(store.getString(key, kStringDefault), kStringDefault);
+}
+
+TEST(SettingsStoreValues, UnknownKeysGiveTheDefaultOfEveryRead) {
+    SettingsStore store;
+    for (const Sample& s : samples()) expectAbsent(store, s.key);
+    EXPECT_EQ(store.getInt("x", 1), 1);
+    EXPECT_EQ(store.getInt("x", 2), 2);
+}
+
+TEST(SettingsStoreValues, EachTypeRoundTripsAndOtherTypesReadAsDefault) {
+    SettingsStore store;
+    for (const Sample& s : samples()) write(store, s);
+    for (const Sample& s : samples()) expectHolds(store, s);
+}
+
+TEST(SettingsStoreValues, TheLastWriteDecidesTheType) {
+    SettingsStore store;
+    store.setInt("a", 5);
+    store.setString("a", "five");
+    expectHolds(store, {"int then string", "a", std::string("five")});
+    store.setFloat("a", 5.0f);
+    expectHolds(store, {"string then float", "a", 5.0f});
+}
+
+TEST(SettingsStoreValues, DeletesForgetKeys) {
+    SettingsStore store;
+    for (const Sample& s : samples()) write(store, s);
+    store.deleteKey("tenth");
+    expectAbsent(store, "tenth");
+    expectHolds(store, samples().front());
+    store.deleteKey("never written");
+    store.deleteAll();
+    for (const Sample& s : samples()) expectAbsent(store, s.key);
+}
+
+TEST(SettingsStoreValues, WithoutADatabaseCommitJustClearsPending) {
+    SettingsStore store;
+    EXPECT_FALSE(store.isOpen());
+    store.setInt("a", 1);
+    EXPECT_TRUE(store.hasPending());
+    EXPECT_TRUE(store.commit());
+    EXPECT_FALSE(store.hasPending());
+    EXPECT_EQ(store.getInt("a", 0), 1);
+}
+
+TEST(SettingsStoreValues, OnlyRealChangesArePending) {
+    SettingsStore store;
+    store.setInt("a", 1);
+    store.setFloat("zero", 0.0f);
+    store.commit();
+    store.setInt("a", 1);
+    store.setFloat("zero", 0.0f);
+    store.deleteKey("missing");
+    EXPECT_FALSE(store.hasPending());
+    store.setFloat("zero", -0.0f);  // equal to 0, but a different value to keep
+    EXPECT_TRUE(store.hasPending());
+}
+
+// ---- Persistence -----------------------------------------------------------------------------------
+
+using SettingsStorePersistence = SettingsStoreTest;
+
+TEST_F(SettingsStorePersistence, OpenMakesTheDirectoryAndAWalDatabase) {
+    const fs::path nested = dir_.path() / "a" / "b";
+    SettingsStore store;
+    ASSERT_TRUE(store.open(nested));
+    EXPECT_TRUE(store.isOpen());
+    EXPECT_TRUE(fs::exists(nested / "settings.db"));
+    store.close();
+    EXPECT_EQ(RawDb(nested / "settings.db").query("PRAGMA journal_mode"), "wal");
+    EXPECT_TRUE(Log::captured().empty());
+}
+
+TEST_F(SettingsStorePersistence, EveryValueSurvivesCloseAndOpen) {
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir_.path()));
+        for (const Sample& s : samples()) write(store, s);
+        EXPECT_TRUE(store.commit());
+    }
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir_.path()));
+    for (const Sample& s : samples()) expectHolds(store, s);
+    EXPECT_EQ(RawDb(dir_.db()).query("SELECT count(*) FROM settings"), std::to_string(samples().size()));
+}
+
+TEST_F(SettingsStorePersistence, OpenReplacesWhatTheTableHeld) {
+    SettingsStore store;
+    store.setInt("before open", 1);
+    ASSERT_TRUE(store.open(dir_.path()));
+    expectAbsent(store, "before open");
+}
+
+TEST_F(SettingsStorePersistence, DeletesPersist) {
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir_.path()));
+    store.setInt("a", 1);
+    store.setInt("b", 2);
+    store.setString("c", "three");
+    store.commit();
+    store.deleteKey("a");
+    store.close();  // commits the delete
+
+    ASSERT_TRUE(store.open(dir_.path()));
+    expectAbsent(store, "a");
+    EXPECT_EQ(store.getInt("b", 0), 2);
+    store.deleteAll();
+    store.setInt("d", 4);  // written after the wipe, so it stays
+    store.close();
+
+    ASSERT_TRUE(store.open(dir_.path()));
+    expectAbsent(store, "b");
+    expectAbsent(store, "c");
+    EXPECT_EQ(store.getInt("d", 0), 4);
+    store.deleteAll();
+    store.close();
+
+    ASSERT_TRUE(store.open(dir_.path()));
+    expectAbsent(store, "d");
+}
+
+TEST_F(SettingsStorePersistence, CommitWithNothingPendingTouchesNoFile) {
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir_.path()));
+    store.setInt("a", 1);
+    ASSERT_TRUE(store.commit());
+    // Another connection holds the write lock: any attempt to write would fail.
+    RawDb other(dir_.db());
+    ASSERT_EQ(other.query("BEGIN IMMEDIATE"), "");
+    store.setInt("a", 1);
+    EXPECT_TRUE(store.commit());
+    EXPECT_TRUE(store.commit());
+    EXPECT_FALSE(Log::contains("settings", LogLevel::Error));
+    other.query("ROLLBACK");
+}
+
+TEST_F(SettingsStorePersistence, AFailedCommitIsLoggedAndRetried) {
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir_.path()));
+    store.setInt("a", 1);
+    ASSERT_TRUE(store.commit());
+
+    RawDb other(dir_.db());
+    ASSERT_EQ(other.query("BEGIN IMMEDIATE"), "");
+    store.setInt("b", 2);
+    store.deleteKey("a");
+    EXPECT_FALSE(store.commit());
+    EXPECT_FALSE(store.commit());
+    EXPECT_TRUE(Log::contains("settings.db", LogLevel::Error));
+    EXPECT_EQ(Log::count("could not save"), 1u) << "a failing disk should not flood the log";
+    EXPECT_TRUE(store.hasPending());
+    EXPECT_EQ(store.getInt("b", 0), 2);
+
+    other.query("ROLLBACK");
+    EXPECT_TRUE(store.commit());
+    EXPECT_FALSE(store.hasPending());
+    EXPECT_EQ(other.query("SELECT key FROM settings"), "b");
+}
+
+TEST_F(SettingsStorePersistence, ACommitFailingAtCloseSaysChangesAreLost) {
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir_.path()));
+    RawDb other(dir_.db());
+    ASSERT_EQ(other.query("BEGIN IMMEDIATE"), "");
+    store.setInt("a", 1);
+    store.close();
+    EXPECT_TRUE(Log::contains("lost", LogLevel::Error));
+    other.query("ROLLBACK");
+}
+
+// ---- Unusable databases ----------------------------------------------------------------------------
+
+struct BadFile {
+    const char* name;
+    void (*make)(const fs::path& dir);
+};
+void PrintTo(const BadFile& file, std::ostream* out) { *out << file.name; }
+
+void garbage(const fs::path& dir) {
+    std::mt19937 rng(7);
+    std::string bytes(8192, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    writeFile(dir / "settings.db", bytes);
+    writeFile(dir / "settings.db-wal", "not a wal either");
+}
+
+void truncated(const fs::path& dir) {
+    {
+        SettingsStore store;
+        store.open(dir);
+        for (int i = 0; i < 400; ++i) store.setString("key" + std::to_string(i), std::string(300, 'v'));
+    }
+    fs::resize_file(dir / "settings.db", fs::file_size(dir / "settings.db") / 2);
+}
+
+void wrongTable(const fs::path& dir) {
+    RawDb(dir / "settings.db").query("CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1)");
+}
+
+void wrongColumns(const fs::path& dir) {
+    RawDb(dir / "settings.db").query("CREATE TABLE settings (name TEXT, value TEXT); INSERT INTO settings VALUES ('key0', 'x')");
+}
+
+// The wrong table lives only in the WAL: looking at the file must not fold the WAL into it.
+void wrongTableInWal(const fs::path& dir) {
+    RawDb db(dir / "settings.db");
+    db.keepWalOnClose();
+    db.query("PRAGMA journal_mode=WAL; CREATE TABLE scores (name TEXT)");
+}
+
+class SettingsStoreUnusable : public SettingsStoreTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(SettingsStoreUnusable, IsMovedAsideAndTheStoreStartsFresh) {
+    GetParam().make(dir_.path());
+    const std::string original = readFile(dir_.db());
+    const bool hadWal = fs::exists(dir_.path() / "settings.db-wal");
+    const std::string originalWal = hadWal ? readFile(dir_.path() / "settings.db-wal") : "";
+    Log::clearCaptured();
+
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir_.path()));
+    EXPECT_TRUE(Log::contains(dir_.db().string() + " is unusable", LogLevel::Error));
+
+    const auto aside = movedAside(dir_.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(aside.front()), original) << "the bad file must be kept as it was";
+    if (hadWal) {
+        EXPECT_EQ(readFile(aside.front().string() + "-wal"), originalWal);
+    }
+
+    expectAbsent(store, "key0");
+    store.setInt("works", 1);
+    store.close();
+    Log::clearCaptured();
+    ASSERT_TRUE(store.open(dir_.path()));
+    EXPECT_EQ(store.getInt("works", 0), 1);
+    EXPECT_TRUE(Log::captured().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, SettingsStoreUnusable,
+                         ::testing::Values(BadFile{"Garbage", garbage}, BadFile{"Truncated", truncated},
+                                           BadFile{"WrongTable", wrongTable}, BadFile{"WrongColumns", wrongColumns},
+                                           BadFile{"WrongTableInWal", wrongTableInWal}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStorePersistence, TwoBadOpensKeepBothFiles) {
+    garbage(dir_.path());
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir_.path()));
+    store.close();
+    garbage(dir_.path());
+    ASSERT_TRUE(store.open(dir_.path()));
+    EXPECT_EQ(movedAside(dir_.path()).size(), 2u);
+}
+
+// ---- Crash safety ----------------------------------------------------------------------------------
+
+constexpr int kChildKeysPerFrame = 40;  // as settings_crash_child writes
+
+struct ChildRun {
+    int lastCommitted = -1;  // the newest frame the child reported committed
+    bool opened = false;
+};
+
+// Starts the child on dir, kills it with SIGKILL after `delay` (counted from its "open" line when
+// waitForOpen), and returns what it reported before dying.
+ChildRun runAndKill(const fs::path& dir, std::chrono::microseconds delay, bool waitForOpen) {
+    const std::string child = STUNTS_TOOLS_DIR "/settings_crash_child";
+    const std::string dirArg = dir.string();
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    char* argv[] = {const_cast<char*>(child.c_str()), const_cast<char*>(dirArg.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, child.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        throw std::runtime_error("cannot start " + child);
+    }
+
+    std::string text;
+    char buffer[4096];
+    auto readSome = [&] {
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+        return n > 0;
+    };
+    if (waitForOpen)
+        while (text.find('\n') == std::string::npos && readSome()) {}
+    std::this_thread::sleep_for(delay);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    while (readSome()) {}
+    close(out[0]);
+
+    ChildRun run;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        if (line == "open") run.opened = true;
+        if (line.starts_with("committed ")) run.lastCommitted = std::stoi(line.substr(10));
+    }
+    return run;
+}
+
+// Every key of a frame holds that frame's values: a frame is saved whole or not at all.
+void expectWholeFrame(const SettingsStore& store, int frame) {
+    if (frame < 0) {
+        EXPECT_FALSE(store.hasKey("k0"));
+        EXPECT_FALSE(store.hasKey("text"));
+        return;
+    }
+    for (int i = 0; i < kChildKeysPerFrame; ++i)
+        EXPECT_EQ(store.getInt("k" + std::to_string(i), -1), frame) << "key k" << i;
+    EXPECT_TRUE(store.getString("text", "").starts_with("frame " + std::to_string(frame) + "."));
+    EXPECT_EQ(store.getFloat("odd", -1.0f), frame % 2 != 0 ? static_cast<float>(frame) : -1.0f);
+}
+
+using SettingsStoreCrash = SettingsStoreTest;
+
+TEST_F(SettingsStoreCrash, KilledWriterKeepsEveryCommittedFrameWhole) {
+    ASSERT_EQ(access(STUNTS_TOOLS_DIR "/settings_crash_child", X_OK), 0)
+        << "build the settings_crash_child tool first";
+    const unsigned seed = std::random_device{}();
+    std::printf("crash test seed %u\n", seed);
+    RecordProperty("seed", std::to_string(seed));
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+
+    int known = -1;  // the newest frame known to be committed
+    int runsThatCommitted = 0;
+    for (int run = 0; run < 40 && !HasFailure(); ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        // Most kills land among the commits, the longer ones in the child's automatic checkpoints;
+        // every fourth may also hit start-up and WAL recovery.
+        const bool waitForOpen = run % 4 != 0;
+        const int maxDelayUs = waitForOpen ? 100000 : 30000;
+        const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, maxDelayUs)(rng));
+        const ChildRun child = runAndKill(dir_.path(), delay, waitForOpen);
+        if (child.lastCommitted > known) ++runsThatCommitted;
+        known = std::max(known, child.lastCommitted);
+
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir_.path()));
+        const int frame = store.getInt("frame", -1);
+        // The child may have committed one more frame before it could report it.
+        EXPECT_GE(frame, known);
+        EXPECT_LE(frame, known + 1);
+        expectWholeFrame(store, frame);
+        EXPECT_EQ(RawDb(dir_.db()).query("PRAGMA integrity_check"), "ok");
+        known = frame;
+    }
+    EXPECT_TRUE(movedAside(dir_.path()).empty());
+    EXPECT_FALSE(Log::contains("settings", LogLevel::Error));
+    EXPECT_GE(runsThatCommitted, 10) << "too few kills landed after a commit to tell anything";
+}
+
+}  // namespace
+}  // namespace engine
