@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/GameEvent.h"
 #include "engine/reflect/EngineTypes.h"
 #include "engine/reflect/TypeBuilder.h"
 
@@ -11,7 +12,8 @@ void registerGameTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         engine::registerEngineTypes();
-        [[maybe_unused]] engine::TypeRegistry& r = engine::TypeRegistry::instance();
+        engine::TypeRegistry& r = engine::TypeRegistry::instance();
+        r.add<GameEventListener>("GameEventListener");
     });
 }
 

@@ -10,7 +10,7 @@ namespace engine {
 
 RoutineHandle Behaviour::startTopRoutine(std::coroutine_handle<> top, detail::RoutinePromiseBase* promise) {
     if (!gameObject().activeInHierarchy()) {
-        Log::error("Coroutine couldn't be started because the the game object '" + gameObject().name() +
+        Log::error("Coroutine couldn't be started because the game object '" + gameObject().name() +
                    "' is inactive!");
         top.destroy();
         return {};

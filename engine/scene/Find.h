@@ -1,0 +1,36 @@
+#pragma once
+// Finding components by type in the open scenes (the kept scene included), in scene and hierarchy order.
+
+#include <vector>
+
+#include "engine/frame/Engine.h"
+#include "engine/object/GameObject.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+
+// The first component of type T on an active object; with includeInactive, on any object.
+template <class T>
+[[nodiscard]] T* findObjectOfType(bool includeInactive = false) {
+    for (Scene* scene : Engine::current().scenes().allScenes()) {
+        if (!scene->isLoaded()) continue;
+        for (const auto& root : scene->roots()) {
+            if (T* found = root->getComponentInChildren<T>(includeInactive)) return found;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+[[nodiscard]] std::vector<T*> findObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    for (Scene* scene : Engine::current().scenes().allScenes()) {
+        if (!scene->isLoaded()) continue;
+        for (const auto& root : scene->roots()) {
+            for (T* c : root->getComponentsInChildren<T>(includeInactive)) out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace engine
