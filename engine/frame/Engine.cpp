@@ -7,6 +7,8 @@
 #include "engine/frame/Lifecycle.h"
 #include "engine/frame/RoutineScheduler.h"
 #include "engine/frame/Statics.h"
+#include "engine/net/HttpClient.h"
+#include "engine/storage/SettingsStore.h"
 #include "engine/reflect/EngineTypes.h"
 #include "engine/scene/SceneManager.h"
 
@@ -26,6 +28,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     lifecycle_ = std::make_unique<Lifecycle>();
     routines_ = std::make_unique<RoutineScheduler>();
     scenes_ = std::make_unique<SceneManager>();
+    settings_ = std::make_unique<SettingsStore>();
+    if (!options_.dataDir.empty()) settings_->open(options_.dataDir);
     scenes_->createScene("Untitled");
 }
 
@@ -33,6 +37,8 @@ Engine::~Engine() {
     scenes_->closeAll();
     lifecycle_->flushDestroys();
     routines_->clear();
+    http_.reset();
+    settings_->close();
     scenes_.reset();
     routines_.reset();
     lifecycle_.reset();
@@ -95,7 +101,15 @@ void Engine::frame(float unscaledDelta) {
     lifecycle_->flushDestroys();
     lifecycle_->compact();
     for (auto& hook : hooks_[static_cast<size_t>(FramePhase::EndOfFrame)]) hook();
+    settings_->commit();
 }
+
+HttpClient& Engine::http() {
+    if (!http_) http_ = std::make_unique<HttpClient>();
+    return *http_;
+}
+
+void Engine::quit() { settings_->commit(); }
 
 void Engine::fixedSteps() {
     TimeState& t = time_;

@@ -15,6 +15,8 @@ namespace engine {
 class Lifecycle;
 class RoutineScheduler;
 class SceneManager;
+class SettingsStore;
+class HttpClient;
 class GameObject;
 class Component;
 
@@ -62,6 +64,12 @@ public:
     [[nodiscard]] Lifecycle& lifecycle() noexcept { return *lifecycle_; }
     [[nodiscard]] RoutineScheduler& routines() noexcept { return *routines_; }
     [[nodiscard]] SceneManager& scenes() noexcept { return *scenes_; }
+    [[nodiscard]] SettingsStore& settings() noexcept { return *settings_; }
+    // Started on first use: most tests never download anything.
+    [[nodiscard]] HttpClient& http();
+
+    // Ends the run: commits the stored settings; the front-end or runner stops calling frame().
+    void quit();
 
 private:
     void fixedSteps();
@@ -74,6 +82,8 @@ private:
     std::unique_ptr<Lifecycle> lifecycle_;
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<HttpClient> http_;
 };
 
 // Game-facing helpers in the usual engine spelling.
