@@ -4,6 +4,9 @@
 #include <cassert>
 #include <stdexcept>
 
+#include "engine/base/Application.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Random.h"
 #include "engine/frame/Lifecycle.h"
 #include "engine/frame/RoutineScheduler.h"
 #include "engine/frame/Statics.h"
@@ -28,6 +31,11 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     lifecycle_ = std::make_unique<Lifecycle>();
     routines_ = std::make_unique<RoutineScheduler>();
     scenes_ = std::make_unique<SceneManager>();
+    application_ = std::make_unique<Application>();
+    if (!options_.dataDir.empty()) application_->setPersistentDataPath(options_.dataDir);
+    random_ = std::make_unique<Random>(options_.randomSeed);
+    systemClock_ = std::make_unique<Clock>();
+    clock_ = systemClock_.get();
     settings_ = std::make_unique<SettingsStore>();
     if (!options_.dataDir.empty()) settings_->open(options_.dataDir);
     scenes_->createScene("Untitled");
@@ -109,7 +117,12 @@ HttpClient& Engine::http() {
     return *http_;
 }
 
-void Engine::quit() { settings_->commit(); }
+void Engine::quit() {
+    settings_->commit();
+    application_->quit();
+}
+
+void Engine::setClock(const Clock* clock) noexcept { clock_ = clock ? clock : systemClock_.get(); }
 
 void Engine::fixedSteps() {
     TimeState& t = time_;

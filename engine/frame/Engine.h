@@ -17,6 +17,9 @@ class RoutineScheduler;
 class SceneManager;
 class SettingsStore;
 class HttpClient;
+class Application;
+class Clock;
+class Random;
 class GameObject;
 class Component;
 
@@ -65,6 +68,11 @@ public:
     [[nodiscard]] RoutineScheduler& routines() noexcept { return *routines_; }
     [[nodiscard]] SceneManager& scenes() noexcept { return *scenes_; }
     [[nodiscard]] SettingsStore& settings() noexcept { return *settings_; }
+    [[nodiscard]] Application& application() noexcept { return *application_; }
+    [[nodiscard]] Random& random() noexcept { return *random_; }
+    // UTC and local clocks; tests inject a FixedClock (the engine does not own an injected clock).
+    [[nodiscard]] const Clock& clock() const noexcept { return *clock_; }
+    void setClock(const Clock* clock) noexcept;
     // Started on first use: most tests never download anything.
     [[nodiscard]] HttpClient& http();
 
@@ -84,6 +92,10 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<Application> application_;
+    std::unique_ptr<Random> random_;
+    std::unique_ptr<Clock> systemClock_;
+    const Clock* clock_ = nullptr;
 };
 
 // Game-facing helpers in the usual engine spelling.
