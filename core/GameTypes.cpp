@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/GameEvent.h"
+#include "data/DatabaseManager.h"
 #include "engine/reflect/EngineTypes.h"
 #include "engine/reflect/TypeBuilder.h"
 
@@ -14,6 +15,7 @@ void registerGameTypes() {
         engine::registerEngineTypes();
         engine::TypeRegistry& r = engine::TypeRegistry::instance();
         r.add<GameEventListener>("GameEventListener");
+        r.add<DatabaseManager>("DatabaseManager");
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace engine {
 
@@ -14,6 +15,8 @@ void registerEngineTypes() {
         r.add<GameObject>("GameObject").op("SetActive", &GameObject::SetActive);
         r.add<Transform>("Transform");
         r.add<Camera>("Camera");
+        r.add<MeshRenderer>("MeshRenderer");
+        r.add<Light>("Light");
     });
 }
 

@@ -1,0 +1,106 @@
+#include "engine/render/MeshRenderer.h"
+
+#include <array>
+#include <cmath>
+
+#include "engine/object/GameObject.h"
+#include "engine/reflect/TypeBuilder.h"
+
+namespace engine {
+namespace {
+
+void addTriangle(MeshData& m, Vec3 a, Vec3 b, Vec3 c) {
+    Vec3 n = glm::cross(b - a, c - a);
+    float len = glm::length(n);
+    n = len > 1e-9f ? n / len : Vec3(0, 1, 0);
+    for (const Vec3& p : {a, b, c}) {
+        m.positions.push_back(p);
+        m.normals.push_back(n);
+    }
+}
+
+// Triangles wound so that cross(b - a, c - a) points out of the solid.
+void addQuad(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+    addTriangle(m, a, b, c);
+    addTriangle(m, a, c, d);
+}
+
+MeshData makeBox() {
+    MeshData m;
+    const float h = 0.5f;
+    addQuad(m, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h});      // +z
+    addQuad(m, {h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h});  // -z
+    addQuad(m, {h, -h, h}, {h, -h, -h}, {h, h, -h}, {h, h, h});      // +x
+    addQuad(m, {-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h});  // -x
+    addQuad(m, {-h, h, h}, {h, h, h}, {h, h, -h}, {-h, h, -h});      // +y
+    addQuad(m, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h});  // -y
+    return m;
+}
+
+MeshData makeWedge() {
+    MeshData m;
+    const float h = 0.5f;
+    // Bottom, back (tall end at +z), slope, and the two triangular sides.
+    addQuad(m, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h});
+    addQuad(m, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h});
+    addQuad(m, {h, -h, -h}, {-h, -h, -h}, {-h, h, h}, {h, h, h});
+    addTriangle(m, {h, -h, h}, {h, -h, -h}, {h, h, h});
+    addTriangle(m, {-h, -h, -h}, {-h, -h, h}, {-h, h, h});
+    return m;
+}
+
+MeshData makeCylinder(int segments = 24) {
+    MeshData m;
+    const float h = 0.5f;
+    for (int i = 0; i < segments; ++i) {
+        float a0 = 2 * math::kPi * i / segments, a1 = 2 * math::kPi * (i + 1) / segments;
+        Vec3 p0{h * std::cos(a0), 0, h * std::sin(a0)}, p1{h * std::cos(a1), 0, h * std::sin(a1)};
+        Vec3 top{0, h, 0}, bottom{0, -h, 0};
+        addQuad(m, p1 + bottom, p0 + bottom, p0 + top, p1 + top);
+        addTriangle(m, top, p1 + top, p0 + top);
+        addTriangle(m, bottom, p0 + bottom, p1 + bottom);
+    }
+    return m;
+}
+
+MeshData makeSphere(int rings = 12, int segments = 24) {
+    MeshData m;
+    auto at = [](int ring, int seg, int rings, int segments) {
+        float theta = math::kPi * ring / rings, phi = 2 * math::kPi * seg / segments;
+        return Vec3(0.5f * std::sin(theta) * std::cos(phi), 0.5f * std::cos(theta), 0.5f * std::sin(theta) * std::sin(phi));
+    };
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
+            Vec3 a = at(r, s, rings, segments), b = at(r, s + 1, rings, segments);
+            Vec3 c = at(r + 1, s + 1, rings, segments), d = at(r + 1, s, rings, segments);
+            if (r > 0) addTriangle(m, a, b, c);
+            if (r < rings - 1) addTriangle(m, a, c, d);
+        }
+    }
+    return m;
+}
+
+MeshData makePlane() {
+    MeshData m;
+    addQuad(m, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, -0.5f});
+    return m;
+}
+
+}  // namespace
+
+const MeshData& primitiveMesh(PrimitiveMesh kind) {
+    static const std::array<MeshData, 5> meshes = {makeBox(), makeWedge(), makeCylinder(), makeSphere(), makePlane()};
+    return meshes[static_cast<size_t>(kind)];
+}
+
+void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& b) {
+    b.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color).field("material", &MeshRenderer::material);
+}
+
+void Light::reflect(TypeBuilder<Light>& b) {
+    b.field("color", &Light::color).field("intensity", &Light::intensity).field("ambient", &Light::ambient);
+}
+
+Vec3 Light::direction() const { return transform().forward(); }
+
+}  // namespace engine
