@@ -4,6 +4,7 @@
 
 #include "core/GameEvent.h"
 #include "data/DatabaseManager.h"
+#include "engine/content/AssetDatabase.h"
 #include "engine/reflect/EngineTypes.h"
 #include "engine/reflect/TypeBuilder.h"
 
@@ -14,6 +15,7 @@ void registerGameTypes() {
     std::call_once(once, [] {
         engine::registerEngineTypes();
         engine::TypeRegistry& r = engine::TypeRegistry::instance();
+        engine::AssetDatabase::registerCreatedOnUse<GameEvent>();
         r.add<GameEventListener>("GameEventListener");
         r.add<DatabaseManager>("DatabaseManager");
     });

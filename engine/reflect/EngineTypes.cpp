@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "engine/content/AssetDatabase.h"
+#include "engine/content/Template.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -14,6 +16,7 @@ void registerEngineTypes() {
         TypeRegistry& r = TypeRegistry::instance();
         r.add<GameObject>("GameObject").op("SetActive", &GameObject::SetActive);
         r.add<Transform>("Transform");
+        AssetDatabase::registerKind(Template::assetKind, &Template::load);
         r.add<Camera>("Camera");
         r.add<MeshRenderer>("MeshRenderer");
         r.add<Light>("Light");

@@ -39,4 +39,32 @@ GameObject& Scene::attach(std::unique_ptr<GameObject> object, Transform* parent)
     return ref;
 }
 
+void Scene::attachAll(std::vector<std::unique_ptr<GameObject>> objects, Transform* parent) {
+    if (parent && parent->gameObject().scene() != this) throw std::logic_error("parent is in another scene");
+    std::vector<Ref<GameObject>> adopted;
+    for (auto& object : objects) {
+        if (!object || object->scene()) throw std::logic_error("attach needs a detached object");
+        GameObject& ref = *object;
+        if (parent) parent->children_.push_back(std::move(object));
+        else roots_.push_back(std::move(object));
+        ref.transform().parent_ = parent;
+        ref.setSceneRecursive(this);
+        adopted.emplace_back(&ref);
+    }
+    // An earlier object's creation callbacks may destroy or move a later one.
+    for (auto& ref : adopted) {
+        if (GameObject* object = ref.get()) Engine::current().lifecycle().refreshActive(*object);
+    }
+}
+
+GameObject& Scene::adoptChild(Transform& detachedParent, std::unique_ptr<GameObject> child) {
+    if (!child || child->scene() || detachedParent.gameObject().scene()) {
+        throw std::logic_error("adoptChild joins two detached objects");
+    }
+    GameObject& ref = *child;
+    detachedParent.children_.push_back(std::move(child));
+    ref.transform().parent_ = &detachedParent;
+    return ref;
+}
+
 }  // namespace engine

@@ -30,6 +30,11 @@ public:
     // Adopts a detached object as a root, or under `parent` (which must be in this scene), and runs its
     // creation and enabled callbacks when it ends up active.
     GameObject& attach(std::unique_ptr<GameObject> object, Transform* parent = nullptr);
+    // Adopts several detached objects first and then activates them in order, so that the creation
+    // callbacks of the first already see the others (a loaded scene file).
+    void attachAll(std::vector<std::unique_ptr<GameObject>> objects, Transform* parent = nullptr);
+    // Puts a detached object under a detached parent, as the content loader builds a hierarchy.
+    static GameObject& adoptChild(Transform& detachedParent, std::unique_ptr<GameObject> child);
 
 private:
     friend class SceneManager;

@@ -1,0 +1,58 @@
+#include "app/headless/HeadlessRunner.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/frame/Engine.h"
+#include "engine/scene/SceneManager.h"
+
+namespace app {
+namespace {
+
+// "--scene menu" names a scene of the content; "--scene path/to/file.json" opens that file.
+bool namesFile(const std::string& scene) {
+    return scene.find('/') != std::string::npos || std::filesystem::path(scene).extension() == ".json";
+}
+
+engine::Scene* openFirstScene(engine::SceneManager& scenes, const std::string& scene) {
+    if (!scene.empty()) return namesFile(scene) ? scenes.openSceneFile(scene) : scenes.openScene(scene);
+    const auto& build = scenes.buildList();
+    if (build.empty()) {
+        engine::Log::error("no scene to start: the build list is empty and no --scene was given");
+        return nullptr;
+    }
+    return scenes.openScene(build.front());
+}
+
+int runFrames(const RunOptions& options) {
+    engine::EngineOptions engineOptions;
+    engineOptions.contentDir = options.contentDir;
+    engineOptions.dataDir = options.dataDir;
+    engine::Engine engine(engineOptions);
+    if (!openFirstScene(engine.scenes(), options.scene)) {
+        engine::Log::error("headless run stopped: the first scene could not be loaded");
+        return 2;
+    }
+    for (int i = 0; i < options.frames; ++i) engine.frame(options.frameTime);
+    engine.quit();
+    char summary[128];
+    std::snprintf(summary, sizeof summary, "headless run finished: %d frames, %.2f s of game time", options.frames,
+                  engine.time().time);
+    engine::Log::info(summary);
+    return 0;
+}
+
+}  // namespace
+
+int runHeadless(const RunOptions& options) {
+    try {
+        return runFrames(options);
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("headless run stopped: ") + e.what());
+        return 2;
+    }
+}
+
+}  // namespace app

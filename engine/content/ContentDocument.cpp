@@ -1,0 +1,312 @@
+#include "engine/content/ContentDocument.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/content/AssetDatabase.h"
+#include "engine/reflect/TypeBuilder.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+// Resolves paths and assets for the fields of one file, and keeps the first failure with where it happened.
+class LoadContext : public FieldContext {
+public:
+    LoadContext(const std::string& file, const std::vector<std::unique_ptr<GameObject>>& roots)
+        : file_(file), roots_(roots) {}
+
+    void at(std::string objectPath, std::string where = {}) {
+        objectPath_ = std::move(objectPath);
+        where_ = std::move(where);
+    }
+    void setWhere(std::string where) { where_ = std::move(where); }
+
+    GameObject* findObject(std::string_view path) override {
+        while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+        const size_t slash = path.find('/');
+        const std::string_view rootName = path.substr(0, slash);
+        for (const auto& root : roots_) {
+            if (root->name() != rootName) continue;
+            if (slash == std::string_view::npos) return root.get();
+            if (Transform* t = root->transform().find(path.substr(slash + 1))) return &t->gameObject();
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<Asset> findAsset(std::string_view kind, std::string_view name) override {
+        return AssetDatabase::current().get(kind, name);
+    }
+
+    void fail(std::string message) override {
+        if (failed()) return;  // the first problem is the one worth reading
+        error_ = file_ + ": ";
+        if (!objectPath_.empty()) error_ += "object '" + objectPath_ + "': ";
+        if (!where_.empty()) error_ += where_ + ": ";
+        error_ += message;
+    }
+
+    [[nodiscard]] bool failed() const noexcept { return !error_.empty(); }
+    [[nodiscard]] const std::string& error() const noexcept { return error_; }
+
+private:
+    const std::string& file_;
+    const std::vector<std::unique_ptr<GameObject>>& roots_;
+    std::string objectPath_;
+    std::string where_;
+    std::string error_;
+};
+
+struct PendingFields {
+    Component* component;
+    const TypeInfo* type;
+    const json* fields;
+    std::string objectPath;
+};
+
+class Builder {
+public:
+    Builder(const ContentDocument& doc, LoadContext& ctx, std::vector<PendingFields>& pending)
+        : doc_(doc), ctx_(ctx), pending_(pending) {}
+
+    std::unique_ptr<GameObject> makeObject(const json& desc, const std::string& parentPath) {
+        if (!desc.is_object()) {
+            ctx_.at(parentPath);
+            ctx_.fail("expected an object, got " + detail::jsonKind(desc));
+            return nullptr;
+        }
+        std::string name = "GameObject";
+        if (auto it = desc.find("name"); it != desc.end()) {
+            if (!it->is_string()) {
+                ctx_.at(parentPath, "name");
+                ctx_.fail("expected string, got " + detail::jsonKind(*it));
+                return nullptr;
+            }
+            name = it->get<std::string>();
+        }
+        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        ctx_.at(path);
+        auto object = GameObject::createDetached(name);
+        Transform& t = object->transform();
+        for (const auto& [key, value] : desc.items()) {
+            ctx_.setWhere(key);
+            if (key == "name" || key == "components" || key == "children") continue;
+            if (key == "tag") {
+                std::string tag;
+                if (FieldCodec<std::string>::load(tag, value, ctx_)) object->setTag(std::move(tag));
+            } else if (key == "active") {
+                bool active = true;
+                if (FieldCodec<bool>::load(active, value, ctx_)) object->setActive(active);
+            } else if (key == "layer") {
+                int layer = 0;
+                if (FieldCodec<int>::load(layer, value, ctx_)) object->setLayer(layer);
+            } else if (key == "position") {
+                Vec3 p{0};
+                if (FieldCodec<Vec3>::load(p, value, ctx_)) t.setLocalPosition(p);
+            } else if (key == "rotation") {
+                Quat q = math::kIdentity;
+                if (FieldCodec<Quat>::load(q, value, ctx_)) t.setLocalRotation(q);
+            } else if (key == "scale") {
+                Vec3 s{1};
+                if (FieldCodec<Vec3>::load(s, value, ctx_)) t.setLocalScale(s);
+            } else {
+                ctx_.setWhere({});
+                ctx_.fail("unknown key '" + key + "'");
+            }
+            if (ctx_.failed()) return nullptr;
+        }
+        if (!addComponents(*object, desc, path)) return nullptr;
+        if (auto it = desc.find("children"); it != desc.end()) {
+            if (!it->is_array()) {
+                ctx_.at(path, "children");
+                ctx_.fail("expected a list, got " + detail::jsonKind(*it));
+                return nullptr;
+            }
+            for (const auto& childDesc : *it) {
+                auto child = makeObject(childDesc, path);
+                if (!child) return nullptr;
+                Scene::adoptChild(t, std::move(child));
+            }
+        }
+        return object;
+    }
+
+private:
+    bool addComponents(GameObject& object, const json& desc, const std::string& path) {
+        auto it = desc.find("components");
+        if (it == desc.end()) return true;
+        ctx_.at(path, "components");
+        if (!it->is_array()) return ctx_.fail("expected a list, got " + detail::jsonKind(*it)), false;
+        for (const auto& entry : *it) {
+            ctx_.at(path);
+            if (!entry.is_object()) return ctx_.fail("a component should be an object, got " + detail::jsonKind(entry)), false;
+            auto type = entry.find("type");
+            if (type == entry.end() || !type->is_string()) return ctx_.fail("a component needs a \"type\" name"), false;
+            const std::string typeName = type->get<std::string>();
+            const TypeInfo* info = resolveType(typeName);
+            if (!info) return false;
+            auto owned = TypeRegistry::instance().create(*info);
+            Component& c = object.addComponent(std::move(owned));
+            const json* fields = nullptr;
+            for (const auto& [key, value] : entry.items()) {
+                if (key == "type") continue;
+                ctx_.at(path, typeName + "." + key);
+                if (key == "enabled") {
+                    bool enabled = true;
+                    if (!FieldCodec<bool>::load(enabled, value, ctx_)) return false;
+                    c.setEnabled(enabled);
+                } else if (key == "fields") {
+                    if (!value.is_object()) return ctx_.fail("expected an object of fields, got " + detail::jsonKind(value)), false;
+                    fields = &value;
+                } else {
+                    ctx_.at(path, typeName);
+                    return ctx_.fail("unknown key '" + key + "'"), false;
+                }
+            }
+            if (fields) pending_.push_back({&c, info, fields, path});
+        }
+        return true;
+    }
+
+    const TypeInfo* resolveType(const std::string& name) {
+        if (name == "Transform") return ctx_.fail("the Transform is written as position, rotation and scale"), nullptr;
+        const auto& listed = doc_.types();
+        if (std::find(listed.begin(), listed.end(), name) == listed.end()) {
+            return ctx_.fail("component type '" + name + "' is not listed in \"types\""), nullptr;
+        }
+        const TypeInfo* info = TypeRegistry::instance().find(name);
+        if (!info) return ctx_.fail("unknown component type '" + name + "'"), nullptr;
+        if (!info->create) return ctx_.fail("'" + name + "' is not a component type content can create"), nullptr;
+        return info;
+    }
+
+    const ContentDocument& doc_;
+    LoadContext& ctx_;
+    std::vector<PendingFields>& pending_;
+};
+
+bool loadComponentFields(const PendingFields& p, LoadContext& ctx) {
+    const std::string& typeName = p.type->name;
+    for (const auto& [name, value] : p.fields->items()) {
+        ctx.at(p.objectPath, typeName + "." + name);
+        const FieldInfo* field = p.type->findField(name);
+        if (!field) return ctx.fail("unknown field"), false;
+        try {
+            field->load(static_cast<Object*>(p.component), value, ctx);
+        } catch (const std::exception& e) {
+            ctx.fail(e.what());
+        }
+        if (ctx.failed()) return false;
+    }
+    return true;
+}
+
+// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is what a reader needs.
+std::string plainJsonError(const std::string& what) {
+    const size_t close = what.find("] ");
+    return what.rfind("[json.", 0) == 0 && close != std::string::npos ? what.substr(close + 2) : what;
+}
+
+}  // namespace
+
+std::optional<ContentDocument> ContentDocument::read(const std::filesystem::path& file, std::string displayName,
+                                                     std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = displayName + ": cannot open the file";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse(text.str(), std::move(displayName), error);
+}
+
+std::optional<ContentDocument> ContentDocument::parse(std::string_view text, std::string displayName,
+                                                      std::string& error) {
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::exception& e) {
+        error = displayName + ": malformed JSON: " + plainJsonError(e.what());
+        return std::nullopt;
+    }
+    const std::string& file = displayName;
+    if (!root.is_object()) {
+        error = file + ": expected an object with \"types\" and \"objects\", got " + detail::jsonKind(root);
+        return std::nullopt;
+    }
+    ContentDocument doc;
+    for (const auto& [key, value] : root.items()) {
+        if (key == "types") {
+            if (!value.is_array()) {
+                error = file + ": \"types\" should be a list of type names";
+                return std::nullopt;
+            }
+            for (const auto& t : value) {
+                if (!t.is_string()) {
+                    error = file + ": \"types\" should be a list of type names, got " + detail::jsonKind(t);
+                    return std::nullopt;
+                }
+                doc.types_.push_back(t.get<std::string>());
+            }
+        } else if (key == "objects") {
+            if (!value.is_array()) {
+                error = file + ": \"objects\" should be a list, got " + detail::jsonKind(value);
+                return std::nullopt;
+            }
+            doc.objects_ = value;
+        } else {
+            error = file + ": unknown key '" + key + "'";
+            return std::nullopt;
+        }
+    }
+    if (!doc.objects_.is_array()) {
+        error = file + ": no \"objects\" list";
+        return std::nullopt;
+    }
+    doc.displayName_ = std::move(displayName);
+    return doc;
+}
+
+bool ContentDocument::build(std::vector<std::unique_ptr<GameObject>>& roots, std::string& error) const {
+    for (const auto& t : types_) {
+        if (!TypeRegistry::instance().find(t)) {
+            error = displayName_ + ": unknown type '" + t + "' in \"types\"";
+            return false;
+        }
+    }
+    std::vector<std::unique_ptr<GameObject>> built;
+    std::vector<PendingFields> pending;
+    LoadContext ctx(displayName_, built);
+    Builder builder(*this, ctx, pending);
+    // 1. every object and component, so that fields may refer to any of them
+    for (const auto& desc : objects_) {
+        auto object = builder.makeObject(desc, {});
+        if (!object) {
+            error = ctx.error();
+            return false;
+        }
+        built.push_back(std::move(object));
+    }
+    // 2. the fields, in file order
+    for (const auto& p : pending) {
+        if (!loadComponentFields(p, ctx)) {
+            error = ctx.error();
+            return false;
+        }
+    }
+    for (auto& object : built) roots.push_back(std::move(object));
+    return true;
+}
+
+std::string contentDisplayName(const std::filesystem::path& contentDir, std::string_view relative) {
+    std::filesystem::path dir = contentDir.lexically_normal();
+    if (dir.filename().empty()) dir = dir.parent_path();
+    std::filesystem::path shown = dir.filename().empty() ? std::filesystem::path(relative) : dir.filename() / relative;
+    return shown.generic_string();
+}
+
+}  // namespace engine

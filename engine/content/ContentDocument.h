@@ -1,0 +1,52 @@
+#pragma once
+// A scene or template file, parsed: the behaviour types it uses and its objects, built on request into
+// detached objects. See docs/content.md for the format.
+//
+// Building resolves every name once: all objects and components are made first, then every field is
+// loaded (so a reference may point forward in the file), and only a complete build is handed out. The
+// first problem ends the build with one message naming file, object path, component and field:
+//   content/scenes/GamePlay.json: object 'Canvas/Pause': GameManager.pausePanel: no object at path 'Canvas/Paus'
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/object/GameObject.h"
+
+namespace engine {
+
+class ContentDocument {
+public:
+    // Reads and parses a file; nullopt with `error` set when it is missing, malformed or of the wrong shape.
+    // `displayName` names the file in messages ("content/scenes/menu.json").
+    [[nodiscard]] static std::optional<ContentDocument> read(const std::filesystem::path& file,
+                                                             std::string displayName, std::string& error);
+    [[nodiscard]] static std::optional<ContentDocument> parse(std::string_view text, std::string displayName,
+                                                              std::string& error);
+
+    [[nodiscard]] const std::string& displayName() const noexcept { return displayName_; }
+    [[nodiscard]] const nlohmann::json& objects() const noexcept { return objects_; }
+    [[nodiscard]] const std::vector<std::string>& types() const noexcept { return types_; }
+
+    // Builds every root object detached, in file order; nothing runs until they are attached to a scene.
+    // False with `error` set (and nothing built) on the first problem.
+    [[nodiscard]] bool build(std::vector<std::unique_ptr<GameObject>>& roots, std::string& error) const;
+
+private:
+    ContentDocument() = default;
+
+    std::string displayName_;
+    std::vector<std::string> types_;
+    nlohmann::json objects_;
+};
+
+// The name a content file goes by in messages: its path from the content folder's parent
+// ("content/scenes/menu.json"), so messages read the same on every machine.
+[[nodiscard]] std::string contentDisplayName(const std::filesystem::path& contentDir, std::string_view relative);
+
+}  // namespace engine

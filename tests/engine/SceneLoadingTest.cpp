@@ -1,0 +1,260 @@
+// Scene loading: the build list, loads at the end of the frame, background and additive loads, kept objects,
+// and the headless runner from the command line.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/frame/Engine.h"
+#include "engine/frame/Time.h"
+#include "engine/object/Behaviour.h"
+#include "engine/reflect/TypeBuilder.h"
+#include "engine/scene/SceneManager.h"
+
+using namespace engine;
+
+namespace {
+
+const char* const kFixtures = STUNTS_SOURCE_DIR "/tests/engine/fixtures";
+
+std::vector<std::string> journal;
+
+class SceneProbe : public Behaviour {
+public:
+    std::string label;
+    static void reflect(TypeBuilder<SceneProbe>& b) { b.field("label", &SceneProbe::label); }
+
+protected:
+    void awake() override { journal.push_back(label + ".awake"); }
+    void onDestroy() override { journal.push_back(label + ".destroy"); }
+};
+
+class SceneLoadingTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { TypeRegistry::instance().add<SceneProbe>("SceneProbe"); }
+    void SetUp() override {
+        journal.clear();
+        Log::setCapture(true);
+        Log::clearCaptured();
+        ASSERT_NE(scenes().openScene("Start"), nullptr);
+        journal.clear();
+    }
+
+    SceneManager& scenes() { return engine.scenes(); }
+    GameObject* find(const char* scene, const char* path) {
+        Scene* s = scenes().getSceneByName(scene);
+        return s ? s->find(path) : nullptr;
+    }
+
+    Engine engine{EngineOptions{kFixtures, {}, 1}};
+};
+
+}  // namespace
+
+TEST_F(SceneLoadingTest, LoadSceneReplacesTheOpenScenesAtTheEndOfTheFrame) {
+    Ref<GameObject> loader = find("Start", "Loader");
+    ASSERT_TRUE(loader);
+    engine.runFrames(3);
+    scenes().loadScene("menu");
+    EXPECT_TRUE(loader) << "nothing changes before the end of the frame";
+    EXPECT_EQ(scenes().getSceneByName("menu"), nullptr);
+
+    engine.frame(1.0f / 60);
+    EXPECT_FALSE(loader);
+    EXPECT_EQ(journal, (std::vector<std::string>{"start.destroy", "menu.awake"}));
+    EXPECT_EQ(scenes().sceneCount(), 1);
+    EXPECT_EQ(scenes().activeScene().name(), "menu");
+    EXPECT_EQ(scenes().activeScene().buildIndex(), 1);
+    EXPECT_TRUE(Log::contains("scene loaded: menu"));
+    EXPECT_FLOAT_EQ(Time::timeSinceLevelLoad(), 0);
+    engine.frame(0.25f);
+    EXPECT_FLOAT_EQ(Time::timeSinceLevelLoad(), 0.25f);
+}
+
+TEST_F(SceneLoadingTest, KeptObjectsSurviveLoads) {
+    GameObject* kept = GameObject::create("Music");
+    dontDestroyOnLoad(*kept);
+    Ref<GameObject> handle = kept;
+    scenes().loadScene("GamePlay");
+    engine.frame(1.0f / 60);
+    scenes().loadScene("menu");
+    engine.frame(1.0f / 60);
+    EXPECT_TRUE(handle);
+    EXPECT_EQ(handle->scene(), &scenes().keptScene());
+    EXPECT_EQ(scenes().activeScene().name(), "menu");
+}
+
+TEST_F(SceneLoadingTest, LoadsByBuildIndexAndEnvironmentsByName) {
+    EXPECT_EQ(scenes().buildList(), (std::vector<std::string>{"Start", "menu", "GamePlay"}));
+    scenes().loadScene(2);
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(scenes().activeScene().name(), "GamePlay");
+    EXPECT_EQ(scenes().activeScene().buildIndex(), 2);
+    // Not in the build list, found under scenes/ by name.
+    scenes().loadScene("Desert");
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(scenes().activeScene().name(), "Desert");
+    EXPECT_EQ(scenes().activeScene().buildIndex(), -1);
+}
+
+TEST_F(SceneLoadingTest, UnknownOrBrokenScenesAreLoggedAndChangeNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneManager&)> load;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"unknown name", [](SceneManager& s) { s.loadScene("Nowhere"); },
+         "Scene 'Nowhere' couldn't be loaded: it is not in the build list (fixtures/build.json) and there is no "
+         "fixtures/scenes/Nowhere.json"},
+        {"index out of range", [](SceneManager& s) { s.loadScene(3); },
+         "Scene with build index 3 couldn't be loaded: the build list has 3 scenes"},
+        {"unknown name, background", [](SceneManager& s) { EXPECT_EQ(s.loadSceneAsync("Nowhere"), nullptr); },
+         "Scene 'Nowhere' couldn't be loaded"},
+        {"broken content", [](SceneManager& s) { s.loadScene("Broken"); },
+         "fixtures/scenes/Broken.json: object 'Canvas/Pause': SceneProbe.lable: unknown field"},
+    };
+    Ref<GameObject> loader = find("Start", "Loader");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::clearCaptured();
+        c.load(scenes());
+        engine.frame(1.0f / 60);
+        EXPECT_TRUE(Log::contains(c.error, LogLevel::Error));
+        EXPECT_TRUE(loader);
+        EXPECT_EQ(scenes().sceneCount(), 1);
+        EXPECT_EQ(scenes().activeScene().name(), "Start");
+    }
+    EXPECT_TRUE(journal.empty()) << "nothing of a failed file ran";
+}
+
+TEST_F(SceneLoadingTest, BackgroundLoadHoldsAtNinetyUntilActivationIsAllowed) {
+    scenes().setAsyncLoadFrames(3);
+    auto op = scenes().loadSceneAsync("GamePlay");
+    ASSERT_NE(op, nullptr);
+    op->allowSceneActivation = false;
+    int completed = 0;
+    op->onCompleted([&](AsyncOperation&) { ++completed; });
+
+    std::vector<float> progress;
+    for (int i = 0; i < 6; ++i) {
+        engine.frame(1.0f / 60);
+        progress.push_back(op->progress());
+    }
+    EXPECT_NEAR(progress[0], 0.3f, 1e-6);
+    EXPECT_NEAR(progress[1], 0.6f, 1e-6);
+    for (size_t i = 2; i < progress.size(); ++i) EXPECT_EQ(progress[i], 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(scenes().getSceneByName("GamePlay"), nullptr);
+    EXPECT_TRUE(find("Start", "Loader"));
+
+    op->allowSceneActivation = true;
+    engine.frame(1.0f / 60);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FALSE(op->failed());
+    EXPECT_EQ(op->progress(), 1.0f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(scenes().activeScene().name(), "GamePlay");
+    EXPECT_EQ(scenes().getSceneByName("Start"), nullptr);
+    int late = 0;
+    op->onCompleted([&](AsyncOperation&) { ++late; });
+    EXPECT_EQ(late, 1) << "a callback added when done runs at once";
+}
+
+TEST_F(SceneLoadingTest, AdditiveLoadJoinsTheOpenScenes) {
+    Scene& first = scenes().activeScene();
+    scenes().setAsyncLoadFrames(1);
+    auto op = scenes().loadSceneAsync("Desert", LoadSceneMode::Additive);
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(scenes().getSceneByName("Desert"), nullptr) << "still loading";
+    engine.frame(1.0f / 60);
+    ASSERT_TRUE(op->isDone());
+    EXPECT_EQ(scenes().sceneCount(), 2);
+    EXPECT_TRUE(find("Start", "Loader"));
+    ASSERT_TRUE(find("Desert", "Terrain"));
+    EXPECT_EQ(&scenes().activeScene(), &first) << "an additive scene does not take over by itself";
+    EXPECT_TRUE(Log::contains("scene loaded: Desert (additive)"));
+
+    Scene* desert = scenes().getSceneByName("Desert");
+    EXPECT_TRUE(scenes().setActiveScene(*desert));
+    EXPECT_EQ(&scenes().activeScene(), desert);
+
+    auto unload = scenes().unloadSceneAsync("Desert");
+    ASSERT_NE(unload, nullptr);
+    engine.frame(1.0f / 60);
+    EXPECT_TRUE(unload->isDone());
+    EXPECT_EQ(scenes().sceneCount(), 1);
+    EXPECT_EQ(scenes().activeScene().name(), "Start");
+    EXPECT_EQ(scenes().unloadSceneAsync("Start"), nullptr) << "the last open scene stays";
+    EXPECT_EQ(journal, (std::vector<std::string>{"desert.awake", "desert.destroy"}));
+}
+
+TEST_F(SceneLoadingTest, LaterLoadsWaitForAHeldOne) {
+    scenes().setAsyncLoadFrames(0);
+    auto held = scenes().loadSceneAsync("Desert", LoadSceneMode::Additive);
+    held->allowSceneActivation = false;
+    auto next = scenes().loadSceneAsync("GamePlay", LoadSceneMode::Additive);
+    engine.runFrames(2);
+    EXPECT_FALSE(next->isDone());
+    EXPECT_EQ(next->progress(), 0.9f);
+    held->allowSceneActivation = true;
+    engine.frame(1.0f / 60);
+    EXPECT_TRUE(held->isDone());
+    EXPECT_TRUE(next->isDone());
+    EXPECT_EQ(scenes().sceneCount(), 3);
+}
+
+// --- the headless runner -----------------------------------------------------------------------------------
+
+namespace {
+
+struct RunResult {
+    int exitCode;
+    std::string output;
+};
+
+RunResult runStunts(const std::string& args) {
+    const std::string command = std::string(STUNTS_BIN) + " " + args + " 2>&1";
+    RunResult r{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
+    const int status = pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+}  // namespace
+
+TEST(HeadlessRunner, RunsASceneFromTheCommandLine) {
+    const std::string content = std::string("--content ") + kFixtures;
+    struct Case {
+        const char* what;
+        std::string args;
+        int exitCode;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"scene by name", "--headless " + content + " --scene Runner --frames 3", 0, "scene loaded: Runner"},
+        {"scene file", "--headless " + content + " --scene " + kFixtures + "/scenes/Runner.json --frames 2 --dt 0.25", 0,
+         "headless run finished: 2 frames, 0.50 s of game time"},
+        {"build index 0 of the game's content", "--headless --frames 1", 0, "scene loaded: Launch"},
+        {"broken scene", "--headless " + content + " --scene Broken --frames 1", 2,
+         "fixtures/scenes/Broken.json: "},
+        {"unknown scene", "--headless " + content + " --scene Nowhere", 2, "Scene 'Nowhere' couldn't be loaded"},
+        {"bad frame count", "--headless --frames many", 2, "--frames expects a whole number"},
+        {"unknown switch", "--fast", 2, "unknown argument '--fast'"},
+        {"missing value", "--headless --scene", 2, "--scene needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = runStunts(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        EXPECT_NE(r.output.find(c.output), std::string::npos) << r.output;
+    }
+}
