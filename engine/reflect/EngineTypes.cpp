@@ -20,6 +20,8 @@ void registerEngineTypes() {
         r.add<Camera>("Camera");
         r.add<MeshRenderer>("MeshRenderer");
         r.add<Light>("Light");
+        r.add<Material>("Material");
+        Material::registerAssetKind();
     });
 }
 

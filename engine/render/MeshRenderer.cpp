@@ -1,8 +1,13 @@
 #include "engine/render/MeshRenderer.h"
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 
+#include "engine/base/Log.h"
+#include "engine/content/AssetDatabase.h"
+#include "engine/formats/Json.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeBuilder.h"
 
@@ -91,6 +96,46 @@ MeshData makePlane() {
 const MeshData& primitiveMesh(PrimitiveMesh kind) {
     static const std::array<MeshData, 5> meshes = {makeBox(), makeWedge(), makeCylinder(), makeSphere(), makePlane()};
     return meshes[static_cast<size_t>(kind)];
+}
+
+void Material::reflect(TypeBuilder<Material>& b) {
+    b.field("color", &Material::color)
+        .field("checkered", &Material::checkered)
+        .field("secondColor", &Material::secondColor)
+        .field("tileSize", &Material::tileSize);
+}
+
+namespace {
+// Asset files hold only values: no object paths, no other assets.
+class AssetFieldContext : public FieldContext {
+public:
+    GameObject* findObject(std::string_view) override { return nullptr; }
+    std::shared_ptr<Asset> findAsset(std::string_view, std::string_view) override { return nullptr; }
+    void fail(std::string message) override {
+        if (error.empty()) error = std::move(message);
+    }
+    std::string error;
+};
+}  // namespace
+
+void Material::registerAssetKind() {
+    AssetDatabase::registerKind(assetKind, [](std::string_view name) -> std::shared_ptr<Asset> {
+        const auto relative = "assets/materials/" + std::string(name) + ".json";
+        std::ifstream in(AssetDatabase::current().contentPath(relative));
+        if (!in) return nullptr;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        auto json = parseJsonTree(text, &error);
+        auto material = std::make_shared<Material>();
+        material->setAssetName(std::string(name));
+        AssetFieldContext ctx;
+        if (json) detail::loadFields(*TypeRegistry::instance().of<Material>(), static_cast<Object*>(material.get()), *json, ctx);
+        if (!json || !ctx.error.empty()) {
+            Log::error("content/" + relative + ": " + (json ? ctx.error : error));
+            return nullptr;
+        }
+        return material;
+    });
 }
 
 void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& b) {

@@ -33,6 +33,10 @@ public:
     bool checkered = false;  // a two-tone grid, for the ground
     Color secondColor{0.6f, 0.6f, 0.6f, 1};
     float tileSize = 4.0f;
+
+    static void reflect(TypeBuilder<Material>& b);
+    // Reads content/assets/materials/NAME.json: an object of the fields above.
+    static void registerAssetKind();
 };
 
 class MeshRenderer : public Component {
