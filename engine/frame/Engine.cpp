@@ -10,6 +10,10 @@
 #include "engine/frame/Lifecycle.h"
 #include "engine/frame/RoutineScheduler.h"
 #include "engine/frame/Statics.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/input/InputSystem.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/net/HttpClient.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/reflect/EngineTypes.h"
@@ -28,6 +32,10 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     currentEngine = this;
     registerEngineTypes();
     detail::resetAllStatics();
+    input_ = std::make_unique<InputSystem>();
+    eventSystem_ = std::make_unique<ui::EventSystem>();
+    audio_ = std::make_unique<AudioSystem>();
+    animation_ = std::make_unique<AnimationSystem>();
     lifecycle_ = std::make_unique<Lifecycle>();
     routines_ = std::make_unique<RoutineScheduler>();
     scenes_ = std::make_unique<SceneManager>();
@@ -39,6 +47,15 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     settings_ = std::make_unique<SettingsStore>();
     if (!options_.dataDir.empty()) settings_->open(options_.dataDir);
     scenes_->createScene("Untitled");
+
+    // Voices advance first, by the real time that passed since the last frame; pointers then see this
+    // frame's keys and touches.
+    addFrameHook(FramePhase::Input, [this] {
+        audio_->advance(time_.unscaledDeltaTime);
+        input_->beginFrame(time_.unscaledDeltaTime);
+        eventSystem_->process(*input_);
+    });
+    addFrameHook(FramePhase::Animation, [this] { animation_->update(time_.deltaTime, time_.unscaledDeltaTime); });
 }
 
 Engine::~Engine() {

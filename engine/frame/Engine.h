@@ -22,6 +22,12 @@ class Clock;
 class Random;
 class GameObject;
 class Component;
+class InputSystem;
+class AudioSystem;
+class AnimationSystem;
+namespace ui {
+class EventSystem;
+}
 
 struct EngineOptions {
     std::filesystem::path contentDir;  // scenes, templates and assets
@@ -75,6 +81,10 @@ public:
     void setClock(const Clock* clock) noexcept;
     // Started on first use: most tests never download anything.
     [[nodiscard]] HttpClient& http();
+    [[nodiscard]] InputSystem& input() noexcept { return *input_; }
+    [[nodiscard]] ui::EventSystem& eventSystem() noexcept { return *eventSystem_; }
+    [[nodiscard]] AudioSystem& audio() noexcept { return *audio_; }
+    [[nodiscard]] AnimationSystem& animation() noexcept { return *animation_; }
 
     // Ends the run: commits the stored settings; the front-end or runner stops calling frame().
     void quit();
@@ -96,6 +106,12 @@ private:
     std::unique_ptr<Random> random_;
     std::unique_ptr<Clock> systemClock_;
     const Clock* clock_ = nullptr;
+    // Made before the scenes; the destructor closes the scenes (whose components unregister from these)
+    // in its body, before any member goes.
+    std::unique_ptr<InputSystem> input_;
+    std::unique_ptr<ui::EventSystem> eventSystem_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<AnimationSystem> animation_;
 };
 
 // Game-facing helpers in the usual engine spelling.

@@ -2,11 +2,23 @@
 
 #include <mutex>
 
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/Template.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 
@@ -22,6 +34,21 @@ void registerEngineTypes() {
         r.add<Light>("Light");
         r.add<Material>("Material");
         Material::registerAssetKind();
+        r.add<ui::RectTransform>("RectTransform");
+        r.add<ui::Canvas>("Canvas");
+        r.add<ui::Graphic>("Graphic");
+        r.add<ui::Image>("Image");
+        r.add<ui::Text>("Text");
+        r.add<ui::Button>("Button");
+        r.add<ui::EventTrigger>("EventTrigger");
+        r.add<AudioSource>("AudioSource");
+        r.add<AudioListener>("AudioListener");
+        r.add<Animator>("Animator");
+        r.add<ParticleSystem>("ParticleSystem");
+        ui::Sprite::registerAssetKind();
+        AudioClip::registerAssetKind();
+        AnimationClip::registerAssetKind();
+        AnimatorController::registerAssetKind();
     });
 }
 

@@ -1,0 +1,107 @@
+#pragma once
+// The engine's input state. Devices (the desktop front-end, the headless runner's scripts, tests) feed
+// events at any time; they are applied in the input phase of the next frame, which gives this frame's
+// edges: held, went down, went up. Game code reads it through the Input facade.
+
+#include <bitset>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/InputAxes.h"
+#include "engine/input/KeyCode.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position{0, 0};  // screen pixels, origin bottom-left
+    Vec2 deltaPosition{0, 0};
+    TouchPhase phase = TouchPhase::Began;
+    int tapCount = 1;
+};
+
+class InputSystem {
+public:
+    static constexpr Vec2 kHeadlessScreen{1280, 720};
+
+    InputSystem();
+    InputSystem(const InputSystem&) = delete;
+    InputSystem& operator=(const InputSystem&) = delete;
+
+    // Feeding. Each event waits for the next input phase. Events are applied in the order fed; one that
+    // would give a key, mouse button or touch a second change in the same frame (a press and release fed
+    // together) waits, with everything after it, for the frame after, so no edge is ever lost.
+    void feedKey(KeyCode key, bool down);
+    void feedMouseButton(int button, bool down);  // 0 left, 1 right, 2 middle: the keys Mouse0..
+    void feedMouseMove(Vec2 position);
+    void feedMouseWheel(float notches);  // positive scrolls up
+    void feedGamepadButton(int button, bool down) {
+        feedKey(static_cast<KeyCode>(static_cast<int>(KeyCode::JoystickButton0) + button), down);
+    }
+    void feedGamepadAxis(GamepadAxis axis, float value);  // sticks -1..1 with +y up, triggers 0..1
+    void feedTouch(int fingerId, Vec2 position, TouchPhase phase);
+    // Releases every held key, button and touch (the window lost focus).
+    void releaseAll();
+
+    // Set by the front-end when the window changes; 1280 x 720 headless.
+    void setScreenSize(Vec2 pixels) { screenSize_ = pixels; }
+    [[nodiscard]] Vec2 screenSize() const noexcept { return screenSize_; }
+
+    // The input phase: applies what was fed and advances the axes by the unscaled frame time.
+    void beginFrame(float unscaledDelta);
+
+    [[nodiscard]] bool held(KeyCode key) const noexcept { return test(held_, key); }
+    [[nodiscard]] bool wentDown(KeyCode key) const noexcept { return test(down_, key); }
+    [[nodiscard]] bool wentUp(KeyCode key) const noexcept { return test(up_, key); }
+    [[nodiscard]] bool anyKeyHeld() const noexcept { return held_.any(); }
+    [[nodiscard]] bool anyKeyWentDown() const noexcept { return down_.any(); }
+
+    [[nodiscard]] Vec2 mousePosition() const noexcept { return mousePosition_; }
+    [[nodiscard]] Vec2 mouseDelta() const noexcept { return mouseDelta_; }
+    [[nodiscard]] float wheelDelta() const noexcept { return wheelDelta_; }
+    [[nodiscard]] float gamepadAxis(GamepadAxis axis) const noexcept { return gamepad_[static_cast<int>(axis)]; }
+    // Touches in the order they began; those that ended stay one frame with phase Ended or Canceled.
+    [[nodiscard]] const std::vector<Touch>& touches() const noexcept { return touches_; }
+
+    [[nodiscard]] InputAxes& axes() noexcept { return axes_; }
+    [[nodiscard]] const InputAxes& axes() const noexcept { return axes_; }
+
+private:
+    enum class EventKind { Key, MouseMove, Wheel, GamepadAxis, Touch };
+    struct Event {
+        EventKind kind;
+        int code = 0;  // key code, gamepad axis or finger id
+        bool down = false;
+        float value = 0;
+        Vec2 position{0, 0};
+        TouchPhase phase = TouchPhase::Began;
+    };
+    using KeyBits = std::bitset<kKeyCodeCount>;
+
+    static bool test(const KeyBits& bits, KeyCode key) noexcept {
+        const int code = static_cast<int>(key);
+        return code > 0 && code < kKeyCodeCount && bits.test(code);
+    }
+    // False when the event must wait for the next frame.
+    bool apply(const Event& e);
+    bool applyTouch(const Event& e);
+    Touch* findTouch(int fingerId);
+
+    std::deque<Event> pending_;
+    KeyBits held_, down_, up_;
+    bool mouseButtonChanged_ = false;
+    std::vector<int> touchesChanged_;  // finger ids with an event this frame
+    Vec2 mousePosition_{0, 0};
+    Vec2 mouseDelta_{0, 0};
+    float wheelDelta_ = 0;
+    float gamepad_[static_cast<int>(GamepadAxis::Count)] = {};
+    std::vector<Touch> touches_;
+    Vec2 screenSize_ = kHeadlessScreen;
+    InputAxes axes_;
+};
+
+}  // namespace engine
