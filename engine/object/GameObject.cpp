@@ -5,6 +5,7 @@
 #include "engine/frame/Engine.h"
 #include "engine/frame/Lifecycle.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
@@ -27,6 +28,13 @@ GameObject* GameObject::create(std::string name, Transform* parent) {
     auto object = createDetached(std::move(name));
     Scene& scene = parent ? *parent->gameObject().scene() : Engine::current().scenes().activeScene();
     return &scene.attach(std::move(object), parent);
+}
+
+bool GameObject::activeInTree() const noexcept {
+    for (const Transform* t = transform_; t; t = t->parent()) {
+        if (!t->gameObject().activeSelf_) return false;
+    }
+    return !scene_ || scene_->isLoaded();
 }
 
 void GameObject::setActive(bool active) {

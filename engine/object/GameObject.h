@@ -33,6 +33,9 @@ public:
 
     [[nodiscard]] bool activeSelf() const noexcept { return activeSelf_; }
     [[nodiscard]] bool activeInHierarchy() const noexcept { return activeInHierarchy_; }
+    // Active by the flags of this object and its parents, in a loaded scene (or detached), whether or not
+    // its creation callbacks have run yet: objects of a file being opened are found while it wakes up.
+    [[nodiscard]] bool activeInTree() const noexcept;
     void setActive(bool active);
     void SetActive(bool active) { setActive(active); }  // bindable name used by content
 
@@ -112,10 +115,12 @@ std::vector<T*> GameObject::getComponents() const {
 
 template <class T>
 T* GameObject::getComponentInChildren(bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy_ && scene_) return nullptr;
+    if (!includeInactive && !activeInTree()) return nullptr;
     if (T* t = getComponent<T>()) return t;
     for (int i = 0; i < transform_->childCount(); ++i) {
-        if (T* t = transform_->child(i).gameObject().getComponentInChildren<T>(includeInactive)) return t;
+        const GameObject& child = transform_->child(i).gameObject();
+        if (!includeInactive && !child.activeSelf_) continue;
+        if (T* t = child.getComponentInChildren<T>(includeInactive)) return t;
     }
     return nullptr;
 }
@@ -123,10 +128,12 @@ T* GameObject::getComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    if (!includeInactive && !activeInHierarchy_ && scene_) return out;
+    if (!includeInactive && !activeInTree()) return out;
     for (T* t : getComponents<T>()) out.push_back(t);
     for (int i = 0; i < transform_->childCount(); ++i) {
-        for (T* t : transform_->child(i).gameObject().getComponentsInChildren<T>(includeInactive)) out.push_back(t);
+        const GameObject& child = transform_->child(i).gameObject();
+        if (!includeInactive && !child.activeSelf_) continue;
+        for (T* t : child.getComponentsInChildren<T>(includeInactive)) out.push_back(t);
     }
     return out;
 }

@@ -10,6 +10,7 @@
 #include "engine/frame/Statics.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
+#include "engine/scene/Find.h"
 #include "engine/scene/SceneManager.h"
 
 using namespace engine;
@@ -180,4 +181,23 @@ TEST(StaticsTest, ResetWithEachNewEngine) {
     }
     Engine e2;
     EXPECT_EQ(gameWideCounter.get(), 7);
+}
+
+TEST_F(LifecycleTest, ObjectsOpenedTogetherFindEachOtherWhileWakingUp) {
+    std::vector<std::unique_ptr<GameObject>> roots;
+    roots.push_back(GameObject::createDetached("First"));
+    roots.push_back(GameObject::createDetached("Second"));
+    auto& first = roots[0]->addComponent<Recorder>();
+    first.label = "first";
+    roots[1]->addComponent<Recorder>().label = "second";
+    auto hidden = GameObject::createDetached("Hidden");
+    hidden->setActive(false);
+    hidden->addComponent<Recorder>().label = "hidden";
+    roots.push_back(std::move(hidden));
+    std::vector<std::string> seen;
+    first.onAwake = [&seen](Recorder&) {
+        for (Recorder* r : findObjectsOfType<Recorder>()) seen.push_back(r->label);
+    };
+    engine.scenes().activeScene().attachAll(std::move(roots));
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"})) << "later roots not yet awake are found; inactive ones not";
 }
