@@ -15,6 +15,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/reflect/EngineTypes.h"
 #include "engine/scene/SceneManager.h"
@@ -36,6 +37,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     eventSystem_ = std::make_unique<ui::EventSystem>();
     audio_ = std::make_unique<AudioSystem>();
     animation_ = std::make_unique<AnimationSystem>();
+    physics_ = std::make_unique<PhysicsWorld>();
     lifecycle_ = std::make_unique<Lifecycle>();
     routines_ = std::make_unique<RoutineScheduler>();
     scenes_ = std::make_unique<SceneManager>();
@@ -47,6 +49,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     settings_ = std::make_unique<SettingsStore>();
     if (!options_.dataDir.empty()) settings_->open(options_.dataDir);
     scenes_->createScene("Untitled");
+    setPhysicsStep([this](float dt) { physics_->step(dt); });
 
     // Voices advance first, by the real time that passed since the last frame; pointers then see this
     // frame's keys and touches.

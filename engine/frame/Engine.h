@@ -25,6 +25,7 @@ class Component;
 class InputSystem;
 class AudioSystem;
 class AnimationSystem;
+class PhysicsWorld;
 namespace ui {
 class EventSystem;
 }
@@ -85,6 +86,8 @@ public:
     [[nodiscard]] ui::EventSystem& eventSystem() noexcept { return *eventSystem_; }
     [[nodiscard]] AudioSystem& audio() noexcept { return *audio_; }
     [[nodiscard]] AnimationSystem& animation() noexcept { return *animation_; }
+    // Bullet, stepped once per physics step (see engine/physics/PhysicsWorld.h).
+    [[nodiscard]] PhysicsWorld& physics() noexcept { return *physics_; }
 
     // Ends the run: commits the stored settings; the front-end or runner stops calling frame().
     void quit();
@@ -112,6 +115,7 @@ private:
     std::unique_ptr<ui::EventSystem> eventSystem_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<AnimationSystem> animation_;
+    std::unique_ptr<PhysicsWorld> physics_;
 };
 
 // Game-facing helpers in the usual engine spelling.

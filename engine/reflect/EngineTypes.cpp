@@ -10,6 +10,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/Template.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -49,6 +52,13 @@ void registerEngineTypes() {
         AudioClip::registerAssetKind();
         AnimationClip::registerAssetKind();
         AnimatorController::registerAssetKind();
+        r.add<Rigidbody>("Rigidbody");
+        r.add<Collider>("Collider");
+        r.add<BoxCollider>("BoxCollider");
+        r.add<SphereCollider>("SphereCollider");
+        r.add<CapsuleCollider>("CapsuleCollider");
+        r.add<MeshCollider>("MeshCollider");
+        r.add<WheelCollider>("WheelCollider");
     });
 }
 

@@ -1,0 +1,168 @@
+#include "engine/physics/RaycastWheels.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include <algorithm>
+
+#include "engine/object/GameObject.h"
+#include "engine/physics/PhysicsInternals.h"
+#include "engine/physics/WheelCollider.h"
+
+namespace engine {
+
+using detail::toBt;
+using detail::toVec;
+
+// Wheel rays see solid things only: never the chassis, its triggers, or any trigger volume.
+class RaycastWheels::Raycaster : public btVehicleRaycaster {
+public:
+    Raycaster(btDiscreteDynamicsWorld& world, btRigidBody& chassis) : world_(world), chassis_(chassis) {}
+
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        struct Callback : btCollisionWorld::ClosestRayResultCallback {
+            Callback(const btVector3& a, const btVector3& b, const btCollisionObject* self)
+                : ClosestRayResultCallback(a, b), self(self) {}
+            bool needsCollision(btBroadphaseProxy* proxy) const override {
+                const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (o == self || !o->hasContactResponse()) return false;
+                const detail::PhysicsObject* mine = detail::physicsObject(self);
+                const detail::PhysicsObject* other = detail::physicsObject(o);
+                if (mine && other && mine->owner && other->owner == mine->owner) return false;
+                if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+                if (!detail::isBox(*o)) return true;
+                // Boxes are tested here, exactly, and kept from Bullet's own test (the filter is the only
+                // hook before it, hence the cast).
+                auto& result = const_cast<Callback&>(*this);
+                btScalar fraction;
+                btVector3 normal;
+                if (detail::rayHitsBox(*o, m_rayFromWorld, m_rayToWorld, 0, fraction, normal) &&
+                    fraction < m_closestHitFraction) {
+                    result.m_closestHitFraction = fraction;
+                    result.m_collisionObject = o;
+                    result.m_hitNormalWorld = normal;
+                    result.m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, fraction);
+                }
+                return false;
+            }
+            const btCollisionObject* self;
+        } callback(from, to, &chassis_);
+        callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // the closer of Bullet's two
+        world_.rayTest(from, to, callback);
+        if (!callback.hasHit()) return nullptr;
+        result.m_hitPointInWorld = callback.m_hitPointWorld;
+        result.m_hitNormalInWorld = callback.m_hitNormalWorld.normalized();
+        result.m_distFraction = callback.m_closestHitFraction;
+        return const_cast<btCollisionObject*>(callback.m_collisionObject);
+    }
+
+private:
+    btDiscreteDynamicsWorld& world_;
+    btRigidBody& chassis_;
+};
+
+RaycastWheels::RaycastWheels(btDiscreteDynamicsWorld& world, btRigidBody& chassis)
+    : world_(world), chassis_(chassis), raycaster_(std::make_unique<Raycaster>(world, chassis)) {}
+
+RaycastWheels::~RaycastWheels() { setActing(false); }
+
+void RaycastWheels::rebuild(const std::vector<WheelCollider*>& wheels) {
+    const bool wasActing = acting_;
+    setActing(false);
+    wheels_ = wheels;
+    btRaycastVehicle::btVehicleTuning tuning;
+    vehicle_ = std::make_unique<btRaycastVehicle>(tuning, &chassis_, raycaster_.get());
+    vehicle_->setCoordinateSystem(0, 1, 2);  // x right, y up, z forward, as the engine's axes
+    const btTransform toChassis = chassis_.getWorldTransform().inverse();
+    for (WheelCollider* w : wheels_) {
+        const btVector3 top = toChassis * toBt(w->transform().transformPoint(w->center));
+        vehicle_->addWheel(top, btVector3(0, -1, 0), btVector3(-1, 0, 0), std::max(0.01f, w->suspensionDistance),
+                           std::max(0.01f, w->radius), tuning, false);
+    }
+    pushInputs(1.0f / 120.0f);
+    vehicle_->resetSuspension();
+    setActing(wasActing);
+}
+
+void RaycastWheels::setActing(bool acting) {
+    if (acting == acting_ || !vehicle_) return;
+    acting_ = acting;
+    if (!acting) {
+        for (WheelCollider* w : wheels_) {
+            w->simulated_ = false;
+            w->grounded_ = false;
+            w->hit_ = {};
+            w->rpm_ = 0;
+        }
+    }
+}
+
+void RaycastWheels::update(float h) {
+    if (acting_) vehicle_->updateVehicle(h);
+}
+
+void RaycastWheels::pushInputs(float h) {
+    const btTransform toChassis = chassis_.getWorldTransform().inverse();
+    for (size_t i = 0; i < wheels_.size(); ++i) {
+        const WheelCollider& w = *wheels_[i];
+        btWheelInfo& info = vehicle_->getWheelInfo(static_cast<int>(i));
+        const float rest = std::max(0.01f, w.suspensionDistance);
+        const float radius = std::max(0.01f, w.radius);
+        info.m_chassisConnectionPointCS = toChassis * toBt(w.transform().transformPoint(w.center));
+        info.m_suspensionRestLength1 = rest;
+        info.m_maxSuspensionTravelCm = rest * 100.0f;  // compresses all the way to the top
+        info.m_wheelsRadius = radius;
+        info.m_suspensionStiffness = std::max(0.0f, w.suspensionStiffness);
+        info.m_wheelsDampingCompression = std::max(0.0f, w.dampingCompression);
+        info.m_wheelsDampingRelaxation = std::max(0.0f, w.dampingRelaxation);
+        info.m_frictionSlip = std::max(0.0f, w.friction);
+        info.m_rollInfluence = w.rollInfluence;
+        info.m_maxSuspensionForce = std::max(0.0f, w.maxSuspensionForce);
+        info.m_steering = w.steerAngle * math::kDeg2Rad;
+        // Bullet reads the brake as the largest impulse of one substep, and skips it on a driven wheel.
+        const float brakeForce = std::max(0.0f, w.brakeTorque) / radius;
+        info.m_brake = brakeForce * h;
+        info.m_engineForce = brakeForce > 0 ? 0.0f : w.motorTorque / radius;
+    }
+}
+
+void RaycastWheels::pullResults(float h) {
+    if (!acting_) return;
+    for (size_t i = 0; i < wheels_.size(); ++i) {
+        WheelCollider& w = *wheels_[i];
+        const int index = static_cast<int>(i);
+        btWheelInfo& info = vehicle_->getWheelInfo(index);
+        const bool contact = info.m_raycastInfo.m_isInContact;  // read first: the pose update clears it
+        w.grounded_ = contact;
+        w.hit_ = {};
+        if (contact) {
+            w.hit_.point = toVec(info.m_raycastInfo.m_contactPointWS);
+            w.hit_.normal = toVec(info.m_raycastInfo.m_contactNormalWS);
+            w.hit_.force = info.m_wheelsSuspensionForce;
+            w.hit_.skid = std::clamp(1.0f - info.m_skidInfo, 0.0f, 1.0f);
+        }
+        const float rest = info.getSuspensionRestLength();
+        w.compression_ = std::clamp(1.0f - info.m_raycastInfo.m_suspensionLength / rest, 0.0f, 1.0f);
+        w.rpm_ = info.m_deltaRotation / h * 60.0f / (2.0f * math::kPi);
+
+        vehicle_->updateWheelTransform(index, false);
+        // Kept in the body's frame (its transform is written back first), so a pose read after the body was
+        // moved by code is still in place.
+        const Quat spin = math::angleAxis(info.m_rotation * math::kRad2Deg, math::kRight);
+        const Quat steer = math::angleAxis(w.steerAngle, math::kUp);
+        const Quat wheelRotation = w.transform().rotation() * steer * spin;
+        const Vec3 centre = toVec(info.m_worldTransform.getOrigin());
+        const Transform& body = w.owner_->transform();
+        w.posePosition_ = glm::inverse(body.rotation()) * (centre - body.position());
+        w.poseRotation_ = glm::inverse(body.rotation()) * wheelRotation;
+        w.simulated_ = true;
+    }
+}
+
+void RaycastWheels::reset() {
+    if (!vehicle_) return;
+    vehicle_->resetSuspension();
+    for (int i = 0; i < vehicle_->getNumWheels(); ++i) vehicle_->updateWheelTransform(i, false);
+}
+
+}  // namespace engine

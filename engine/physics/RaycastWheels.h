@@ -1,0 +1,48 @@
+#pragma once
+// Internal to engine/physics: Bullet's raycast vehicle behind the wheel colliders of one body. Set up in
+// Bullet's documented order (raycaster, tuning, coordinate system, wheels, per-wheel tuning), rebuilt when
+// the set of wheels changes, and reset after a teleport.
+
+#include <memory>
+#include <vector>
+
+class btDiscreteDynamicsWorld;
+class btRigidBody;
+class btRaycastVehicle;
+
+namespace engine {
+
+class WheelCollider;
+
+class RaycastWheels {
+public:
+    RaycastWheels(btDiscreteDynamicsWorld& world, btRigidBody& chassis);
+    RaycastWheels(const RaycastWheels&) = delete;
+    RaycastWheels& operator=(const RaycastWheels&) = delete;
+    ~RaycastWheels();
+
+    void rebuild(const std::vector<WheelCollider*>& wheels);
+    // Only a dynamic body in the world carries its wheels; a kinematic one would divide by its zero mass.
+    void setActing(bool acting);
+    [[nodiscard]] bool acting() const noexcept { return acting_; }
+    // Suspension and tyre impulses for the coming substep. Run before Bullet's step rather than as its
+    // action (which comes after integration), so the body's velocity read between steps has them settled:
+    // a vehicle at rest reads zero, not the last substep's push against gravity.
+    void update(float h);
+    // Layout (the colliders may move every frame) and drive, for substeps of h seconds.
+    void pushInputs(float h);
+    void pullResults(float h);
+    // After a teleport: suspension at rest, no stale contact, wheel poses at the new place.
+    void reset();
+
+private:
+    class Raycaster;
+    btDiscreteDynamicsWorld& world_;
+    btRigidBody& chassis_;
+    std::unique_ptr<Raycaster> raycaster_;
+    std::unique_ptr<btRaycastVehicle> vehicle_;
+    std::vector<WheelCollider*> wheels_;
+    bool acting_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#include "platform/PlatformTypes.h"
+
+#include <mutex>
+
+#include "engine/reflect/EngineTypes.h"
+#include "engine/reflect/TypeBuilder.h"
+#include "platform/camera/LookAtConstraint.h"
+#include "platform/filters/ScreenFilters.h"
+#include "platform/vehicle/CameraController.h"
+#include "platform/vehicle/RigidbodyPause.h"
+#include "platform/vehicle/VehicleController.h"
+
+namespace platform {
+
+void registerPlatformTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine::registerEngineTypes();
+        engine::TypeRegistry& r = engine::TypeRegistry::instance();
+        r.add<VehicleController>("VehicleController");
+        r.add<RigidbodyPause>("RigidbodyPause");
+        r.add<CameraController>("CameraController");
+        r.add<GrayscaleFilter>("GrayscaleFilter");
+        r.add<FocusBlurFilter>("FocusBlurFilter");
+        r.add<LookAtConstraint>("LookAtConstraint");
+    });
+}
+
+}  // namespace platform
