@@ -1,0 +1,80 @@
+#include "vehicle/CarController.h"
+
+#include "engine/input/Input.h"
+#include "engine/object/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/reflect/TypeBuilder.h"
+#include "play/GameManager.h"
+#include "play/LevelInfo.h"
+#include "play/Required.h"
+
+namespace game {
+
+namespace {
+GameManager& run() { return required(GameManager::Instance(), "GameManager"); }
+}  // namespace
+
+void CarController::reflect(engine::TypeBuilder<CarController>& b) {
+    using C = CarController;
+    b.field("checkPointPS", &C::checkPointPS)
+        .field("checkPointCounter", &C::checkPointCounter)
+        .field("CheckPoint", &C::CheckPoint)
+        .field("EndPoint", &C::EndPoint)
+        .field("Water", &C::Water)
+        .op("ResetPosition", &C::ResetPosition)
+        .op("WaterEnter", &C::WaterEnter);
+}
+
+void CarController::start() {
+    m_Transform = &transform();
+    vehicleController = getComponent<platform::VehicleController>();
+}
+
+void CarController::onTriggerEnter(engine::Collider& other) {
+    const engine::GameObject& o = other.gameObject();
+    if (o.compareTag(CheckPoint)) {
+        // The saved reset point moves with the checkpoint trigger of the course content, still to come.
+        if (checkPointPS) checkPointPS->play();
+        return;
+    }
+    if (o.compareTag(EndPoint)) {
+        setDrag(kFinishDrag);
+        GameManager& g = run();
+        g.gameplayPanel->setActive(false);
+        g.MissionComplete();
+    } else if (o.compareTag(Water)) {
+        setDrag(kWaterDrag);
+        // One plunge costs one life: a vehicle bobbing across the surface enters again before the reset.
+        if (!isInvoking("WaterEnter")) invoke("WaterEnter", kWaterResetDelay);
+    }
+}
+
+void CarController::WaterEnter() {
+    setDrag(0);
+    ResetPosition();
+}
+
+void CarController::ResetPosition() { run().ResetCar(1); }
+
+void CarController::setDrag(float drag) {
+    // A trigger can meet the vehicle in the physics steps before its first frame.
+    if (!vehicleController) vehicleController = getComponent<platform::VehicleController>();
+    if (vehicleController && vehicleController->rigidbody()) vehicleController->rigidbody()->drag = drag;
+}
+
+void CarController::update() {
+    if (engine::Input::getKeyDown(engine::KeyCode::P)) nextCheckPoint();
+}
+
+void CarController::nextCheckPoint() {
+    engine::Transform& parent = *run().levelInfo->checkPoints;
+    if (parent.childCount() == 0) return;
+    if (checkPointCounter < 0 || checkPointCounter >= parent.childCount()) checkPointCounter = 0;
+    const engine::Transform& pose = parent.child(checkPointCounter).child(0);
+    m_Transform->setPosition(pose.position());
+    m_Transform->setRotation(pose.rotation());
+    if (++checkPointCounter >= parent.childCount()) checkPointCounter = 0;
+}
+
+}  // namespace game

@@ -1,0 +1,232 @@
+#include "vehicle/InputManager.h"
+
+#include <algorithm>
+
+#include "data/PlayerPrefsHandler.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/base/Application.h"
+#include "engine/frame/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/reflect/TypeBuilder.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Image.h"
+#include "play/GameObjectsContainer.h"
+#include "play/Required.h"
+#include "play/UiObjectsContainer.h"
+
+namespace game {
+
+using engine::Input;
+using engine::KeyCode;
+
+namespace {
+
+constexpr float kEyeStep = 5;
+constexpr float kNarrowestEye = 9;
+constexpr float kDimmedAlpha = 0.5f;
+
+bool onPhone() {
+    const engine::Platform p = engine::Engine::current().application().platform();
+    return p == engine::Platform::Android || p == engine::Platform::IPhone;
+}
+
+float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clampSigned(float v) { return std::clamp(v, -1.0f, 1.0f); }
+
+engine::GameObject* findActiveNamed(engine::GameObject& o, std::string_view name) {
+    if (!o.activeInHierarchy()) return nullptr;
+    if (o.name() == name) return &o;
+    for (int i = 0; i < o.transform().childCount(); ++i) {
+        if (auto* hit = findActiveNamed(o.transform().child(i).gameObject(), name)) return hit;
+    }
+    return nullptr;
+}
+
+// The first active object of that name in the open scenes.
+engine::GameObject* findActiveNamed(std::string_view name) {
+    for (engine::Scene* scene : engine::Engine::current().scenes().allScenes()) {
+        if (!scene->isLoaded()) continue;
+        for (const auto& root : scene->roots()) {
+            if (auto* hit = findActiveNamed(*root, name)) return hit;
+        }
+    }
+    return nullptr;
+}
+
+// The race button is dimmed and locked while nitro is held.
+void setRaceButtonLive(engine::ui::Button& race, bool live) {
+    race.setInteractable(live);
+    engine::ui::Graphic* g = race.getComponent<engine::ui::Image>();
+    if (!g) g = race.graphic();
+    if (g) g->color.a = live ? 1.0f : kDimmedAlpha;
+}
+
+// The vehicle's nitro left; the nitro behaviour is not in the game yet, so there is none to spend.
+float nitroLeft() { return 0; }
+
+}  // namespace
+
+void InputManager::reflect(engine::TypeBuilder<InputManager>& b) {
+    using I = InputManager;
+    b.field("target", &I::target)
+        .field("continuousForwardAndReverse", &I::continuousForwardAndReverse)
+        .field("throttleAndBrakeInput", &I::throttleAndBrakeInput)
+        .field("steerAxis", &I::steerAxis)
+        .field("throttleAndBrakeAxis", &I::throttleAndBrakeAxis)
+        .field("throttleAxis", &I::throttleAxis)
+        .field("brakeAxis", &I::brakeAxis)
+        .field("handbrakeAxis", &I::handbrakeAxis)
+        .field("resetVehicleKey", &I::resetVehicleKey)
+        .field("fireButtonDownEvent", &I::fireButtonDownEvent)
+        .field("fireButtonUpEvent", &I::fireButtonUpEvent)
+        .field("race", &I::race)
+        .field("brake", &I::brake)
+        .field("steer", &I::steer)
+        .field("handbrake", &I::handbrake)
+        .op("RaceInput", &I::RaceInput)
+        .op("BrakeInput", &I::BrakeInput)
+        .op("HandBrakeInput", &I::HandBrakeInput)
+        .op("SteerInput", &I::SteerInput)
+        .op("IsNitrodown", &I::IsNitrodown)
+        .op("IsNitroup", &I::IsNitroup)
+        .op("ButtonPointerDown", &I::ButtonPointerDown)
+        .op("ButtonPointerUp", &I::ButtonPointerUp);
+}
+
+void InputManager::awake() { claimed_ = claimInstance(instance, *this); }
+
+void InputManager::onEnable() {
+    if (claimed_ && !target) target = getComponent<platform::VehicleController>();
+}
+
+DriveInputs InputManager::readRawInputs() const {
+    DriveInputs in;
+    if (onPhone()) {
+        in.throttle = clamp01(static_cast<float>(race));
+        in.steer = clampSigned(steer);
+        in.brake = clamp01(static_cast<float>(brake));
+        in.handbrake = clamp01(static_cast<float>(handbrake));
+        return in;
+    }
+    in.steer = clampSigned(Input::getAxis(steerAxis));
+    in.handbrake = clamp01(Input::getAxis(handbrakeAxis));
+    if (throttleAndBrakeInput == ThrottleAndBrakeInput::SeparateAxes) {
+        in.throttle = clamp01(Input::getAxis(throttleAxis));
+        in.brake = clamp01(Input::getAxis(brakeAxis));
+    } else {
+        const float pedal = Input::getAxis(throttleAndBrakeAxis);
+        in.throttle = clamp01(pedal);
+        in.brake = clamp01(-pedal);
+    }
+    return in;
+}
+
+DriveInputs InputManager::continuousPedals(DriveInputs in, float v) {
+    if (v > kStandstillSpeed) return in;
+    if (in.brake > kPedalDeadZone) {
+        in.throttle = -in.brake;
+        in.brake = 0;
+    } else if (in.throttle > kPedalDeadZone) {
+        if (v < -kStandstillSpeed) {
+            in.brake = in.throttle;
+            in.throttle = 0;
+        } else {
+            in.brake = 0;
+        }
+    } else {
+        in.throttle = 0;
+        in.brake = 0;
+    }
+    return in;
+}
+
+void InputManager::fixedUpdate() {
+    if (!claimed_ || !target) return;
+    DriveInputs in = readRawInputs();
+    if (continuousForwardAndReverse) {
+        in = continuousPedals(in, target->speed());
+    } else if (Input::getKey(KeyCode::LeftControl) || Input::getKey(KeyCode::RightControl)) {
+        in.throttle = -in.brake;
+        in.brake = 0;
+    }
+    target->steerInput = in.steer;
+    target->throttleInput = in.throttle;
+    target->brakeInput = in.brake;
+    target->handbrakeInput = in.handbrake;
+    if (m_doReset) {
+        target->resetVehicle();
+        m_doReset = false;
+    }
+}
+
+void InputManager::update() {
+    if (!claimed_ || !target) return;
+    // The fire buttons' launchers arrive with the weapons package.
+    nitroBlur();
+    if (Input::getKeyDown(resetVehicleKey)) m_doReset = true;
+}
+
+void InputManager::nitroBlur() {
+    GameObjectsContainer* objects = GameObjectsContainer::Instance();
+    platform::FocusBlurFilter* blur = objects ? objects->cameraBlur.get() : nullptr;
+    if (!blur) return;  // a scene without the filter shows no nitro blur
+    if (nitor && nitroLeft() > 0.1f) {
+        blur->setEnabled(true);
+        blur->eyeSize -= kEyeStep;
+        if (blur->eyeSize <= kNarrowestEye) blur->eyeSize = kNarrowestEye;
+    } else {
+        blur->eyeSize += kEyeStep;
+        if (blur->eyeSize >= platform::FocusBlurFilter::kOpenEye) {
+            blur->eyeSize = platform::FocusBlurFilter::kOpenEye;
+            blur->setEnabled(false);
+        }
+    }
+}
+
+void InputManager::IsNitrodown() {
+    nitor = true;
+    UiObjectsContainer& ui = required(UiObjectsContainer::Instance(), "UiObjectsContainer");
+    setRaceButtonLive(*ui.raceBtn, false);
+    if (auto* anim = ui.nosBtn->getComponent<engine::Animator>()) anim->setEnabled(false);
+    if (engine::GameObject* sound = findActiveNamed("NosSound")) {
+        if (auto* source = sound->getComponent<engine::AudioSource>()) source->play();
+    }
+    if (PlayerPrefsHandler::CurrentLevel() == 0) {
+        // The tutorial's boost step is done; its hints leave with the tutorial controller.
+        ui.blockerImage->setActive(false);
+        ui.pauseBtn->gameObject().setActive(true);
+    }
+}
+
+void InputManager::IsNitroup() {
+    nitor = false;
+    UiObjectsContainer& ui = required(UiObjectsContainer::Instance(), "UiObjectsContainer");
+    setRaceButtonLive(*ui.raceBtn, true);
+    engine::Transform& nos = ui.nosBtn->transform();
+    if (nos.childCount() > 0) nos.child(0).gameObject().setActive(false);  // the pickup's highlight
+}
+
+void InputManager::ButtonPointerDown(const std::string& btnName) {
+    if (btnName == "BulletShoot") {
+        if (fireButtonDownEvent) fireButtonDownEvent->Raise();
+        bulletShootFlag = true;
+    } else if (btnName == "MiniRocketShoot") {
+        miniRocketShootFlag = true;
+    } else if (btnName == "MissileShoot") {
+        missileShootFlag = true;
+    }
+}
+
+void InputManager::ButtonPointerUp(const std::string& btnName) {
+    if (btnName == "BulletShoot") {
+        if (fireButtonUpEvent) fireButtonUpEvent->Raise();
+        bulletShootFlag = false;
+    } else if (btnName == "MiniRocketShoot") {
+        miniRocketShootFlag = false;
+    } else if (btnName == "MissileShoot") {
+        missileShootFlag = false;
+    }
+}
+
+}  // namespace game
