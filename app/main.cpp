@@ -1,21 +1,40 @@
-// stunts: the game. The desktop window arrives later; until then every run is headless.
+// stunts: the game. With a display it opens the window; with --headless, or without a display, it runs
+// the same game loop headless.
 #include <cstdio>
 
+#include "app/desktop/DesktopOptions.h"
+#include "app/desktop/DesktopRunner.h"
+#include "app/desktop/Window.h"
 #include "app/headless/HeadlessRunner.h"
 #include "app/headless/Options.h"
 #include "core/GameTypes.h"
+#include "engine/base/Log.h"
 
 int main(int argc, char** argv) {
     std::string error;
-    const auto options = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // The window's own switches come out first; the rest is the shared command line.
+    const auto desktop = app::desktop::takeDesktopOptions(args, error);
+    const auto options = desktop ? app::parseOptions(args, error) : std::nullopt;
     if (!options) {
-        std::fprintf(stderr, "stunts: %s\n%s", error.c_str(), app::usage().c_str());
+        std::fprintf(stderr, "stunts: %s\n%s%s", error.c_str(), app::usage().c_str(),
+                     app::desktop::desktopUsage().c_str());
         return 2;
     }
     if (options->help) {
-        std::fputs(app::usage().c_str(), stdout);
+        std::fputs((app::usage() + app::desktop::desktopUsage()).c_str(), stdout);
         return 0;
     }
     game::registerGameTypes();
+    if (!options->headless) {
+        if (!app::desktop::displayAvailable()) {
+            engine::Log::info("no display: running headless");
+        } else if (const auto status = app::desktop::runDesktop(*options, *desktop)) {
+            return *status;
+        } else {
+            engine::Log::info("no window: running headless");
+        }
+        if (!desktop->screenshot.empty()) engine::Log::warning("--screenshot needs the window: no picture is written");
+    }
     return app::runHeadless(*options);
 }

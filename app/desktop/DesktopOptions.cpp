@@ -1,0 +1,131 @@
+#include "app/desktop/DesktopOptions.h"
+
+#include <charconv>
+
+namespace app::desktop {
+namespace {
+
+bool parseInt(std::string_view text, int& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptedKey>> parseKeyScript(const std::string& text, std::string& error) {
+    std::vector<ScriptedKey> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, comma - start);
+        start = comma + 1;
+        if (item.empty()) {
+            if (comma == text.size()) break;
+            continue;
+        }
+        const size_t colon = item.rfind(':');
+        if (colon == std::string::npos || colon == 0) {
+            error = "key script: '" + item + "' is not KEY:FRAME or KEY:FROM-TO";
+            return std::nullopt;
+        }
+        const auto key = engine::keyCodeFromName(item.substr(0, colon));
+        if (!key || *key == engine::KeyCode::None) {
+            error = "key script: unknown key '" + item.substr(0, colon) + "'";
+            return std::nullopt;
+        }
+        const std::string frames = item.substr(colon + 1);
+        const size_t dash = frames.find('-');
+        ScriptedKey k{*key, 0, 0};
+        bool ok = false;
+        if (dash == std::string::npos) {
+            ok = parseInt(frames, k.downFrame);
+            k.upFrame = k.downFrame + 1;  // a tap: down for one frame
+        } else {
+            ok = parseInt(std::string_view(frames).substr(0, dash), k.downFrame) &&
+                 parseInt(std::string_view(frames).substr(dash + 1), k.upFrame);
+        }
+        if (!ok || k.downFrame < 0 || k.upFrame <= k.downFrame) {
+            error = "key script: '" + item + "' needs frames FROM-TO with FROM < TO, both 0 or more";
+            return std::nullopt;
+        }
+        out.push_back(k);
+    }
+    return out;
+}
+
+std::optional<DesktopOptions> takeDesktopOptions(std::vector<std::string>& args, std::string& error) {
+    DesktopOptions o;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--screenshot") {
+            if (!value(v)) return std::nullopt;
+            if (v.empty()) return error = "--screenshot needs a file name", std::nullopt;
+            o.screenshot = v;
+        } else if (arg == "--stats") {
+            o.stats = true;
+        } else if (arg == "--window") {
+            if (!value(v)) return std::nullopt;
+            const size_t x = v.find('x');
+            if (x == std::string::npos || !parseInt(std::string_view(v).substr(0, x), o.width) ||
+                !parseInt(std::string_view(v).substr(x + 1), o.height) || o.width < 64 || o.height < 64 ||
+                o.width > 16384 || o.height > 16384) {
+                return error = "--window expects WIDTHxHEIGHT, each 64 to 16384, got '" + v + "'", std::nullopt;
+            }
+        } else if (arg == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (arg == "--no-vsync") {
+            o.vsync = false;
+        } else if (arg == "--fps") {
+            if (!value(v)) return std::nullopt;
+            if (!parseInt(v, o.frameCap) || o.frameCap < 0 || o.frameCap > 1000) {
+                return error = "--fps expects 0 (no cap) to 1000, got '" + v + "'", std::nullopt;
+            }
+        } else if (arg == "--quality") {
+            if (!value(v)) return std::nullopt;
+            if (!parseInt(v, o.quality) || o.quality < 0 || o.quality > 2) {
+                return error = "--quality expects 0, 1 or 2, got '" + v + "'", std::nullopt;
+            }
+        } else if (arg == "--no-instancing") {
+            o.instancing = false;
+        } else if (arg == "--keys") {
+            if (!value(v)) return std::nullopt;
+            auto keys = parseKeyScript(v, error);
+            if (!keys) return std::nullopt;
+            o.keys = std::move(*keys);
+        } else {
+            // Shared switches stay for the common parser; --frames also tells the window when to close.
+            if (arg == "--frames") o.framesGiven = true;
+            rest.push_back(arg);
+        }
+    }
+    if (!o.screenshot.empty() && !o.framesGiven) {
+        error = "--screenshot needs --frames N: the picture is of the last frame";
+        return std::nullopt;
+    }
+    args = std::move(rest);
+    return o;
+}
+
+std::string desktopUsage() {
+    return "window (without --headless, when there is a display):\n"
+           "  --screenshot FILE  write the last frame as a PNG (needs --frames)\n"
+           "  --stats            print the average and worst frame time at the end\n"
+           "  --window WxH       window size (default 1280x720); --fullscreen starts full screen (F11 toggles)\n"
+           "  --fps N            frame cap (default 60; 0: none); --no-vsync\n"
+           "  --quality Q        0 low, 1 medium (default), 2 high: multisampling 1x, 2x, 4x\n"
+           "  --keys SCRIPT      scripted keys by frame, e.g. w:0-120,space:60-90,c:100\n"
+           "  --no-instancing    one draw per object (to measure the instanced path)\n";
+}
+
+}  // namespace app::desktop

@@ -1,0 +1,40 @@
+#pragma once
+// The switches of the window. They are taken out of the command line before the shared options are
+// read, so the headless runner's parser never needs to know them.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/input/KeyCode.h"
+
+namespace app::desktop {
+
+// Keys pressed by frame number, for tests and demos: "w:0-120,space:60-90,c:100" holds W from frame 0
+// to 120, Space from 60 to 90 and taps C at frame 100. Names as engine::keyCodeFromName reads them.
+struct ScriptedKey {
+    engine::KeyCode key;
+    int downFrame;
+    int upFrame;  // after downFrame
+};
+[[nodiscard]] std::optional<std::vector<ScriptedKey>> parseKeyScript(const std::string& text, std::string& error);
+
+struct DesktopOptions {
+    std::filesystem::path screenshot;  // written after the last frame
+    bool stats = false;                // print the average and worst frame time at the end
+    bool framesGiven = false;          // --frames was given: the window closes after them
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    int frameCap = 60;  // frames a second at most; 0 leaves it to vsync or nothing
+    int quality = 1;    // 0 low (no multisampling), 1 medium (2x), 2 high (4x)
+    bool instancing = true;
+    std::vector<ScriptedKey> keys;
+};
+
+// Removes the window's switches from `args`; nullopt with `error` set for a bad value.
+[[nodiscard]] std::optional<DesktopOptions> takeDesktopOptions(std::vector<std::string>& args, std::string& error);
+[[nodiscard]] std::string desktopUsage();
+
+}  // namespace app::desktop

@@ -1,0 +1,117 @@
+#include "app/desktop/DesktopRunner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "app/desktop/DesktopFrontEnd.h"
+#include "app/desktop/Window.h"
+#include "engine/base/Application.h"
+#include "engine/base/Log.h"
+#include "engine/frame/Engine.h"
+#include "engine/scene/SceneManager.h"
+
+namespace app::desktop {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// As the headless runner opens it: a content scene by name, a .json file by path, else build index 0.
+engine::Scene* openFirstScene(engine::SceneManager& scenes, const std::string& scene) {
+    if (!scene.empty()) {
+        const bool file = scene.find('/') != std::string::npos || std::filesystem::path(scene).extension() == ".json";
+        return file ? scenes.openSceneFile(scene) : scenes.openScene(scene);
+    }
+    const auto& build = scenes.buildList();
+    if (build.empty()) {
+        engine::Log::error("no scene to start: the build list is empty and no --scene was given");
+        return nullptr;
+    }
+    return scenes.openScene(build.front());
+}
+
+int run(const RunOptions& options, const DesktopOptions& desktop, Window& window) {
+    engine::EngineOptions engineOptions;
+    engineOptions.contentDir = options.contentDir;
+    engineOptions.dataDir = options.dataDir;
+    engine::Engine engine(engineOptions);
+    DesktopFrontEnd frontEnd(window, engine, desktop);
+    if (!openFirstScene(engine.scenes(), options.scene)) {
+        engine::Log::error("desktop run stopped: the first scene could not be loaded");
+        return 2;
+    }
+
+    const int limit = desktop.framesGiven ? options.frames : -1;
+    const auto cap = desktop.frameCap > 0 ? std::chrono::duration<double>(1.0 / desktop.frameCap)
+                                          : std::chrono::duration<double>(0);
+    FrameTimes times;
+    int frame = 0;
+    auto previousStart = Clock::now();
+    while (!engine.application().quitRequested() && (limit < 0 || frame < limit)) {
+        if (limit >= 0 && frame == limit - 1 && !desktop.screenshot.empty()) frontEnd.requestScreenshot(desktop.screenshot);
+        const auto start = Clock::now();
+        // The first frame has no previous one to measure: it gets a nominal 60th of a second.
+        const double dt = frame == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(start - previousStart).count();
+        if (frame > 0) times.add(dt);
+        previousStart = start;
+        engine.frame(float(dt));
+        ++frame;
+        if (cap.count() > 0) std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(cap));
+    }
+    // The last frame's own length, so N frames give N - 1 measured ones after the first.
+    if (frame > 1) times.add(std::chrono::duration<double>(Clock::now() - previousStart).count());
+    engine.quit();
+
+    char summary[160];
+    std::snprintf(summary, sizeof summary, "desktop run finished: %d frames, %.2f s of game time", frame,
+                  engine.time().time);
+    engine::Log::info(summary);
+    if (desktop.stats) {
+        std::printf("%s\n", times.summary().c_str());
+        std::fflush(stdout);
+    }
+    if (!desktop.screenshot.empty() && !frontEnd.screenshotWritten()) return 2;
+    return 0;
+}
+
+}  // namespace
+
+void FrameTimes::add(double seconds) {
+    if (seen_++ == 0) return;
+    ++count_;
+    total_ += seconds;
+    worst_ = std::max(worst_, seconds);
+}
+
+std::string FrameTimes::summary() const {
+    char line[160];
+    const double avg = average();
+    std::snprintf(line, sizeof line, "frames: %d, average %.2f ms (%.1f fps), worst %.2f ms", count_, avg * 1000,
+                  avg > 0 ? 1.0 / avg : 0.0, worst_ * 1000);
+    return line;
+}
+
+std::optional<int> runDesktop(const RunOptions& options, const DesktopOptions& desktop) {
+    std::unique_ptr<Window> window;
+    try {
+        WindowSettings settings;
+        settings.width = desktop.width;
+        settings.height = desktop.height;
+        settings.fullscreen = desktop.fullscreen;
+        settings.vsync = desktop.vsync;
+        window = std::make_unique<Window>(settings);
+    } catch (const std::exception& e) {
+        engine::Log::warning(e.what());
+        return std::nullopt;
+    }
+    try {
+        return run(options, desktop, *window);
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("desktop run stopped: ") + e.what());
+        return 2;
+    }
+}
+
+}  // namespace app::desktop

@@ -1,0 +1,34 @@
+#pragma once
+// Runs the game in a window at real frame times until it is closed (or for --frames frames), with the
+// screenshot and the frame-time figures the options ask for.
+
+#include <optional>
+#include <string>
+
+#include "app/desktop/DesktopOptions.h"
+#include "app/headless/Options.h"
+
+namespace app::desktop {
+
+// 0 after a normal end; 2 when the first scene cannot be loaded or the screenshot cannot be written;
+// nothing when no window could be opened (logged), and the caller runs headless instead.
+[[nodiscard]] std::optional<int> runDesktop(const RunOptions& options, const DesktopOptions& desktop);
+
+// Frame times of a run. The first frame is left out: it pays for shader compilation and first uploads.
+class FrameTimes {
+public:
+    void add(double seconds);
+    [[nodiscard]] int count() const noexcept { return count_; }
+    [[nodiscard]] double average() const noexcept { return count_ ? total_ / count_ : 0; }
+    [[nodiscard]] double worst() const noexcept { return worst_; }
+    // "frames: 599, average 12.34 ms (81.0 fps), worst 20.10 ms"
+    [[nodiscard]] std::string summary() const;
+
+private:
+    int seen_ = 0;
+    int count_ = 0;
+    double total_ = 0;
+    double worst_ = 0;
+};
+
+}  // namespace app::desktop

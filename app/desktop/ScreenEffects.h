@@ -1,0 +1,51 @@
+#pragma once
+// The off-screen targets of a frame and the screen effects drawn over a camera's view: the scene is
+// drawn multisampled (by quality level), resolved, and where the camera carries them the gray-scale
+// fade and the focus blur are drawn back over it before the next camera.
+
+#include <memory>
+
+#include "app/desktop/GlObjects.h"
+#include "app/desktop/ScreenFilters.h"
+
+namespace app::desktop {
+
+class ScreenEffects {
+public:
+    ScreenEffects();
+    ScreenEffects(const ScreenEffects&) = delete;
+    ScreenEffects& operator=(const ScreenEffects&) = delete;
+    ~ScreenEffects();
+
+    // Makes (or remakes) the targets for this size and sample count; binds the scene target.
+    void begin(int width, int height, int samples);
+    // Draws the filters over what the scene target holds so far.
+    void apply(const ScreenFilters& filters);
+    // Resolves the scene target into the window's framebuffer.
+    void present();
+
+    [[nodiscard]] int samples() const noexcept { return samples_; }
+
+private:
+    struct Target {
+        GlFramebuffer fbo;
+        GlTexture texture;
+        int width = 0, height = 0;
+    };
+    void makeTargets(int width, int height, int samples);
+    void resolve();
+    static Target makeTextureTarget(int width, int height);
+
+    std::unique_ptr<ShaderProgram> copyShader_;
+    std::unique_ptr<ShaderProgram> blurShader_;
+    std::unique_ptr<ShaderProgram> compositeShader_;
+    GlVertexArray emptyVao_;
+    GlFramebuffer sceneFbo_;
+    GlRenderbuffer sceneColor_;
+    GlRenderbuffer sceneDepth_;
+    Target resolved_;
+    Target smallA_, smallB_;
+    int width_ = 0, height_ = 0, samples_ = -1;
+};
+
+}  // namespace app::desktop

@@ -1,0 +1,164 @@
+// The drawn frame: one whole engine frame with the desktop front-end (behaviours, physics, drawing every
+// camera, the UI, the swap) at 1280 x 720 under Mesa's software renderer, in a virtual display this
+// benchmark starts when there is none. Instanced and per-object mesh drawing, and the quality levels.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/desktop/DesktopFrontEnd.h"
+#include "app/desktop/Gl.h"
+#include "app/desktop/Window.h"
+#include "core/GameTypes.h"
+#include "engine/base/Log.h"
+#include "engine/frame/Engine.h"
+#include "engine/scene/SceneManager.h"
+
+extern char** environ;
+
+namespace {
+
+// Xvfb for the whole run, on a display number it picks (-displayfd), when there is no display.
+class BenchDisplay {
+public:
+    BenchDisplay() {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);  // the figures are for the software renderer
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        const char* current = std::getenv("DISPLAY");
+        if (current && *current) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        std::string fd = std::to_string(fds[1]);
+        char* args[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), fd.data(),
+                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1920x1080x24"),
+                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const bool started = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args, environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (started && poll(&p, 1, 15000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty()) setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+    ~BenchDisplay() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+BenchDisplay& display() {
+    static BenchDisplay d;
+    return d;
+}
+
+// A busy course: rows of crates, ramps, drums and balls on a checkered ground, with a lit sky, a
+// camera looking down the length of it and a few UI labels and bars.
+std::filesystem::path writeBusyScene() {
+    const auto dir = std::filesystem::temp_directory_path() / "stunts-render-bench";
+    std::filesystem::create_directories(dir / "scenes");
+    std::filesystem::create_directories(dir / "assets/materials");
+    std::ofstream(dir / "assets/materials/Ground.json")
+        << R"({ "color": [0.3, 0.6, 0.3], "checkered": true, "secondColor": [0.2, 0.45, 0.2], "tileSize": 4 })";
+    std::ofstream out(dir / "scenes/Busy.json");
+    out << R"({ "types": ["Camera", "Light", "MeshRenderer", "RectTransform", "Canvas", "Image", "Text"], "objects": [
+  { "name": "Main Camera", "tag": "MainCamera", "position": [0, 8, -30], "rotation": [14, 0, 0],
+    "components": [ { "type": "Camera" } ] },
+  { "name": "Sun", "rotation": [50, 30, 0], "components": [ { "type": "Light" } ] },
+  { "name": "Ground", "scale": [600, 1, 600],
+    "components": [ { "type": "MeshRenderer", "fields": { "mesh": 4, "material": "Ground" } } ] })";
+    const char* colors[] = {"[0.9, 0.2, 0.2]", "[0.9, 0.8, 0.1]", "[0.2, 0.3, 0.9]", "[0.9, 0.9, 0.9]"};
+    for (int z = 0; z < 50; ++z) {
+        for (int x = -15; x < 15; ++x) {
+            const int kind = (x + z + 100) % 4;
+            out << ",\n  { \"position\": [" << x * 4 << ", 1, " << z * 6 << "], \"rotation\": [0, " << (x * 37 + z * 11) % 360
+                << ", 0], \"scale\": [2, 2, 3], \"components\": [ { \"type\": \"MeshRenderer\", \"fields\": { \"mesh\": "
+                << kind << ", \"color\": " << colors[kind] << " } } ] }";
+        }
+    }
+    out << R"(,
+  { "name": "Canvas", "components": [ { "type": "RectTransform" }, { "type": "Canvas" } ], "children": [)";
+    for (int i = 0; i < 8; ++i) {
+        out << (i ? "," : "") << R"(
+    { "components": [ { "type": "RectTransform", "fields": { "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+        "anchoredPosition": [)" << 20 + 150 * i << R"(, -20], "sizeDelta": [140, 50] } },
+      { "type": "Text", "fields": { "text": "LABEL )" << i << R"(", "fontSize": 30 } } ] },
+    { "components": [ { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+        "anchoredPosition": [)" << 20 + 150 * i << R"(, 20], "sizeDelta": [140, 30] } },
+      { "type": "Image", "fields": { "color": [1, 0, 1], "type": 3, "fillMethod": 0, "fillAmount": 0.6 } } ] })";
+    }
+    out << "\n  ] }\n] }\n";
+    return dir;
+}
+
+void drawnFrame(benchmark::State& state) {
+    display();
+    static const std::filesystem::path content = writeBusyScene();
+    engine::Log::setConsole(false);
+    game::registerGameTypes();
+    app::desktop::DesktopOptions options;
+    options.instancing = state.range(0) != 0;
+    options.quality = int(state.range(1));
+    app::desktop::WindowSettings settings;
+    settings.vsync = false;
+    std::unique_ptr<app::desktop::Window> window;
+    try {
+        window = std::make_unique<app::desktop::Window>(settings);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    engine::EngineOptions engineOptions;
+    engineOptions.contentDir = content;
+    engine::Engine engine(engineOptions);
+    app::desktop::DesktopFrontEnd frontEnd(*window, engine, options);
+    if (!engine.scenes().openSceneFile(content / "scenes/Busy.json")) {
+        state.SkipWithError("the busy scene does not load");
+        return;
+    }
+    // Shaders compile and buffers fill on the first frames.
+    for (int i = 0; i < 10; ++i) engine.frame(1.0f / 60.0f);
+    for (auto _ : state) {
+        engine.frame(1.0f / 60.0f);
+        glFinish();
+    }
+    const auto& last = frontEnd.lastFrame();
+    state.counters["meshes"] = last.scene.meshes;
+    state.counters["draws"] = last.scene.drawCalls + last.ui.drawCalls;
+    engine::Log::setConsole(true);
+}
+
+}  // namespace
+
+// Arguments: instanced (1) or one draw per object (0), quality level.
+BENCHMARK(drawnFrame)
+    ->Name("Render/DrawnFrame1280x720")
+    ->ArgNames({"instanced", "quality"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

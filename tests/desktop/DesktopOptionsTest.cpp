@@ -1,0 +1,74 @@
+// The window's switches: taken out of the command line (the rest is left for the shared parser),
+// checked, and the scripted keys read.
+#include <gtest/gtest.h>
+
+#include "app/desktop/DesktopOptions.h"
+
+using namespace app::desktop;
+using engine::KeyCode;
+
+namespace {
+
+TEST(DesktopOptionsTest, TakesItsSwitchesAndLeavesTheRest) {
+    std::vector<std::string> args{"--scene", "menu", "--screenshot", "out.png", "--frames", "90", "--stats",
+                                  "--window", "800x600", "--quality", "2", "--fps", "0", "--no-vsync"};
+    std::string error;
+    const auto o = takeDesktopOptions(args, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(args, (std::vector<std::string>{"--scene", "menu", "--frames", "90"}));
+    EXPECT_EQ(o->screenshot, "out.png");
+    EXPECT_TRUE(o->stats);
+    EXPECT_TRUE(o->framesGiven);
+    EXPECT_EQ(o->width, 800);
+    EXPECT_EQ(o->height, 600);
+    EXPECT_EQ(o->quality, 2);
+    EXPECT_EQ(o->frameCap, 0);
+    EXPECT_FALSE(o->vsync);
+
+    std::vector<std::string> none{"--headless"};
+    const auto defaults = takeDesktopOptions(none, error);
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->framesGiven);
+    EXPECT_EQ(defaults->frameCap, 60);
+    EXPECT_EQ(none, std::vector<std::string>{"--headless"});
+}
+
+TEST(DesktopOptionsTest, RefusesBadValuesWithAReason) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--screenshot", "a.png"}, "needs --frames"},
+        {{"--screenshot"}, "needs a value"},
+        {{"--window", "800"}, "WIDTHxHEIGHT"},
+        {{"--window", "10x10"}, "WIDTHxHEIGHT"},
+        {{"--quality", "3"}, "0, 1 or 2"},
+        {{"--fps", "-1"}, "--fps"},
+        {{"--keys", "w"}, "KEY:FRAME"},
+        {{"--keys", "warp:1-2"}, "unknown key"},
+        {{"--keys", "w:5-5"}, "FROM < TO"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        std::string error;
+        EXPECT_FALSE(takeDesktopOptions(args, error)) << c.args[0];
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+TEST(DesktopOptionsTest, KeyScriptsHoldAndTapKeysByFrame) {
+    std::string error;
+    const auto keys = parseKeyScript("w:0-120,Space:60-90,c:100,UpArrow:5-6", error);
+    ASSERT_TRUE(keys) << error;
+    ASSERT_EQ(keys->size(), 4u);
+    EXPECT_EQ((*keys)[0].key, KeyCode::W);
+    EXPECT_EQ((*keys)[0].downFrame, 0);
+    EXPECT_EQ((*keys)[0].upFrame, 120);
+    EXPECT_EQ((*keys)[1].key, KeyCode::Space);
+    EXPECT_EQ((*keys)[2].key, KeyCode::C);
+    EXPECT_EQ((*keys)[2].upFrame, 101);  // a tap lasts one frame
+    EXPECT_EQ((*keys)[3].key, KeyCode::UpArrow);
+    EXPECT_TRUE(parseKeyScript("", error)->empty());
+}
+
+}  // namespace

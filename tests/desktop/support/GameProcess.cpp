@@ -1,0 +1,145 @@
+#include "desktop/support/GameProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+extern char** environ;
+
+namespace desktop_test {
+namespace {
+
+std::vector<char*> argv(std::vector<std::string>& args) {
+    std::vector<char*> out;
+    for (auto& a : args) out.push_back(a.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// Waits up to `seconds`; kills the child after that. The exit status, or -1 when it had to be killed.
+int waitFor(pid_t pid, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+VirtualDisplay::VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error_ = "no pipe";
+        return;
+    }
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    // Xvfb writes the display number it took to -displayfd, so parallel tests never collide.
+    std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
+                                  "-nolisten", "tcp", "-noreset"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    auto a = argv(args);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, a.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        error_ = "cannot start Xvfb (install xvfb)";
+        return;
+    }
+    pid_ = pid;
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 15000) > 0) {
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) error_ = "Xvfb did not report a display";
+    else name_ = ":" + number;
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    if (waitFor(pid_, 10) == -1) kill(pid_, SIGKILL);
+}
+
+RunResult runGame(const std::vector<std::string>& arguments,
+                  const std::map<std::string, std::optional<std::string>>& env, int timeoutSeconds) {
+    RunResult result;
+    const std::string log = makeTempDir("stunts-run") + "/output.txt";
+    std::vector<std::string> args{STUNTS_BIN};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+
+    std::vector<std::string> vars;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        const std::string key = v.substr(0, v.find('='));
+        if (!env.count(key)) vars.push_back(v);
+    }
+    for (const auto& [key, value] : env) {
+        if (value) vars.push_back(key + "=" + *value);
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    auto a = argv(args);
+    auto e = argv(vars);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, a.data(), e.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        result.output = "cannot start " + args[0];
+        return result;
+    }
+    result.exitCode = waitFor(pid, timeoutSeconds);
+    std::ifstream in(log);
+    result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return result;
+}
+
+std::map<std::string, std::optional<std::string>> windowEnvironment(const VirtualDisplay& display) {
+    return {{"DISPLAY", display.name()},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"SDL_VIDEODRIVER", std::nullopt},
+            {"LIBGL_ALWAYS_SOFTWARE", "1"},
+            {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+std::optional<engine::Image> readPng(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return engine::decodePng(bytes);
+}
+
+std::string makeTempDir(const std::string& stem) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) return std::filesystem::temp_directory_path().string();
+    return pattern;
+}
+
+}  // namespace desktop_test

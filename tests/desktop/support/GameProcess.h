@@ -1,0 +1,49 @@
+#pragma once
+// Running the built game from a test: in a virtual X display (Xvfb, started here, on a display number
+// it picks itself) with Mesa's software renderer, its output captured.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/formats/Png.h"
+
+namespace desktop_test {
+
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    ~VirtualDisplay();
+
+    [[nodiscard]] bool running() const noexcept { return pid_ > 0 && !name_.empty(); }
+    [[nodiscard]] const std::string& name() const noexcept { return name_; }  // ":N"
+    [[nodiscard]] const std::string& error() const noexcept { return error_; }
+
+private:
+    int pid_ = -1;
+    std::string name_;
+    std::string error_;
+};
+
+struct RunResult {
+    int exitCode = -1;  // -1: killed after the time limit
+    std::string output;  // stdout and stderr together
+};
+
+// Runs the game with these arguments. `env` sets (or, with nullopt, removes) variables of this process's
+// environment for the child.
+[[nodiscard]] RunResult runGame(const std::vector<std::string>& args,
+                                const std::map<std::string, std::optional<std::string>>& env, int timeoutSeconds = 300);
+
+// The environment for a run in `display`: software GL and no sound device.
+[[nodiscard]] std::map<std::string, std::optional<std::string>> windowEnvironment(const VirtualDisplay& display);
+
+[[nodiscard]] std::optional<engine::Image> readPng(const std::string& file);
+
+// A fresh empty folder under the system's temporary one.
+[[nodiscard]] std::string makeTempDir(const std::string& stem);
+
+}  // namespace desktop_test
