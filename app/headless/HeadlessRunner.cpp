@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "app/headless/Autopilot.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/SceneManager.h"
@@ -31,6 +32,7 @@ int runFrames(const RunOptions& options) {
     engineOptions.contentDir = options.contentDir;
     engineOptions.dataDir = options.dataDir;
     engine::Engine engine(engineOptions);
+    engine.application().setPlatform(options.platform);
     if (!openFirstScene(engine.scenes(), options.scene)) {
         engine::Log::error("headless run stopped: the first scene could not be loaded");
         return 2;
@@ -47,6 +49,7 @@ int runFrames(const RunOptions& options) {
 }  // namespace
 
 int runHeadless(const RunOptions& options) {
+    if (options.autopilot) return runAutopilot(options);
     try {
         return runFrames(options);
     } catch (const std::exception& e) {

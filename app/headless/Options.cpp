@@ -62,23 +62,52 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         } else if (arg == "--content") {
             if (!value(v)) return std::nullopt;
             o.contentDir = v;
+        } else if (arg == "--autopilot") {
+            o.autopilot = true;
+        } else if (arg == "--level" || arg == "--vehicle") {
+            if (!value(v)) return std::nullopt;
+            int& out = arg == "--level" ? o.level : o.vehicle;
+            if (!parseInt(v, out) || out < 0) {
+                return error = arg + " expects an index, 0 or more, got '" + v + "'", std::nullopt;
+            }
+        } else if (arg == "--platform") {
+            if (!value(v)) return std::nullopt;
+            if (v == "desktop") {
+                o.platform = engine::Platform::Desktop;
+            } else if (v == "android") {
+                o.platform = engine::Platform::Android;
+            } else if (v == "iphone") {
+                o.platform = engine::Platform::IPhone;
+            } else {
+                return error = "--platform expects desktop, android or iphone, got '" + v + "'", std::nullopt;
+            }
         } else {
             error = "unknown argument '" + arg + "'";
             return std::nullopt;
         }
+    }
+    if (o.autopilot && (o.level < 0 || o.vehicle < 0)) {
+        return error = "--autopilot needs --level N and --vehicle V", std::nullopt;
+    }
+    if (o.autopilot && !o.scene.empty()) {
+        return error = "--autopilot opens the game's own scenes, not --scene", std::nullopt;
     }
     return o;
 }
 
 std::string usage() {
     return "usage: stunts [--headless] [--scene NAME|FILE] [--frames N] [--dt SECONDS]\n"
-           "              [--data-dir DIR] [--content DIR]\n"
+           "              [--data-dir DIR] [--content DIR] [--platform desktop|android|iphone]\n"
+           "       stunts --headless --level N --vehicle V --autopilot [--data-dir DIR]\n"
            "  --headless   run without a window at a fixed frame time\n"
            "  --scene      first scene: a name from the content or a scene file (default: build index 0)\n"
            "  --frames     frames to run headless (default 600)\n"
            "  --dt         frame time of a headless run (default 1/60 s)\n"
            "  --data-dir   where stored settings are kept (default: in memory)\n"
-           "  --content    the content folder\n";
+           "  --content    the content folder\n"
+           "  --platform   the device to play: a phone drives with the on-screen controls (default desktop)\n"
+           "  --autopilot  store level N and vehicle V, play \"GamePlay\" and drive the level's route to the\n"
+           "               end; exits 0 completed, 1 failed, 2 error\n";
 }
 
 }  // namespace app

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Application.h"
+
 namespace app {
 
 struct RunOptions {
@@ -17,6 +19,11 @@ struct RunOptions {
     std::filesystem::path dataDir;   // persistent data; empty: settings stay in memory
     std::filesystem::path contentDir;
     bool help = false;
+    // The autopilot's run: the level and vehicle to store and drive (see Autopilot.h).
+    bool autopilot = false;
+    int level = -1;
+    int vehicle = -1;
+    engine::Platform platform = engine::Platform::Desktop;  // a phone drives with the on-screen buttons
 };
 
 // nullopt with `error` set on an unknown switch, a missing value or a value out of range.

@@ -1,0 +1,497 @@
+#include "app/headless/Autopilot.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <limits>
+
+#include "core/SceneInstance.h"
+#include "data/DatabaseManager.h"
+#include "data/PlayerPrefsHandler.h"
+#include "engine/base/Log.h"
+#include "engine/frame/Engine.h"
+#include "engine/frame/Time.h"
+#include "engine/input/InputSystem.h"
+#include "engine/object/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiTestDriver.h"
+#include "play/GameManager.h"
+#include "play/LevelInfo.h"
+#include "platform/vehicle/VehicleController.h"
+#include "vehicle/AutoDrive.h"
+
+namespace app {
+
+using engine::Vec3;
+namespace math = engine::math;
+
+namespace {
+
+constexpr const char* kHud = "Canvas/Gameplay";
+// On-screen controls held by the phone driver, one finger each.
+constexpr const char* kPhoneButtons[4] = {"Canvas/Gameplay/Pedals/Race", "Canvas/Gameplay/Pedals/Brake",
+                                          "Canvas/Gameplay/Steering/Left", "Canvas/Gameplay/Steering/Right"};
+constexpr int kPulseFrames = 3;
+constexpr int kFirstFinger = 1;
+constexpr int kFingersPerButton = 4;
+constexpr int kTapFinger = kFirstFinger + 4 * kFingersPerButton;
+constexpr float kStickDeadZone = 0.2f;   // just above the input axes' 0.19
+constexpr float kLookahead = 6;          // metres at a standstill, growing with speed
+constexpr float kTeleport = 8;           // metres in one frame: the vehicle was put somewhere else
+constexpr float kOffCourseDrop = 1.5f;   // below the route this far and off its side: fallen off
+constexpr float kOffCourseSeconds = 1.5f;
+constexpr float kTimeLimit = 300;        // game seconds: a run that has not ended by then is stuck
+constexpr float kCountUpLimit = 6;       // game seconds for the completion panel's count-ups
+
+float clamp1(float v) { return std::clamp(v, -1.0f, 1.0f); }
+
+float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Splits the stick's small values into whole dead-zone steps over frames (the vehicle averages them), so a
+// light steering correction is not lost inside the dead zone.
+float quantise(float value, float& debt) {
+    if (std::abs(value) >= kStickDeadZone) {
+        debt = 0;
+        return value;
+    }
+    debt += value;
+    if (debt >= kStickDeadZone / 2) {
+        debt -= kStickDeadZone;
+        return kStickDeadZone;
+    }
+    if (debt <= -kStickDeadZone / 2) {
+        debt += kStickDeadZone;
+        return -kStickDeadZone;
+    }
+    return 0;
+}
+
+Vec3 pointAt(const std::vector<Vec3>& route, const std::vector<float>& lengths, float along) {
+    if (along <= 0) return route.front();
+    for (size_t i = 1; i < route.size(); ++i) {
+        if (lengths[i] >= along) {
+            const float span = lengths[i] - lengths[i - 1];
+            const float t = span > 1e-4f ? (along - lengths[i - 1]) / span : 1.0f;
+            return route[i - 1] + (route[i] - route[i - 1]) * t;
+        }
+    }
+    // Past the last point: straight on along the last segment.
+    const Vec3 last = route.back();
+    const Vec3 dir = route.size() > 1 ? route.back() - route[route.size() - 2] : Vec3(0, 0, 1);
+    const float len = std::max(1e-4f, flatDistance(dir, Vec3(0)));
+    return last + dir * ((along - lengths.back()) / len);
+}
+
+bool shown(const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); }
+
+}  // namespace
+
+// ---- route geometry ---------------------------------------------------------------------------------
+
+RouteProgress Autopilot::locate(const std::vector<Vec3>& route, Vec3 p, size_t from, size_t window) {
+    RouteProgress best;
+    float bestDistance = std::numeric_limits<float>::max();
+    float start = 0;
+    for (size_t i = 0; i + 1 < route.size() && i < from; ++i) start += flatDistance(route[i], route[i + 1]);
+    float along = start;
+    for (size_t i = from; i + 1 < route.size() && i < from + window; ++i) {
+        const Vec3 a = route[i], b = route[i + 1];
+        const float dx = b.x - a.x, dz = b.z - a.z;
+        const float len2 = dx * dx + dz * dz;
+        const float len = std::sqrt(len2);
+        const float t = len2 > 1e-6f ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / len2, 0.0f, 1.0f) : 0;
+        const float cx = a.x + dx * t, cz = a.z + dz * t;
+        const float d = std::hypot(p.x - cx, p.z - cz);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best.segment = i;
+            best.along = along + len * t;
+            // Positive to the right of the direction of travel.
+            best.offset = len > 1e-4f ? ((p.x - a.x) * dz - (p.z - a.z) * dx) / len : d;
+        }
+        along += len;
+    }
+    return best;
+}
+
+float Autopilot::speedLimit(const std::vector<Vec3>& route, const std::vector<float>& lengths, float along) {
+    float limit = kCruiseSpeed;
+    const float horizon = kCruiseSpeed * kCruiseSpeed / (2 * kBraking) + 10;
+    for (size_t j = 1; j + 1 < route.size(); ++j) {
+        const float ahead = lengths[j] - along;
+        if (ahead < -5) continue;
+        if (ahead > horizon) break;
+        const Vec3 in = route[j] - route[j - 1], out = route[j + 1] - route[j];
+        const float lin = std::hypot(in.x, in.z), lout = std::hypot(out.x, out.z);
+        if (lin < 1e-3f || lout < 1e-3f) continue;
+        const float cosTurn = std::clamp((in.x * out.x + in.z * out.z) / (lin * lout), -1.0f, 1.0f);
+        const float turn = std::acos(cosTurn);
+        if (turn < 0.02f) continue;
+        // A bend laid as chords: the turn at a joint over the chords around it gives its radius.
+        const float radius = 0.5f * (lin + lout) / turn;
+        const float corner = std::sqrt(kCornerGrip * radius);
+        const float allowed = std::sqrt(corner * corner + 2 * kBraking * std::max(0.0f, ahead));
+        limit = std::min(limit, allowed);
+    }
+    return limit;
+}
+
+// ---- driving ----------------------------------------------------------------------------------------
+
+Autopilot::Autopilot(engine::Engine& engine) : engine_(engine) {
+    const engine::Platform p = engine.application().platform();
+    phone_ = p == engine::Platform::Android || p == engine::Platform::IPhone;
+}
+
+bool Autopilot::bind() {
+    game::GameManager* g = game::GameManager::Instance();
+    // The level is ready once it has placed the vehicle and hidden the loading overlay.
+    if (!g || !g->levelInfo || !g->vehicleObj || shown(g->assetsAreaLoading)) return false;
+    auto* route = g->levelInfo->gameObject().getComponentInChildren<game::AutoDrive>();
+    auto* physics = g->vehicleObj->getComponent<platform::VehicleController>();
+    if (!route || route->Points.size() < 2 || !physics) return false;
+    vehicle_ = g->vehicleObj.get();
+    physics_ = physics;
+    for (size_t i = 0; i < route->Points.size(); ++i) route_.push_back(route->worldPoint(i));
+    lengths_.assign(1, 0.0f);
+    for (size_t i = 1; i < route_.size(); ++i) lengths_.push_back(lengths_.back() + flatDistance(route_[i - 1], route_[i]));
+    lastPosition_ = vehicle_->transform().position();
+    progress_ = locate(route_, lastPosition_, 0, route_.size());
+    bestAlong_ = progress_.along;
+    return true;
+}
+
+void Autopilot::drive() {
+    if (route_.empty() && !bind()) return;
+    const float dt = engine_.time().deltaTime > 0 ? engine_.time().deltaTime : engine_.time().unscaledDeltaTime;
+    controls_ = decide(dt);
+    feed(controls_);
+}
+
+Autopilot::Controls Autopilot::decide(float dt) {
+    Controls c;
+    game::GameManager* g = game::GameManager::Instance();
+    if (!g || g->isGameOver || !vehicle_ || !physics_ || !vehicle_->activeInHierarchy()) return c;
+
+    const engine::Transform& t = vehicle_->transform();
+    const Vec3 position = t.position();
+    const bool moved = flatDistance(position, lastPosition_) > kTeleport;
+    lastPosition_ = position;
+    if (moved) {
+        // Put back by a reset: find the route again from the start.
+        progress_ = locate(route_, position, 0, route_.size());
+        bestAlong_ = progress_.along;
+        stuckFor_ = 0;
+    } else {
+        progress_ = locate(route_, position, progress_.segment > 0 ? progress_.segment - 1 : 0, 6);
+    }
+
+    const float v = physics_->speed();
+    const Vec3 target = pointAt(route_, lengths_, progress_.along + kLookahead + 0.55f * std::abs(v));
+    const Vec3 toTarget = target - position;
+    const Vec3 forward = t.forward(), right = t.right();
+    const float ahead = toTarget.x * forward.x + toTarget.z * forward.z;
+    const float aside = toTarget.x * right.x + toTarget.z * right.z;
+
+    // Pure pursuit: the arc through the target point, as a wheel angle for this vehicle's wheelbase.
+    const float wheelbase = 2.6f;
+    const float curvature = 2 * aside / std::max(1.0f, ahead * ahead + aside * aside);
+    const float wheelAngle = std::atan(curvature * wheelbase) * math::kRad2Deg;
+    const float speedShare = std::clamp(std::abs(v) / std::max(1.0f, physics_->maxSpeed), 0.0f, 1.0f);
+    const float lock = physics_->maxSteerAngle + (physics_->highSpeedSteerAngle - physics_->maxSteerAngle) * speedShare;
+    c.steer = physics_->isGrounded() ? clamp1(wheelAngle / std::max(1.0f, lock)) : 0.0f;
+    if (ahead < 0) c.steer = aside >= 0 ? 1.0f : -1.0f;  // the target is behind: turn round to it
+
+    const float wanted = speedLimit(route_, lengths_, progress_.along);
+    c.pedal = clamp1((wanted - v) * 0.5f);
+    if (v < -0.5f) c.pedal = 1;  // rolling back: the throttle stops it first
+
+    // Progress, and what to do when there is none.
+    if (progress_.along > bestAlong_ + kStuckProgress) {
+        bestAlong_ = progress_.along;
+        stuckFor_ = 0;
+    } else {
+        stuckFor_ += dt;
+    }
+    const Vec3 onRoute = pointAt(route_, lengths_, progress_.along);
+    const bool fallen = position.y < onRoute.y - kOffCourseDrop && std::abs(progress_.offset) > 3;
+    const bool overturned = t.up().y < 0.3f;
+    if ((fallen && stuckFor_ > kOffCourseSeconds) || stuckFor_ > kStuckSeconds) {
+        if (overturned && !fallen) {
+            c.uprightVehicle = true;
+        } else {
+            c.resetVehicle = true;
+            ++resets_;
+        }
+        stuckFor_ = 0;
+    }
+    return c;
+}
+
+void Autopilot::feed(const Controls& c) {
+    if (tapCooldown_ > 0) --tapCooldown_;
+    if (phone_) {
+        feedPhone(c);
+    } else {
+        feedDesktop(c);
+    }
+    if (c.resetVehicle) tap(std::string(kHud) + "/Reset");
+}
+
+void Autopilot::feedDesktop(const Controls& c) {
+    engine::InputSystem& in = engine_.input();
+    in.feedGamepadAxis(engine::GamepadAxis::LeftStickX, quantise(c.steer, steerDebt_));
+    in.feedGamepadAxis(engine::GamepadAxis::LeftStickY, c.pedal);
+    if (c.uprightVehicle) {
+        in.feedKey(engine::KeyCode::Return, true);
+        in.feedKey(engine::KeyCode::Return, false);  // waits for the next frame: one press
+    }
+}
+
+void Autopilot::feedPhone(const Controls& c) {
+    // Buttons are all or nothing: hold one for the share of frames the steering asks for, in pulses of a
+    // few frames (the tyres need that long to bite), never against the way it asks to turn.
+    const float owed = std::clamp(steerDebt_ + c.steer, -1.0f, 1.0f);
+    int steer = steerOut_;
+    if (++steerFrames_ >= kPulseFrames) {
+        int next = owed >= 0.5f ? 1 : owed <= -0.5f ? -1 : 0;
+        if (next * c.steer < 0) next = 0;
+        if (next != steer) {
+            steer = next;
+            steerFrames_ = 0;
+        }
+    }
+    steerDebt_ = owed - static_cast<float>(steer);
+    steerOut_ = steer;
+    const bool want[4] = {c.pedal > 0.15f, c.pedal < -0.15f, steer < 0, steer > 0};
+    for (int i = 0; i < 4; ++i) {
+        // Left and right change over through a frame with neither held, so their values never cross.
+        if (want[i] && !buttonHeld_[i] && i >= 2 && buttonHeld_[5 - i]) continue;
+        if (want[i] != buttonHeld_[i]) holdButton(i, kPhoneButtons[i], want[i]);
+    }
+    if (c.uprightVehicle) {
+        engine_.input().feedKey(engine::KeyCode::Return, true);
+        engine_.input().feedKey(engine::KeyCode::Return, false);
+    }
+}
+
+void Autopilot::holdButton(int button, const std::string& path, bool down) {
+    const auto centre = engine::ui::UiTestDriver::centreOf(path);
+    if (!centre) return;
+    // Each press takes a finger of its own: a lifted touch stays listed for a frame, and a new press with
+    // the same finger would wait behind it.
+    int& finger = fingers_[button];
+    if (down) finger = kFirstFinger + button * kFingersPerButton + (presses_[button]++ % kFingersPerButton);
+    engine_.input().feedTouch(finger, *centre, down ? engine::TouchPhase::Began : engine::TouchPhase::Ended);
+    buttonHeld_[button] = down;
+}
+
+void Autopilot::tap(const std::string& path) {
+    if (tapCooldown_ > 0) return;
+    const auto centre = engine::ui::UiTestDriver::centreOf(path);
+    if (!centre) return;
+    engine::InputSystem& in = engine_.input();
+    if (phone_) {
+        in.feedTouch(kTapFinger, *centre, engine::TouchPhase::Began);
+        in.feedTouch(kTapFinger, *centre, engine::TouchPhase::Ended);
+    } else {
+        in.feedMouseMove(*centre);
+        in.feedMouseButton(0, true);
+        in.feedMouseButton(0, false);
+    }
+    tapCooldown_ = 3;
+}
+
+// ---- the run ----------------------------------------------------------------------------------------
+
+namespace {
+
+enum class Ending { None, Completed, Failed };
+
+// Watches the run from outside, as the player sees it, and logs what happens.
+class RunWatch {
+public:
+    explicit RunWatch(Autopilot& pilot) : pilot_(pilot) {}
+
+    void observe(double gameTime) {
+        game::GameManager* g = game::GameManager::Instance();
+        if (!g) return;
+        if (!placed_ && g->levelInfo && g->assetsAreaLoading && !g->assetsAreaLoading->activeInHierarchy()) {
+            placed_ = true;
+            startTime_ = gameTime;
+            collectCheckpoints(*g);
+            log("level %d started with vehicle %d: %zu checkpoints, route %.0f m", g->currentLevel, g->currentVehicle,
+                checkpoints_.size(), pilot_.routeLength());
+        }
+        if (!placed_) return;
+        if (g->vehicleObj && !g->isGameOver) passCheckpoints(g->vehicleObj->transform().position(), gameTime);
+        if (g->livesCounter != lives_) {
+            lives_ = g->livesCounter;
+            log("vehicle reset at %.1f s: %d lives left", gameTime - startTime_, lives_);
+        }
+        if (g->isGameOver && !gameOver_) {
+            gameOver_ = true;
+            endTime_ = gameTime;
+            log("%s at %.1f s", shown(g->missionFailPanel) ? "level failed" : "run ended", gameTime - startTime_);
+        }
+    }
+
+    Ending ending() const {
+        game::GameManager* g = game::GameManager::Instance();
+        if (!g) return Ending::None;
+        if (shown(g->missionCompletePanel)) return Ending::Completed;
+        if (shown(g->missionFailPanel)) return Ending::Failed;
+        return Ending::None;
+    }
+
+    [[nodiscard]] int livesUsed() const { return 3 - lives_; }
+
+    template <class... A>
+    static void log(const char* format, A... args) {
+        char line[256];
+        std::snprintf(line, sizeof line, format, args...);
+        engine::Log::info(std::string("autopilot: ") + line);
+    }
+
+private:
+    struct Gate {
+        engine::Ref<engine::Transform> transform;
+        Vec3 halfSize{0};
+        bool passed = false;
+    };
+
+    void collectCheckpoints(game::GameManager& g) {
+        if (!g.levelInfo->checkPoints) return;
+        engine::Transform& parent = *g.levelInfo->checkPoints;
+        for (int i = 0; i < parent.childCount(); ++i) {
+            engine::Transform& gate = parent.child(i);
+            auto* box = gate.gameObject().getComponent<engine::BoxCollider>();
+            checkpoints_.push_back({&gate, box ? box->size * 0.5f : Vec3(5, 2.5f, 1), false});
+        }
+    }
+
+    void passCheckpoints(Vec3 p, double gameTime) {
+        for (size_t i = 0; i < checkpoints_.size(); ++i) {
+            Gate& gate = checkpoints_[i];
+            if (gate.passed || !gate.transform) continue;
+            const Vec3 local = gate.transform->inverseTransformPoint(p);
+            if (std::abs(local.x) <= gate.halfSize.x && std::abs(local.y) <= gate.halfSize.y &&
+                std::abs(local.z) <= gate.halfSize.z + 1) {
+                gate.passed = true;
+                log("checkpoint %zu of %zu at %.1f s", i + 1, checkpoints_.size(), gameTime - startTime_);
+            }
+        }
+    }
+
+    Autopilot& pilot_;
+    std::vector<Gate> checkpoints_;
+    bool placed_ = false;
+    bool gameOver_ = false;
+    int lives_ = 3;
+    double startTime_ = 0;
+    double endTime_ = 0;
+};
+
+bool processWideBehavioursReady() { return game::instanceOf(game::DatabaseManager::instance) != nullptr; }
+
+int drive(const RunOptions& options) {
+    engine::EngineOptions engineOptions;
+    engineOptions.contentDir = options.contentDir;
+    engineOptions.dataDir = options.dataDir;
+    engine::Engine engine(engineOptions);
+    engine.application().setPlatform(options.platform);
+    const float dt = options.frameTime;
+
+    // What the menus store before they open the gameplay scene.
+    engine::PlayerPrefs::setInt(game::PlayerPrefsHandler::currentLevelString, options.level);
+    engine::PlayerPrefs::setInt("CurrentVehicle", options.vehicle);
+    if (options.platform != engine::Platform::Desktop) engine::PlayerPrefs::setInt("carcontrol", 0);
+    const int coinsBefore = game::PlayerPrefsHandler::Coins();
+
+    engine::SceneManager& scenes = engine.scenes();
+    const auto& build = scenes.buildList();
+    if (build.size() < 3 || !scenes.openScene(build.front())) {
+        engine::Log::error("autopilot: the launch scene could not be opened");
+        return 2;
+    }
+    engine.frame(dt);
+    if (!processWideBehavioursReady()) {
+        engine::Log::error("autopilot: the launch scene holds no DatabaseManager");
+        return 2;
+    }
+    scenes.loadScene("GamePlay");
+    engine.frame(dt);
+    game::GameManager* g = game::GameManager::Instance();
+    if (!g) {
+        engine::Log::error("autopilot: \"GamePlay\" did not open with a GameManager");
+        return 2;
+    }
+    if (options.level >= static_cast<int>(g->levelTemplates.size()) ||
+        options.vehicle >= static_cast<int>(g->vehicleTemplates.size())) {
+        engine::Log::error("autopilot: no level " + std::to_string(options.level) + " or vehicle " +
+                           std::to_string(options.vehicle) + " in \"GamePlay\"");
+        return 2;
+    }
+
+    Autopilot pilot(engine);
+    RunWatch watch(pilot);
+    const double startGame = engine.time().time;
+    const auto startWall = std::chrono::steady_clock::now();
+    Ending ending = Ending::None;
+    while ((ending = watch.ending()) == Ending::None && engine.time().time - startGame < kTimeLimit) {
+        pilot.drive();
+        engine.frame(dt);
+        watch.observe(engine.time().time);
+    }
+    if (ending == Ending::Completed) {
+        watch.log("completion panel shown");
+        // The panel counts the reward and the balance up; the balance is stored as the count ends.
+        const double panelAt = engine.time().time;
+        g = game::GameManager::Instance();
+        auto settled = [&] {
+            return g->levelEarning == g->levelReward && g->coinsTextGameComplete &&
+                   g->coinsTextGameComplete->text == std::to_string(game::PlayerPrefsHandler::Coins());
+        };
+        while (!settled() && engine.time().time - panelAt < kCountUpLimit) engine.frame(dt);
+    } else if (ending == Ending::Failed) {
+        watch.log("failure panel shown");
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - startWall).count();
+    const double game = engine.time().time - startGame;
+    engine.quit();
+    const int coinsAfter = game::PlayerPrefsHandler::Coins();
+
+    const char* result = ending == Ending::Completed ? "completed" : ending == Ending::Failed ? "failed" : "no ending";
+    char summary[320];
+    std::snprintf(summary, sizeof summary,
+                  "autopilot summary: %s level %d vehicle %d, game time %.2f s, wall time %.3f s, %.0fx real time, "
+                  "coins %d -> %d, lives used %d",
+                  result, options.level, options.vehicle, game, wall, wall > 0 ? game / wall : 0.0, coinsBefore,
+                  coinsAfter, watch.livesUsed());
+    engine::Log::info(summary);
+    if (ending == Ending::None) {
+        engine::Log::error("autopilot: no completion or failure within " + std::to_string(int(kTimeLimit)) +
+                           " s of game time");
+        return 2;
+    }
+    return ending == Ending::Completed ? 0 : 1;
+}
+
+}  // namespace
+
+int runAutopilot(const RunOptions& options) {
+    try {
+        return drive(options);
+    } catch (const std::exception& e) {
+        engine::Log::error(std::string("autopilot stopped: ") + e.what());
+        return 2;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,108 @@
+#pragma once
+// The autopilot: a driver for headless runs and tests. It works the controls a player works, never the
+// vehicle itself: on the desktop the input axes (as a gamepad's left stick), on a phone the on-screen
+// buttons through touches and the UI's hit testing. It follows the level's route points (AutoDrive) and,
+// when it gets stuck, presses the reset button like a player would.
+
+#include <string>
+#include <vector>
+
+#include "app/headless/Options.h"
+#include "engine/base/Application.h"
+#include "engine/math/Math.h"
+#include "engine/object/Ref.h"
+
+namespace engine {
+class Engine;
+class GameObject;
+class Transform;
+}  // namespace engine
+
+namespace platform {
+class VehicleController;
+}
+
+namespace app {
+
+// How far a route is followed, and how the vehicle is doing on it; shared with the tests.
+struct RouteProgress {
+    size_t segment = 0;  // the route segment the vehicle is on: points [segment, segment + 1]
+    float along = 0;     // metres from the first point, measured along the route
+    float offset = 0;    // metres from the route, sideways
+};
+
+class Autopilot {
+public:
+    // The controls of one frame, as the driver wants them: steering -1..1, pedal -1 (brake) .. 1 (throttle).
+    struct Controls {
+        float steer = 0;
+        float pedal = 0;
+        bool resetVehicle = false;  // the on-screen reset button: back to the last saved point, costs a life
+        bool uprightVehicle = false;  // the reset key: stands the vehicle up where it is
+    };
+
+    // Cruise speed on straights and the grip the driver counts on in bends and when braking.
+    static constexpr float kCruiseSpeed = 18;      // m/s
+    static constexpr float kCornerGrip = 4.5f;     // m/s^2 sideways
+    static constexpr float kBraking = 4.0f;        // m/s^2
+    static constexpr float kStuckSeconds = 6;      // without progress before a reset
+    static constexpr float kStuckProgress = 2;     // metres that count as progress
+
+    explicit Autopilot(engine::Engine& engine);
+    Autopilot(const Autopilot&) = delete;
+    Autopilot& operator=(const Autopilot&) = delete;
+
+    // Reads the run and feeds this frame's controls into the input system. Call once before each frame.
+    void drive();
+
+    // True once the level is placed and its route known.
+    [[nodiscard]] bool driving() const noexcept { return !route_.empty(); }
+    [[nodiscard]] const RouteProgress& progress() const noexcept { return progress_; }
+    [[nodiscard]] float routeLength() const noexcept { return lengths_.empty() ? 0 : lengths_.back(); }
+    // What the driver asked for in the last frame.
+    [[nodiscard]] const Controls& controls() const noexcept { return controls_; }
+    [[nodiscard]] int resetsPressed() const noexcept { return resets_; }
+
+    // Where on the polyline `route` the point `p` lies, searching segments from `from` onward (x-z plane).
+    [[nodiscard]] static RouteProgress locate(const std::vector<engine::Vec3>& route, engine::Vec3 p, size_t from,
+                                              size_t window);
+    // The speed the driver allows at `along` so that it can still slow for every bend ahead of it.
+    [[nodiscard]] static float speedLimit(const std::vector<engine::Vec3>& route, const std::vector<float>& lengths,
+                                          float along);
+
+private:
+    bool bind();
+    Controls decide(float dt);
+    void feed(const Controls& c);
+    void feedDesktop(const Controls& c);
+    void feedPhone(const Controls& c);
+    void tap(const std::string& path);
+    void holdButton(int button, const std::string& path, bool down);
+
+    engine::Engine& engine_;
+    bool phone_ = false;
+    engine::Ref<engine::GameObject> vehicle_;
+    engine::Ref<platform::VehicleController> physics_;
+    std::vector<engine::Vec3> route_;
+    std::vector<float> lengths_;  // arc length at each point
+    RouteProgress progress_;
+    Controls controls_;
+    engine::Vec3 lastPosition_{0};
+    float bestAlong_ = 0;
+    float stuckFor_ = 0;
+    float steerDebt_ = 0;  // the part of small steering values the stick's dead zone would swallow
+    int resets_ = 0;
+    bool buttonHeld_[4] = {};  // race, brake, left, right (phone)
+    int fingers_[4] = {};
+    int steerOut_ = 0;  // the steering button held: -1 left, 1 right
+    int steerFrames_ = 0;
+    int presses_[4] = {};
+    int tapCooldown_ = 0;
+};
+
+// A whole run: stores the level and vehicle, opens the launch scene and then "GamePlay", drives until the
+// completion or failure panel shows, prints the run's events and a one-line summary. 0 completed, 1 failed,
+// 2 error (bad selection, a scene that does not load, no ending within the time limit).
+[[nodiscard]] int runAutopilot(const RunOptions& options);
+
+}  // namespace app

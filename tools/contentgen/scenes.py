@@ -1,0 +1,248 @@
+"""The launch scene and the "GamePlay" scene: the run controller with every panel, text and button it names,
+the four registries, slow motion, input, the camera rig with its screen filters, the finish cut scene and the
+on-screen driving controls.
+"""
+
+from courses import LEVELS
+from docs import (POINTER_DOWN, POINTER_UP, button, call, comp, document, image, label, obj, rect, stretch,
+                  text)
+from vehicles import COUNT as VEHICLES, display_model
+
+GM = "GameManager"
+INPUT = "Registries"  # the object that carries the InputManager
+HUD = "Canvas/Gameplay"
+PAUSE = "Canvas/Pause"
+COMPLETE = "Canvas/Complete"
+FAIL = "Canvas/Fail"
+RATE = "Canvas/RateUs"
+PANEL_COLOUR = "#101820e6"
+
+
+def sound_manager(name):
+    return obj(name, [comp("SoundManager", {
+        "bgAudioSource": name + "/Music", "soundsAudioSource": name + "/Effects",
+        "buttonClickClip": "ButtonClick", "levelCompleteClip": "LevelComplete",
+        "coinsCounting": "CoinsCounting", "FinishEntrance": "FinishEntrance"})],
+        [obj("Music", [comp("AudioSource", {"playOnAwake": False, "loop": True, "volume": 0.5})]),
+         obj("Effects", [comp("AudioSource", {"playOnAwake": False})])])
+
+
+def launch_scene():
+    # The process-wide behaviours stand here and survive every later load. The loading screen proper (with
+    # its timed bar) arrives with the menus; for now the runner goes on to "GamePlay" from here.
+    return document([
+        obj("DatabaseManager", [comp("DatabaseManager")]),
+        sound_manager("SoundManager"),
+        obj("Main Camera", [comp("Camera", {"backgroundColor": "#000000"})], tag="MainCamera",
+            position=(0, 1, -10)),
+        obj("Canvas", [comp("Canvas")], [
+            obj("Background", [stretch(), image("#000000", raycast=False)]),
+            label("Loading", "LOADING...", at=(0, -40), size=(600, 80), font=40)]),
+    ])
+
+
+# ---- the gameplay canvas ----------------------------------------------------------------------------
+
+def hold(name, caption, anchor, at, size, operation, down, up, colour, font=28):
+    """A control held down: press and release run the same input operation with two values."""
+    target = INPUT
+    return button(name, caption, anchor, at, size, color=colour, font=font, triggers=[
+        (POINTER_DOWN, [call(target, operation, down, "InputManager")]),
+        (POINTER_UP, [call(target, operation, up, "InputManager")])])
+
+
+def fire(name, caption, at, kind, extra_children=()):
+    return button(name, caption, "bottom-right", at, (120, 120), color="#b3261e", font=22,
+                  children=extra_children, triggers=[
+                      (POINTER_DOWN, [call(INPUT, "ButtonPointerDown", kind, "InputManager")]),
+                      (POINTER_UP, [call(INPUT, "ButtonPointerUp", kind, "InputManager")])])
+
+
+def gameplay_panel():
+    return obj("Gameplay", [stretch()], [
+        label("Coins", "0", "top-left", (150, -45), (240, 50), 30, "#ffd23f"),
+        label("Lives", "3", "top-left", (150, -100), (240, 50), 30),
+        label("Timer", "", "top", (0, -45), (300, 50), 30),
+        obj("Targets", [rect("top", (0, -100), (300, 50))], [label("ToKill", "0", size=(300, 50))], active=False),
+        obj("NosBar", [rect("top", (0, -150), (320, 24)), image("#202020c0", raycast=False)], [
+            obj("Fill", [stretch(2), image("#36c5f0", raycast=False, type=3, fillMethod=0, fillAmount=0)]),
+            label("NosText", "0", size=(320, 24), font=18)]),
+        obj("Steering", [stretch()], [
+            hold("Left", "<", "bottom-left", (100, 110), (150, 150), "SteerInput", -1.0, 0.0, "#2d6cdf", 48),
+            hold("Right", ">", "bottom-left", (270, 110), (150, 150), "SteerInput", 1.0, 0.0, "#2d6cdf", 48),
+            obj("SteeringWheel", [rect("bottom-left", (190, 160), (260, 260)), image("#3a3a3acc"),
+                                  comp("Steeringwheel", {"UI_Element": HUD + "/Steering/SteeringWheel",
+                                                         "inp": INPUT})],
+                [label("Mark", "^", at=(0, 100), size=(60, 60), font=40)], active=False),
+        ]),
+        obj("Pedals", [stretch()], [
+            hold("Race", "GO", "bottom-right", (-100, 120), (160, 160), "RaceInput", 1, 0, "#2e9d4a", 34),
+            hold("Brake", "BRAKE", "bottom-right", (-270, 100), (140, 140), "BrakeInput", 1, 0, "#c0392b", 24),
+            hold("Handbrake", "HAND", "bottom-right", (-270, 250), (110, 110), "HandBrakeInput", 1, 0,
+                 "#7f8c8d", 22),
+            button("Nitro", "NOS", "bottom-right", (-100, 300), (120, 120), color="#1e88e5", font=26,
+                   children=[obj("Glow", [stretch(-8), image("#36c5f080", raycast=False)], active=False)],
+                   triggers=[(POINTER_DOWN, [call(INPUT, "IsNitrodown", None, "InputManager")]),
+                             (POINTER_UP, [call(INPUT, "IsNitroup", None, "InputManager")])]),
+        ]),
+        obj("Weapons", [stretch()], [
+            fire("Shoot", "FIRE", (-440, 110), "BulletShoot",
+                 [obj("BulletGlow", [stretch(-8), image("#ffd23f80", raycast=False)], active=False)]),
+            fire("Missile", "MISSILE", (-440, 250), "MissileShoot"),
+        ]),
+        button("Pause", "II", "top-right", (-60, -60), (90, 90), [call(GM, "Pause", component=GM)], font=34),
+        button("Reset", "RESET", "top-right", (-170, -60), (110, 90), [call(GM, "ResetCar", 0, GM)], font=22),
+        button("Camera", "CAM", "top-right", (-290, -60), (110, 90), [call(GM, "ChangeCamera", component=GM)],
+               font=22),
+    ])
+
+
+def panel(name, title, children, active=False):
+    return obj(name, [stretch(), image(PANEL_COLOUR)],
+               [label("Title", title, "top", (0, -90), (900, 90), 54)] + children, active=active)
+
+
+def leave_buttons(y, with_next):
+    items = [("Home", "HOME", "Home"), ("Garage", "GARAGE", "GoToGarage"), ("Restart", "RESTART", "Restart")]
+    if with_next:
+        items.append(("Next", "NEXT", "Next"))
+    width = 210
+    x0 = -(len(items) - 1) * (width + 30) / 2
+    return [button(n, caption, "center", (x0 + i * (width + 30), y), (width, 80),
+                   [call(GM, op, component=GM)], font=26) for i, (n, caption, op) in enumerate(items)]
+
+
+def pause_panel():
+    options = obj("Controls", [rect("center", (0, 20), (640, 90))], [
+        button("Buttons", "BUTTONS", "center", (-160, 0), (280, 80),
+               [call("Canvas", "LeftRight", component="controlswitch")], font=24,
+               children=[obj("Tick", [rect("right", (-24, 0), (28, 28)), image("#ffd23f", raycast=False)])]),
+        button("Wheel", "WHEEL", "center", (160, 0), (280, 80),
+               [call("Canvas", "Streeing", component="controlswitch")], font=24,
+               children=[obj("Tick", [rect("right", (-24, 0), (28, 28)), image("#ffd23f", raycast=False)])]),
+    ])
+    resume = button("Resume", "RESUME", "center", (0, 150), (320, 90), [call(GM, "Resume", component=GM)])
+    tutorial = label("Tutorial", "Hold GO to drive, steer with < and >", at=(0, -110), size=(900, 50), font=24,
+                     active=False)
+    return panel("Pause", "PAUSED", [resume, options, tutorial] + leave_buttons(-220, False))
+
+
+def complete_panel():
+    rows = [label("RewardCaption", "REWARD", at=(-200, 150), size=(300, 60), font=30),
+            label("Reward", "0", at=(150, 150), size=(300, 60), font=40, color="#ffd23f"),
+            label("CoinsCaption", "COINS", at=(-200, 70), size=(300, 60), font=30),
+            label("Coins", "0", at=(150, 70), size=(300, 60), font=40, color="#ffd23f"),
+            label("TotalCaption", "EARNED", at=(-200, -10), size=(300, 60), font=30),
+            label("Total", "0", at=(150, -10), size=(300, 60), font=40, color="#ffd23f")]
+    return panel("Complete", "LEVEL COMPLETE", rows + leave_buttons(-200, True))
+
+
+def fail_panel():
+    rows = [label("Coins", "Coins: 0", at=(0, 100), size=(600, 60), font=36, color="#ffd23f")]
+    return panel("Fail", "LEVEL FAILED", rows + leave_buttons(-120, True))
+
+
+def rate_panel():
+    stars = []
+    for k in range(5):
+        stars.append(button("Star%d" % (k + 1), "", "center", (-240 + 120 * k, 40), (100, 100),
+                            [call(GM, "RateUsButtonEvent", k + 1, GM)], color="#3a3a3a",
+                            children=[obj("On", [stretch(8), image("#ffd23f", raycast=False)], active=False)]))
+    rate = button("RateButton", "RATE NOW", "center", (0, -90), (320, 80), [call(GM, "RateLink", component=GM)],
+                  active=False)
+    close = button("Close", "X", "top-right", (-50, -50), (70, 70), [call(GM, "CloseRate", component=GM)])
+    return obj("RateUs", [rect("center", (0, 0), (720, 360)), image("#1c2833f2")],
+               [label("Title", "RATE US", "top", (0, -40), (600, 60), 40)] + stars + [rate, close], active=False)
+
+
+def canvas():
+    return obj("Canvas", [comp("Canvas"), comp("controlswitch", {
+        "controlbtn": [HUD + "/Steering/Left", HUD + "/Steering/Right", HUD + "/Steering/SteeringWheel"],
+        "tick": [PAUSE + "/Controls/Buttons/Tick", PAUSE + "/Controls/Wheel/Tick"]})], [
+        gameplay_panel(),
+        pause_panel(),
+        complete_panel(),
+        fail_panel(),
+        rate_panel(),
+        # The tutorial's full-screen blocker: when shown, it takes every touch before the controls.
+        obj("Blocker", [stretch(), image("#00000060")], active=False),
+        obj("Loading", [stretch(), image("#000000")],
+            [label("Text", "LOADING...", at=(0, -40), size=(600, 80), font=40)]),
+    ])
+
+
+def finish_cut_scene():
+    """Shown 1.5 s after the finish for 8 s: the vehicle of the run on a podium, under a banner."""
+    podium = obj("Podium", [comp("MeshRenderer", {"mesh": 2, "material": "Finish"})],
+                 position=(0, -0.5, 0), scale=(9, 1, 9))
+    models = obj("Models", children=[display_model(i) for i in range(VEHICLES)], position=(0, 0.9, 0),
+                 rotation=(0, 140, 0))
+    cam = obj("PodiumCamera", [comp("Camera", {"depth": 1, "fieldOfView": 45, "backgroundColor": "#101820"})],
+              position=(0, 3, -11), rotation=(12, 0, 0))
+    light = obj("PodiumLight", [comp("Light", {"intensity": 1.2, "ambient": 0.45})], rotation=(45, 30, 0))
+    banner = obj("Banner", [comp("Canvas", {"sortingOrder": 5})], [
+        obj("BlackImage", [rect("top", (0, -70), (1280, 140)), image("#000000b0", raycast=False)],
+            [label("Text", "FINISH!", size=(800, 120), font=72, color="#ffd23f")])])
+    return obj("FinishCutScene", children=[podium, models, cam, light, banner], position=(0, -400, 0),
+               active=False)
+
+
+def gameplay_scene():
+    gm_fields = {
+        "isTestingMode": False,
+        "vehicleTemplates": ["Vehicle%d" % i for i in range(VEHICLES)],
+        "levelTemplates": ["Level%d" % i for i in range(LEVELS)],
+        # Left empty: the spawned vehicle template is the player vehicle (see docs/content.md).
+        "vehicleObj": None,
+        "Monster": ["FinishCutScene/Models/Monster%d" % i for i in range(VEHICLES)],
+        "gameplayPanel": HUD, "pausePanel": PAUSE, "missionCompletePanel": COMPLETE,
+        "missionFailPanel": FAIL, "RateUsPanel": RATE,
+        "RateStars": [RATE + "/Star%d/On" % k for k in range(1, 6)],
+        "RateButton": RATE + "/RateButton",
+        "blackimage": "FinishCutScene/Banner/BlackImage",
+        "cutscene": "FinishCutScene",
+        "Music": "Music",
+        "assetsAreaLoading": "Canvas/Loading",
+        "shootBtn": HUD + "/Weapons/Shoot", "missileBtn": HUD + "/Weapons/Missile",
+        "cameraController": "CameraRig",
+        "timerText": HUD + "/Timer", "coinsTextGameplay": HUD + "/Coins", "coinsTextGameover": FAIL + "/Coins",
+        "levelCompleteRewardText": COMPLETE + "/Reward", "coinsTextGameComplete": COMPLETE + "/Coins",
+        "totalRewardTextGameComplete": COMPLETE + "/Total", "livesCounterText": HUD + "/Lives",
+        "Nosbar": HUD + "/NosBar/Fill", "NosbarText": HUD + "/NosBar/NosText",
+    }
+    registries = obj("Registries", [
+        comp("GameStateHandler"),
+        comp("GameObjectsContainer", {
+            "playerCar": None,  # the spawned vehicle's, filled in when it is spawned
+            "playerMainCamera": "CameraRig", "playerMainCameraScript": "CameraRig",
+            "cameraBlur": "CameraRig", "cameraGrayScale": "CameraRig", "lookAtConstraint": "CameraRig",
+            "targetForActionCamera": "ActionCameraTarget"}),
+        comp("UiObjectsContainer", {
+            "nosBtn": HUD + "/Pedals/Nitro", "rightBtn": HUD + "/Steering/Right", "leftBtn": HUD + "/Steering/Left",
+            "raceBtn": HUD + "/Pedals/Race", "brakeBtn": HUD + "/Pedals/Brake", "pauseBtn": HUD + "/Pause",
+            "resetBtn": HUD + "/Reset", "blockerImage": "Canvas/Blocker", "pauseManueTutorial": PAUSE + "/Tutorial",
+            "bulletGlowImage": HUD + "/Weapons/Shoot/BulletGlow", "toKillText": HUD + "/Targets/ToKill",
+            "objectsToDisableInShootingMode": [HUD + "/Steering", HUD + "/Pedals"]}),
+        comp("TimeManager"),
+        comp("InputManager", {"fireButtonDownEvent": "FireButtonDown", "fireButtonUpEvent": "FireButtonUp"}),
+    ])
+    camera = obj("CameraRig", [
+        comp("Camera", {"fieldOfView": 60, "farClipPlane": 1500}),
+        comp("AudioListener"),
+        comp("CameraController", {"mode": 0, "smoothFollow": {"distance": 7, "height": 2.6}}),
+        comp("GrayscaleFilter", enabled=False),
+        comp("FocusBlurFilter", enabled=False),
+        # At the finish the rig stops following and only turns to watch the vehicle roll out.
+        comp("LookAtConstraint", enabled=False),
+    ], position=(0, 5, -10), tag="MainCamera")
+    return document([
+        registries,
+        obj(GM, [comp(GM, gm_fields)]),
+        camera,
+        obj("ActionCameraTarget"),
+        finish_cut_scene(),
+        obj("Music", [comp("AudioSource", {"clip": "GameplayMusic", "loop": True, "playOnAwake": True,
+                                           "volume": 0.25})]),
+        obj("NosSound", [comp("AudioSource", {"clip": "Nitro", "playOnAwake": False})]),
+        canvas(),
+    ])
