@@ -1,5 +1,10 @@
 #include "engine/object/Component.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
 #include "engine/frame/Engine.h"
 #include "engine/frame/Lifecycle.h"
 #include "engine/object/GameObject.h"
@@ -7,8 +12,17 @@
 
 namespace engine {
 
+namespace {
+// typeid names are mangled; the readable form names the class the way the code does.
+std::string readableTypeName(const char* mangled) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && readable ? readable.get() : mangled;
+}
+}  // namespace
+
 void throwDeadReference(const char* typeName) {
-    throw DeadReferenceError(std::string("use of a destroyed or unset reference to ") + typeName);
+    throw DeadReferenceError("use of a destroyed or unset reference to " + readableTypeName(typeName));
 }
 
 Transform& Component::transform() const noexcept { return owner_->transform(); }
@@ -24,7 +38,7 @@ void Component::setEnabled(bool enabled) {
 
 std::string Component::typeName() const {
     if (type_) return type_->name;
-    return typeid(*this).name();
+    return readableTypeName(typeid(*this).name());
 }
 
 }  // namespace engine

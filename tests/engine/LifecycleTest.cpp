@@ -102,6 +102,11 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndEmptiesHandles) {
     EXPECT_TRUE(handle == nullptr);
     EXPECT_FALSE(compHandle);
     EXPECT_THROW(handle->name(), DeadReferenceError);
+    try {
+        handle->name();
+    } catch (const DeadReferenceError& e) {
+        EXPECT_STREQ(e.what(), "use of a destroyed or unset reference to engine::GameObject");
+    }
     EXPECT_EQ(engine.scenes().activeScene().rootCount(), 0);
 }
 
