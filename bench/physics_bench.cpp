@@ -1,8 +1,11 @@
 // One physics step of our world (a vehicle circling among 500 static boxes and ramps) next to the same world
-// built and stepped with Bullet directly: same shapes, same settings, same substeps, same vehicle tuning.
+// built and stepped with Bullet directly: same shapes, settings, substeps, vehicle tuning and wheel ray test
+// (boxes in closed form, as the engine does), so the ratio is what the engine itself adds. A reference run
+// uses Bullet's stock vehicle raycaster instead, which is slower on a large ground box.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <cmath>
 #include <memory>
@@ -11,6 +14,7 @@
 #include "engine/frame/Engine.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsInternals.h"  // the closed-form box ray test, shared with the baseline
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
@@ -48,7 +52,8 @@ std::vector<Placement> layout() {
         const Vec3 p((col - 20) * kSpacing, 0, (row - 12) * kSpacing);
         if (std::abs(p.x) < kClearing && std::abs(p.z) < kClearing) continue;
         const bool ramp = out.size() % 5 == 0;
-        out.push_back({p + Vec3(0, ramp ? kRampScale.y * 0.5f : kBoxSize.y * 0.5f, 0), static_cast<float>((i * 37) % 360), ramp});
+        out.push_back({p + Vec3(0, ramp ? kRampScale.y * 0.5f : kBoxSize.y * 0.5f, 0),
+                       static_cast<float>((i * 37) % 360), ramp});
     }
     return out;
 }
@@ -103,6 +108,44 @@ void engineStep(benchmark::State& state) {
 }
 BENCHMARK(engineStep)->Name("Engine/physics_step_vehicle_500_static")->Unit(benchmark::kMicrosecond);
 
+// Wheel rays as the engine casts them: past the chassis, boxes tested exactly, everything else by Bullet.
+struct ExactBoxRaycaster : btVehicleRaycaster {
+    ExactBoxRaycaster(btDynamicsWorld& world, const btCollisionObject& chassis)
+        : world(world), chassis(chassis) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        struct Callback : btCollisionWorld::ClosestRayResultCallback {
+            Callback(const btVector3& from, const btVector3& to, const btCollisionObject& chassis)
+                : ClosestRayResultCallback(from, to), chassis(chassis) {}
+            bool needsCollision(btBroadphaseProxy* proxy) const override {
+                const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (o == &chassis || !ClosestRayResultCallback::needsCollision(proxy)) return false;
+                if (!detail::isBox(*o)) return true;
+                btScalar f;
+                btVector3 n;
+                if (detail::rayHitsBox(*o, m_rayFromWorld, m_rayToWorld, 0, f, n) &&
+                    f < m_closestHitFraction) {
+                    auto& self = const_cast<Callback&>(*this);
+                    self.m_closestHitFraction = f;
+                    self.m_collisionObject = o;
+                    self.m_hitNormalWorld = n;
+                    self.m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, f);
+                }
+                return false;
+            }
+            const btCollisionObject& chassis;
+        } callback(from, to, chassis);
+        callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        world.rayTest(from, to, callback);
+        if (!callback.hasHit()) return nullptr;
+        result.m_hitPointInWorld = callback.m_hitPointWorld;
+        result.m_hitNormalInWorld = callback.m_hitNormalWorld;
+        result.m_distFraction = callback.m_closestHitFraction;
+        return const_cast<btCollisionObject*>(callback.m_collisionObject);
+    }
+    btDynamicsWorld& world;
+    const btCollisionObject& chassis;
+};
+
 // The same world without the engine: what Bullet itself costs for it.
 struct RawWorld {
     btDefaultCollisionConfiguration config;
@@ -115,17 +158,19 @@ struct RawWorld {
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::unique_ptr<btCompoundShape> chassisShape;
     std::unique_ptr<btRigidBody> chassis;
-    std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
+    std::unique_ptr<btVehicleRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> vehicle;
 
-    RawWorld() {
+    explicit RawWorld(bool stockRaycaster) {
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
         world.getSolverInfo().m_splitImpulsePenetrationThreshold = -0.001f;
-        addStatic(std::make_unique<btBoxShape>(btVector3(500, 1, 500)), btTransform(btQuaternion::getIdentity(), btVector3(0, -1, 0)));
+        addStatic(std::make_unique<btBoxShape>(btVector3(500, 1, 500)),
+                  btTransform(btQuaternion::getIdentity(), btVector3(0, -1, 0)));
         const MeshData& wedge = primitiveMesh(PrimitiveMesh::Wedge);
         for (const Placement& p : layout()) {
-            const btTransform pose(btQuaternion(btVector3(0, 1, 0), p.yaw * math::kDeg2Rad), btVector3(p.position.x, p.position.y, p.position.z));
+            const btTransform pose(btQuaternion(btVector3(0, 1, 0), p.yaw * math::kDeg2Rad),
+                                   btVector3(p.position.x, p.position.y, p.position.z));
             if (p.ramp) {
                 auto mesh = std::make_unique<btTriangleMesh>();
                 for (size_t i = 0; i + 2 < wedge.positions.size(); i += 3) {
@@ -138,29 +183,38 @@ struct RawWorld {
                 addStatic(std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true), pose);
                 meshes.push_back(std::move(mesh));
             } else {
-                addStatic(std::make_unique<btBoxShape>(btVector3(kBoxSize.x, kBoxSize.y, kBoxSize.z) * 0.5f), pose);
+                addStatic(std::make_unique<btBoxShape>(btVector3(kBoxSize.x, kBoxSize.y, kBoxSize.z) * 0.5f),
+                          pose);
             }
         }
         // Chassis: a box child above the centre of mass, as the engine builds it.
-        shapes.push_back(std::make_unique<btBoxShape>(btVector3(kChassisSize.x, kChassisSize.y, kChassisSize.z) * 0.5f));
+        shapes.push_back(
+            std::make_unique<btBoxShape>(btVector3(kChassisSize.x, kChassisSize.y, kChassisSize.z) * 0.5f));
         chassisShape = std::make_unique<btCompoundShape>();
-        chassisShape->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, kChassisOffset.y, 0)), shapes.back().get());
+        chassisShape->addChildShape(
+            btTransform(btQuaternion::getIdentity(), btVector3(0, kChassisOffset.y, 0)), shapes.back().get());
         btVector3 inertia;
         chassisShape->calculateLocalInertia(1200, inertia);
-        chassis = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1200, nullptr, chassisShape.get(), inertia));
-        chassis->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.65f + kComOffset.y, 0)));
+        chassis = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(1200, nullptr, chassisShape.get(), inertia));
+        chassis->setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), btVector3(0, 0.65f + kComOffset.y, 0)));
         chassis->setActivationState(DISABLE_DEACTIVATION);
         chassis->setDamping(0, 0.095f);  // angularDrag 0.1 over 1/150 s substeps
         world.addRigidBody(chassis.get());
 
         btRaycastVehicle::btVehicleTuning tuning;
-        raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world);
+        if (stockRaycaster)
+            raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world);
+        else
+            raycaster = std::make_unique<ExactBoxRaycaster>(world, *chassis);
         vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis.get(), raycaster.get());
         vehicle->setCoordinateSystem(0, 1, 2);
         for (float x : {-kWheelX, kWheelX}) {
             for (float z : {kWheelZ, -kWheelZ}) {
-                btWheelInfo& w = vehicle->addWheel(btVector3(x, kWheelY - kComOffset.y, z), btVector3(0, -1, 0),
-                                                   btVector3(-1, 0, 0), 0.3f, 0.36f, tuning, z > 0);
+                btWheelInfo& w =
+                    vehicle->addWheel(btVector3(x, kWheelY - kComOffset.y, z), btVector3(0, -1, 0),
+                                      btVector3(-1, 0, 0), 0.3f, 0.36f, tuning, z > 0);
                 w.m_suspensionStiffness = 20;
                 w.m_wheelsDampingCompression = 4.4f;
                 w.m_wheelsDampingRelaxation = 2.3f;
@@ -174,7 +228,8 @@ struct RawWorld {
     }
 
     void addStatic(std::unique_ptr<btCollisionShape> shape, const btTransform& pose) {
-        auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, shape.get()));
+        auto body =
+            std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, shape.get()));
         body->setWorldTransform(pose);
         world.addRigidBody(body.get());
         shapes.push_back(std::move(shape));
@@ -199,13 +254,18 @@ struct RawWorld {
     }
 };
 
-void rawStep(benchmark::State& state) {
-    auto raw = std::make_unique<RawWorld>();
+void rawStep(benchmark::State& state, bool stockRaycaster) {
+    auto raw = std::make_unique<RawWorld>(stockRaycaster);
     for (int i = 0; i < 150; ++i) raw->step();
     for (auto _ : state) raw->step();
     state.counters["speed"] = raw->chassis->getLinearVelocity().length();
     state.counters["radius"] = raw->chassis->getWorldTransform().getOrigin().length();
 }
-BENCHMARK(rawStep)->Name("Baseline/physics_step_vehicle_500_static")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(rawStep, same_rays, false)
+    ->Name("Baseline/physics_step_vehicle_500_static")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(rawStep, stock_rays, true)
+    ->Name("Reference/physics_step_vehicle_500_static_stock_raycaster")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

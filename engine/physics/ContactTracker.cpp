@@ -13,7 +13,7 @@ namespace engine {
 
 // The one place that calls the contact callbacks of behaviours (they are protected).
 class PhysicsDispatch {
-public:
+  public:
     static void trigger(Behaviour& b, Collider& other, bool enter) {
         try {
             enter ? b.onTriggerEnter(other) : b.onTriggerExit(other);
@@ -34,8 +34,9 @@ namespace detail {
 
 namespace {
 
-bool lessKey(uint64_t a1, uint64_t b1, uint64_t a2, uint64_t b2) { return std::tie(a1, b1) < std::tie(a2, b2); }
-
+bool lessKey(uint64_t a1, uint64_t b1, uint64_t a2, uint64_t b2) {
+    return std::tie(a1, b1) < std::tie(a2, b2);
+}
 
 }  // namespace
 
@@ -48,7 +49,9 @@ Vec3 ContactTracker::velocityAt(const btCollisionObject* o, const btVector3& poi
     return toVec(b.linearBefore + b.angularBefore.cross(point - body->getCenterOfMassPosition()));
 }
 
-void ContactTracker::beginStep() { current_.clear(); }
+void ContactTracker::beginStep() {
+    current_.clear();
+}
 
 ContactTracker::Entry* ContactTracker::find(uint64_t a, uint64_t b) {
     for (Entry& e : current_) {
@@ -79,8 +82,10 @@ void ContactTracker::gather(btCollisionDispatcher& dispatcher) {
                 if (h.body) {
                     s.body = h.body;
                     const auto& solids = h.body->binding().solids;
-                    if (childIndex >= 0 && childIndex < static_cast<int>(solids.size())) s.collider = solids[childIndex];
-                    else if (!solids.empty()) s.collider = solids.front();
+                    if (childIndex >= 0 && childIndex < static_cast<int>(solids.size()))
+                        s.collider = solids[childIndex];
+                    else if (!solids.empty())
+                        s.collider = solids.front();
                 } else {
                     s.collider = h.collider;
                     s.body = h.owner;
@@ -121,18 +126,19 @@ void ContactTracker::gather(btCollisionDispatcher& dispatcher) {
 }
 
 void ContactTracker::finishStep() {
-    std::sort(current_.begin(), current_.end(),
-              [](const Entry& x, const Entry& y) { return lessKey(x.a.serial, x.b.serial, y.a.serial, y.b.serial); });
+    std::sort(current_.begin(), current_.end(), [](const Entry& x, const Entry& y) {
+        return lessKey(x.a.serial, x.b.serial, y.a.serial, y.b.serial);
+    });
     entered_.clear();
     exited_.clear();
     size_t i = 0, j = 0;
     while (i < current_.size() || j < previous_.size()) {
         if (j == previous_.size() ||
-            (i < current_.size() &&
-             lessKey(current_[i].a.serial, current_[i].b.serial, previous_[j].a.serial, previous_[j].b.serial))) {
+            (i < current_.size() && lessKey(current_[i].a.serial, current_[i].b.serial, previous_[j].a.serial,
+                                            previous_[j].b.serial))) {
             entered_.push_back(current_[i++]);
-        } else if (i == current_.size() ||
-                   lessKey(previous_[j].a.serial, previous_[j].b.serial, current_[i].a.serial, current_[i].b.serial)) {
+        } else if (i == current_.size() || lessKey(previous_[j].a.serial, previous_[j].b.serial,
+                                                   current_[i].a.serial, current_[i].b.serial)) {
             exited_.push_back(std::move(previous_[j++]));
         } else {
             ++i;
@@ -183,7 +189,8 @@ void ContactTracker::deliver(const Entry& e, bool toA, bool enter) {
     }
 
     // The body's object and the collider's own object, once each.
-    Ref<GameObject> receivers[2] = {self.body ? &self.body->gameObject() : nullptr, &self.collider->gameObject()};
+    Ref<GameObject> receivers[2] = {self.body ? &self.body->gameObject() : nullptr,
+                                    &self.collider->gameObject()};
     if (receivers[0] == receivers[1]) receivers[1].reset();
     for (const Ref<GameObject>& receiver : receivers) {
         if (!receiver) continue;
@@ -196,8 +203,10 @@ void ContactTracker::deliver(const Entry& e, bool toA, bool enter) {
             if (!receiver || !receiver->activeInHierarchy() || receiver->destroyQueued()) break;
             Behaviour* b = ref.get();
             if (!b) continue;
-            if (e.trigger) PhysicsDispatch::trigger(*b, *other.collider, enter);
-            else PhysicsDispatch::collision(*b, collision, enter);
+            if (e.trigger)
+                PhysicsDispatch::trigger(*b, *other.collider, enter);
+            else
+                PhysicsDispatch::collision(*b, collision, enter);
         }
     }
 }

@@ -19,11 +19,21 @@ class WheelCollider;
 
 namespace detail {
 
-inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-inline btTransform toBt(const Vec3& p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
+inline btVector3 toBt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 toVec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat toQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform toBt(const Vec3& p, const Quat& q) {
+    return btTransform(toBt(q), toBt(p));
+}
 
 // Broadphase groups. Static things never pair with static things; kinematic bodies meet dynamic bodies and
 // triggers but not the static world; static triggers wait for something that moves.
@@ -51,13 +61,13 @@ inline const PhysicsObject* physicsObject(const btCollisionObject* o) {
     return o ? static_cast<const PhysicsObject*>(o->getUserPointer()) : nullptr;
 }
 
-// The local poses from a collider's transform up to its body's, compared every step: a collider moved
-// within its body is rebuilt, while the exact float values of the body's own world pose never matter.
+// One transform's local pose. Colliders keep those from their own transform up to their body's (or the
+// root) and compare them, bit for bit, to notice a move by code: no matrices, and the float noise of world
+// poses never reads as a move.
 struct LocalPose {
     Vec3 position;
     Quat rotation;
     Vec3 scale;
-    friend bool operator==(const LocalPose&, const LocalPose&) = default;
 };
 
 // A collider with an object of its own and no body, as the world polls it every step: everything the poll
@@ -70,6 +80,7 @@ struct StaticWatch {
     int depth = 0;  // ancestors kept here
     bool deep = false;
     bool trigger = false;
+    int hot = 0;  // steps it stays polled every step since it last moved
     ShapeDesc desc;
     const Transform* ancestors[kAncestors] = {};
     LocalPose ancestorPoses[kAncestors];
@@ -85,7 +96,7 @@ struct ColliderBinding {
     std::unique_ptr<btRigidBody> object;  // own object: a static collider, or a trigger
     PhysicsObject handle;
     Rigidbody* owner = nullptr;
-    bool pending = false;   // to be placed (on a body or on its own) at the next sync
+    bool pending = false;  // to be placed (on a body or on its own) at the next sync
     bool inWorld = false;
     int watchIndex = -1;  // in the world's static watches
     // From the collider up to, not including, its body (attached) or up to the root (on its own).
@@ -136,10 +147,12 @@ struct BodyBinding {
 // Exact ray against a box collision object: Bullet's iterative convex ray test drifts by tens of centimetres
 // on a ground slab hundreds of metres long. `inflate` grows the box, for a sphere swept along the ray. A ray
 // that starts inside the box does not hit it, as with Bullet's own test.
-inline bool isBox(const btCollisionObject& o) { return o.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE; }
+inline bool isBox(const btCollisionObject& o) {
+    return o.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+}
 
-inline bool rayHitsBox(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar inflate,
-                       btScalar& fraction, btVector3& normal) {
+inline bool rayHitsBox(const btCollisionObject& o, const btVector3& from, const btVector3& to,
+                       btScalar inflate, btScalar& fraction, btVector3& normal) {
     const auto& box = static_cast<const btBoxShape&>(*o.getCollisionShape());
     const btTransform& frame = o.getWorldTransform();
     const btVector3 a = frame.invXform(from);

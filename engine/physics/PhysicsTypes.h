@@ -37,8 +37,8 @@ struct RaycastHit {
 
 struct ContactPoint {
     Vec3 point{0};
-    Vec3 normal{0};         // points toward the receiving side: the way it is pushed out
-    float separation = 0;   // negative while the two overlap
+    Vec3 normal{0};        // points toward the receiving side: the way it is pushed out
+    float separation = 0;  // negative while the two overlap
 };
 
 // What a behaviour learns about the other side of a contact. The pointers are valid during the callback only.

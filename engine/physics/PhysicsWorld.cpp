@@ -58,7 +58,8 @@ struct WorldParts {
     }
 
     void cleanPairs(btCollisionObject& o) {
-        if (o.getBroadphaseHandle()) broadphase.getOverlappingPairCache()->cleanProxyFromPairs(o.getBroadphaseHandle(), &dispatcher);
+        if (o.getBroadphaseHandle())
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(o.getBroadphaseHandle(), &dispatcher);
     }
 };
 
@@ -82,7 +83,8 @@ float dampingFor(float drag, float h) {
 
 Rigidbody* findOwner(const Component& c) {
     for (const Transform* t = &c.transform(); t; t = t->parent()) {
-        if (auto* body = t->gameObject().getComponent<Rigidbody>(); body && body->isActiveAndEnabled()) return body;
+        if (auto* body = t->gameObject().getComponent<Rigidbody>(); body && body->isActiveAndEnabled())
+            return body;
     }
     return nullptr;
 }
@@ -105,7 +107,9 @@ void walkChain(const Collider& c, const Transform* stop, F&& f) {
 
 std::vector<detail::LocalPose> chainOf(const Collider& c, const Transform* stop) {
     std::vector<detail::LocalPose> chain;
-    walkChain(c, stop, [&](const Transform& t) { chain.push_back({t.localPosition(), t.localRotation(), t.localScale()}); });
+    walkChain(c, stop, [&](const Transform& t) {
+        chain.push_back({t.localPosition(), t.localRotation(), t.localScale()});
+    });
     return chain;
 }
 
@@ -134,7 +138,6 @@ void eraseValue(std::vector<T*>& v, T* value) {
 
 }  // namespace
 
-
 PhysicsWorld::PhysicsWorld()
     : parts_(std::make_unique<detail::WorldParts>()), contacts_(std::make_unique<detail::ContactTracker>()) {}
 
@@ -145,9 +148,13 @@ PhysicsWorld::~PhysicsWorld() {
     while (!watches_.empty()) detach(*watches_.back().collider);
 }
 
-btDiscreteDynamicsWorld& PhysicsWorld::bullet() noexcept { return parts_->world; }
+btDiscreteDynamicsWorld& PhysicsWorld::bullet() noexcept {
+    return parts_->world;
+}
 
-Vec3 PhysicsWorld::gravity() const { return toVec(parts_->world.getGravity()); }
+Vec3 PhysicsWorld::gravity() const {
+    return toVec(parts_->world.getGravity());
+}
 
 void PhysicsWorld::setGravity(const Vec3& gravity) {
     parts_->world.setGravity(toBt(gravity));
@@ -296,8 +303,10 @@ void PhysicsWorld::place(Collider& c) {
         b.triggers.push_back(&c);
     } else {
         cb.object->setWorldTransform(shapePose(c));
-        if (c.isTrigger) world.addRigidBody(cb.object.get(), detail::kGroupSensor, detail::kMaskStaticSensor);
-        else world.addRigidBody(cb.object.get(), detail::kGroupStatic, detail::kMaskStatic);
+        if (c.isTrigger)
+            world.addRigidBody(cb.object.get(), detail::kGroupSensor, detail::kMaskStaticSensor);
+        else
+            world.addRigidBody(cb.object.get(), detail::kGroupStatic, detail::kMaskStatic);
         cb.watchIndex = static_cast<int>(watches_.size());
         watches_.emplace_back();
         watch(watches_.back(), c);
@@ -337,12 +346,15 @@ void PhysicsWorld::detach(Collider& c) {
         } else {
             eraseValue(b.solids, &c);
             // The compound must not keep a shape that may be freed with its collider.
-            if (b.inWorld) rebuildCompound(*owner);
-            else b.shapeDirty = true;
+            if (b.inWorld)
+                rebuildCompound(*owner);
+            else
+                b.shapeDirty = true;
         }
     } else if (cb->inWorld) {
         world.removeRigidBody(cb->object.get());
         contacts_->forget(cb->handle.serial);
+        if (watches_[static_cast<size_t>(cb->watchIndex)].hot > 0) eraseValue(hot_, &c);
         watches_[static_cast<size_t>(cb->watchIndex)] = watches_.back();
         watches_[static_cast<size_t>(cb->watchIndex)].collider->binding_->watchIndex = cb->watchIndex;
         watches_.pop_back();
@@ -355,7 +367,8 @@ void PhysicsWorld::detach(Collider& c) {
 void PhysicsWorld::placeWheel(WheelCollider& w) {
     Rigidbody* owner = findOwner(w);
     if (!owner) {
-        Log::warning("WheelCollider on '" + w.gameObject().name() + "' has no Rigidbody on it or above it; it does nothing");
+        Log::warning("WheelCollider on '" + w.gameObject().name() +
+                     "' has no Rigidbody on it or above it; it does nothing");
         return;
     }
     w.owner_ = owner;
@@ -380,8 +393,10 @@ void PhysicsWorld::detachWheel(WheelCollider& w) {
 void PhysicsWorld::addBodyToBullet(Rigidbody& rb) {
     BodyBinding& b = rb.binding();
     if (b.inWorld) return;
-    if (b.kinematic) parts_->world.addRigidBody(b.body.get(), detail::kGroupKinematic, detail::kMaskKinematic);
-    else parts_->world.addRigidBody(b.body.get(), detail::kGroupDynamic, detail::kMaskDynamic);
+    if (b.kinematic)
+        parts_->world.addRigidBody(b.body.get(), detail::kGroupKinematic, detail::kMaskKinematic);
+    else
+        parts_->world.addRigidBody(b.body.get(), detail::kGroupDynamic, detail::kMaskDynamic);
     b.inWorld = true;
     b.gravitySet = false;  // Bullet gives every added body the world's gravity
     if (b.vehicle) b.vehicle->setActing(!b.kinematic);
@@ -456,8 +471,10 @@ void PhysicsWorld::rebuildCompound(Rigidbody& rb) {
     b.body->setCollisionFlags(flags);
     b.compound = std::move(compound);
     b.massDirty = true;
-    if (!b.inWorld) addBodyToBullet(rb);
-    else parts_->world.updateSingleAabb(b.body.get());
+    if (!b.inWorld)
+        addBodyToBullet(rb);
+    else
+        parts_->world.updateSingleAabb(b.body.get());
 }
 
 void PhysicsWorld::applyBodySettings(Rigidbody& rb, float h) {
@@ -470,7 +487,8 @@ void PhysicsWorld::applyBodySettings(Rigidbody& rb, float h) {
         b.massDirty = false;
         b.kinematic = kinematic;
         b.mass = mass;
-        int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+        int flags = body.getCollisionFlags() &
+                    ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
         if (kinematic) {
             body.setMassProps(0, btVector3(0, 0, 0));
             body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -479,8 +497,10 @@ void PhysicsWorld::applyBodySettings(Rigidbody& rb, float h) {
             body.forceActivationState(DISABLE_DEACTIVATION);
         } else {
             btVector3 inertia(0, 0, 0);
-            if (b.solids.empty()) inertia = btVector3(1, 1, 1) * (0.1f * mass);  // a 0.5 m ball
-            else body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+            if (b.solids.empty())
+                inertia = btVector3(1, 1, 1) * (0.1f * mass);  // a 0.5 m ball
+            else
+                body.getCollisionShape()->calculateLocalInertia(mass, inertia);
             body.setCollisionFlags(flags);
             body.setMassProps(mass, inertia);
             body.updateInertiaTensor();
@@ -515,19 +535,41 @@ void PhysicsWorld::applyBodySettings(Rigidbody& rb, float h) {
 void PhysicsWorld::syncScene(float h) {
     resolvePending();
     for (size_t i = 0; i < bodies_.size(); ++i) syncBody(*bodies_[i], h);
-    // Memory, not arithmetic, is what polling hundreds of static colliders costs: fetch a few ahead.
-    constexpr size_t kAhead = 8;
-    for (size_t i = 0; i < watches_.size(); ++i) {
-        if (i + kAhead < watches_.size()) {
-            const detail::StaticWatch& next = watches_[i + kAhead];
-            const char* collider = reinterpret_cast<const char*>(next.collider);
-            __builtin_prefetch(collider);       // its vtable and flags
-            __builtin_prefetch(collider + 64);  // its shape fields
-            __builtin_prefetch(&next.transform->localPosition());
-        }
-        syncStandalone(watches_[i]);
-    }
+    pollStatics();
     flipTriggers();
+}
+
+void PhysicsWorld::pollStatics() {
+    const size_t n = watches_.size();
+    if (n == 0) return;
+    auto poll = [this](detail::StaticWatch& w) {
+        if (!syncStandalone(w)) return;
+        if (w.hot == 0) hot_.push_back(w.collider);
+        w.hot = kHotSteps;
+    };
+    // A slice in turn. Memory, not arithmetic, is what this costs: fetch a few ahead.
+    constexpr size_t kAhead = 8;
+    const size_t slice = (n + kStaticPollSteps - 1) / kStaticPollSteps;
+    for (size_t k = 0; k < slice; ++k) {
+        if (pollCursor_ >= n) pollCursor_ = 0;
+        const detail::StaticWatch& next = watches_[(pollCursor_ + kAhead) % n];
+        const char* collider = reinterpret_cast<const char*>(next.collider);
+        __builtin_prefetch(collider);       // its vtable and flags
+        __builtin_prefetch(collider + 64);  // its shape fields
+        __builtin_prefetch(&next.transform->localPosition());
+        poll(watches_[pollCursor_++]);
+    }
+    // And every step, those that moved lately, until they have kept still for a while.
+    for (size_t i = hot_.size(); i-- > 0;) {
+        detail::StaticWatch& w = watches_[static_cast<size_t>(hot_[i]->binding_->watchIndex)];
+        if (syncStandalone(w)) {
+            w.hot = kHotSteps;
+        } else if (--w.hot <= 0) {
+            w.hot = 0;
+            hot_[i] = hot_.back();
+            hot_.pop_back();
+        }
+    }
 }
 
 void PhysicsWorld::flipTriggers() {
@@ -563,7 +605,8 @@ void PhysicsWorld::syncBody(Rigidbody& rb, float h) {
         }
         detail::ShapeDesc desc;
         c->describe(desc);
-        if (desc != cb.built || c->transform().lossyScale() != cb.builtScale || !chainMatches(cb.chain, *c, &rb.transform())) {
+        if (desc != cb.built || c->transform().lossyScale() != cb.builtScale ||
+            !chainMatches(cb.chain, *c, &rb.transform())) {
             b.shapeDirty = true;
         }
     }
@@ -604,7 +647,7 @@ void PhysicsWorld::syncBody(Rigidbody& rb, float h) {
             if (!b.kinematic) body.forceActivationState(DISABLE_DEACTIVATION);
         }
     }
-    if (b.vehicle) b.vehicle->pushInputs(h);
+    if (b.vehicle) b.vehicle->pushInputs(h, b.syncedScale, b.com);
 }
 
 void PhysicsWorld::syncAttachedTrigger(Rigidbody& rb, Collider& c) {
@@ -641,7 +684,7 @@ void PhysicsWorld::watch(detail::StaticWatch& w, Collider& c) {
     c.binding_->chain = w.deep ? chainOf(c, nullptr) : std::vector<detail::LocalPose>{};
 }
 
-void PhysicsWorld::syncStandalone(detail::StaticWatch& w) {
+bool PhysicsWorld::syncStandalone(detail::StaticWatch& w) {
     Collider& c = *w.collider;
     const Transform& t = *w.transform;
     bool same = c.isTrigger == w.trigger && samePose(t, w.pose);
@@ -652,22 +695,37 @@ void PhysicsWorld::syncStandalone(detail::StaticWatch& w) {
     if (same && (w.deep ? up != nullptr && chainMatches(c.binding_->chain, c, nullptr) : up == nullptr)) {
         detail::ShapeDesc desc;
         c.describe(desc);
-        if (desc == w.desc) return;  // the usual case, for hundreds of them
+        if (desc == w.desc) return false;  // the usual case
     }
     if (c.isTrigger != w.trigger) {
-        flips_.push_back(&c);
-        return;
+        if (std::find(flips_.begin(), flips_.end(), &c) == flips_.end()) flips_.push_back(&c);
+        return false;
     }
     ColliderBinding& cb = *c.binding_;
     watch(w, c);
+    btVector3 lo, hi;
+    cb.object->getCollisionShape()->getAabb(cb.object->getWorldTransform(), lo, hi);
     detail::Retired retired;
     if (ensureShape(c, c.isTrigger, retired)) {
         parts_->cleanPairs(*cb.object);  // before the old shape goes with `retired`
         cb.object->setCollisionShape(cb.shape.get());
     }
     cb.object->setWorldTransform(shapePose(c));
-    cb.object->activate(true);
     parts_->world.updateSingleAabb(cb.object.get());
+    // Whatever slept on it, or now lies in its way, wakes up.
+    btVector3 newLo, newHi;
+    cb.object->getCollisionShape()->getAabb(cb.object->getWorldTransform(), newLo, newHi);
+    lo.setMin(newLo);
+    hi.setMax(newHi);
+    struct Wake : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (!o->isStaticOrKinematicObject()) o->activate(true);
+            return true;
+        }
+    } wake;
+    parts_->broadphase.aabbTest(lo, hi, wake);
+    return true;
 }
 
 // Stepping
@@ -691,7 +749,8 @@ void PhysicsWorld::runControllers(float dt) {
         if (PhysicsController* c = controllers_[i]) c->beforePhysicsStep(dt);
     }
     if (controllersChanged_) {
-        controllers_.erase(std::remove(controllers_.begin(), controllers_.end(), nullptr), controllers_.end());
+        controllers_.erase(std::remove(controllers_.begin(), controllers_.end(), nullptr),
+                           controllers_.end());
         controllersChanged_ = false;
     }
 }
@@ -701,7 +760,8 @@ void PhysicsWorld::step(float dt) {
     float fastest = 0;
     for (Rigidbody* rb : bodies_) {
         const BodyBinding& b = rb->binding();  // also a body added since the last step
-        if (!rb->isKinematic && b.body->isActive()) fastest = std::max(fastest, b.body->getLinearVelocity().length());
+        if (!rb->isKinematic && b.body->isActive())
+            fastest = std::max(fastest, b.body->getLinearVelocity().length());
     }
     const float byTime = std::ceil(dt / kMaxSubstep - 1e-3f);
     const float byTravel = std::ceil(fastest * dt / kMaxTravelPerSubstep);  // NaN or inf are clamped below
@@ -757,7 +817,8 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         if (o == &self || !o->hasContactResponse() || !o->isStaticOrKinematicObject()) return false;
         if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
         if (!detail::isBox(*o)) return true;
-        // A box is met where the core's path enters it grown by the radius; Bullet's sweep drifts on big boxes.
+        // A box is met where the core's path enters it grown by the radius; Bullet's sweep drifts on big
+        // boxes.
         btScalar fraction;
         btVector3 n;
         if (detail::rayHitsBox(*o, m_convexFromWorld, m_convexToWorld, radius, fraction, n) &&
@@ -770,8 +831,9 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         return false;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (n.dot(m_convexToWorld - m_convexFromWorld) >= 0) return m_closestHitFraction;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
     }
@@ -832,7 +894,7 @@ void PhysicsWorld::writeBack(float h) {
         t.setRotation(q);
         b.syncedPos = t.position();
         b.syncedRot = t.rotation();
-        if (b.vehicle) b.vehicle->pullResults(h);
+        if (b.vehicle) b.vehicle->pullResults(h, b.syncedScale, b.com);
     }
 }
 
@@ -848,7 +910,8 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
         btScalar fraction;
         btVector3 normal;
     };
-    RayQuery(const btVector3& from, const btVector3& to, bool triggers) : from(from), to(to), triggers(triggers) {
+    RayQuery(const btVector3& from, const btVector3& to, bool triggers)
+        : from(from), to(to), triggers(triggers) {
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // the closer of Bullet's two
     }
 
@@ -869,8 +932,9 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         // For a compound, Bullet reports the child's index as the triangle index.
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         hits.push_back({r.m_collisionObject, child, r.m_hitFraction, n.normalized()});
         m_collisionObject = r.m_collisionObject;
         return m_closestHitFraction;  // keep going: a nearer hit may be filtered out by its layer
@@ -901,7 +965,9 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
         if (h->body) {
             const auto& solids = h->body->binding().solids;
             if (solids.empty()) continue;
-            c = f.child >= 0 && f.child < static_cast<int>(solids.size()) ? solids[static_cast<size_t>(f.child)] : solids.front();
+            c = f.child >= 0 && f.child < static_cast<int>(solids.size())
+                    ? solids[static_cast<size_t>(f.child)]
+                    : solids.front();
         }
         if (!c || !(layerMask & (1 << (c->gameObject().layer() & 31)))) continue;
         RaycastHit hit;
@@ -912,12 +978,13 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
         hit.rigidbody = h->body ? h->body : h->owner;
         out.push_back(hit);
     }
-    std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::sort(out.begin(), out.end(),
+              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return out;
 }
 
-bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, int layerMask,
-                           QueryTriggers triggers) {
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                           int layerMask, QueryTriggers triggers) {
     std::vector<RaycastHit> hits = raycastAll(origin, direction, maxDistance, layerMask, triggers);
     if (hits.empty()) return false;
     hit = hits.front();

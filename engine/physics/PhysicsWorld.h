@@ -2,7 +2,10 @@
 // The physics world on Bullet, owned by the engine. One engine physics step (Time::fixedDeltaTime, 0.02 s by
 // default, shorter in slow motion) runs, in this order:
 //   1. controllers (vehicles, pause holders) act on their bodies
-//   2. the scene is pushed to Bullet: new and changed colliders, body settings, transforms moved by code
+//   2. the scene is pushed to Bullet: new colliders; every body's settings, colliders and transform (moved by
+//      code: a teleport). Colliders without a body are static and looked at in slices, each one within
+//      kStaticPollSteps steps and then every step while it keeps changing, so hundreds cost next to nothing
+//      (give what moves all the time a kinematic Rigidbody)
 //   3. Bullet advances in equal substeps of at most kMaxSubstep, shorter while something moves fast;
 //      contacts are gathered after each substep
 //   4. body poses and wheel states are written back to the scene
@@ -18,14 +21,12 @@
 #include "engine/physics/PhysicsTypes.h"
 
 class btDiscreteDynamicsWorld;
-class btCollisionObject;
 
 namespace engine {
 
 class Collider;
 class PhysicsController;
 class Rigidbody;
-class Transform;
 class WheelCollider;
 
 namespace detail {
@@ -36,11 +37,13 @@ class ContactTracker;
 }  // namespace detail
 
 class PhysicsWorld {
-public:
+  public:
     static constexpr float kMaxSubstep = 1.0f / 120.0f;
     // Fast bodies get shorter substeps, so that none moves further than this in one (up to kMaxSubsteps).
     static constexpr float kMaxTravelPerSubstep = 0.25f;
     static constexpr int kMaxSubsteps = 16;
+    static constexpr int kStaticPollSteps = 8;
+    static constexpr int kHotSteps = 25;  // a static collider that moved is polled every step for this long
 
     PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -53,11 +56,13 @@ public:
     void setGravity(const Vec3& gravity);
 
     // Closest hit along the ray within maxDistance; direction need not be unit length.
-    bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = kInfiniteDistance,
-                 int layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore);
+    bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                 float maxDistance = kInfiniteDistance, int layerMask = kAllLayers,
+                 QueryTriggers triggers = QueryTriggers::Ignore);
     // Every hit along the ray, nearest first.
     [[nodiscard]] std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction,
-                                                     float maxDistance = kInfiniteDistance, int layerMask = kAllLayers,
+                                                     float maxDistance = kInfiniteDistance,
+                                                     int layerMask = kAllLayers,
                                                      QueryTriggers triggers = QueryTriggers::Ignore);
 
     void addController(PhysicsController& controller);
@@ -67,7 +72,7 @@ public:
     // The Bullet world itself, for measurements next to it; game code uses the components.
     [[nodiscard]] btDiscreteDynamicsWorld& bullet() noexcept;
 
-private:
+  private:
     friend class Rigidbody;
     friend class Collider;
     friend class WheelCollider;
@@ -89,7 +94,8 @@ private:
     void releaseSubtree(Rigidbody& body);
     void syncScene(float substep);
     void syncBody(Rigidbody& body, float substep);
-    void syncStandalone(detail::StaticWatch& watch);
+    void pollStatics();
+    [[nodiscard]] bool syncStandalone(detail::StaticWatch& watch);
     static void watch(detail::StaticWatch& w, Collider& collider);
     void syncAttachedTrigger(Rigidbody& body, Collider& trigger);
     void rebuildCompound(Rigidbody& body);
@@ -110,6 +116,8 @@ private:
     std::unique_ptr<detail::ContactTracker> contacts_;
     std::vector<Rigidbody*> bodies_;
     std::vector<detail::StaticWatch> watches_;  // colliders with a Bullet object of their own and no body
+    std::vector<Collider*> hot_;                // static colliders that moved lately
+    size_t pollCursor_ = 0;
     std::vector<Ref<Collider>> pendingColliders_;
     std::vector<Ref<WheelCollider>> pendingWheels_;
     std::vector<Collider*> flips_;  // colliders whose isTrigger changed: placed anew after the sync

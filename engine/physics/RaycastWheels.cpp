@@ -16,7 +16,7 @@ using detail::toVec;
 
 // Wheel rays see solid things only: never the chassis, its triggers, or any trigger volume.
 class RaycastWheels::Raycaster : public btVehicleRaycaster {
-public:
+  public:
     Raycaster(btDiscreteDynamicsWorld& world, btRigidBody& chassis) : world_(world), chassis_(chassis) {}
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
@@ -47,7 +47,8 @@ public:
             }
             const btCollisionObject* self;
         } callback(from, to, &chassis_);
-        callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // the closer of Bullet's two
+        callback.m_flags |=
+            btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // the closer of Bullet's two
         world_.rayTest(from, to, callback);
         if (!callback.hasHit()) return nullptr;
         result.m_hitPointInWorld = callback.m_hitPointWorld;
@@ -56,7 +57,7 @@ public:
         return const_cast<btCollisionObject*>(callback.m_collisionObject);
     }
 
-private:
+  private:
     btDiscreteDynamicsWorld& world_;
     btRigidBody& chassis_;
 };
@@ -64,7 +65,9 @@ private:
 RaycastWheels::RaycastWheels(btDiscreteDynamicsWorld& world, btRigidBody& chassis)
     : world_(world), chassis_(chassis), raycaster_(std::make_unique<Raycaster>(world, chassis)) {}
 
-RaycastWheels::~RaycastWheels() { setActing(false); }
+RaycastWheels::~RaycastWheels() {
+    setActing(false);
+}
 
 void RaycastWheels::rebuild(const std::vector<WheelCollider*>& wheels) {
     const bool wasActing = acting_;
@@ -76,11 +79,10 @@ void RaycastWheels::rebuild(const std::vector<WheelCollider*>& wheels) {
     const btTransform toChassis = chassis_.getWorldTransform().inverse();
     for (WheelCollider* w : wheels_) {
         const btVector3 top = toChassis * toBt(w->transform().transformPoint(w->center));
-        vehicle_->addWheel(top, btVector3(0, -1, 0), btVector3(-1, 0, 0), std::max(0.01f, w->suspensionDistance),
-                           std::max(0.01f, w->radius), tuning, false);
+        vehicle_->addWheel(top, btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                           std::max(0.01f, w->suspensionDistance), std::max(0.01f, w->radius), tuning, false);
     }
-    pushInputs(1.0f / 120.0f);
-    vehicle_->resetSuspension();
+    vehicle_->resetSuspension();  // the world pushes the wheels' tuning and drive before every step
     setActing(wasActing);
 }
 
@@ -101,14 +103,21 @@ void RaycastWheels::update(float h) {
     if (acting_) vehicle_->updateVehicle(h);
 }
 
-void RaycastWheels::pushInputs(float h) {
+void RaycastWheels::pushInputs(float h, const Vec3& bodyScale, const Vec3& com) {
     const btTransform toChassis = chassis_.getWorldTransform().inverse();
     for (size_t i = 0; i < wheels_.size(); ++i) {
         const WheelCollider& w = *wheels_[i];
         btWheelInfo& info = vehicle_->getWheelInfo(static_cast<int>(i));
         const float rest = std::max(0.01f, w.suspensionDistance);
         const float radius = std::max(0.01f, w.radius);
-        info.m_chassisConnectionPointCS = toChassis * toBt(w.transform().transformPoint(w.center));
+        const Transform& t = w.transform();
+        if (t.parent() == &w.owner_->transform()) {
+            // A wheel right under its body, the usual case, without going through world space.
+            const Vec3 local = t.localPosition() + t.localRotation() * (t.localScale() * w.center);
+            info.m_chassisConnectionPointCS = toBt(bodyScale * (local - com));
+        } else {
+            info.m_chassisConnectionPointCS = toChassis * toBt(t.transformPoint(w.center));
+        }
         info.m_suspensionRestLength1 = rest;
         info.m_maxSuspensionTravelCm = rest * 100.0f;  // compresses all the way to the top
         info.m_wheelsRadius = radius;
@@ -126,13 +135,14 @@ void RaycastWheels::pushInputs(float h) {
     }
 }
 
-void RaycastWheels::pullResults(float h) {
+void RaycastWheels::pullResults(float h, const Vec3& bodyScale, const Vec3& com) {
     if (!acting_) return;
+    const Transform* body = nullptr;
+    Quat toBody{1, 0, 0, 0};
     for (size_t i = 0; i < wheels_.size(); ++i) {
         WheelCollider& w = *wheels_[i];
-        const int index = static_cast<int>(i);
-        btWheelInfo& info = vehicle_->getWheelInfo(index);
-        const bool contact = info.m_raycastInfo.m_isInContact;  // read first: the pose update clears it
+        btWheelInfo& info = vehicle_->getWheelInfo(static_cast<int>(i));
+        const bool contact = info.m_raycastInfo.m_isInContact;
         w.grounded_ = contact;
         w.hit_ = {};
         if (contact) {
@@ -141,20 +151,28 @@ void RaycastWheels::pullResults(float h) {
             w.hit_.force = info.m_wheelsSuspensionForce;
             w.hit_.skid = std::clamp(1.0f - info.m_skidInfo, 0.0f, 1.0f);
         }
-        const float rest = info.getSuspensionRestLength();
-        w.compression_ = std::clamp(1.0f - info.m_raycastInfo.m_suspensionLength / rest, 0.0f, 1.0f);
+        const float length = info.m_raycastInfo.m_suspensionLength;
+        w.compression_ = std::clamp(1.0f - length / info.getSuspensionRestLength(), 0.0f, 1.0f);
         w.rpm_ = info.m_deltaRotation / h * 60.0f / (2.0f * math::kPi);
 
-        vehicle_->updateWheelTransform(index, false);
-        // Kept in the body's frame (its transform is written back first), so a pose read after the body was
-        // moved by code is still in place.
-        const Quat spin = math::angleAxis(info.m_rotation * math::kRad2Deg, math::kRight);
+        // Kept in the body's frame, so a pose read after the body was moved by code is still in place: the
+        // wheel centre hangs `length` below the top of its suspension, along the body's down.
+        const Vec3 centre = toVec(info.m_chassisConnectionPointCS) + Vec3(0, -length, 0);
+        w.posePosition_ = centre + bodyScale * com;
+        const Transform& t = w.transform();
+        Quat relative;
+        if (t.parent() == &w.owner_->transform()) {
+            relative = t.localRotation();
+        } else {
+            if (!body) {
+                body = &w.owner_->transform();
+                toBody = glm::inverse(body->rotation());
+            }
+            relative = toBody * t.rotation();
+        }
         const Quat steer = math::angleAxis(w.steerAngle, math::kUp);
-        const Quat wheelRotation = w.transform().rotation() * steer * spin;
-        const Vec3 centre = toVec(info.m_worldTransform.getOrigin());
-        const Transform& body = w.owner_->transform();
-        w.posePosition_ = glm::inverse(body.rotation()) * (centre - body.position());
-        w.poseRotation_ = glm::inverse(body.rotation()) * wheelRotation;
+        const Quat spin = math::angleAxis(info.m_rotation * math::kRad2Deg, math::kRight);
+        w.poseRotation_ = relative * steer * spin;
         w.simulated_ = true;
     }
 }

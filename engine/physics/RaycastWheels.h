@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/math/Math.h"
+
 class btDiscreteDynamicsWorld;
 class btRigidBody;
 class btRaycastVehicle;
@@ -15,7 +17,7 @@ namespace engine {
 class WheelCollider;
 
 class RaycastWheels {
-public:
+  public:
     RaycastWheels(btDiscreteDynamicsWorld& world, btRigidBody& chassis);
     RaycastWheels(const RaycastWheels&) = delete;
     RaycastWheels& operator=(const RaycastWheels&) = delete;
@@ -29,13 +31,14 @@ public:
     // action (which comes after integration), so the body's velocity read between steps has them settled:
     // a vehicle at rest reads zero, not the last substep's push against gravity.
     void update(float h);
-    // Layout (the colliders may move every frame) and drive, for substeps of h seconds.
-    void pushInputs(float h);
-    void pullResults(float h);
+    // Layout (the colliders may move every frame) and drive, for substeps of h seconds. The body's scale
+    // and centre of mass place its centre-of-mass frame within its transform.
+    void pushInputs(float h, const Vec3& bodyScale, const Vec3& com);
+    void pullResults(float h, const Vec3& bodyScale, const Vec3& com);
     // After a teleport: suspension at rest, no stale contact, wheel poses at the new place.
     void reset();
 
-private:
+  private:
     class Raycaster;
     btDiscreteDynamicsWorld& world_;
     btRigidBody& chassis_;

@@ -21,13 +21,13 @@ class ContactTracker;
 }  // namespace detail
 
 class Rigidbody : public Component {
-public:
-    float mass = 1.0f;          // kilograms
-    float drag = 0.0f;          // per second: each step of dt keeps 1 / (1 + drag * dt) of the velocity
+  public:
+    float mass = 1.0f;  // kilograms
+    float drag = 0.0f;  // per second: each substep of h seconds keeps 1 / (1 + drag * h) of the velocity
     float angularDrag = 0.05f;  // the same for turning
     bool useGravity = true;
-    bool isKinematic = false;   // moved by its transform only: pushes dynamic bodies, is never pushed
-    Vec3 centerOfMass{0, 0, 0}; // local point the body turns about; lower it to steady a vehicle
+    bool isKinematic = false;    // moved by its transform only: pushes dynamic bodies, is never pushed
+    Vec3 centerOfMass{0, 0, 0};  // local point the body turns about; lower it to steady a vehicle
 
     Rigidbody();
     ~Rigidbody() override;
@@ -51,11 +51,11 @@ public:
     [[nodiscard]] bool isSleeping() const;
     void wakeUp();
 
-protected:
+  protected:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     friend class RaycastWheels;
     friend class detail::ContactTracker;

@@ -32,12 +32,14 @@ void LookAtConstraint::setSource(int index, const ConstraintSource& source) {
 }
 
 void LookAtConstraint::removeSource(int index) {
-    if (index < 0 || index >= static_cast<int>(sources.size())) throw std::out_of_range("constraint source index out of range");
+    if (index < 0 || index >= static_cast<int>(sources.size()))
+        throw std::out_of_range("constraint source index out of range");
     sources.erase(sources.begin() + index);
 }
 
 ConstraintSource LookAtConstraint::getSource(int index) const {
-    if (index < 0 || index >= static_cast<int>(sources.size())) throw std::out_of_range("constraint source index out of range");
+    if (index < 0 || index >= static_cast<int>(sources.size()))
+        throw std::out_of_range("constraint source index out of range");
     return sources[static_cast<size_t>(index)];
 }
 

@@ -18,9 +18,13 @@ namespace math = engine::math;
 namespace {
 
 // Share of the remaining distance covered in dt at `rate` per second, whatever the frame rate.
-float ease(float rate, float dt) { return rate <= 0 ? 1.0f : 1.0f - std::exp(-rate * dt); }
+float ease(float rate, float dt) {
+    return rate <= 0 ? 1.0f : 1.0f - std::exp(-rate * dt);
+}
 
-float yawOf(const Vec3& v) { return std::atan2(v.x, v.z) * math::kRad2Deg; }
+float yawOf(const Vec3& v) {
+    return std::atan2(v.x, v.z) * math::kRad2Deg;
+}
 
 }  // namespace
 
@@ -80,12 +84,18 @@ void CameraController::lateUpdate() {
     framedMode_ = mode;
     const float dt = engine::Time::deltaTime();
     switch (mode) {
-        case CameraMode::SmoothFollow: follow(*t, dt); break;
-        case CameraMode::Orbit: orbitAround(*t, dt); break;
+        case CameraMode::SmoothFollow:
+            follow(*t, dt);
+            break;
+        case CameraMode::Orbit:
+            orbitAround(*t, dt);
+            break;
         case CameraMode::Attached:
             transform().setPositionAndRotation(t->position() + t->rotation() * attachedOffset, t->rotation());
             break;
-        case CameraMode::LookAt: transform().lookAt(t->position()); break;
+        case CameraMode::LookAt:
+            transform().lookAt(t->position());
+            break;
     }
     snap_ = false;
 }
@@ -111,7 +121,8 @@ void CameraController::follow(const Transform& t, float dt) {
 
     float wanted = heading_;
     if (s.followVelocity) {
-        if (glm::length(velocity) > 1.0f) smoothedVelocity_ += (velocity - smoothedVelocity_) * ease(s.velocityDamping, dt);
+        if (glm::length(velocity) > 1.0f)
+            smoothedVelocity_ += (velocity - smoothedVelocity_) * ease(s.velocityDamping, dt);
         if (glm::length(smoothedVelocity_) > 1.0f) wanted = yawOf(smoothedVelocity_);
     } else if (glm::length(forward) > 1e-4f) {
         wanted = yawOf(forward);
@@ -137,12 +148,14 @@ void CameraController::orbitAround(const Transform& t, float dt) {
         orbitDistance_ = std::clamp(glm::length(offset), o.minDistance, o.maxDistance);
     }
     orbitYaw_ += engine::Input::getAxis("Mouse X") * o.horizontalSpeed;
-    orbitPitch_ = std::clamp(orbitPitch_ - engine::Input::getAxis("Mouse Y") * o.verticalSpeed, o.minPitch, o.maxPitch);
-    o.distance = std::clamp(o.distance - engine::Input::getAxis("Mouse ScrollWheel") * o.distanceSpeed, o.minDistance,
-                            o.maxDistance);
+    orbitPitch_ =
+        std::clamp(orbitPitch_ - engine::Input::getAxis("Mouse Y") * o.verticalSpeed, o.minPitch, o.maxPitch);
+    o.distance = std::clamp(o.distance - engine::Input::getAxis("Mouse ScrollWheel") * o.distanceSpeed,
+                            o.minDistance, o.maxDistance);
     orbitDistance_ += (o.distance - orbitDistance_) * (snap_ ? 1.0f : ease(o.damping, dt));
     const engine::Quat wanted = math::fromEuler(Vec3(orbitPitch_, orbitYaw_, 0));
-    const engine::Quat rotation = snap_ ? wanted : math::slerp(transform().rotation(), wanted, ease(o.damping, dt));
+    const engine::Quat rotation =
+        snap_ ? wanted : math::slerp(transform().rotation(), wanted, ease(o.damping, dt));
     transform().setPositionAndRotation(t.position() + rotation * Vec3(0, 0, -orbitDistance_), rotation);
 }
 

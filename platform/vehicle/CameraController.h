@@ -25,13 +25,13 @@ enum class CameraMode {
 };
 
 struct SmoothFollowSettings {
-    float distance = 6;             // behind the target, horizontally
-    float height = 2.2f;            // above the target
-    float viewHeightRatio = 0.5f;   // aims at the target raised by height times this
-    float heightDamping = 3;        // per second
-    float rotationDamping = 3;      // per second
-    bool followVelocity = true;     // head along the target's motion (over 1 m/s), else along its forward axis
-    float velocityDamping = 5;      // per second
+    float distance = 6;            // behind the target, horizontally
+    float height = 2.2f;           // above the target
+    float viewHeightRatio = 0.5f;  // aims at the target raised by height times this
+    float heightDamping = 3;       // per second
+    float rotationDamping = 3;     // per second
+    bool followVelocity = true;    // head along the target's motion (over 1 m/s), else along its forward axis
+    float velocityDamping = 5;     // per second
     float shootingDistance = 3.5f;  // framing while the target vehicle is in the shooting view
     float shootingHeight = 3.2f;
     static void reflect(engine::TypeBuilder<SmoothFollowSettings>& b);
@@ -45,13 +45,13 @@ struct OrbitSettings {
     float maxPitch = 70;
     float horizontalSpeed = 5;  // degrees per unit of "Mouse X"
     float verticalSpeed = 2.5f;
-    float distanceSpeed = 10;   // per unit of "Mouse ScrollWheel"
-    float damping = 6;          // per second
+    float distanceSpeed = 10;  // per unit of "Mouse ScrollWheel"
+    float damping = 6;         // per second
     static void reflect(engine::TypeBuilder<OrbitSettings>& b);
 };
 
 class CameraController : public engine::Behaviour {
-public:
+  public:
     static constexpr int kModeCount = 4;
 
     engine::Ref<engine::Transform> target;
@@ -70,11 +70,11 @@ public:
     // The target vehicle's view state; Normal for a target that is no vehicle.
     [[nodiscard]] ViewState viewState() const;
 
-protected:
+  protected:
     void onEnable() override { snap_ = true; }
     void lateUpdate() override;
 
-private:
+  private:
     void follow(const engine::Transform& t, float dt);
     void orbitAround(const engine::Transform& t, float dt);
 

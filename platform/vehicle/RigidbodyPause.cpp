@@ -8,7 +8,9 @@
 
 namespace platform {
 
-void RigidbodyPause::reflect(engine::TypeBuilder<RigidbodyPause>& b) { b.field("pause", &RigidbodyPause::pause); }
+void RigidbodyPause::reflect(engine::TypeBuilder<RigidbodyPause>& b) {
+    b.field("pause", &RigidbodyPause::pause);
+}
 
 void RigidbodyPause::onEnable() {
     engine::Engine::current().physics().addController(*this);
@@ -23,8 +25,10 @@ void RigidbodyPause::onDisable() {
 
 void RigidbodyPause::apply() {
     if (pause == paused_) return;
-    if (pause) hold();
-    else release();
+    if (pause)
+        hold();
+    else
+        release();
 }
 
 void RigidbodyPause::hold() {

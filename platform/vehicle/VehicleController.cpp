@@ -51,7 +51,8 @@ void VehicleController::reflect(engine::TypeBuilder<VehicleController>& b) {
 void VehicleController::awake() {
     rigidbody_ = getComponent<Rigidbody>();
     if (!rigidbody_) {
-        engine::Log::error("VehicleController on '" + gameObject().name() + "' needs a Rigidbody on its object; one was added");
+        engine::Log::error("VehicleController on '" + gameObject().name() +
+                           "' needs a Rigidbody on its object; one was added");
         rigidbody_ = &gameObject().addComponent<Rigidbody>();
     }
 }
@@ -82,11 +83,13 @@ void VehicleController::refreshWheels() {
         hi = std::max(hi, along.back());
     }
     const float middle = (lo + hi) * 0.5f;
-    for (size_t i = 0; i < found.size(); ++i) wheels_.push_back({found[i], hi - lo > 1e-3f && along[i] > middle});
+    for (size_t i = 0; i < found.size(); ++i)
+        wheels_.push_back({found[i], hi - lo > 1e-3f && along[i] > middle});
 }
 
 bool VehicleController::wheelsValid() const {
-    return std::all_of(wheels_.begin(), wheels_.end(), [](const Wheel& w) { return static_cast<bool>(w.collider); });
+    return std::all_of(wheels_.begin(), wheels_.end(),
+                       [](const Wheel& w) { return static_cast<bool>(w.collider); });
 }
 
 std::vector<WheelCollider*> VehicleController::wheels() const {
@@ -103,7 +106,8 @@ float VehicleController::speed() const {
 }
 
 bool VehicleController::isGrounded() const {
-    return std::any_of(wheels_.begin(), wheels_.end(), [](const Wheel& w) { return w.collider && w.collider->isGrounded(); });
+    return std::any_of(wheels_.begin(), wheels_.end(),
+                       [](const Wheel& w) { return w.collider && w.collider->isGrounded(); });
 }
 
 void VehicleController::resetVehicle() {
@@ -160,10 +164,13 @@ void VehicleController::beforePhysicsStep(float) {
         WheelCollider& c = *w.collider;
         const bool isDriven = drive == DriveType::AllWheels || (drive == DriveType::FrontWheels) == w.front;
         float wheelBrake = brake * std::max(0.0f, brakeForce) / static_cast<float>(count);
-        if (!w.front && rear > 0) wheelBrake += handbrake * std::max(0.0f, handbrakeForce) / static_cast<float>(rear);
+        if (!w.front && rear > 0)
+            wheelBrake += handbrake * std::max(0.0f, handbrakeForce) / static_cast<float>(rear);
         float wheelDrive = isDriven && driven > 0 ? driveForce / static_cast<float>(driven) : 0.0f;
-        if (parked) wheelBrake = std::max(wheelBrake, kParkHold * load);
-        else if (wheelDrive == 0 && wheelBrake == 0) wheelBrake = kRollingResistance * load;
+        if (parked)
+            wheelBrake = std::max(wheelBrake, kParkHold * load);
+        else if (wheelDrive == 0 && wheelBrake == 0)
+            wheelBrake = kRollingResistance * load;
         c.steerAngle = w.front ? steerAngle : 0.0f;
         c.motorTorque = wheelDrive * c.radius;
         c.brakeTorque = wheelBrake * c.radius;

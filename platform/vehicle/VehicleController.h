@@ -1,8 +1,8 @@
 #pragma once
 // The vehicle physics component: a Rigidbody on wheel colliders (Bullet's raycast vehicle underneath). Game
-// code writes the four inputs; they are read every physics step, after the behaviours' physics-step callbacks.
-// Wheels ahead of the wheelbase centre steer; the drive type picks the driven ones; the handbrake acts on the
-// rear wheels and takes grip from them, so the tail slides.
+// code writes the four inputs; they are read every physics step, after the behaviours' physics-step
+// callbacks. Wheels ahead of the wheelbase centre steer; the drive type picks the driven ones; the handbrake
+// acts on the rear wheels and takes grip from them, so the tail slides.
 
 #include <vector>
 
@@ -25,7 +25,7 @@ enum class DriveType { RearWheels = 0, FrontWheels = 1, AllWheels = 2 };
 enum class ViewState { Normal = 0, Shooting = 1 };
 
 class VehicleController : public engine::Behaviour, public engine::PhysicsController {
-public:
+  public:
     // Height a reset lifts the vehicle by.
     static constexpr float kResetLift = 1.6f;
     // No template goes faster than this (m/s); the robustness tests sweep ramps up to it.
@@ -39,20 +39,20 @@ public:
     float handbrakeInput = 0;
 
     // Tuning, set per vehicle template (mass and centre of mass are the Rigidbody's).
-    float engineForce = 7000;         // N at the driven wheels at full throttle
-    float maxSpeed = 40;              // m/s; capped at kFastestTopSpeed
-    float maxReverseSpeed = 12;       // m/s
-    float maxSteerAngle = 35;         // degrees at a standstill
-    float highSpeedSteerAngle = 10;   // degrees at top speed: less lock keeps fast runs straight
-    float brakeForce = 14000;         // N over all wheels at full brake
-    float handbrakeForce = 9000;      // N over the rear wheels at full handbrake
-    float handbrakeGrip = 0.3f;       // share of rear tyre grip left at full handbrake
-    float tyreGrip = 2.0f;            // highest tyre force per newton of load
+    float engineForce = 7000;        // N at the driven wheels at full throttle
+    float maxSpeed = 40;             // m/s; capped at kFastestTopSpeed
+    float maxReverseSpeed = 12;      // m/s
+    float maxSteerAngle = 35;        // degrees at a standstill
+    float highSpeedSteerAngle = 10;  // degrees at top speed: less lock keeps fast runs straight
+    float brakeForce = 14000;        // N over all wheels at full brake
+    float handbrakeForce = 9000;     // N over the rear wheels at full handbrake
+    float handbrakeGrip = 0.3f;      // share of rear tyre grip left at full handbrake
+    float tyreGrip = 2.0f;           // highest tyre force per newton of load
     DriveType drive = DriveType::RearWheels;
-    float suspensionStiffness = 20;   // N/m per kg, on every wheel
-    float suspensionDamping = 4.4f;   // N*s/m per kg, compressing
-    float suspensionRelaxation = 2.3f;// N*s/m per kg, extending
-    float downforce = 50;             // N per m/s of speed, pressing the vehicle onto the road and in the air
+    float suspensionStiffness = 20;     // N/m per kg, on every wheel
+    float suspensionDamping = 4.4f;     // N*s/m per kg, compressing
+    float suspensionRelaxation = 2.3f;  // N*s/m per kg, extending
+    float downforce = 50;  // N per m/s of speed, pressing the vehicle onto the road and in the air
 
     ViewState viewState = ViewState::Normal;
 
@@ -69,13 +69,13 @@ public:
     // Picks up wheel colliders added or removed below the vehicle.
     void refreshWheels();
 
-protected:
+  protected:
     void awake() override;
     void onEnable() override;
     void onDisable() override;
     void beforePhysicsStep(float dt) override;
 
-private:
+  private:
     struct Wheel {
         engine::Ref<engine::WheelCollider> collider;
         bool front = false;

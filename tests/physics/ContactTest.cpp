@@ -1,5 +1,5 @@
-// Trigger and collision enter / exit: once per entry, to the behaviours of both objects, only for new contacts,
-// and never to an object that a callback destroyed or deactivated.
+// Trigger and collision enter / exit: once per entry, to the behaviours of both objects, only for new
+// contacts, and never to an object that a callback destroyed or deactivated.
 #include "PhysicsTestSupport.h"
 
 #include <functional>
@@ -11,14 +11,14 @@ namespace physics_test {
 namespace {
 
 class Recorder : public Behaviour {
-public:
+  public:
     int triggerEnters = 0, triggerExits = 0, collisionEnters = 0, collisionExits = 0;
     Collider* lastTrigger = nullptr;
     Collision lastCollision;
     std::function<void()> onEnter;  // run inside the enter and exit callbacks
     std::function<void()> onExit;
 
-protected:
+  protected:
     void onTriggerEnter(Collider& other) override {
         ++triggerEnters;
         lastTrigger = &other;
@@ -42,7 +42,7 @@ protected:
 };
 
 class ContactTest : public PhysicsTest {
-protected:
+  protected:
     GameObject& zone() {
         GameObject& z = box("Zone", Vec3(0, 1, 10), Vec3(4, 4, 1));
         z.getComponent<BoxCollider>()->isTrigger = true;
@@ -143,11 +143,14 @@ TEST_F(ContactTest, ACallbackThatRemovesTheOtherSideSkipsIt) {
         auto removing = [&](GameObject& other) {
             return [&enters, &other, destroyIt] {
                 ++enters;
-                if (destroyIt) destroy(&other);
-                else other.setActive(false);
+                if (destroyIt)
+                    destroy(&other);
+                else
+                    other.setActive(false);
             };
         };
-        Recorder* recorders[] = {&z.addComponent<Recorder>(), &g.addComponent<Recorder>(), &g.addComponent<Recorder>()};
+        Recorder* recorders[] = {&z.addComponent<Recorder>(), &g.addComponent<Recorder>(),
+                                 &g.addComponent<Recorder>()};
         recorders[0]->onEnter = removing(g);
         recorders[1]->onEnter = removing(z);
         recorders[2]->onEnter = [&enters] { ++enters; };
@@ -174,7 +177,7 @@ TEST_F(ContactTest, LeavingTheWorldEndsAContactQuietlyAndComingBackEntersAgain) 
 }
 
 class Thrower : public Behaviour {
-protected:
+  protected:
     void onTriggerEnter(Collider&) override { throw std::runtime_error("boom"); }
 };
 

@@ -33,7 +33,8 @@ TEST_F(RigidbodyPauseTest, PauseFreezesTheBodyAndReleaseGivesItsMotionBack) {
     const Vec3 frozen = crate.transform().position();
     runSeconds(1);
     EXPECT_EQ(crate.transform().position(), frozen);
-    crate.transform().setPosition(frozen + Vec3(5, 0, 0));  // placed by code while held, as a forced move does
+    crate.transform().setPosition(frozen +
+                                  Vec3(5, 0, 0));  // placed by code while held, as a forced move does
     runSteps(1);
     EXPECT_EQ(crate.transform().position(), frozen + Vec3(5, 0, 0));
 
@@ -59,7 +60,7 @@ TEST_F(RigidbodyPauseTest, DisablingTheHolderReleasesTheBody) {
 }
 
 class CameraControllerTest : public PhysicsTest {
-protected:
+  protected:
     CameraController& rig(Transform& target) {
         GameObject* o = GameObject::create("Rig");
         GameObject* lens = GameObject::create("Camera", &o->transform());
@@ -80,14 +81,16 @@ protected:
 TEST_F(CameraControllerTest, NextModeCyclesThroughEveryMode) {
     GameObject* target = GameObject::create("Target");
     CameraController& c = rig(target->transform());
-    const CameraMode expected[] = {CameraMode::Orbit, CameraMode::Attached, CameraMode::LookAt, CameraMode::SmoothFollow};
+    const CameraMode expected[] = {CameraMode::Orbit, CameraMode::Attached, CameraMode::LookAt,
+                                   CameraMode::SmoothFollow};
     for (CameraMode m : expected) {
         c.nextCameraMode();
         EXPECT_EQ(c.mode, m);
     }
     ASSERT_NE(c.camera(), nullptr);
     c.camera()->fieldOfView = 75;
-    EXPECT_EQ(c.gameObject().transform().find("Camera")->gameObject().getComponent<Camera>()->fieldOfView, 75);
+    EXPECT_EQ(c.gameObject().transform().find("Camera")->gameObject().getComponent<Camera>()->fieldOfView,
+              75);
 }
 
 TEST_F(CameraControllerTest, SmoothFollowSitsBehindAndAboveAndEasesRoundATurn) {
@@ -116,8 +119,10 @@ TEST_F(CameraControllerTest, FollowVelocityDecidesWhichWayAReversingTargetIsFram
         frames(240, [&] { target->transform().translate(Vec3(0, 0, -8.0f / 60.0f), true); });  // backwards
         const float side = c.transform().position().z - target->transform().position().z;
         // Following the motion puts the camera behind the way it goes: past the nose (+z) of a reversing car.
-        if (followVelocity) EXPECT_GT(side, c.smoothFollow.distance - 0.5f);
-        else EXPECT_LT(side, -(c.smoothFollow.distance - 0.5f));
+        if (followVelocity)
+            EXPECT_GT(side, c.smoothFollow.distance - 0.5f);
+        else
+            EXPECT_LT(side, -(c.smoothFollow.distance - 0.5f));
     }
 }
 
@@ -149,7 +154,8 @@ TEST(ScreenFiltersTest, AmountsAreClampedAndZeroWhileDisabled) {
     struct Case {
         float fade, eye;
         float gray, blur;
-    } cases[] = {{0, 64, 0, 0}, {0.5f, 32, 0.5f, 0.5f}, {1.7f, 9, 1, 1 - 9 / 64.0f}, {-1, 100, 0, 0}, {1, -5, 1, 1}};
+    } cases[] = {
+        {0, 64, 0, 0}, {0.5f, 32, 0.5f, 0.5f}, {1.7f, 9, 1, 1 - 9 / 64.0f}, {-1, 100, 0, 0}, {1, -5, 1, 1}};
     for (const Case& c : cases) {
         gray.fade = c.fade;
         blur.eyeSize = c.eye;
@@ -194,8 +200,10 @@ TEST_F(LookAtConstraintTest, TurnsTowardTheWeightedSourcesAndBlendsByWeight) {
     EXPECT_THROW((void)look.getSource(3), std::out_of_range);
 }
 
+class PhysicsContentTest : public PhysicsTest {};
+
 // Every designer field of the physics and vehicle pieces loads from content, so templates can differ.
-TEST_F(PhysicsTest, AllFieldsLoadFromContent) {
+TEST_F(PhysicsContentTest, AllFieldsLoadFromContent) {
     auto roots = load(R"({
       "types": ["Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider", "WheelCollider",
                 "VehicleController", "RigidbodyPause", "CameraController", "GrayscaleFilter", "FocusBlurFilter",
@@ -279,7 +287,8 @@ TEST_F(PhysicsTest, AllFieldsLoadFromContent) {
     EXPECT_EQ(camera->smoothFollow.distance, 9);
     EXPECT_FALSE(camera->smoothFollow.followVelocity);
     EXPECT_EQ(camera->smoothFollow.shootingHeight, 4);
-    EXPECT_EQ(camera->smoothFollow.height, platform::SmoothFollowSettings{}.height) << "unset fields keep defaults";
+    EXPECT_EQ(camera->smoothFollow.height, platform::SmoothFollowSettings{}.height)
+        << "unset fields keep defaults";
     EXPECT_EQ(camera->orbit.maxDistance, 40);
     EXPECT_EQ(rig.getComponent<platform::GrayscaleFilter>()->fade, 0.25f);
     EXPECT_EQ(rig.getComponent<platform::FocusBlurFilter>()->eyeSize, 20);

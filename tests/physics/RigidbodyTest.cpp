@@ -1,5 +1,5 @@
-// Rigid bodies and colliders: gravity, the four force modes, drag, kinematic bodies, transforms moved by code,
-// compound bodies, and ray casts.
+// Rigid bodies and colliders: gravity, the four force modes, drag, kinematic bodies, transforms moved by
+// code, compound bodies, and ray casts.
 #include "PhysicsTestSupport.h"
 
 #include <functional>
@@ -44,14 +44,18 @@ TEST_F(RigidbodyTest, EachShapeRestsAtItsOwnHeight) {
              c.direction = 0;
          },
          0.3f},
-        {"mesh hull of a unit box", [](GameObject& o) {
+        {"mesh hull of a unit box",
+         [](GameObject& o) {
              o.addComponent<MeshRenderer>().mesh = PrimitiveMesh::Box;
              o.addComponent<MeshCollider>();
-         }, 0.5f},
-        {"offset centre", [](GameObject& o) {
+         },
+         0.5f},
+        {"offset centre",
+         [](GameObject& o) {
              auto& b = o.addComponent<BoxCollider>();
              b.center = Vec3(0, 1, 0);
-         }, -0.5f},
+         },
+         -0.5f},
     };
     for (const Case& c : cases) {
         freshWorld();
@@ -77,7 +81,8 @@ TEST_F(RigidbodyTest, SubstepsAreAtMostAHundredAndTwentiethAndShorterForFastBodi
         body->useGravity = false;
         body->setVelocity(Vec3(c.speed, 0, 0));
         engine().physics().step(c.dt);
-        EXPECT_EQ(engine().physics().substepsOfLastStep(), c.substeps) << c.dt << " s at " << c.speed << " m/s";
+        EXPECT_EQ(engine().physics().substepsOfLastStep(), c.substeps)
+            << c.dt << " s at " << c.speed << " m/s";
     }
 }
 
@@ -165,6 +170,28 @@ TEST_F(RigidbodyTest, TransformMovedByCodeTeleportsTheBody) {
     EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.02f) << "and falls from there";
 }
 
+TEST_F(RigidbodyTest, StaticCollidersMovedByCodeAreFoundSoonAndFollowedWhileTheyMove) {
+    for (int i = 0; i < 40; ++i) box("Post", Vec3(100 + i * 3, 0, 50), Vec3(1));  // company in the poll
+    GameObject& gate = box("Gate", Vec3(0, 0, 0), Vec3(2, 1, 2));
+    runSteps(1);
+    gate.transform().setPosition(Vec3(10, 0, 0));
+    int found = -1;
+    for (int i = 1; i <= PhysicsWorld::kStaticPollSteps && found < 0; ++i) {
+        runSteps(1);
+        if (Physics::raycast(Vec3(10, 5, 0), Vec3(0, -1, 0))) found = i;
+    }
+    EXPECT_GE(found, 1) << "within " << PhysicsWorld::kStaticPollSteps << " steps";
+    EXPECT_FALSE(Physics::raycast(Vec3(0, 5, 0), Vec3(0, -1, 0)));
+    // Now that it moves, it is followed step by step.
+    for (int i = 1; i <= 20; ++i) {
+        gate.transform().setPosition(Vec3(10 + i * 0.5f, 0, 0));
+        runSteps(1);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast(Vec3(10 + i * 0.5f + 0.9f, 5, 0), Vec3(0, -1, 0), hit)) << i;
+        EXPECT_EQ(&hit.collider->gameObject(), &gate);
+    }
+}
+
 TEST_F(RigidbodyTest, CollidersOnChildrenFormOneBody) {
     ground();
     // A dumbbell: two boxes on children, none on the root; it lands on both and stays level.
@@ -212,15 +239,28 @@ TEST_F(RigidbodyTest, RaysSkipTriggersAndOtherLayersUnlessAsked) {
     };
     for (const Case& c : cases) {
         RaycastHit hit;
-        ASSERT_TRUE(Physics::raycast(Vec3(0, 20, 0), Vec3(0, -2, 0), hit, kInfiniteDistance, c.layerMask, c.triggers));
+        ASSERT_TRUE(Physics::raycast(Vec3(0, 20, 0), Vec3(0, -2, 0), hit, kInfiniteDistance, c.layerMask,
+                                     c.triggers));
         EXPECT_EQ(&hit.collider->gameObject(), c.expected) << c.expected->name();
         EXPECT_NEAR(hit.distance, 20 - hit.point.y, 1e-3f);
         EXPECT_EQ(hit.normal, Vec3(0, 1, 0));
     }
-    const auto all = Physics::raycastAll(Vec3(0, 20, 0), Vec3(0, -1, 0), 100, kAllLayers, QueryTriggers::Collide);
+    const auto all =
+        Physics::raycastAll(Vec3(0, 20, 0), Vec3(0, -1, 0), 100, kAllLayers, QueryTriggers::Collide);
     ASSERT_EQ(all.size(), 3u);
     EXPECT_LT(all[0].distance, all[1].distance);
     EXPECT_LT(all[1].distance, all[2].distance);
+}
+
+// Bullet's own convex ray test drifts on a big slab far from its centre; wheels stood on it would sink.
+TEST_F(RigidbodyTest, RaysFindAWideGroundExactlyFarFromItsCentre) {
+    ground();
+    for (float x : {0.0f, 300.0f, 1500.0f}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast(Vec3(x, 0.6f, x * 0.5f), Vec3(0, -1, 0), hit, 1)) << x;
+        EXPECT_NEAR(hit.point.y, 0, 1e-4f) << x;
+        EXPECT_NEAR(hit.distance, 0.6f, 1e-4f) << x;
+    }
 }
 
 }  // namespace

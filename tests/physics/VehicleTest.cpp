@@ -10,7 +10,7 @@ namespace {
 using platform::VehicleController;
 
 class VehicleTest : public PhysicsTest {
-protected:
+  protected:
     static float rearSkid(const VehicleController& v) {
         float skid = 0;
         for (WheelCollider* w : v.wheels()) {
@@ -20,8 +20,9 @@ protected:
     }
     static bool all(const VehicleController& v, bool grounded) {
         auto wheels = v.wheels();
-        return wheels.size() == 4 &&
-               std::all_of(wheels.begin(), wheels.end(), [&](WheelCollider* w) { return w->isGrounded() == grounded; });
+        return wheels.size() == 4 && std::all_of(wheels.begin(), wheels.end(), [&](WheelCollider* w) {
+                   return w->isGrounded() == grounded;
+               });
     }
 };
 
@@ -185,7 +186,8 @@ TEST_F(VehicleTest, WheelsLeaveTheGroundOffARampAndFollowTheSuspensionBack) {
     EXPECT_NEAR(v.transform().up().y, 1, 0.05f);
 }
 
-// Nothing ends below a ramp or the ground, from a crawl up to the fastest top speed, over solid and thin ramps.
+// Nothing ends below a ramp or the ground, from a crawl up to the fastest top speed, over solid and thin
+// ramps.
 TEST_F(VehicleTest, NeverEndsBelowARampOrTheGround) {
     const float length = 12, foot = 30;
     for (bool thin : {false, true}) {
