@@ -173,7 +173,12 @@ void GameManager::awake() {
 
     const int vehicle = isTestingMode ? vehicleNoTesting : currentVehicle;
     if (vehicle >= 0 && vehicle < static_cast<int>(vehicleTemplates.size())) {
-        engine::instantiate(vehicleTemplates[vehicle]);
+        engine::GameObject* spawned = engine::instantiate(vehicleTemplates[vehicle]);
+        // A scene that leaves the player vehicle to the template drives the spawned one.
+        if (!vehicleObj && spawned) vehicleObj = spawned;
+        GameObjectsContainer* objects = GameObjectsContainer::Instance();
+        if (objects && !objects->playerCar && vehicleObj)
+            objects->playerCar = vehicleObj->getComponent<platform::VehicleController>();
     } else {
         engine::Log::error("GameManager: no vehicle template for vehicle " + std::to_string(vehicle));
     }
