@@ -1,10 +1,12 @@
 // stunts: the game. With a display it opens the window; with --headless, or without a display, it runs
 // the same game loop headless.
 #include <cstdio>
+#include <memory>
 
 #include "app/desktop/DesktopOptions.h"
 #include "app/desktop/DesktopRunner.h"
 #include "app/desktop/Window.h"
+#include "app/headless/Autopilot.h"
 #include "app/headless/HeadlessRunner.h"
 #include "app/headless/Options.h"
 #include "core/GameTypes.h"
@@ -27,9 +29,18 @@ int main(int argc, char** argv) {
     }
     game::registerGameTypes();
     if (!options->headless) {
+        // In the window the autopilot drives for the player to watch.
+        std::unique_ptr<app::Autopilot> pilot;
+        app::desktop::FrameHook drive;
+        if (options->autopilot) {
+            drive = [&pilot](engine::Engine& engine) {
+                if (!pilot) pilot = std::make_unique<app::Autopilot>(engine);
+                pilot->drive();
+            };
+        }
         if (!app::desktop::displayAvailable()) {
             engine::Log::info("no display: running headless");
-        } else if (const auto status = app::desktop::runDesktop(*options, *desktop)) {
+        } else if (const auto status = app::desktop::runDesktop(*options, *desktop, drive)) {
             return *status;
         } else {
             engine::Log::info("no window: running headless");

@@ -1,6 +1,7 @@
 // The drawn frame: one whole engine frame with the desktop front-end (behaviours, physics, drawing every
 // camera, the UI, the swap) at 1280 x 720 under Mesa's software renderer, in a virtual display this
-// benchmark starts when there is none. Instanced and per-object mesh drawing, and the quality levels.
+// benchmark starts when there is none. The busiest level of the content at each quality level, and a
+// stress course ten times as busy, drawn instanced and one draw per object.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -20,9 +21,12 @@
 #include "app/desktop/Gl.h"
 #include "app/desktop/Window.h"
 #include "core/GameTypes.h"
+#include "data/PlayerPrefsHandler.h"
 #include "engine/base/Log.h"
+#include "engine/formats/Json.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/storage/PlayerPrefs.h"
 
 extern char** environ;
 
@@ -74,7 +78,7 @@ BenchDisplay& display() {
     return d;
 }
 
-// A busy course: rows of crates, ramps, drums and balls on a checkered ground, with a lit sky, a
+// A stress course of 1500 meshes: rows of crates, ramps, drums and balls on a checkered ground, with a
 // camera looking down the length of it and a few UI labels and bars.
 std::filesystem::path writeBusyScene() {
     const auto dir = std::filesystem::temp_directory_path() / "stunts-render-bench";
@@ -113,52 +117,135 @@ std::filesystem::path writeBusyScene() {
     return dir;
 }
 
-void drawnFrame(benchmark::State& state) {
+int meshCount(const nlohmann::json& object) {
+    int n = 0;
+    for (const auto& c : object.value("components", nlohmann::json::array())) n += c.value("type", "") == "MeshRenderer";
+    for (const auto& child : object.value("children", nlohmann::json::array())) n += meshCount(child);
+    return n;
+}
+
+int fileMeshCount(const std::filesystem::path& file, std::string* environment = nullptr) {
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto doc = engine::parseJsonTree(text);
+    if (!doc) return 0;
+    int n = 0;
+    for (const auto& o : doc->value("objects", nlohmann::json::array())) {
+        n += meshCount(o);
+        for (const auto& c : o.value("components", nlohmann::json::array())) {
+            if (environment && c.value("type", "") == "LevelInfo") {
+                *environment = c.value("fields", nlohmann::json::object()).value("EnvironmentToLoad", "");
+            }
+        }
+    }
+    return n;
+}
+
+// The level whose template and environment scene hold the most meshes.
+int busiestLevel(const std::filesystem::path& content, int& meshes) {
+    int best = -1;
+    meshes = 0;
+    for (int level = 0;; ++level) {
+        const auto file = content / "templates" / ("Level" + std::to_string(level) + ".json");
+        if (!std::filesystem::exists(file)) break;
+        std::string environment;
+        int n = fileMeshCount(file, &environment);
+        if (!environment.empty()) n += fileMeshCount(content / "scenes" / (environment + ".json"));
+        if (n > meshes) {
+            meshes = n;
+            best = level;
+        }
+    }
+    return best;
+}
+
+struct Run {
+    std::unique_ptr<app::desktop::Window> window;
+    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<app::desktop::DesktopFrontEnd> frontEnd;
+};
+
+// The window, the engine and the front-end, or an error for SkipWithError.
+std::string start(Run& run, const std::filesystem::path& content, bool instancing, int quality) {
     display();
-    static const std::filesystem::path content = writeBusyScene();
     engine::Log::setConsole(false);
     game::registerGameTypes();
-    app::desktop::DesktopOptions options;
-    options.instancing = state.range(0) != 0;
-    options.quality = int(state.range(1));
     app::desktop::WindowSettings settings;
     settings.vsync = false;
-    std::unique_ptr<app::desktop::Window> window;
     try {
-        window = std::make_unique<app::desktop::Window>(settings);
+        run.window = std::make_unique<app::desktop::Window>(settings);
     } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
+        return e.what();
     }
     engine::EngineOptions engineOptions;
     engineOptions.contentDir = content;
-    engine::Engine engine(engineOptions);
-    app::desktop::DesktopFrontEnd frontEnd(*window, engine, options);
-    if (!engine.scenes().openSceneFile(content / "scenes/Busy.json")) {
-        state.SkipWithError("the busy scene does not load");
-        return;
-    }
-    // Shaders compile and buffers fill on the first frames.
-    for (int i = 0; i < 10; ++i) engine.frame(1.0f / 60.0f);
+    run.engine = std::make_unique<engine::Engine>(engineOptions);
+    app::desktop::DesktopOptions options;
+    options.instancing = instancing;
+    options.quality = quality;
+    run.frontEnd = std::make_unique<app::desktop::DesktopFrontEnd>(*run.window, *run.engine, options);
+    return {};
+}
+
+void measure(benchmark::State& state, Run& run) {
     for (auto _ : state) {
-        engine.frame(1.0f / 60.0f);
+        run.engine->frame(1.0f / 60.0f);
         glFinish();
     }
-    const auto& last = frontEnd.lastFrame();
+    const auto& last = run.frontEnd->lastFrame();
     state.counters["meshes"] = last.scene.meshes;
     state.counters["draws"] = last.scene.drawCalls + last.ui.drawCalls;
+    run.frontEnd.reset();
+    run.engine.reset();
     engine::Log::setConsole(true);
+}
+
+// The level as the menus start it, with the car at the start line and the camera behind it.
+void busiestLevelFrame(benchmark::State& state) {
+    const std::filesystem::path content = STUNTS_CONTENT_DIR;
+    int meshes = 0;
+    const int level = busiestLevel(content, meshes);
+    if (level < 0) return state.SkipWithError("no level templates in the content");
+    Run run;
+    if (auto error = start(run, content, true, int(state.range(0))); !error.empty()) return state.SkipWithError(error.c_str());
+    engine::PlayerPrefs::setInt(game::PlayerPrefsHandler::currentLevelString, level);
+    engine::PlayerPrefs::setInt("CurrentVehicle", 0);
+    engine::SceneManager& scenes = run.engine->scenes();
+    if (!scenes.openScene(scenes.buildList().front())) return state.SkipWithError("the launch scene does not load");
+    scenes.loadScene("GamePlay");
+    // The environment loads in the background and the run starts; shaders compile on the first frames.
+    for (int i = 0; i < 180; ++i) run.engine->frame(1.0f / 60.0f);
+    state.SetLabel("level " + std::to_string(level) + ", " + std::to_string(meshes) + " meshes in its files");
+    measure(state, run);
+}
+
+void stressFrame(benchmark::State& state) {
+    static const std::filesystem::path content = writeBusyScene();
+    Run run;
+    if (auto error = start(run, content, state.range(0) != 0, 1); !error.empty()) return state.SkipWithError(error.c_str());
+    if (!run.engine->scenes().openSceneFile(content / "scenes/Busy.json")) {
+        return state.SkipWithError("the stress course does not load");
+    }
+    for (int i = 0; i < 10; ++i) run.engine->frame(1.0f / 60.0f);
+    measure(state, run);
 }
 
 }  // namespace
 
-// Arguments: instanced (1) or one draw per object (0), quality level.
-BENCHMARK(drawnFrame)
-    ->Name("Render/DrawnFrame1280x720")
-    ->ArgNames({"instanced", "quality"})
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({1, 2})
+BENCHMARK(busiestLevelFrame)
+    ->Name("Render/BusiestLevel1280x720")
+    ->ArgName("quality")
+    ->DenseRange(0, 2)
+    ->Iterations(240)  // a fixed count: each run loads the level once
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Instanced (1) or one draw per object (0).
+BENCHMARK(stressFrame)
+    ->Name("Render/StressCourse1280x720")
+    ->ArgName("instanced")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(120)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -11,7 +11,9 @@
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
+#include "data/PlayerPrefsHandler.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/storage/PlayerPrefs.h"
 
 namespace app::desktop {
 namespace {
@@ -19,7 +21,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // As the headless runner opens it: a content scene by name, a .json file by path, else build index 0.
-engine::Scene* openFirstScene(engine::SceneManager& scenes, const std::string& scene) {
+// With a level: what the menus store before they play it, the launch scene (its process-wide
+// behaviours), then "GamePlay" at the end of the first frame.
+engine::Scene* openFirstScene(const RunOptions& options, engine::SceneManager& scenes) {
+    const std::string& scene = options.scene;
     if (!scene.empty()) {
         const bool file = scene.find('/') != std::string::npos || std::filesystem::path(scene).extension() == ".json";
         return file ? scenes.openSceneFile(scene) : scenes.openScene(scene);
@@ -29,16 +34,24 @@ engine::Scene* openFirstScene(engine::SceneManager& scenes, const std::string& s
         engine::Log::error("no scene to start: the build list is empty and no --scene was given");
         return nullptr;
     }
-    return scenes.openScene(build.front());
+    if (options.level >= 0) {
+        engine::PlayerPrefs::setInt(game::PlayerPrefsHandler::currentLevelString, options.level);
+        if (options.vehicle >= 0) engine::PlayerPrefs::setInt("CurrentVehicle", options.vehicle);
+        if (options.platform != engine::Platform::Desktop) engine::PlayerPrefs::setInt("carcontrol", 0);
+    }
+    engine::Scene* first = scenes.openScene(build.front());
+    if (first && options.level >= 0) scenes.loadScene("GamePlay");
+    return first;
 }
 
-int run(const RunOptions& options, const DesktopOptions& desktop, Window& window) {
+int run(const RunOptions& options, const DesktopOptions& desktop, Window& window, const FrameHook& beforeFrame) {
     engine::EngineOptions engineOptions;
     engineOptions.contentDir = options.contentDir;
     engineOptions.dataDir = options.dataDir;
     engine::Engine engine(engineOptions);
+    engine.application().setPlatform(options.platform);
     DesktopFrontEnd frontEnd(window, engine, desktop);
-    if (!openFirstScene(engine.scenes(), options.scene)) {
+    if (!openFirstScene(options, engine.scenes())) {
         engine::Log::error("desktop run stopped: the first scene could not be loaded");
         return 2;
     }
@@ -56,6 +69,7 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
         const double dt = frame == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(start - previousStart).count();
         if (frame > 0) times.add(dt);
         previousStart = start;
+        if (beforeFrame) beforeFrame(engine);
         engine.frame(float(dt));
         ++frame;
         if (cap.count() > 0) std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(cap));
@@ -93,7 +107,7 @@ std::string FrameTimes::summary() const {
     return line;
 }
 
-std::optional<int> runDesktop(const RunOptions& options, const DesktopOptions& desktop) {
+std::optional<int> runDesktop(const RunOptions& options, const DesktopOptions& desktop, const FrameHook& beforeFrame) {
     std::unique_ptr<Window> window;
     try {
         WindowSettings settings;
@@ -107,7 +121,7 @@ std::optional<int> runDesktop(const RunOptions& options, const DesktopOptions& d
         return std::nullopt;
     }
     try {
-        return run(options, desktop, *window);
+        return run(options, desktop, *window, beforeFrame);
     } catch (const std::exception& e) {
         engine::Log::error(std::string("desktop run stopped: ") + e.what());
         return 2;

@@ -2,17 +2,27 @@
 // Runs the game in a window at real frame times until it is closed (or for --frames frames), with the
 // screenshot and the frame-time figures the options ask for.
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "app/desktop/DesktopOptions.h"
 #include "app/headless/Options.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace app::desktop {
 
-// 0 after a normal end; 2 when the first scene cannot be loaded or the screenshot cannot be written;
-// nothing when no window could be opened (logged), and the caller runs headless instead.
-[[nodiscard]] std::optional<int> runDesktop(const RunOptions& options, const DesktopOptions& desktop);
+// Called before each frame (the autopilot works the controls there).
+using FrameHook = std::function<void(engine::Engine&)>;
+
+// `options.level` plays that level (and `options.vehicle`) as the menus would start it. 0 after a normal
+// end; 2 when the first scene cannot be loaded or the screenshot cannot be written; nothing when no
+// window could be opened (logged), and the caller runs headless instead.
+[[nodiscard]] std::optional<int> runDesktop(const RunOptions& options, const DesktopOptions& desktop,
+                                            const FrameHook& beforeFrame = {});
 
 // Frame times of a run. The first frame is left out: it pays for shader compilation and first uploads.
 class FrameTimes {

@@ -186,9 +186,13 @@ void ScreenEffects::apply(const ScreenFilters& filters) {
 }
 
 void ScreenEffects::present() {
-    // Resolve first: a multisampled source may only be blitted to a target of its own format.
-    resolve();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.fbo.get());
+    // A multisampled source may only be blitted to a target of its own format: resolve it first.
+    GLuint source = sceneFbo_.get();
+    if (samples_ > 0) {
+        resolve();
+        source = resolved_.fbo.get();
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -12,18 +12,17 @@
 #include "data/PlayerPrefsHandler.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
-#include "engine/frame/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTestDriver.h"
-#include "play/GameManager.h"
-#include "play/LevelInfo.h"
 #include "platform/vehicle/VehicleController.h"
+#include "play/GameManager.h"
+#include "play/GameObjectsContainer.h"
+#include "play/LevelInfo.h"
 #include "vehicle/AutoDrive.h"
 
 namespace app {
@@ -34,20 +33,21 @@ namespace math = engine::math;
 namespace {
 
 constexpr const char* kHud = "Canvas/Gameplay";
-// On-screen controls held by the phone driver, one finger each.
+// On-screen controls held by the phone driver.
 constexpr const char* kPhoneButtons[4] = {"Canvas/Gameplay/Pedals/Race", "Canvas/Gameplay/Pedals/Brake",
                                           "Canvas/Gameplay/Steering/Left", "Canvas/Gameplay/Steering/Right"};
-constexpr int kPulseFrames = 3;
-constexpr int kFirstFinger = 1;
-constexpr int kFingersPerButton = 4;
-constexpr int kTapFinger = kFirstFinger + 4 * kFingersPerButton;
-constexpr float kStickDeadZone = 0.2f;   // just above the input axes' 0.19
-constexpr float kLookahead = 6;          // metres at a standstill, growing with speed
-constexpr float kTeleport = 8;           // metres in one frame: the vehicle was put somewhere else
-constexpr float kOffCourseDrop = 1.5f;   // below the route this far and off its side: fallen off
+constexpr int kPulseFrames = 2;
+constexpr int kFirstFinger = 1;  // one finger a button, in the order of kPhoneButtons
+constexpr int kTapFinger = 9;
+constexpr float kStickDeadZone = 0.2f;  // just above the input axes' 0.19
+constexpr float kLookahead = 6;         // metres at a standstill, growing with speed
+constexpr float kTeleport = 8;          // metres in one frame: the vehicle was put somewhere else
+constexpr float kOffCourseDrop = 1.5f;  // below the route this far and off its side: fallen off
+constexpr float kOffCourseOffset = 10;  // metres beside the route: off the course whatever the height
 constexpr float kOffCourseSeconds = 1.5f;
-constexpr float kTimeLimit = 300;        // game seconds: a run that has not ended by then is stuck
-constexpr float kCountUpLimit = 6;       // game seconds for the completion panel's count-ups
+constexpr float kOverturnedSeconds = 1;
+constexpr float kTimeLimit = 300;   // game seconds: a run that has not ended by then is stuck
+constexpr float kCountUpLimit = 6;  // game seconds for the completion panel's count-ups
 
 float clamp1(float v) { return std::clamp(v, -1.0f, 1.0f); }
 
@@ -105,7 +105,8 @@ RouteProgress Autopilot::locate(const std::vector<Vec3>& route, Vec3 p, size_t f
         const float dx = b.x - a.x, dz = b.z - a.z;
         const float len2 = dx * dx + dz * dz;
         const float len = std::sqrt(len2);
-        const float t = len2 > 1e-6f ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / len2, 0.0f, 1.0f) : 0;
+        const float t =
+            len2 > 1e-6f ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / len2, 0.0f, 1.0f) : 0;
         const float cx = a.x + dx * t, cz = a.z + dz * t;
         const float d = std::hypot(p.x - cx, p.z - cz);
         if (d < bestDistance) {
@@ -120,7 +121,8 @@ RouteProgress Autopilot::locate(const std::vector<Vec3>& route, Vec3 p, size_t f
     return best;
 }
 
-float Autopilot::speedLimit(const std::vector<Vec3>& route, const std::vector<float>& lengths, float along) {
+float Autopilot::speedLimit(const std::vector<Vec3>& route, const std::vector<float>& lengths, float along,
+                            float cornerGrip) {
     float limit = kCruiseSpeed;
     const float horizon = kCruiseSpeed * kCruiseSpeed / (2 * kBraking) + 10;
     for (size_t j = 1; j + 1 < route.size(); ++j) {
@@ -135,7 +137,7 @@ float Autopilot::speedLimit(const std::vector<Vec3>& route, const std::vector<fl
         if (turn < 0.02f) continue;
         // A bend laid as chords: the turn at a joint over the chords around it gives its radius.
         const float radius = 0.5f * (lin + lout) / turn;
-        const float corner = std::sqrt(kCornerGrip * radius);
+        const float corner = std::sqrt(cornerGrip * radius);
         const float allowed = std::sqrt(corner * corner + 2 * kBraking * std::max(0.0f, ahead));
         limit = std::min(limit, allowed);
     }
@@ -160,7 +162,9 @@ bool Autopilot::bind() {
     physics_ = physics;
     for (size_t i = 0; i < route->Points.size(); ++i) route_.push_back(route->worldPoint(i));
     lengths_.assign(1, 0.0f);
-    for (size_t i = 1; i < route_.size(); ++i) lengths_.push_back(lengths_.back() + flatDistance(route_[i - 1], route_[i]));
+    for (size_t i = 1; i < route_.size(); ++i) {
+        lengths_.push_back(lengths_.back() + flatDistance(route_[i - 1], route_[i]));
+    }
     lastPosition_ = vehicle_->transform().position();
     progress_ = locate(route_, lastPosition_, 0, route_.size());
     bestAlong_ = progress_.along;
@@ -169,7 +173,8 @@ bool Autopilot::bind() {
 
 void Autopilot::drive() {
     if (route_.empty() && !bind()) return;
-    const float dt = engine_.time().deltaTime > 0 ? engine_.time().deltaTime : engine_.time().unscaledDeltaTime;
+    const float dt =
+        engine_.time().deltaTime > 0 ? engine_.time().deltaTime : engine_.time().unscaledDeltaTime;
     controls_ = decide(dt);
     feed(controls_);
 }
@@ -204,31 +209,51 @@ Autopilot::Controls Autopilot::decide(float dt) {
     const float curvature = 2 * aside / std::max(1.0f, ahead * ahead + aside * aside);
     const float wheelAngle = std::atan(curvature * wheelbase) * math::kRad2Deg;
     const float speedShare = std::clamp(std::abs(v) / std::max(1.0f, physics_->maxSpeed), 0.0f, 1.0f);
-    const float lock = physics_->maxSteerAngle + (physics_->highSpeedSteerAngle - physics_->maxSteerAngle) * speedShare;
+    const float lock =
+        physics_->maxSteerAngle + (physics_->highSpeedSteerAngle - physics_->maxSteerAngle) * speedShare;
     c.steer = physics_->isGrounded() ? clamp1(wheelAngle / std::max(1.0f, lock)) : 0.0f;
     if (ahead < 0) c.steer = aside >= 0 ? 1.0f : -1.0f;  // the target is behind: turn round to it
 
-    const float wanted = speedLimit(route_, lengths_, progress_.along);
+    // Full-lock taps on a phone bite less than a steady stick, so bends are taken slower there.
+    const float wanted = speedLimit(route_, lengths_, progress_.along, phone_ ? kTapCornerGrip : kCornerGrip);
     c.pedal = clamp1((wanted - v) * 0.5f);
     if (v < -0.5f) c.pedal = 1;  // rolling back: the throttle stops it first
 
-    // Progress, and what to do when there is none.
-    if (progress_.along > bestAlong_ + kStuckProgress) {
+    // Nose against a wall: back off for a moment, turning the nose toward the route.
+    if (reversingFor_ > 0) {
+        reversingFor_ -= dt;
+        c.pedal = -1;
+        c.steer = reverseSteer_;
+    } else if (std::abs(v) < 0.3f && c.pedal > 0.5f && physics_->isGrounded()) {
+        blockedFor_ += dt;
+        if (blockedFor_ > kBlockedSeconds) {
+            blockedFor_ = 0;
+            reversingFor_ = kReverseSeconds;
+            reverseSteer_ = c.steer >= 0 ? -1.0f : 1.0f;
+        }
+    } else {
+        blockedFor_ = 0;
+    }
+
+    // Progress, and what to do when there is none. Sliding along beside the course is no progress.
+    const bool offCourse = std::abs(progress_.offset) > kOffCourseOffset;
+    if (progress_.along > bestAlong_ + kStuckProgress && !offCourse) {
         bestAlong_ = progress_.along;
         stuckFor_ = 0;
     } else {
         stuckFor_ += dt;
     }
     const Vec3 onRoute = pointAt(route_, lengths_, progress_.along);
-    const bool fallen = position.y < onRoute.y - kOffCourseDrop && std::abs(progress_.offset) > 3;
-    const bool overturned = t.up().y < 0.3f;
-    if ((fallen && stuckFor_ > kOffCourseSeconds) || stuckFor_ > kStuckSeconds) {
-        if (overturned && !fallen) {
-            c.uprightVehicle = true;
-        } else {
-            c.resetVehicle = true;
-            ++resets_;
-        }
+    const bool fallen = (position.y < onRoute.y - kOffCourseDrop && std::abs(progress_.offset) > 3) || offCourse;
+    overturnedFor_ = t.up().y < 0.5f ? overturnedFor_ + dt : 0;
+    if (overturnedFor_ > kOverturnedSeconds && !fallen) {
+        // On its side or roof on the road: the reset key stands it up where it is, at no cost.
+        c.uprightVehicle = true;
+        overturnedFor_ = 0;
+        stuckFor_ = 0;
+    } else if ((fallen && stuckFor_ > kOffCourseSeconds) || stuckFor_ > kStuckSeconds) {
+        c.resetVehicle = true;
+        ++resets_;
         stuckFor_ = 0;
     }
     return c;
@@ -255,8 +280,8 @@ void Autopilot::feedDesktop(const Controls& c) {
 }
 
 void Autopilot::feedPhone(const Controls& c) {
-    // Buttons are all or nothing: hold one for the share of frames the steering asks for, in pulses of a
-    // few frames (the tyres need that long to bite), never against the way it asks to turn.
+    // Buttons are all or nothing: hold one for the share of frames the steering asks for, in pulses of at
+    // least two frames (the tyres need that long to bite), never against the way it asks to turn.
     const float owed = std::clamp(steerDebt_ + c.steer, -1.0f, 1.0f);
     int steer = steerOut_;
     if (++steerFrames_ >= kPulseFrames) {
@@ -269,7 +294,10 @@ void Autopilot::feedPhone(const Controls& c) {
     }
     steerDebt_ = owed - static_cast<float>(steer);
     steerOut_ = steer;
-    const bool want[4] = {c.pedal > 0.15f, c.pedal < -0.15f, steer < 0, steer > 0};
+    // A full brake takes all the tyres' grip, so while moving it waits for the steering button to be let go
+    // (at a standstill the brake button reverses, steering and all).
+    const bool braking = c.pedal < -0.15f && (steer == 0 || physics_->speed() < 1);
+    const bool want[4] = {c.pedal > 0.15f, braking, steer<0, steer> 0};
     for (int i = 0; i < 4; ++i) {
         // Left and right change over through a frame with neither held, so their values never cross.
         if (want[i] && !buttonHeld_[i] && i >= 2 && buttonHeld_[5 - i]) continue;
@@ -284,11 +312,8 @@ void Autopilot::feedPhone(const Controls& c) {
 void Autopilot::holdButton(int button, const std::string& path, bool down) {
     const auto centre = engine::ui::UiTestDriver::centreOf(path);
     if (!centre) return;
-    // Each press takes a finger of its own: a lifted touch stays listed for a frame, and a new press with
-    // the same finger would wait behind it.
-    int& finger = fingers_[button];
-    if (down) finger = kFirstFinger + button * kFingersPerButton + (presses_[button]++ % kFingersPerButton);
-    engine_.input().feedTouch(finger, *centre, down ? engine::TouchPhase::Began : engine::TouchPhase::Ended);
+    engine_.input().feedTouch(kFirstFinger + button, *centre,
+                              down ? engine::TouchPhase::Began : engine::TouchPhase::Ended);
     buttonHeld_[button] = down;
 }
 
@@ -322,12 +347,12 @@ public:
     void observe(double gameTime) {
         game::GameManager* g = game::GameManager::Instance();
         if (!g) return;
-        if (!placed_ && g->levelInfo && g->assetsAreaLoading && !g->assetsAreaLoading->activeInHierarchy()) {
+        if (!placed_ && pilot_.driving()) {
             placed_ = true;
             startTime_ = gameTime;
             collectCheckpoints(*g);
-            log("level %d started with vehicle %d: %zu checkpoints, route %.0f m", g->currentLevel, g->currentVehicle,
-                checkpoints_.size(), pilot_.routeLength());
+            log("level %d started with vehicle %d: %zu checkpoints, route %.0f m", g->currentLevel,
+                g->currentVehicle, checkpoints_.size(), pilot_.routeLength());
         }
         if (!placed_) return;
         if (g->vehicleObj && !g->isGameOver) passCheckpoints(g->vehicleObj->transform().position(), gameTime);
@@ -338,7 +363,11 @@ public:
         if (g->isGameOver && !gameOver_) {
             gameOver_ = true;
             endTime_ = gameTime;
-            log("%s at %.1f s", shown(g->missionFailPanel) ? "level failed" : "run ended", gameTime - startTime_);
+            // The finish turns the camera to the vehicle; a failure does not.
+            game::GameObjectsContainer* objects = game::GameObjectsContainer::Instance();
+            const bool finished =
+                objects && objects->lookAtConstraint && objects->lookAtConstraint->enabled();
+            log("%s at %.1f s", finished ? "finish reached" : "level failed", gameTime - startTime_);
         }
     }
 
@@ -467,13 +496,16 @@ int drive(const RunOptions& options) {
     engine.quit();
     const int coinsAfter = game::PlayerPrefsHandler::Coins();
 
-    const char* result = ending == Ending::Completed ? "completed" : ending == Ending::Failed ? "failed" : "no ending";
+    const char* result = ending == Ending::Completed ? "completed"
+                         : ending == Ending::Failed  ? "failed"
+                                                     : "no ending";
     char summary[320];
-    std::snprintf(summary, sizeof summary,
-                  "autopilot summary: %s level %d vehicle %d, game time %.2f s, wall time %.3f s, %.0fx real time, "
-                  "coins %d -> %d, lives used %d",
-                  result, options.level, options.vehicle, game, wall, wall > 0 ? game / wall : 0.0, coinsBefore,
-                  coinsAfter, watch.livesUsed());
+    std::snprintf(
+        summary, sizeof summary,
+        "autopilot summary: %s level %d vehicle %d, game time %.2f s, wall time %.3f s, %.0fx real time, "
+        "coins %d -> %d, lives used %d",
+        result, options.level, options.vehicle, game, wall, wall > 0 ? game / wall : 0.0, coinsBefore,
+        coinsAfter, watch.livesUsed());
     engine::Log::info(summary);
     if (ending == Ending::None) {
         engine::Log::error("autopilot: no completion or failure within " + std::to_string(int(kTimeLimit)) +

@@ -43,10 +43,13 @@ public:
 
     // Cruise speed on straights and the grip the driver counts on in bends and when braking.
     static constexpr float kCruiseSpeed = 18;      // m/s
-    static constexpr float kCornerGrip = 4.5f;     // m/s^2 sideways
+    static constexpr float kCornerGrip = 4.5f;     // m/s^2 sideways with the stick
+    static constexpr float kTapCornerGrip = 2.5f;  // with the phone's steering buttons
     static constexpr float kBraking = 4.0f;        // m/s^2
     static constexpr float kStuckSeconds = 6;      // without progress before a reset
     static constexpr float kStuckProgress = 2;     // metres that count as progress
+    static constexpr float kBlockedSeconds = 1;    // pushing without moving before backing off
+    static constexpr float kReverseSeconds = 1.2f;
 
     explicit Autopilot(engine::Engine& engine);
     Autopilot(const Autopilot&) = delete;
@@ -64,11 +67,12 @@ public:
     [[nodiscard]] int resetsPressed() const noexcept { return resets_; }
 
     // Where on the polyline `route` the point `p` lies, searching segments from `from` onward (x-z plane).
-    [[nodiscard]] static RouteProgress locate(const std::vector<engine::Vec3>& route, engine::Vec3 p, size_t from,
-                                              size_t window);
+    [[nodiscard]] static RouteProgress locate(const std::vector<engine::Vec3>& route, engine::Vec3 p,
+                                              size_t from, size_t window);
     // The speed the driver allows at `along` so that it can still slow for every bend ahead of it.
-    [[nodiscard]] static float speedLimit(const std::vector<engine::Vec3>& route, const std::vector<float>& lengths,
-                                          float along);
+    [[nodiscard]] static float speedLimit(const std::vector<engine::Vec3>& route,
+                                          const std::vector<float>& lengths, float along,
+                                          float cornerGrip = kCornerGrip);
 
 private:
     bool bind();
@@ -90,6 +94,10 @@ private:
     engine::Vec3 lastPosition_{0};
     float bestAlong_ = 0;
     float stuckFor_ = 0;
+    float overturnedFor_ = 0;
+    float blockedFor_ = 0;
+    float reversingFor_ = 0;
+    float reverseSteer_ = 0;
     float steerDebt_ = 0;  // the part of small steering values the stick's dead zone would swallow
     int resets_ = 0;
     bool buttonHeld_[4] = {};  // race, brake, left, right (phone)

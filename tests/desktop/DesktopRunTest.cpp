@@ -1,7 +1,7 @@
 // The game in a window (Xvfb and Mesa's software renderer): the picture of a small scene checked by
-// regions at two window sizes (sky above, checkered ground below, the crate where the camera looks,
-// the UI where its canvas puts it, scaled from the 1280 x 720 reference), the frame-time figures, and
-// the fall-back to headless without a display.
+// regions at two window sizes and the three quality levels (sky above, checkered ground below, the
+// crate where the camera looks, particles, the UI where its canvas puts it, scaled from the 1280 x 720
+// reference), the screen filters, the frame-time figures, and the fall-back to headless without a display.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,8 +67,17 @@ bool magenta(Rgb c) { return c.r > 0.8f && c.b > 0.8f && c.g < 0.25f; }
 bool orange(Rgb c) { return c.r > 0.9f && c.g > 0.35f && c.g < 0.65f && c.b < 0.15f; }
 bool dark(Rgb c) { return c.r < 0.2f && c.g < 0.2f && c.b < 0.2f; }
 bool pureGreen(Rgb c) { return c.g > 0.8f && c.r < 0.3f && c.b < 0.3f; }
+bool cyan(Rgb c) { return c.g > 0.8f && c.b > 0.8f && c.r < 0.3f; }
 
-class DesktopRunTest : public ::testing::TestWithParam<const char*> {
+struct WindowCase {
+    const char* name;
+    const char* size;
+    const char* quality;
+};
+// ctest names a case by what this prints.
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+class DesktopRunTest : public ::testing::TestWithParam<WindowCase> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(display.running()) << display.error();
@@ -87,7 +96,8 @@ protected:
 
 TEST_P(DesktopRunTest, DrawsTheSceneAndItsUiWhereTheyBelong) {
     const std::string shot = dir + "/shot.png";
-    const RunResult run = showcase({"--window", GetParam(), "--frames", "20", "--screenshot", shot, "--stats"});
+    const RunResult run = showcase({"--window", GetParam().size, "--quality", GetParam().quality, "--frames", "20",
+                                    "--screenshot", shot, "--stats"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("screenshot: " + shot), std::string::npos) << run.output;
     // Twenty frames give nineteen measured ones (the first pays for compiling shaders).
@@ -95,7 +105,7 @@ TEST_P(DesktopRunTest, DrawsTheSceneAndItsUiWhereTheyBelong) {
     auto image = readPng(shot);
     ASSERT_TRUE(image) << "no picture at " << shot;
     const Picture p(std::move(*image));
-    const std::string size = GetParam();
+    const std::string size = GetParam().size;
     EXPECT_EQ(std::to_string(p.width()) + "x" + std::to_string(p.height()), size);
 
     // Sky above the horizon, the checkered ground (both tones) below it.
@@ -106,6 +116,8 @@ TEST_P(DesktopRunTest, DrawsTheSceneAndItsUiWhereTheyBelong) {
     // The crate where the camera looks, and its world-space health bar above it.
     EXPECT_GT(p.share(600, 340, 680, 430, red), 0.95f);
     EXPECT_GT(p.share(600, 255, 680, 265, pureGreen), 0.9f);
+    // The particles of a puff that stands still, as sprites facing the camera.
+    EXPECT_GT(p.share(333, 123, 373, 163, cyan), 0.9f);
 
     // The coin label top-left: letters, not a block.
     const float letters = p.share(20, 25, 280, 75, white);
@@ -123,8 +135,11 @@ TEST_P(DesktopRunTest, DrawsTheSceneAndItsUiWhereTheyBelong) {
     EXPECT_LT(p.mean(810, 610, 990, 690).r, p.mean(1025, 605, 1090, 695).r - 0.2f);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, DesktopRunTest, ::testing::Values("1280x720", "640x360"),
-                         [](const auto& info) { return std::string(info.param); });
+// The reference size at the default quality, half of it without multisampling, and four samples.
+INSTANTIATE_TEST_SUITE_P(Windows, DesktopRunTest,
+                         ::testing::Values(WindowCase{"Reference", "1280x720", "1"}, WindowCase{"HalfLow", "640x360", "0"},
+                                           WindowCase{"ReferenceHigh", "1280x720", "2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The gameplay camera's filters: full gray and a small sharp eye. They wash out and blur the scene,
 // never the UI drawn over it.

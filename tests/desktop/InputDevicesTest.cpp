@@ -60,6 +60,8 @@ struct KeyCase {
     SDL_Keycode sdl;
     KeyCode code;
 };
+// ctest names a case by what this prints.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << engine::keyCodeName(c.code); }
 
 class KeyMapTest : public ::testing::TestWithParam<KeyCase> {};
 
@@ -78,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{SDLK_n, KeyCode::N}, KeyCase{SDLK_c, KeyCode::C}, KeyCase{SDLK_RETURN, KeyCode::Return},
                       KeyCase{SDLK_ESCAPE, KeyCode::Escape}, KeyCase{SDLK_F11, KeyCode::F11},
                       KeyCase{SDLK_KP_7, KeyCode::Keypad7}, KeyCase{SDLK_KP_ENTER, KeyCode::KeypadEnter},
-                      KeyCase{SDLK_LSHIFT, KeyCode::LeftShift}, KeyCase{SDLK_1, KeyCode::Alpha1}));
+                      KeyCase{SDLK_LSHIFT, KeyCode::LeftShift}, KeyCase{SDLK_1, KeyCode::Alpha1}),
+    [](const auto& info) { return std::string(engine::keyCodeName(info.param.code)); });
 
 TEST(InputDevicesTest, KeysWithoutAGameCodeAreDropped) {
     EXPECT_FALSE(keyCodeFromSdl(SDLK_AUDIONEXT));
@@ -178,11 +181,17 @@ TEST_F(InputDevicesFeedTest, ControllerSticksReadUpAsPositiveAndButtonsAsJoystic
 
 // A press and release over an on-screen button clicks it, with the mouse on the desktop and with the
 // mouse standing in for a finger on the phone.
-class PointerClickTest : public ::testing::TestWithParam<engine::Platform> {};
+struct PlatformCase {
+    const char* name;
+    engine::Platform platform;
+};
+void PrintTo(const PlatformCase& c, std::ostream* os) { *os << c.name; }
+
+class PointerClickTest : public ::testing::TestWithParam<PlatformCase> {};
 
 TEST_P(PointerClickTest, AClickOverAButtonRunsIt) {
     engine::Engine engine;
-    engine.application().setPlatform(GetParam());
+    engine.application().setPlatform(GetParam().platform);
     engine.input().setScreenSize({1280, 720});
     engine::GameObject* canvas = engine::GameObject::create("Canvas");
     canvas->addComponent<engine::ui::RectTransform>();
@@ -198,7 +207,7 @@ TEST_P(PointerClickTest, AClickOverAButtonRunsIt) {
 
     InputDevices devices;
     devices.setScreen({1280, 720}, {1280, 720});
-    devices.setMouseIsFinger(GetParam() != engine::Platform::Desktop);
+    devices.setMouseIsFinger(GetParam().platform != engine::Platform::Desktop);
     // The button's centre is at (1140, 140) from the bottom-left: (1140, 580) from SDL's top-left.
     devices.handle(mouseMotion(1140, 580), engine.input());
     devices.handle(mouseButton(1140, 580, true), engine.input());
@@ -216,7 +225,8 @@ TEST_P(PointerClickTest, AClickOverAButtonRunsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, PointerClickTest,
-                         ::testing::Values(engine::Platform::Desktop, engine::Platform::Android),
-                         [](const auto& info) { return info.param == engine::Platform::Desktop ? "Desktop" : "Phone"; });
+                         ::testing::Values(PlatformCase{"Desktop", engine::Platform::Desktop},
+                                           PlatformCase{"Phone", engine::Platform::Android}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

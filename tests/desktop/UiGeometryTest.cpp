@@ -43,6 +43,8 @@ struct FillCase {
     Vec2 shown;   // a point that must be drawn (when anything is)
     Vec2 hidden;  // a point that must not
 };
+// ctest names a case by what this prints.
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 
 class FillTest : public ::testing::TestWithParam<FillCase> {};
 

@@ -43,10 +43,13 @@ std::vector<float> mixFrames(VoiceMixer& mixer, const std::vector<PlayingVoice>&
 }
 
 struct VolumeCase {
+    const char* name;
     float master;
     float volume;
     float expected;
 };
+// ctest names a case by what this prints.
+void PrintTo(const VolumeCase& c, std::ostream* os) { *os << c.name; }
 
 class MasterVolumeTest : public ::testing::TestWithParam<VolumeCase> {};
 
@@ -60,8 +63,10 @@ TEST_P(MasterVolumeTest, ScalesEveryVoice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MasterVolumeTest,
-                         ::testing::Values(VolumeCase{1, 1, 0.8f}, VolumeCase{0.5f, 1, 0.4f}, VolumeCase{0, 1, 0},
-                                           VolumeCase{1, 0.25f, 0.2f}, VolumeCase{2, 1, 0.8f}));
+                         ::testing::Values(VolumeCase{"Full", 1, 1, 0.8f}, VolumeCase{"HalfMaster", 0.5f, 1, 0.4f},
+                                           VolumeCase{"MasterOff", 0, 1, 0}, VolumeCase{"QuietVoice", 1, 0.25f, 0.2f},
+                                           VolumeCase{"MasterAboveOneIsClamped", 2, 1, 0.8f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VoiceMixerTest, AVoiceThatEndsLeavesSilenceAndIsForgotten) {
     const auto clip = constant(0.5f, 100);

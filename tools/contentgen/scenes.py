@@ -4,8 +4,7 @@ on-screen driving controls.
 """
 
 from courses import LEVELS
-from docs import (POINTER_DOWN, POINTER_UP, button, call, comp, document, image, label, obj, rect, stretch,
-                  text)
+from docs import POINTER_DOWN, POINTER_UP, button, call, comp, document, image, label, obj, rect, stretch
 from vehicles import COUNT as VEHICLES, display_model
 
 GM = "GameManager"
@@ -45,10 +44,9 @@ def launch_scene():
 
 def hold(name, caption, anchor, at, size, operation, down, up, colour, font=28):
     """A control held down: press and release run the same input operation with two values."""
-    target = INPUT
     return button(name, caption, anchor, at, size, color=colour, font=font, triggers=[
-        (POINTER_DOWN, [call(target, operation, down, "InputManager")]),
-        (POINTER_UP, [call(target, operation, up, "InputManager")])])
+        (POINTER_DOWN, [call(INPUT, operation, down, "InputManager")]),
+        (POINTER_UP, [call(INPUT, operation, up, "InputManager")])])
 
 
 def fire(name, caption, at, kind, extra_children=()):

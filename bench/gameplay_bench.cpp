@@ -1,0 +1,182 @@
+// A level being played, without drawing: one frame of "GamePlay" with the level loaded and the vehicle
+// driving (full throttle down the opening straight, put back at the start every few seconds), next to the
+// physics step of the same world; the frame's engine and physics shares as counters. And a whole level run
+// by the autopilot of the built game, with its real-time factor.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/GameTypes.h"
+#include "engine/base/Log.h"
+#include "engine/frame/Engine.h"
+#include "engine/frame/Time.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "play/GameManager.h"
+#include "play/LevelInfo.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kLevel = 19;          // the longest course, with the most pieces
+constexpr int kFramesPerLap = 240;  // four seconds of full throttle stay on the opening straight
+
+std::filesystem::path contentDir() {
+    const std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
+    return here.parent_path() / "content";
+}
+
+// The gameplay scene of one level, placed and ready to drive, in its own engine.
+class PlayedLevel {
+public:
+    PlayedLevel() {
+        game::registerGameTypes();
+        engine::Log::setConsole(false);
+        engine::EngineOptions options;
+        options.contentDir = contentDir();
+        engine_ = std::make_unique<engine::Engine>(options);
+        engine::PlayerPrefs::setInt("currentLevel", kLevel);
+        engine::PlayerPrefs::setInt("CurrentVehicle", 0);
+        engine_->scenes().openScene("Launch");
+        engine_->frame(kFrame);
+        engine_->scenes().loadScene("GamePlay");
+        engine_->frame(kFrame);
+        game_ = game::GameManager::Instance();
+        ready_ = game_ && engine_->runUntil([&] { return !game_->assetsAreaLoading->activeInHierarchy(); },
+                                            60, kFrame);
+        // The same hook the engine installs, timed.
+        engine_->setPhysicsStep([this](float dt) {
+            const auto t0 = Clock::now();
+            engine_->physics().step(dt);
+            physics_ += Clock::now() - t0;
+        });
+        engine_->input().feedGamepadAxis(engine::GamepadAxis::LeftStickY, 1);  // full throttle
+    }
+
+    [[nodiscard]] bool ready() const { return ready_; }
+    engine::Engine& engine() { return *engine_; }
+
+    // Back to the start, standing still.
+    void restart() {
+        engine::Transform& car = game_->vehicleObj->transform();
+        car.setPosition(game_->levelInfo->vehiclePos->position());
+        car.setRotation(game_->levelInfo->vehiclePos->rotation());
+        auto* body = game_->vehicleObj->getComponent<engine::Rigidbody>();
+        body->setVelocity(engine::Vec3(0));
+        body->setAngularVelocity(engine::Vec3(0));
+    }
+
+    Clock::duration physics_{};
+
+private:
+    std::unique_ptr<engine::Engine> engine_;
+    game::GameManager* game_ = nullptr;
+    bool ready_ = false;
+};
+
+void gameplayFrame(benchmark::State& state) {
+    PlayedLevel level;
+    if (!level.ready()) {
+        state.SkipWithError("the level was not placed");
+        return;
+    }
+    Clock::duration frames{};
+    int lap = 0;
+    level.physics_ = {};
+    for (auto _ : state) {
+        if (++lap == kFramesPerLap) {
+            state.PauseTiming();
+            level.restart();
+            lap = 0;
+            state.ResumeTiming();
+        }
+        const auto t0 = Clock::now();
+        level.engine().frame(kFrame);
+        frames += Clock::now() - t0;
+    }
+    const double total = std::chrono::duration<double>(frames).count();
+    const double physics = std::chrono::duration<double>(level.physics_).count();
+    state.counters["physics_share"] = total > 0 ? physics / total : 0;
+    state.counters["engine_share"] = total > 0 ? 1 - physics / total : 0;
+}
+BENCHMARK(gameplayFrame)->Name("Engine/gameplay_frame_level19")->Unit(benchmark::kMicrosecond);
+
+// The physics of the same frames alone: the world stepped as the engine steps it, 0.02 s at a time out of
+// each 1/60 s frame.
+void gameplayPhysicsStep(benchmark::State& state) {
+    PlayedLevel level;
+    if (!level.ready()) {
+        state.SkipWithError("the level was not placed");
+        return;
+    }
+    engine::PhysicsWorld& world = level.engine().physics();
+    const float step = engine::Time::fixedDeltaTime();
+    float owed = 0;
+    int lap = 0;
+    for (auto _ : state) {
+        if (++lap == kFramesPerLap) {
+            state.PauseTiming();
+            level.restart();
+            lap = 0;
+            state.ResumeTiming();
+        }
+        for (owed += kFrame; owed >= step; owed -= step) world.step(step);
+    }
+}
+BENCHMARK(gameplayPhysicsStep)->Name("Baseline/gameplay_frame_level19")->Unit(benchmark::kMicrosecond);
+
+// The built game beside this benchmark (build/<preset>/app/stunts), or STUNTS_BIN.
+std::filesystem::path gameBinary() {
+    if (const char* bin = std::getenv("STUNTS_BIN")) return bin;
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    self[n] = 0;
+    return std::filesystem::path(self).parent_path().parent_path() / "app" / "stunts";
+}
+
+// A whole level as `stunts --headless --level 19 --vehicle 0 --autopilot` plays it: loading, driving to the
+// finish, the completion panel's count-up. The real-time factor is the game's own figure for the run.
+void autopilotLevel(benchmark::State& state) {
+    const auto bin = gameBinary();
+    if (bin.empty() || !std::filesystem::exists(bin)) {
+        state.SkipWithError("no built game next to the benchmark; set STUNTS_BIN");
+        return;
+    }
+    const std::string command = bin.string() + " --headless --level " + std::to_string(kLevel) +
+                                " --vehicle 0 --autopilot --content " + contentDir().string() + " 2>&1";
+    double factor = 0, gameSeconds = 0;
+    for (auto _ : state) {
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string output;
+        char buffer[4096];
+        while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        const int status = pipe ? pclose(pipe) : -1;
+        const auto at = output.find("autopilot summary: completed");
+        if (status != 0 || at == std::string::npos) {
+            state.SkipWithError("the autopilot did not complete the level");
+            return;
+        }
+        double wall = 0;
+        std::sscanf(output.c_str() + output.find("game time", at), "game time %lf s, wall time %lf s",
+                    &gameSeconds, &wall);
+        factor = wall > 0 ? gameSeconds / wall : 0;
+    }
+    state.counters["real_time_factor"] = factor;
+    state.counters["game_seconds"] = gameSeconds;
+}
+BENCHMARK(autopilotLevel)->Name("Engine/autopilot_level19_run")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
