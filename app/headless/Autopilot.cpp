@@ -454,8 +454,8 @@ int drive(const RunOptions& options) {
         engine::Log::error("autopilot: the launch scene holds no DatabaseManager");
         return 2;
     }
-    scenes.loadScene("GamePlay");
-    engine.frame(dt);
+    // The launch scene goes on to "GamePlay" by itself.
+    engine.runUntil([] { return game::GameManager::Instance() != nullptr; }, 10, dt);
     game::GameManager* g = game::GameManager::Instance();
     if (!g) {
         engine::Log::error("autopilot: \"GamePlay\" did not open with a GameManager");

@@ -16,6 +16,7 @@
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneLoadOnStart.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventTrigger.h"
@@ -32,6 +33,7 @@ void registerEngineTypes() {
         r.add<GameObject>("GameObject").op("SetActive", &GameObject::SetActive);
         r.add<Transform>("Transform");
         AssetDatabase::registerKind(Template::assetKind, &Template::load);
+        r.add<SceneLoadOnStart>("SceneLoadOnStart");
         r.add<Camera>("Camera");
         r.add<MeshRenderer>("MeshRenderer");
         r.add<Light>("Light");

@@ -89,9 +89,8 @@ protected:
         engine::PlayerPrefs::setInt("currentLevel", level);
         engine::PlayerPrefs::setInt("CurrentVehicle", vehicle);
         EXPECT_NE(engine_->scenes().openScene("Launch"), nullptr);
-        frames(1);
-        engine_->scenes().loadScene("GamePlay");
-        frames(1);
+        // The launch scene goes on to "GamePlay" by itself.
+        engine_->runUntil([] { return game::GameManager::Instance() != nullptr; }, 10, kFrame);
         game::GameManager* g = game::GameManager::Instance();
         if (!g) throw std::runtime_error("GamePlay opened without a GameManager");
         EXPECT_TRUE(engine_->runUntil([&] { return !g->assetsAreaLoading->activeInHierarchy(); }, 60, kFrame))

@@ -28,9 +28,10 @@ def sound_manager(name):
 
 def launch_scene():
     # The process-wide behaviours stand here and survive every later load. The loading screen proper (with
-    # its timed bar) arrives with the menus; for now the runner goes on to "GamePlay" from here.
+    # its timed bar) arrives with the menus; for now the launch scene goes straight on to "GamePlay".
     return document([
         obj("DatabaseManager", [comp("DatabaseManager")]),
+        obj("Loader", [comp("SceneLoadOnStart", {"sceneName": "GamePlay"})]),
         sound_manager("SoundManager"),
         obj("Main Camera", [comp("Camera", {"backgroundColor": "#000000"})], tag="MainCamera",
             position=(0, 1, -10)),
