@@ -21,8 +21,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // As the headless runner opens it: a content scene by name, a .json file by path, else build index 0.
-// With a level: what the menus store before they play it, the launch scene (its process-wide
-// behaviours), then "GamePlay" at the end of the first frame.
+// With a level, what the menus store before they play it goes in first; the launch scene then goes on
+// to "GamePlay" by itself, as it does for the autopilot.
 engine::Scene* openFirstScene(const RunOptions& options, engine::SceneManager& scenes) {
     const std::string& scene = options.scene;
     if (!scene.empty()) {
@@ -39,9 +39,7 @@ engine::Scene* openFirstScene(const RunOptions& options, engine::SceneManager& s
         if (options.vehicle >= 0) engine::PlayerPrefs::setInt("CurrentVehicle", options.vehicle);
         if (options.platform != engine::Platform::Desktop) engine::PlayerPrefs::setInt("carcontrol", 0);
     }
-    engine::Scene* first = scenes.openScene(build.front());
-    if (first && options.level >= 0) scenes.loadScene("GamePlay");
-    return first;
+    return scenes.openScene(build.front());
 }
 
 int run(const RunOptions& options, const DesktopOptions& desktop, Window& window, const FrameHook& beforeFrame) {

@@ -18,7 +18,7 @@ namespace app::desktop {
 // Called before each frame (the autopilot works the controls there).
 using FrameHook = std::function<void(engine::Engine&)>;
 
-// `options.level` plays that level (and `options.vehicle`) as the menus would start it. 0 after a normal
+// `options.level` plays that level (and `options.vehicle`) as the menus would store it. 0 after a normal
 // end; 2 when the first scene cannot be loaded or the screenshot cannot be written; nothing when no
 // window could be opened (logged), and the caller runs headless instead.
 [[nodiscard]] std::optional<int> runDesktop(const RunOptions& options, const DesktopOptions& desktop,

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+
+#include "engine/base/Log.h"
 
 namespace app::desktop {
 namespace {
@@ -112,6 +115,11 @@ void ScreenEffects::makeTargets(int width, int height, int samples) {
     sceneDepth_.reset(names[1]);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_.get());
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    // Drivers may round the count up (llvmpipe only has four).
+    GLint granted = 0;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &granted);
+    engine::Log::info("scene target: " + std::to_string(width) + "x" + std::to_string(height) + ", " +
+                      (granted > 0 ? std::to_string(granted) + " samples" : std::string("no multisampling")));
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_.get());
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
     GLuint fbo = 0;

@@ -1,8 +1,14 @@
 // A level of the game played in the window for a few seconds with scripted keys (hold the throttle,
 // then the handbrake), its last frame checked by regions: a picture with content, the sky above the
-// course, the player's car where the follow camera looks, and the coin and lives labels drawn.
+// course, the player's car where the follow camera looks, and the coin and lives labels drawn. SDL's
+// file-writing sound driver stands in for the sound card: the level's sound must reach it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "desktop/support/GameProcess.h"
@@ -29,14 +35,18 @@ float share(const engine::Image& image, int x0, int y0, int x1, int y1, Test tes
     return total ? float(hits) / float(total) : 0;
 }
 
-TEST(DesktopLevelTest, ALevelInPlayShowsTheCarTheCourseAndTheLabels) {
+TEST(DesktopLevelTest, ALevelInPlayShowsTheCarTheCourseAndTheLabelsAndIsHeard) {
     VirtualDisplay display;
     ASSERT_TRUE(display.running()) << display.error();
-    const std::string dir = makeTempDir("stunts-level");
-    const std::string shot = dir + "/level.png";
+    const TempDir dir("stunts-level");
+    const std::string shot = dir.path() + "/level.png";
+    const std::string sound = dir.path() + "/sound.raw";
+    auto env = windowEnvironment(display);
+    env["SDL_AUDIODRIVER"] = "disk";
+    env["SDL_DISKAUDIOFILE"] = sound;
     const RunResult run = runGame({"--level", "1", "--vehicle", "0", "--frames", "360", "--fps", "0",
                                    "--keys", "w:150-330,space:330-345", "--screenshot", shot},
-                                  windowEnvironment(display));
+                                  env);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("scene loaded: GamePlay"), std::string::npos) << run.output;
     auto image = readPng(shot);
@@ -55,16 +65,30 @@ TEST(DesktopLevelTest, ALevelInPlayShowsTheCarTheCourseAndTheLabels) {
 
     auto sky = [](Rgb c) { return c.b > c.r + 0.15f && c.b >= c.g; };
     EXPECT_GT(share(*image, 420, 20, 860, 110, sky), 0.9f) << "no sky above the course";
-    // The ground and the course fill the lower half.
-    EXPECT_LT(share(*image, 300, 560, 980, 700, sky), 0.1f) << "no course below the horizon";
-    // The car's red body sits where the follow camera looks, low in the middle of the screen.
+    // The course fills the lower middle, between the on-screen controls.
+    EXPECT_LT(share(*image, 360, 580, 920, 700, sky), 0.02f) << "no course below the horizon";
+    // The car's red body and pale cabin sit where the follow camera looks, low in the middle.
     auto body = [](Rgb c) { return c.r > 0.45f && c.r > 2.2f * c.g && c.r > 2.2f * c.b; };
-    EXPECT_GT(share(*image, 500, 330, 780, 560, body), 0.02f) << "no car in the middle of the view";
+    auto cabin = [](Rgb c) { return c.b > c.r + 0.08f && c.g > c.r && c.b > 0.4f && c.b < 0.85f; };
+    EXPECT_GT(share(*image, 500, 330, 780, 560, body), 0.05f) << "no car in the middle of the view";
+    EXPECT_GT(share(*image, 500, 330, 780, 560, cabin), 0.03f) << "no car in the middle of the view";
     // The coin count (yellow) and the lives (white) top-left.
     auto yellow = [](Rgb c) { return c.r > 0.8f && c.g > 0.65f && c.b < 0.45f; };
     auto white = [](Rgb c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; };
     EXPECT_GT(share(*image, 30, 20, 270, 70, yellow), 0.005f) << "no coin label";
     EXPECT_GT(share(*image, 30, 75, 270, 125, white), 0.005f) << "no lives label";
+
+    // The mix as the device got it: 32-bit float stereo.
+    std::ifstream in(sound, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    float loudest = 0;
+    for (size_t i = 0; i + sizeof(float) <= bytes.size(); i += sizeof(float)) {
+        float sample;
+        std::memcpy(&sample, bytes.data() + i, sizeof sample);
+        loudest = std::max(loudest, std::abs(sample));
+    }
+    EXPECT_GT(bytes.size(), 44100u) << "nothing reached the sound device";
+    EXPECT_GT(loudest, 0.005f) << "only silence reached the sound device";
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ class DesktopRunTest : public ::testing::TestWithParam<WindowCase> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(display.running()) << display.error();
-        dir = makeTempDir("stunts-desktop");
+        ASSERT_FALSE(dir.path().empty());
     }
     RunResult showcase(const std::vector<std::string>& extra) {
         std::vector<std::string> args{"--content", kFixtures, "--scene", kFixtures + "/scenes/Showcase.json",
@@ -91,11 +91,11 @@ protected:
     }
 
     VirtualDisplay display;
-    std::string dir;
+    TempDir dir{"stunts-desktop"};
 };
 
 TEST_P(DesktopRunTest, DrawsTheSceneAndItsUiWhereTheyBelong) {
-    const std::string shot = dir + "/shot.png";
+    const std::string shot = dir.path() + "/shot.png";
     const RunResult run = showcase({"--window", GetParam().size, "--quality", GetParam().quality, "--frames", "20",
                                     "--screenshot", shot, "--stats"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -146,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, DesktopRunTest,
 TEST(DesktopFilterTest, GrayAndFocusBlurChangeTheSceneNotTheUi) {
     VirtualDisplay display;
     ASSERT_TRUE(display.running()) << display.error();
-    const std::string shot = makeTempDir("stunts-filters") + "/shot.png";
+    const TempDir dir("stunts-filters");
+    const std::string shot = dir.path() + "/shot.png";
     const RunResult run = runGame({"--content", kFixtures, "--scene", kFixtures + "/scenes/Filtered.json", "--fps",
                                    "0", "--frames", "5", "--screenshot", shot},
                                   windowEnvironment(display));
@@ -164,15 +165,15 @@ TEST(DesktopFilterTest, GrayAndFocusBlurChangeTheSceneNotTheUi) {
 }
 
 TEST(DesktopFallbackTest, WithoutADisplayTheGameRunsHeadless) {
-    const std::string dir = makeTempDir("stunts-headless");
+    const TempDir dir("stunts-headless");
     const RunResult run = runGame({"--content", kFixtures, "--scene", kFixtures + "/scenes/Showcase.json", "--frames",
-                                   "5", "--screenshot", dir + "/shot.png"},
+                                   "5", "--screenshot", dir.path() + "/shot.png"},
                                   {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
                                    {"SDL_VIDEODRIVER", std::nullopt}});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("no display: running headless"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("headless run finished: 5 frames"), std::string::npos) << run.output;
-    EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/shot.png"));
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ VirtualDisplay::~VirtualDisplay() {
 RunResult runGame(const std::vector<std::string>& arguments,
                   const std::map<std::string, std::optional<std::string>>& env, int timeoutSeconds) {
     RunResult result;
-    const std::string log = makeTempDir("stunts-run") + "/output.txt";
+    const TempDir dir("stunts-run");
+    const std::string log = dir.path() + "/output.txt";
     std::vector<std::string> args{STUNTS_BIN};
     args.insert(args.end(), arguments.begin(), arguments.end());
 
@@ -136,10 +137,15 @@ std::optional<engine::Image> readPng(const std::string& file) {
     return engine::decodePng(bytes);
 }
 
-std::string makeTempDir(const std::string& stem) {
+TempDir::TempDir(const std::string& stem) {
     std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) return std::filesystem::temp_directory_path().string();
-    return pattern;
+    if (mkdtemp(pattern.data())) path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace desktop_test

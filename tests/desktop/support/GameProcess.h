@@ -43,7 +43,18 @@ struct RunResult {
 
 [[nodiscard]] std::optional<engine::Image> readPng(const std::string& file);
 
-// A fresh empty folder under the system's temporary one.
-[[nodiscard]] std::string makeTempDir(const std::string& stem);
+// A fresh empty folder under the system's temporary one, removed with everything in it when it goes.
+class TempDir {
+public:
+    explicit TempDir(const std::string& stem);
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+
+    [[nodiscard]] const std::string& path() const noexcept { return path_; }
+
+private:
+    std::string path_;
+};
 
 }  // namespace desktop_test
