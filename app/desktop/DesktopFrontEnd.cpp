@@ -88,11 +88,14 @@ Listener DesktopFrontEnd::listener() const {
     return {ear->position(), ear->right()};
 }
 
+void DesktopFrontEnd::setQuality(int level) noexcept { engine_.application().setQualityLevel(level); }
+
 void DesktopFrontEnd::draw() {
     const engine::Vec2 size = window_.drawableSize();
     report_ = {};
     collectDrawList(list_);
     scene_.upload(list_);
+    quality_ = engine_.application().qualityLevel();
     effects_.begin(int(size.x), int(size.y), kSamplesByQuality[std::clamp(quality_, 0, 2)]);
     for (size_t i = 0; i < list_.cameras.size(); ++i) {
         const engine::Camera& camera = *list_.cameras[i];

@@ -37,7 +37,8 @@ public:
     void draw() override;
 
     // Quality 0..2: multisampling off, 2x, 4x.
-    void setQuality(int level) noexcept { quality_ = level; }
+    // The quality level follows engine::Application::qualityLevel(), read at every draw.
+    void setQuality(int level) noexcept;
     // The next drawn frame is written to this file.
     void requestScreenshot(std::filesystem::path file) { screenshot_ = std::move(file); }
     // False until a requested screenshot was written; failures are logged.

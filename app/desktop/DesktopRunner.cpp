@@ -48,6 +48,9 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
     engineOptions.dataDir = options.dataDir;
     engine::Engine engine(engineOptions);
     engine.application().setPlatform(options.platform);
+    // The switches are the starting values; the game may change both while it runs.
+    engine.application().setTargetFrameRate(desktop.frameCap);
+    engine.application().setQualityLevel(desktop.quality);
     DesktopFrontEnd frontEnd(window, engine, desktop);
     if (!openFirstScene(options, engine.scenes())) {
         engine::Log::error("desktop run stopped: the first scene could not be loaded");
@@ -55,8 +58,6 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
     }
 
     const int limit = desktop.framesGiven ? options.frames : -1;
-    const auto cap = desktop.frameCap > 0 ? std::chrono::duration<double>(1.0 / desktop.frameCap)
-                                          : std::chrono::duration<double>(0);
     FrameTimes times;
     int frame = 0;
     auto previousStart = Clock::now();
@@ -70,7 +71,10 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
         if (beforeFrame) beforeFrame(engine);
         engine.frame(float(dt));
         ++frame;
-        if (cap.count() > 0) std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(cap));
+        if (const int fps = engine.application().targetFrameRate(); fps > 0) {
+            const auto cap = std::chrono::duration<double>(1.0 / fps);
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(cap));
+        }
     }
     // The last frame's own length, so N frames give N - 1 measured ones after the first.
     if (frame > 1) times.add(std::chrono::duration<double>(Clock::now() - previousStart).count());

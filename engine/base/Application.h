@@ -40,6 +40,13 @@ public:
     void setPersistentDataPath(std::filesystem::path path) { dataPath_ = std::move(path); }
 
     // The main loop ends the run at the end of the frame in which quit was asked for.
+    // What the game asks of the display: frames a second at most (0: no cap) and a quality level 0..2.
+    // The desktop front-end honours both every frame; headless runs ignore them.
+    [[nodiscard]] int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int framesPerSecond) { targetFrameRate_ = framesPerSecond < 0 ? 0 : framesPerSecond; }
+    [[nodiscard]] int qualityLevel() const { return qualityLevel_; }
+    void setQualityLevel(int level) { qualityLevel_ = level < 0 ? 0 : (level > 2 ? 2 : level); }
+
     void quit() { quitRequested_ = true; }
     [[nodiscard]] bool quitRequested() const { return quitRequested_; }
 
@@ -62,6 +69,8 @@ private:
     Reachability reachability_ = Reachability::ViaLocalArea;
     std::filesystem::path dataPath_;
     std::atomic<bool> quitRequested_ = false;  // may be asked for from a signal handler or SDK thread
+    int targetFrameRate_ = 60;
+    int qualityLevel_ = 1;
     std::vector<std::string> openedUrls_;
     Opener opener_;
 };

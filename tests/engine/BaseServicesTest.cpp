@@ -294,3 +294,13 @@ TEST(BaseApplicationPaths, DefaultDataDirectory) {
 }
 
 }  // namespace
+
+TEST(BaseServicesDisplay, FrameRateAndQualityAreClamped) {
+    engine::Application app;
+    EXPECT_EQ(app.targetFrameRate(), 60);
+    EXPECT_EQ(app.qualityLevel(), 1);
+    app.setTargetFrameRate(-5);
+    app.setQualityLevel(7);
+    EXPECT_EQ(app.targetFrameRate(), 0);
+    EXPECT_EQ(app.qualityLevel(), 2);
+}
