@@ -87,7 +87,7 @@ void InputAxes::update(const InputSystem& input, float dt) {
     using Source = AxisBinding::Source;
     for (auto& [name, axis] : axes_) {
         for (Binding& b : axis.bindings) {
-            const AxisBinding& s = b.spec;
+            const AxisBinding& s = b.binding;
             float sign = s.invert ? -1.0f : 1.0f;
             switch (s.source) {
                 case Source::Keys: {
@@ -157,7 +157,7 @@ bool InputAxes::button(std::string_view name, const InputSystem& input, Edge edg
         return false;
     };
     for (const Binding& b : axis->bindings) {
-        if (b.spec.source == AxisBinding::Source::Keys && (test(b.spec.positive) || test(b.spec.altPositive))) {
+        if (b.binding.source == AxisBinding::Source::Keys && (test(b.binding.positive) || test(b.binding.altPositive))) {
             return true;
         }
     }

@@ -53,7 +53,7 @@ public:
 
 private:
     struct Binding {
-        AxisBinding spec;
+        AxisBinding binding;
         float value = 0;
         float raw = 0;
     };

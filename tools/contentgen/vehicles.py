@@ -12,7 +12,7 @@ DRIVE = {"rear": 0, "front": 1, "all": 2}
 # name, mass kg, engine N, top speed m/s, tyre grip, drive, body (width, height, length), wheel radius,
 # suspension travel, colour. Power to weight stays between 5.5 and 9 m/s^2 so every vehicle reaches the
 # courses' jump speeds within the straights before the ramps.
-SPECS = [
+TUNINGS = [
     ("Hatch", 1100, 6600, 32, 2.1, "front", (1.70, 0.70, 3.90), 0.33, 0.25, "#d83a34"),
     ("Rally", 1200, 8400, 36, 2.4, "all", (1.80, 0.70, 4.10), 0.35, 0.30, "#2f7de1"),
     ("Pickup", 1600, 9600, 34, 2.1, "rear", (1.90, 0.90, 4.60), 0.40, 0.32, "#3f8f3a"),
@@ -28,7 +28,7 @@ SPECS = [
     ("Monster", 2400, 17000, 36, 2.4, "all", (2.30, 1.10, 4.60), 0.60, 0.45, "#2a2a2a"),
 ]
 
-COUNT = len(SPECS)
+COUNT = len(TUNINGS)
 # The vehicle waits here, far from every course, until its level is ready and places it at the start.
 PARKED = (0, 200, -3000)
 
@@ -46,8 +46,8 @@ def _wheel_model(radius, travel):
                position=(0, -travel * 0.6, 0), rotation=(0, 0, 90), scale=(radius * 2, 0.3, radius * 2))
 
 
-def _body_parts(spec, with_collider):
-    _, _, _, _, _, _, body, _, _, colour = spec
+def _body_parts(tuning, with_collider):
+    _, _, _, _, _, _, body, _, _, colour = tuning
     w, h, l = body
     shell = obj("Shell", [comp("MeshRenderer", {"mesh": 0, "color": colour})], scale=(w, h, l))
     # The collider keeps its size in metres; the visual box is scaled on a child of its own.
@@ -58,8 +58,8 @@ def _body_parts(spec, with_collider):
 
 
 def vehicle_template(index):
-    spec = SPECS[index]
-    name, mass, engine, top, grip, drive, body, radius, travel, _ = spec
+    tuning = TUNINGS[index]
+    name, mass, engine, top, grip, drive, body, radius, travel, _ = tuning
     wheels = []
     for wheel_name, x, z in _wheel_sites(body, radius):
         wheels.append(obj(wheel_name, [comp("WheelCollider", {"radius": num(radius),
@@ -82,15 +82,15 @@ def vehicle_template(index):
             comp("CarController", {"checkPointPS": "Vehicle%d/CheckPointFX" % index}),
             comp("PlayerCar", {"isplayercar": True}),
         ],
-        _body_parts(spec, True) + wheels + [fx],
+        _body_parts(tuning, True) + wheels + [fx],
         position=PARKED, tag="Player")
     return document([root])
 
 
 def display_model(index):
     """The vehicle as a model without physics: the finish cut scene shows it on the podium."""
-    spec = SPECS[index]
-    _, _, _, _, _, _, body, radius, travel, _ = spec
+    tuning = TUNINGS[index]
+    _, _, _, _, _, _, body, radius, travel, _ = tuning
     wheels = [obj(n, children=[_wheel_model(radius, travel)], position=(x, -0.1, z))
               for n, x, z in _wheel_sites(body, radius)]
-    return obj("Monster%d" % index, children=_body_parts(spec, False) + wheels, active=False)
+    return obj("Monster%d" % index, children=_body_parts(tuning, False) + wheels, active=False)
