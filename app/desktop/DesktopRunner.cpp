@@ -12,6 +12,7 @@
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "data/PlayerPrefsHandler.h"
+#include "app/headless/HeadlessRunner.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
 
@@ -20,26 +21,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// As the headless runner opens it: a content scene by name, a .json file by path, else build index 0.
-// With a level, what the menus store before they play it goes in first; the launch scene then goes on
-// to "GamePlay" by itself, as it does for the autopilot.
+// As the headless runner opens it. With a level, what the menus store before they play it goes in first;
+// the launch scene then goes on to "GamePlay" by itself, as it does for the autopilot.
 engine::Scene* openFirstScene(const RunOptions& options, engine::SceneManager& scenes) {
-    const std::string& scene = options.scene;
-    if (!scene.empty()) {
-        const bool file = scene.find('/') != std::string::npos || std::filesystem::path(scene).extension() == ".json";
-        return file ? scenes.openSceneFile(scene) : scenes.openScene(scene);
-    }
-    const auto& build = scenes.buildList();
-    if (build.empty()) {
-        engine::Log::error("no scene to start: the build list is empty and no --scene was given");
-        return nullptr;
-    }
-    if (options.level >= 0) {
+    if (options.scene.empty() && options.level >= 0) {
         engine::PlayerPrefs::setInt(game::PlayerPrefsHandler::currentLevelString, options.level);
         if (options.vehicle >= 0) engine::PlayerPrefs::setInt("CurrentVehicle", options.vehicle);
         if (options.platform != engine::Platform::Desktop) engine::PlayerPrefs::setInt("carcontrol", 0);
     }
-    return scenes.openScene(build.front());
+    return app::openFirstScene(scenes, options.scene);
 }
 
 int run(const RunOptions& options, const DesktopOptions& desktop, Window& window, const FrameHook& beforeFrame) {

@@ -17,6 +17,8 @@ bool namesFile(const std::string& scene) {
     return scene.find('/') != std::string::npos || std::filesystem::path(scene).extension() == ".json";
 }
 
+}  // namespace
+
 engine::Scene* openFirstScene(engine::SceneManager& scenes, const std::string& scene) {
     if (!scene.empty()) return namesFile(scene) ? scenes.openSceneFile(scene) : scenes.openScene(scene);
     const auto& build = scenes.buildList();
@@ -26,6 +28,8 @@ engine::Scene* openFirstScene(engine::SceneManager& scenes, const std::string& s
     }
     return scenes.openScene(build.front());
 }
+
+namespace {
 
 int runFrames(const RunOptions& options) {
     engine::EngineOptions engineOptions;

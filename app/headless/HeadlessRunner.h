@@ -4,7 +4,14 @@
 
 #include "app/headless/Options.h"
 
+namespace engine {
+class Scene;
+class SceneManager;
+}  // namespace engine
+
 namespace app {
+// The first scene of a run: a content scene by name, a .json file by path, else build index 0.
+engine::Scene* openFirstScene(engine::SceneManager& scenes, const std::string& scene);
 
 // 0 after the last frame; 2 when the first scene cannot be loaded (the reason is logged).
 [[nodiscard]] int runHeadless(const RunOptions& options);
