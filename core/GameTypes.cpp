@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "camera/CamerFollow.h"
+#include "camera/CameraSwitch.h"
 #include "core/GameEvent.h"
 #include "core/SoundManager.h"
 #include "data/DatabaseManager.h"
@@ -16,6 +18,21 @@
 #include "play/SetActiveScene.h"
 #include "play/TimeManager.h"
 #include "play/UiObjectsContainer.h"
+#include "play/course/CheckpointTrigger.h"
+#include "play/course/CourseMarkers.h"
+#include "play/course/DestroyObjectsTrigger.h"
+#include "play/course/FinishEntrance.h"
+#include "play/course/OnTriggerExitReaction.h"
+#include "play/course/OnTriggerReation.h"
+#include "play/pickups/AirScoreCounter.h"
+#include "play/pickups/Balloons.h"
+#include "play/pickups/BoostPickUP.h"
+#include "play/pickups/Gun.h"
+#include "play/pickups/GunPickUpController.h"
+#include "play/pickups/PickUp_Class.h"
+#include "play/pickups/PickUpsHandler.h"
+#include "play/pickups/PickedUpStarsUiHandler.h"
+#include "play/pickups/StarMover.h"
 #include "vehicle/AutoDrive.h"
 #include "vehicle/CarController.h"
 #include "vehicle/CarMovement.h"
@@ -23,6 +40,16 @@
 #include "vehicle/InputManager.h"
 #include "vehicle/PlayerCar.h"
 #include "vehicle/Steeringwheel.h"
+#include "vehicle/nitro/Nos.h"
+#include "vehicle/nitro/VehicleNitro.h"
+#include "vehicle/nitro/VehicleNitro1.h"
+#include "vehicle/stability/AdForceDownward.h"
+#include "vehicle/stability/CarBalance.h"
+#include "vehicle/stability/CarForceFullPositionAssigner.h"
+#include "vehicle/stability/PlayerCarAdvanceFeatures.h"
+#include "vehicle/stability/WheelAssignerEditor.h"
+#include "vehicle/stability/WheelPositionReseter.h"
+#include "vehicle/stability/WheelRotate.h"
 
 namespace game {
 
@@ -49,6 +76,34 @@ void registerGameTypes() {
         r.add<CarMovement>("CarMovement");
         r.add<PlayerCar>("PlayerCar");
         r.add<AutoDrive>("AutoDrive");
+        r.add<VehicleNitro1>("VehicleNitro1");
+        r.add<VehicleNitro>("VehicleNitro");
+        r.add<Nos>("Nos");
+        r.add<OnTriggerReation>("OnTriggerReation");
+        r.add<OnTriggerExitReaction>("OnTriggerExitReaction");
+        r.add<CheckpointTrigger>("CheckpointTrigger");
+        r.add<FinishEntrance>("FinishEntrance");
+        r.add<DestroyObjectsTrigger>("DestroyObjectsTrigger");
+        r.add<AreaTriggerHandler>("AreaTriggerHandler");
+        r.add<EventRaiser>("EventRaiser");
+        r.add<CarBalance>("CarBalance");
+        r.add<CarForceFullPositionAssigner>("CarForceFullPositionAssigner");
+        r.add<WheelRotate>("WheelRotate");
+        r.add<WheelPositionReseter>("WheelPositionReseter");
+        r.add<AdForceDownward>("AdForceDownward");
+        r.add<PlayerCarAdvanceFeatures>("PlayerCarAdvanceFeatures");
+        r.add<WheelAssignerEditor>("WheelAssignerEditor");
+        r.add<CamerFollow>("CamerFollow");
+        r.add<CameraSwitch>("CameraSwitch");
+        r.add<PickUp_Class>("PickUp_Class");
+        r.add<PickedUpStarsUiHandler>("PickedUpStarsUiHandler");
+        r.add<StarMover>("StarMover");
+        r.add<BoostPickUP>("BoostPickUP");
+        r.add<Gun>("Gun");
+        r.add<GunPickUpController>("GunPickUpController");
+        r.add<PickUpsHandler>("PickUpsHandler");
+        r.add<AirScoreCounter>("AirScoreCounter");
+        r.add<Balloons>("Balloons");
     });
 }
 

@@ -6,9 +6,14 @@
 #include "engine/reflect/TypeBuilder.h"
 #include "platform/camera/LookAtConstraint.h"
 #include "platform/filters/ScreenFilters.h"
+#include "platform/haptics/Haptics.h"
 #include "platform/vehicle/CameraController.h"
 #include "platform/vehicle/RigidbodyPause.h"
 #include "platform/vehicle/VehicleController.h"
+#include "platform/weapons/Explosion.h"
+#include "platform/weapons/WeaponAim.h"
+#include "platform/weapons/WeaponLauncher.h"
+#include "platform/weapons/WeaponProjectile.h"
 
 namespace platform {
 
@@ -23,6 +28,11 @@ void registerPlatformTypes() {
         r.add<GrayscaleFilter>("GrayscaleFilter");
         r.add<FocusBlurFilter>("FocusBlurFilter");
         r.add<LookAtConstraint>("LookAtConstraint");
+        r.add<Haptics>("Haptics");
+        r.add<WeaponLauncher>("WeaponLauncher");
+        r.add<WeaponProjectile>("WeaponProjectile");
+        r.add<WeaponAim>("WeaponAim");
+        r.add<Explosion>("Explosion");
     });
 }
 

@@ -12,7 +12,8 @@ void GameObjectsContainer::reflect(engine::TypeBuilder<GameObjectsContainer>& b)
         .field("cameraBlur", &G::cameraBlur)
         .field("cameraGrayScale", &G::cameraGrayScale)
         .field("lookAtConstraint", &G::lookAtConstraint)
-        .field("targetForActionCamera", &G::targetForActionCamera);
+        .field("targetForActionCamera", &G::targetForActionCamera)
+        .field("airScoreCounterInstance", &G::airScoreCounterInstance);
 }
 
 void GameObjectsContainer::awake() {

@@ -1,6 +1,6 @@
 #pragma once
 // The shared scene objects of the gameplay scene (player vehicle, cameras, screen filters, look-at
-// constraint, action-camera target), present once in the scene.
+// constraint, action-camera target, air-score counter), present once in the scene.
 
 #include "core/SceneInstance.h"
 #include "engine/object/Behaviour.h"
@@ -11,6 +11,7 @@
 #include "platform/filters/ScreenFilters.h"
 #include "platform/vehicle/CameraController.h"
 #include "platform/vehicle/VehicleController.h"
+#include "play/pickups/AirScoreCounter.h"
 
 namespace game {
 
@@ -26,6 +27,7 @@ public:
     engine::Ref<platform::GrayscaleFilter> cameraGrayScale;
     engine::Ref<platform::LookAtConstraint> lookAtConstraint;  // turned to the vehicle at the finish
     engine::Ref<engine::GameObject> targetForActionCamera;
+    engine::Ref<AirScoreCounter> airScoreCounterInstance;  // the vehicle's balance reads it to tell a landing
 
     static void reflect(engine::TypeBuilder<GameObjectsContainer>& b);
 

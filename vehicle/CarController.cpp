@@ -8,6 +8,7 @@
 #include "play/GameManager.h"
 #include "play/LevelInfo.h"
 #include "play/Required.h"
+#include "play/course/CheckpointTrigger.h"
 
 namespace game {
 
@@ -34,7 +35,8 @@ void CarController::start() {
 void CarController::onTriggerEnter(engine::Collider& other) {
     const engine::GameObject& o = other.gameObject();
     if (o.compareTag(CheckPoint)) {
-        // The saved reset point moves with the checkpoint trigger of the course content, still to come.
+        if (const auto* checkpoint = o.getComponent<CheckpointTrigger>(); checkpoint && checkpoint->targetPos)
+            run().lastSavedPos = checkpoint->targetPos;
         if (checkPointPS) checkPointPS->play();
         return;
     }

@@ -1,19 +1,22 @@
 #include "vehicle/InputManager.h"
 
 #include <algorithm>
+#include <string>
 
 #include "data/PlayerPrefsHandler.h"
 #include "engine/anim/Animator.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/base/Application.h"
+#include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/reflect/TypeBuilder.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/scene/Find.h"
 #include "engine/ui/Image.h"
+#include "play/GameManager.h"
 #include "play/GameObjectsContainer.h"
 #include "play/Required.h"
 #include "play/UiObjectsContainer.h"
+#include "vehicle/nitro/NosSound.h"
 
 namespace game {
 
@@ -25,6 +28,8 @@ namespace {
 constexpr float kEyeStep = 5;
 constexpr float kNarrowestEye = 9;
 constexpr float kDimmedAlpha = 0.5f;
+constexpr float kBlurNitro = 0.1f;      // at or below this the blur fades out
+constexpr float kWeaponsDelay = 1.0f;   // the level has spawned the vehicle and its launchers by then
 
 bool onPhone() {
     const engine::Platform p = engine::Engine::current().application().platform();
@@ -34,26 +39,6 @@ bool onPhone() {
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 float clampSigned(float v) { return std::clamp(v, -1.0f, 1.0f); }
 
-engine::GameObject* findActiveNamed(engine::GameObject& o, std::string_view name) {
-    if (!o.activeInHierarchy()) return nullptr;
-    if (o.name() == name) return &o;
-    for (int i = 0; i < o.transform().childCount(); ++i) {
-        if (auto* hit = findActiveNamed(o.transform().child(i).gameObject(), name)) return hit;
-    }
-    return nullptr;
-}
-
-// The first active object of that name in the open scenes.
-engine::GameObject* findActiveNamed(std::string_view name) {
-    for (engine::Scene* scene : engine::Engine::current().scenes().allScenes()) {
-        if (!scene->isLoaded()) continue;
-        for (const auto& root : scene->roots()) {
-            if (auto* hit = findActiveNamed(*root, name)) return hit;
-        }
-    }
-    return nullptr;
-}
-
 // The race button is dimmed and locked while nitro is held.
 void setRaceButtonLive(engine::ui::Button& race, bool live) {
     race.setInteractable(live);
@@ -62,8 +47,20 @@ void setRaceButtonLive(engine::ui::Button& race, bool live) {
     if (g) g->color.a = live ? 1.0f : kDimmedAlpha;
 }
 
-// The vehicle's nitro left; the nitro behaviour is not in the game yet, so there is none to spend.
-float nitroLeft() { return 0; }
+using LauncherList = std::vector<engine::Ref<platform::WeaponLauncher>>;
+
+void shootAll(const LauncherList& launchers) {
+    for (const auto& launcher : launchers) {
+        if (launcher) launcher->Shoot();
+    }
+}
+
+void addOnce(LauncherList& list, platform::WeaponLauncher* launcher) {
+    for (const auto& held : list) {
+        if (held == launcher) return;
+    }
+    list.emplace_back(launcher);
+}
 
 }  // namespace
 
@@ -78,12 +75,21 @@ void InputManager::reflect(engine::TypeBuilder<InputManager>& b) {
         .field("brakeAxis", &I::brakeAxis)
         .field("handbrakeAxis", &I::handbrakeAxis)
         .field("resetVehicleKey", &I::resetVehicleKey)
+        .field("m_doReset", &I::m_doReset)
+        .field("nitor", &I::nitor)
+        .field("VN", &I::VN)
         .field("fireButtonDownEvent", &I::fireButtonDownEvent)
         .field("fireButtonUpEvent", &I::fireButtonUpEvent)
         .field("race", &I::race)
         .field("brake", &I::brake)
         .field("steer", &I::steer)
         .field("handbrake", &I::handbrake)
+        .field("bulletShootFlag", &I::bulletShootFlag)
+        .field("miniRocketShootFlag", &I::miniRocketShootFlag)
+        .field("missileShootFlag", &I::missileShootFlag)
+        .field("playerWeaponsLuanchersBullets", &I::playerWeaponsLuanchersBullets)
+        .field("playerWeaponsLuanchersMiniRockets", &I::playerWeaponsLuanchersMiniRockets)
+        .field("playerWeaponsLuanchersMissiles", &I::playerWeaponsLuanchersMissiles)
         .op("RaceInput", &I::RaceInput)
         .op("BrakeInput", &I::BrakeInput)
         .op("HandBrakeInput", &I::HandBrakeInput)
@@ -91,13 +97,23 @@ void InputManager::reflect(engine::TypeBuilder<InputManager>& b) {
         .op("IsNitrodown", &I::IsNitrodown)
         .op("IsNitroup", &I::IsNitroup)
         .op("ButtonPointerDown", &I::ButtonPointerDown)
-        .op("ButtonPointerUp", &I::ButtonPointerUp);
+        .op("ButtonPointerUp", &I::ButtonPointerUp)
+        .op("GetWeaponsinPlayer", &I::GetWeaponsinPlayer)
+        .op("ShootBullets", &I::ShootBullets)
+        .op("ShootMiniRockets", &I::ShootMiniRockets)
+        .op("ShootMissiles", &I::ShootMissiles);
 }
 
 void InputManager::awake() { claimed_ = claimInstance(instance, *this); }
 
 void InputManager::onEnable() {
     if (claimed_ && !target) target = getComponent<platform::VehicleController>();
+}
+
+void InputManager::start() {
+    if (!claimed_) return;
+    VN = engine::findObjectOfType<VehicleNitro1>();
+    invoke("GetWeaponsinPlayer", kWeaponsDelay);
 }
 
 DriveInputs InputManager::readRawInputs() const {
@@ -162,7 +178,9 @@ void InputManager::fixedUpdate() {
 
 void InputManager::update() {
     if (!claimed_ || !target) return;
-    // The fire buttons' launchers arrive with the weapons package.
+    if (bulletShootFlag) ShootBullets();
+    if (miniRocketShootFlag) ShootMiniRockets();
+    if (missileShootFlag) ShootMissiles();
     nitroBlur();
     if (Input::getKeyDown(resetVehicleKey)) m_doReset = true;
 }
@@ -171,7 +189,8 @@ void InputManager::nitroBlur() {
     GameObjectsContainer* objects = GameObjectsContainer::Instance();
     platform::FocusBlurFilter* blur = objects ? objects->cameraBlur.get() : nullptr;
     if (!blur) return;  // a scene without the filter shows no nitro blur
-    if (nitor && nitroLeft() > 0.1f) {
+    const float nitroLeft = VN ? VN->currentNitroValue : 0.0f;
+    if (nitor && nitroLeft > kBlurNitro) {
         blur->setEnabled(true);
         blur->eyeSize -= kEyeStep;
         if (blur->eyeSize <= kNarrowestEye) blur->eyeSize = kNarrowestEye;
@@ -186,12 +205,11 @@ void InputManager::nitroBlur() {
 
 void InputManager::IsNitrodown() {
     nitor = true;
+    VehicleNitro1::NitroClicked = true;
     UiObjectsContainer& ui = required(UiObjectsContainer::Instance(), "UiObjectsContainer");
     setRaceButtonLive(*ui.raceBtn, false);
     if (auto* anim = ui.nosBtn->getComponent<engine::Animator>()) anim->setEnabled(false);
-    if (engine::GameObject* sound = findActiveNamed("NosSound")) {
-        if (auto* source = sound->getComponent<engine::AudioSource>()) source->play();
-    }
+    playNosSound();
     if (PlayerPrefsHandler::CurrentLevel() == 0) {
         // The tutorial's boost step is done; its hints leave with the tutorial controller.
         ui.blockerImage->setActive(false);
@@ -205,6 +223,7 @@ void InputManager::IsNitroup() {
     setRaceButtonLive(*ui.raceBtn, true);
     engine::Transform& nos = ui.nosBtn->transform();
     if (nos.childCount() > 0) nos.child(0).gameObject().setActive(false);  // the pickup's highlight
+    VehicleNitro1::NitroClicked = nitor;
 }
 
 void InputManager::ButtonPointerDown(const std::string& btnName) {
@@ -228,5 +247,27 @@ void InputManager::ButtonPointerUp(const std::string& btnName) {
         missileShootFlag = false;
     }
 }
+
+void InputManager::GetWeaponsinPlayer() {
+    GameManager* run = GameManager::Instance();
+    engine::GameObject* vehicle = run ? run->vehicleObj.get() : nullptr;
+    if (!vehicle && target) vehicle = &target->gameObject();  // a scene without a run drives its own vehicle
+    if (!vehicle) return;
+    // Inactive launchers count too: a gun pickup mounts (activates) them later.
+    for (platform::WeaponLauncher* launcher : vehicle->getComponentsInChildren<platform::WeaponLauncher>(true)) {
+        switch (launcher->kind) {
+            case 0: addOnce(playerWeaponsLuanchersBullets, launcher); break;
+            case 1: addOnce(playerWeaponsLuanchersMiniRockets, launcher); break;
+            case 2: addOnce(playerWeaponsLuanchersMissiles, launcher); break;
+            default:
+                engine::Log::warning("InputManager: launcher '" + launcher->gameObject().name() + "' has kind " +
+                                     std::to_string(launcher->kind) + ", ignored");
+        }
+    }
+}
+
+void InputManager::ShootBullets() { shootAll(playerWeaponsLuanchersBullets); }
+void InputManager::ShootMiniRockets() { shootAll(playerWeaponsLuanchersMiniRockets); }
+void InputManager::ShootMissiles() { shootAll(playerWeaponsLuanchersMissiles); }
 
 }  // namespace game

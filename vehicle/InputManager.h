@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/GameEvent.h"
 #include "core/SceneInstance.h"
@@ -14,6 +15,8 @@
 #include "engine/object/Ref.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "platform/vehicle/VehicleController.h"
+#include "platform/weapons/WeaponLauncher.h"
+#include "vehicle/nitro/VehicleNitro1.h"
 
 namespace game {
 
@@ -47,6 +50,7 @@ public:
     engine::KeyCode resetVehicleKey = engine::KeyCode::Return;
     bool m_doReset = false;  // served in the next physics step
     bool nitor = false;      // the nitro button is held
+    engine::Ref<VehicleNitro1> VN;  // the scene's nitro, found on the first frame
     std::shared_ptr<GameEvent> fireButtonDownEvent, fireButtonUpEvent;
 
     // Left by the on-screen controls (phone path).
@@ -56,6 +60,11 @@ public:
     int handbrake = 0;
 
     bool bulletShootFlag = false, miniRocketShootFlag = false, missileShootFlag = false;
+
+    // The vehicle's launchers by kind (0, 1, 2), collected by GetWeaponsinPlayer.
+    std::vector<engine::Ref<platform::WeaponLauncher>> playerWeaponsLuanchersBullets;
+    std::vector<engine::Ref<platform::WeaponLauncher>> playerWeaponsLuanchersMiniRockets;
+    std::vector<engine::Ref<platform::WeaponLauncher>> playerWeaponsLuanchersMissiles;
 
     static void reflect(engine::TypeBuilder<InputManager>& b);
 
@@ -71,6 +80,14 @@ public:
     void ButtonPointerDown(const std::string& btnName);
     void ButtonPointerUp(const std::string& btnName);
 
+    // Collects every launcher under the spawned vehicle into the list of its kind; scheduled 1 s after the
+    // first frame, when the level has spawned the vehicle.
+    void GetWeaponsinPlayer();
+    // Each fires every launcher of its list (the launcher keeps its own rate of fire).
+    void ShootBullets();
+    void ShootMiniRockets();
+    void ShootMissiles();
+
     // The raw values of this platform's path, clamped, before the pedal rules.
     [[nodiscard]] DriveInputs readRawInputs() const;
     // The one-pedal rule at signed forward speed v: at a standstill the brake reverses and the throttle
@@ -80,6 +97,7 @@ public:
 protected:
     void awake() override;
     void onEnable() override;
+    void start() override;
     void update() override;
     void fixedUpdate() override;
 

@@ -1,0 +1,289 @@
+#include "vehicle/nitro/VehicleNitro1.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "data/PlayerPrefsHandler.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/base/Application.h"
+#include "engine/frame/Engine.h"
+#include "engine/frame/Time.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/reflect/TypeBuilder.h"
+#include "engine/scene/Find.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "menus/MainMenu.h"
+#include "play/GameManager.h"
+#include "play/GameObjectsContainer.h"
+#include "play/UiObjectsContainer.h"
+#include "platform/vehicle/CameraController.h"
+#include "vehicle/InputManager.h"
+#include "vehicle/nitro/NosSound.h"
+
+namespace game {
+
+using engine::Input;
+
+namespace {
+
+bool onPhone() {
+    const engine::Platform p = engine::Engine::current().application().platform();
+    return p == engine::Platform::Android || p == engine::Platform::IPhone;
+}
+
+void show(const engine::Ref<engine::GameObject>& o, bool shown) {
+    if (o) o->setActive(shown);
+}
+
+}  // namespace
+
+void VehicleNitro1::reflect(engine::TypeBuilder<VehicleNitro1>& b) {
+    using V = VehicleNitro1;
+    b.field("mode", &V::mode)
+        .field("value", &V::value)
+        .field("startLook", &V::startLook)
+        .field("EndLook", &V::EndLook)
+        .field("currentNitroValue", &V::currentNitroValue)
+        .field("maxNitroValue", &V::maxNitroValue)
+        .field("SpeedyEffect", &V::SpeedyEffect)
+        .field("nitrobarimage", &V::nitrobarimage)
+        .field("nvm", &V::nvm)
+        .field("Car1AfterBurner1", &V::Car1AfterBurner1)
+        .field("Car1AfterBurner2", &V::Car1AfterBurner2)
+        .field("reactivenitro", &V::reactivenitro)
+        .field("nitroparticles", &V::nitroparticles)
+        .field("inputManager", &V::inputManager)
+        .field("Collide_Particle", &V::Collide_Particle)
+        .field("pos", &V::pos)
+        .field("nitroresttime", &V::nitroresttime)
+        .field("cam", &V::cam)
+        .field("m_rigidbody", &V::m_rigidbody)
+        .field("isNitro", &V::isNitro)
+        .field("key", &V::key)
+        .op("NitroButtonClickedDown1", &V::NitroButtonClickedDown1)
+        .op("NitroButtonClickedUp1", &V::NitroButtonClickedUp1)
+        .op("UpdateNosBarAndText", &V::UpdateNosBarAndText)
+        .op("Reactive", &V::Reactive);
+}
+
+engine::ui::Button* VehicleNitro1::RACE() const {
+    UiObjectsContainer* ui = UiObjectsContainer::Instance();
+    return ui ? ui->raceBtn.get() : nullptr;
+}
+
+engine::ui::Button* VehicleNitro1::Nos() const {
+    UiObjectsContainer* ui = UiObjectsContainer::Instance();
+    return ui ? ui->nosBtn.get() : nullptr;
+}
+
+void VehicleNitro1::start() {
+    maxNitroValue = currentNitroValue;
+    if (!nvm) nvm = engine::findObjectOfType<platform::Haptics>();
+    if (!inputManager) inputManager = InputManager::Instance();
+    if (!cam) findCamera();
+    NitroClicked = false;
+    nitroresttime = 0;
+}
+
+// The camera beneath the gameplay camera rig: the registry's rig, else the run's, else any in the scene.
+void VehicleNitro1::findCamera() {
+    platform::CameraController* rig = nullptr;
+    GameObjectsContainer* objects = GameObjectsContainer::Instance();
+    if (objects) rig = objects->playerMainCameraScript.get();
+    if (!rig) {
+        if (GameManager* run = GameManager::Instance()) rig = run->cameraController.get();
+    }
+    if (!rig) rig = engine::findObjectOfType<platform::CameraController>();
+    if (rig) cam = rig->camera();
+    if (!cam && objects) cam = objects->playerMainCamera;
+}
+
+void VehicleNitro1::onEnable() {
+    if (!m_rigidbody) m_rigidbody = getComponent<engine::Rigidbody>();
+    UpdateNosBarAndText();
+}
+
+int VehicleNitro1::gameMode() const {
+    if (GameManager* run = GameManager::Instance()) return run->currentMode;
+    return PlayerPrefsHandler::CurrentMode();
+}
+
+void VehicleNitro1::UpdateNosBarAndText() {
+    GameManager* run = GameManager::Instance();
+    if (!run) return;  // no meter outside a run (the showroom's vehicles)
+    if (run->Nosbar) run->Nosbar->fillAmount = std::max(0.0f, std::fmod(currentNitroValue, 1.0f));
+    if (run->NosbarText) run->NosbarText->text = std::to_string(static_cast<int>(currentNitroValue));
+}
+
+void VehicleNitro1::setRaceLive(bool live, bool setAlpha) {
+    engine::ui::Button* race = RACE();
+    if (!race) return;
+    race->setInteractable(live);
+    if (!setAlpha) return;
+    engine::ui::Graphic* g = race->getComponent<engine::ui::Image>();
+    if (!g) g = race->graphic();
+    if (g) g->color.a = 1;
+}
+
+void VehicleNitro1::pushForward() {
+    if (!m_rigidbody) return;
+    const engine::Vec3 forward = m_rigidbody->transform().forward();
+    m_rigidbody->addForce(forward * value, mode == Mode::Impulse ? engine::ForceMode::VelocityChange
+                                                                  : engine::ForceMode::Acceleration);
+}
+
+void VehicleNitro1::fixedUpdate() {
+    if (onPhone()) {
+        phoneStep(engine::Time::deltaTime());
+    } else {
+        keyStep();
+    }
+}
+
+void VehicleNitro1::phoneStep(float dt) {
+    const bool refillMode = gameMode() == 1;
+    if (refillMode && currentNitroValue < maxNitroValue) {
+        nitroresttime += dt;
+    } else {
+        nitroresttime = 0;
+    }
+    if (currentNitroValue < maxNitroValue && refillMode && nitroresttime >= kRefillWait) {
+        // Not past the maximum: the last step of a refill would otherwise overfill the meter.
+        currentNitroValue = std::min(currentNitroValue + kRefillRate * dt, maxNitroValue);
+    }
+    if (mode == Mode::Acceleration && NitroClicked) {
+        currentNitroValue -= kBurnRate * dt;
+        UpdateNosBarAndText();
+        NitroButtonClickedDown1();
+        pushForward();
+    }
+    if (NitroClicked) return;
+    idleTail();
+}
+
+void VehicleNitro1::keyStep() {
+    const float dt = engine::Time::deltaTime();
+    // An empty meter does not burn: without this the key would burn forever and the meter count below 0.
+    const bool burning = Input::getKey(key) && currentNitroValue > kEmpty;
+    if (mode == Mode::Acceleration && burning) {
+        currentNitroValue -= kBurnRate * dt;
+        UpdateNosBarAndText();
+        isNitro = true;
+        setRaceLive(false, true);
+        NitroButtonClickedDown1();
+        pushForward();
+    }
+    if (burning) return;
+    idleTail();
+}
+
+void VehicleNitro1::idleTail() {
+    isNitro = false;
+    setRaceLive(true, false);
+    NitroButtonClickedUp1();
+}
+
+void VehicleNitro1::update() {
+    if (onPhone()) {
+        if (mode == Mode::Impulse && NitroClicked) pushForward();
+        if (currentNitroValue <= kEmpty) {
+            NitroClicked = false;
+            setRaceLive(true, false);
+        }
+        return;
+    }
+    if (mode == Mode::Impulse && Input::getKeyDown(key)) {
+        NitroClicked = true;
+        setRaceLive(false, false);
+        pushForward();
+    }
+    if (nitrobarimage && currentNitroValue < 1) {
+        currentNitroValue += kKeyPathRefillRate * engine::Time::deltaTime();
+        UpdateNosBarAndText();
+    }
+}
+
+void VehicleNitro1::NitroButtonClickedDown1() {
+    NitroClicked = true;
+    setRaceLive(false, false);
+    if (cam) {
+        if (cam->fieldOfView < EndLook) cam->fieldOfView += kWidenRate * engine::Time::deltaTime();
+        cam->fieldOfView = std::min(cam->fieldOfView, EndLook);
+    }
+    show(Car1AfterBurner1, true);
+    show(Car1AfterBurner2, true);
+    if (SpeedyEffect) SpeedyEffect->play();
+}
+
+void VehicleNitro1::NitroButtonClickedUp1() {
+    if (!isNitro && cam) {
+        if (cam->fieldOfView > startLook) cam->fieldOfView -= kNarrowRate * engine::Time::deltaTime();
+        // Narrowing may overshoot; the lens never rests below its normal view.
+        if (cam->fieldOfView < startLook) cam->fieldOfView = startLook;
+    }
+    NitroClicked = false;
+    setRaceLive(true, true);
+    show(Car1AfterBurner1, false);
+    show(Car1AfterBurner2, false);
+    if (SpeedyEffect) SpeedyEffect->stop();
+}
+
+void VehicleNitro1::onTriggerEnter(engine::Collider& other) {
+    engine::GameObject& pickup = other.gameObject();
+    if (pickup.compareTag("Nitor")) {
+        takePickup(pickup, false);
+    } else if (pickup.compareTag("AutoNitro")) {
+        takePickup(pickup, MainMenu::kidsmode);
+    }
+}
+
+void VehicleNitro1::takePickup(engine::GameObject& pickup, bool autoFire) {
+    GameManager* run = GameManager::Instance();
+    if (run && run->Nosbar) run->Nosbar->setEnabled(true);
+    if (!autoFire) {
+        if (engine::ui::Button* nos = Nos()) {
+            if (auto* anim = nos->getComponent<engine::Animator>()) anim->setEnabled(true);
+            engine::Transform& t = nos->transform();
+            if (t.childCount() > 0) t.child(0).gameObject().setActive(true);  // its highlight
+        }
+    }
+    if (nvm) nvm->MediumImpact();
+    if (nitroparticles) {
+        nitroparticles->setActive(true);
+        if (auto* effect = nitroparticles->getComponentInChildren<engine::ParticleSystem>()) effect->play();
+        if (auto* sound = nitroparticles->getComponentInChildren<engine::AudioSource>()) sound->play();
+    }
+    if (autoFire) {
+        NitroClicked = true;  // kids mode: the nitro fires by itself
+        playNosSound();
+    }
+    currentNitroValue = maxNitroValue;
+    UpdateNosBarAndText();
+    reactivenitro = &pickup;
+    hiddenPickups_.emplace_back(&pickup);
+    pickup.setActive(false);
+    invoke("Reactive", kReactiveDelay);
+}
+
+void VehicleNitro1::Reactive() {
+    // One scheduled call per pickup taken, all with the same delay, so the oldest is the one due.
+    engine::Ref<engine::GameObject> due = reactivenitro;
+    if (!hiddenPickups_.empty()) {
+        due = hiddenPickups_.front();
+        hiddenPickups_.pop_front();
+    }
+    show(due, true);
+}
+
+void VehicleNitro1::onCollisionEnter(const engine::Collision& collision) {
+    const bool pickup = (collision.gameObject && collision.gameObject->compareTag("Pickup")) ||
+                        (collision.rigidbody && collision.rigidbody->gameObject().compareTag("Pickup"));
+    if (!pickup || !Collide_Particle || !pos) return;
+    engine::instantiate(Collide_Particle, pos->position(), pos->rotation());
+}
+
+}  // namespace game
