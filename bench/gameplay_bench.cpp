@@ -1,7 +1,8 @@
 // A level being played, without drawing: one frame of "GamePlay" with the level loaded and the vehicle
 // driving (full throttle down the opening straight, put back at the start every few seconds), next to the
-// physics step of the same world; the frame's engine and physics shares as counters. And a whole level run
-// by the autopilot of the built game, with its real-time factor.
+// physics step of the same world; the frame's engine and physics shares as counters. And whole level runs
+// by the autopilot of the built game, with their real-time factors: the longest course, and a shooting
+// level (a shooting stop with balloons and the gun firing, and a flight in slow motion).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -31,6 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kLevel = 19;          // the longest course, with the most pieces
+constexpr int kShootingLevel = 13;  // a shooting stop and a flight
 constexpr int kFramesPerLap = 240;  // four seconds of full throttle stay on the opening straight
 
 std::filesystem::path contentDir() {
@@ -49,10 +51,9 @@ public:
         engine_ = std::make_unique<engine::Engine>(options);
         engine::PlayerPrefs::setInt("currentLevel", kLevel);
         engine::PlayerPrefs::setInt("CurrentVehicle", 0);
+        // The launch scene goes on to "GamePlay" by itself.
         engine_->scenes().openScene("Launch");
-        engine_->frame(kFrame);
-        engine_->scenes().loadScene("GamePlay");
-        engine_->frame(kFrame);
+        engine_->runUntil([] { return game::GameManager::Instance() != nullptr; }, 10, kFrame);
         game_ = game::GameManager::Instance();
         ready_ = game_ && engine_->runUntil([&] { return !game_->assetsAreaLoading->activeInHierarchy(); },
                                             60, kFrame);
@@ -147,15 +148,15 @@ std::filesystem::path gameBinary() {
     return std::filesystem::path(self).parent_path().parent_path() / "app" / "stunts";
 }
 
-// A whole level as `stunts --headless --level 19 --vehicle 0 --autopilot` plays it: loading, driving to the
+// A whole level as `stunts --headless --level N --vehicle 0 --autopilot` plays it: loading, driving to the
 // finish, the completion panel's count-up. The real-time factor is the game's own figure for the run.
-void autopilotLevel(benchmark::State& state) {
+void autopilotLevel(benchmark::State& state, int level) {
     const auto bin = gameBinary();
     if (bin.empty() || !std::filesystem::exists(bin)) {
         state.SkipWithError("no built game next to the benchmark; set STUNTS_BIN");
         return;
     }
-    const std::string command = bin.string() + " --headless --level " + std::to_string(kLevel) +
+    const std::string command = bin.string() + " --headless --level " + std::to_string(level) +
                                 " --vehicle 0 --autopilot --content " + contentDir().string() + " 2>&1";
     double factor = 0, gameSeconds = 0;
     for (auto _ : state) {
@@ -177,6 +178,13 @@ void autopilotLevel(benchmark::State& state) {
     state.counters["real_time_factor"] = factor;
     state.counters["game_seconds"] = gameSeconds;
 }
-BENCHMARK(autopilotLevel)->Name("Engine/autopilot_level19_run")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(autopilotLevel, level19, kLevel)
+    ->Name("Engine/autopilot_level19_run")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(autopilotLevel, level13, kShootingLevel)
+    ->Name("Engine/autopilot_level13_run")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

@@ -11,10 +11,12 @@
 #include "data/DatabaseManager.h"
 #include "data/PlayerPrefsHandler.h"
 #include "engine/base/Log.h"
+#include "engine/content/AssetDatabase.h"
 #include "engine/frame/Engine.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/scene/Find.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Text.h"
@@ -23,7 +25,12 @@
 #include "play/GameManager.h"
 #include "play/GameObjectsContainer.h"
 #include "play/LevelInfo.h"
+#include "play/pickups/AirScoreCounter.h"
+#include "play/pickups/PickUp_Class.h"
 #include "vehicle/AutoDrive.h"
+#include "vehicle/InputManager.h"
+#include "vehicle/nitro/VehicleNitro1.h"
+#include "vehicle/stability/CarForceFullPositionAssigner.h"
 
 namespace app {
 
@@ -33,10 +40,15 @@ namespace math = engine::math;
 namespace {
 
 constexpr const char* kHud = "Canvas/Gameplay";
-// On-screen controls held by the phone driver.
-constexpr const char* kPhoneButtons[4] = {"Canvas/Gameplay/Pedals/Race", "Canvas/Gameplay/Pedals/Brake",
-                                          "Canvas/Gameplay/Steering/Left", "Canvas/Gameplay/Steering/Right"};
+// On-screen controls held by the phone driver; the desktop driver holds the fire button with the mouse.
+constexpr const char* kPhoneButtons[6] = {"Canvas/Gameplay/Pedals/Race",    "Canvas/Gameplay/Pedals/Brake",
+                                          "Canvas/Gameplay/Steering/Left",  "Canvas/Gameplay/Steering/Right",
+                                          "Canvas/Gameplay/Pedals/Nitro",   "Canvas/Gameplay/Weapons/Shoot"};
+enum Button { kRace, kBrake, kLeft, kRight, kNitroButton, kFireButton };
 constexpr int kPulseFrames = 2;
+// Full-lock taps saturate the tyres, so they turn the vehicle less than the share of time they are held
+// suggests; the phone driver asks for this much more.
+constexpr float kTapSteerGain = 3;
 constexpr int kFirstFinger = 1;  // one finger a button, in the order of kPhoneButtons
 constexpr int kTapFinger = 9;
 constexpr float kStickDeadZone = 0.2f;  // just above the input axes' 0.19
@@ -89,6 +101,11 @@ Vec3 pointAt(const std::vector<Vec3>& route, const std::vector<float>& lengths, 
 }
 
 bool shown(const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); }
+
+bool shownAt(const char* path) {
+    engine::GameObject* o = engine::ui::UiTestDriver::find(path);
+    return o && o->activeInHierarchy();
+}
 
 }  // namespace
 
@@ -160,6 +177,8 @@ bool Autopilot::bind() {
     if (!route || route->Points.size() < 2 || !physics) return false;
     vehicle_ = g->vehicleObj.get();
     physics_ = physics;
+    nitro_ = vehicle_->getComponent<game::VehicleNitro1>();
+    placement_ = vehicle_->getComponent<game::CarForceFullPositionAssigner>();
     for (size_t i = 0; i < route->Points.size(); ++i) route_.push_back(route->worldPoint(i));
     lengths_.assign(1, 0.0f);
     for (size_t i = 1; i < route_.size(); ++i) {
@@ -197,6 +216,18 @@ Autopilot::Controls Autopilot::decide(float dt) {
         progress_ = locate(route_, position, progress_.segment > 0 ? progress_.segment - 1 : 0, 6);
     }
 
+    followStunt(dt);
+    if (stunt_ == Stunt::Flight || stunt_ == Stunt::Shooting) {
+        // Hands off while the course holds the vehicle: a steering input nudges it sideways in a flight,
+        // and a shooting stop is no lack of progress.
+        c.fire = stunt_ == Stunt::Shooting;
+        stuckFor_ = 0;
+        blockedFor_ = 0;
+        reversingFor_ = 0;
+        overturnedFor_ = 0;
+        return c;
+    }
+
     const float v = physics_->speed();
     const Vec3 target = pointAt(route_, lengths_, progress_.along + kLookahead + 0.55f * std::abs(v));
     const Vec3 toTarget = target - position;
@@ -218,6 +249,7 @@ Autopilot::Controls Autopilot::decide(float dt) {
     const float wanted = speedLimit(route_, lengths_, progress_.along, phone_ ? kTapCornerGrip : kCornerGrip);
     c.pedal = clamp1((wanted - v) * 0.5f);
     if (v < -0.5f) c.pedal = 1;  // rolling back: the throttle stops it first
+    c.nitro = wantsNitro(v, wanted);
 
     // Nose against a wall: back off for a moment, turning the nose toward the route.
     if (reversingFor_ > 0) {
@@ -237,7 +269,10 @@ Autopilot::Controls Autopilot::decide(float dt) {
 
     // Progress, and what to do when there is none. Sliding along beside the course is no progress.
     const bool offCourse = std::abs(progress_.offset) > kOffCourseOffset;
-    if (progress_.along > bestAlong_ + kStuckProgress && !offCourse) {
+    if (stunt_ == Stunt::DriveOn) {
+        // Still in the shooting mode: on a phone the pedals come back only when it ends.
+        stuckFor_ = 0;
+    } else if (progress_.along > bestAlong_ + kStuckProgress && !offCourse) {
         bestAlong_ = progress_.along;
         stuckFor_ = 0;
     } else {
@@ -259,6 +294,34 @@ Autopilot::Controls Autopilot::decide(float dt) {
     return c;
 }
 
+void Autopilot::followStunt(float dt) {
+    const bool carried = placement_ && (placement_->assignPositionFlag || placement_->assignRotationFlag);
+    const bool shootingView = physics_->viewState == platform::ViewState::Shooting;
+    if (carried) {
+        stunt_ = Stunt::Flight;
+    } else if (!shootingView) {
+        stunt_ = Stunt::None;
+    } else if (stunt_ != Stunt::Shooting && stunt_ != Stunt::DriveOn) {
+        stunt_ = Stunt::Shooting;
+        shootingFor_ = 0;
+    } else if (stunt_ == Stunt::Shooting && (shootingFor_ += dt) >= kShootingSeconds) {
+        stunt_ = Stunt::DriveOn;
+    }
+}
+
+bool Autopilot::wantsNitro(float v, float wanted) {
+    // Only on a straight (nothing ahead asks for less than cruising), on the ground, from a meter with
+    // something left in it.
+    const bool may = nitro_ && stunt_ == Stunt::None && physics_->isGrounded() && reversingFor_ <= 0 &&
+                     wanted >= kCruiseSpeed && nitro_->currentNitroValue > kNitroReserve;
+    if (!may || v > wanted - kNitroUntil) {
+        nitroOn_ = false;
+    } else if (v < wanted - kNitroFrom) {
+        nitroOn_ = true;
+    }
+    return nitroOn_;
+}
+
 void Autopilot::feed(const Controls& c) {
     if (tapCooldown_ > 0) --tapCooldown_;
     if (phone_) {
@@ -273,6 +336,11 @@ void Autopilot::feedDesktop(const Controls& c) {
     engine::InputSystem& in = engine_.input();
     in.feedGamepadAxis(engine::GamepadAxis::LeftStickX, quantise(c.steer, steerDebt_));
     in.feedGamepadAxis(engine::GamepadAxis::LeftStickY, c.pedal);
+    if (c.nitro != nitroKeyHeld_) {
+        in.feedKey(nitro_ ? nitro_->key : engine::KeyCode::N, c.nitro);
+        nitroKeyHeld_ = c.nitro;
+    }
+    holdFireWithMouse(c.fire);
     if (c.uprightVehicle) {
         in.feedKey(engine::KeyCode::Return, true);
         in.feedKey(engine::KeyCode::Return, false);  // waits for the next frame: one press
@@ -282,9 +350,12 @@ void Autopilot::feedDesktop(const Controls& c) {
 void Autopilot::feedPhone(const Controls& c) {
     // Buttons are all or nothing: hold one for the share of frames the steering asks for, in pulses of at
     // least two frames (the tyres need that long to bite), never against the way it asks to turn.
-    const float owed = std::clamp(steerDebt_ + c.steer, -1.0f, 1.0f);
+    const float owed = std::clamp(steerDebt_ + c.steer * kTapSteerGain, -1.0f, 1.0f);
     int steer = steerOut_;
-    if (++steerFrames_ >= kPulseFrames) {
+    if (stunt_ == Stunt::Flight || stunt_ == Stunt::Shooting) {
+        steer = 0;  // at once: a held steering button nudges a carried vehicle every frame
+        steerFrames_ = 0;
+    } else if (++steerFrames_ >= kPulseFrames) {
         int next = owed >= 0.5f ? 1 : owed <= -0.5f ? -1 : 0;
         if (next * c.steer < 0) next = 0;
         if (next != steer) {
@@ -292,16 +363,20 @@ void Autopilot::feedPhone(const Controls& c) {
             steerFrames_ = 0;
         }
     }
-    steerDebt_ = owed - static_cast<float>(steer);
+    steerDebt_ = stunt_ == Stunt::None || stunt_ == Stunt::DriveOn ? owed - static_cast<float>(steer) : 0;
     steerOut_ = steer;
     // A full brake takes all the tyres' grip, so while moving it waits for the steering button to be let go
     // (at a standstill the brake button reverses, steering and all).
     const bool braking = c.pedal < -0.15f && (steer == 0 || physics_->speed() < 1);
-    const bool want[4] = {c.pedal > 0.15f, braking, steer<0, steer> 0};
-    for (int i = 0; i < 4; ++i) {
+    const bool want[6] = {c.pedal > 0.15f, braking, steer < 0, steer > 0, c.nitro, c.fire};
+    for (int i = 0; i < 6; ++i) {
+        // A hidden control takes no touch (the shooting mode hides the pedals): let go of it, and press it
+        // again once it is back.
+        const bool wanted = want[i] && shownAt(kPhoneButtons[i]);
         // Left and right change over through a frame with neither held, so their values never cross.
-        if (want[i] && !buttonHeld_[i] && i >= 2 && buttonHeld_[5 - i]) continue;
-        if (want[i] != buttonHeld_[i]) holdButton(i, kPhoneButtons[i], want[i]);
+        if (wanted && !buttonHeld_[i] && (i == kLeft || i == kRight) && buttonHeld_[kLeft + kRight - i])
+            continue;
+        if (wanted != buttonHeld_[i]) holdButton(i, wanted);
     }
     if (c.uprightVehicle) {
         engine_.input().feedKey(engine::KeyCode::Return, true);
@@ -309,16 +384,28 @@ void Autopilot::feedPhone(const Controls& c) {
     }
 }
 
-void Autopilot::holdButton(int button, const std::string& path, bool down) {
-    const auto centre = engine::ui::UiTestDriver::centreOf(path);
+void Autopilot::holdButton(int button, bool down) {
+    const auto centre = engine::ui::UiTestDriver::centreOf(kPhoneButtons[button]);
     if (!centre) return;
     engine_.input().feedTouch(kFirstFinger + button, *centre,
                               down ? engine::TouchPhase::Began : engine::TouchPhase::Ended);
     buttonHeld_[button] = down;
 }
 
+void Autopilot::holdFireWithMouse(bool down) {
+    if (down == mouseFireHeld_ || (down && !shownAt(kPhoneButtons[kFireButton]))) return;
+    engine::InputSystem& in = engine_.input();
+    if (down) {
+        const auto centre = engine::ui::UiTestDriver::centreOf(kPhoneButtons[kFireButton]);
+        if (!centre) return;
+        in.feedMouseMove(*centre);
+    }
+    in.feedMouseButton(0, down);
+    mouseFireHeld_ = down;
+}
+
 void Autopilot::tap(const std::string& path) {
-    if (tapCooldown_ > 0) return;
+    if (tapCooldown_ > 0 || mouseFireHeld_) return;
     const auto centre = engine::ui::UiTestDriver::centreOf(path);
     if (!centre) return;
     engine::InputSystem& in = engine_.input();
@@ -351,10 +438,21 @@ public:
             placed_ = true;
             startTime_ = gameTime;
             collectCheckpoints(*g);
-            log("level %d started with vehicle %d: %zu checkpoints, route %.0f m", g->currentLevel,
-                g->currentVehicle, checkpoints_.size(), pilot_.routeLength());
+            collectStars();
+            log("level %d started with vehicle %d: %zu checkpoints, %zu stars, route %.0f m", g->currentLevel,
+                g->currentVehicle, checkpoints_.size(), stars_.size(), pilot_.routeLength());
         }
         if (!placed_) return;
+        const double t = gameTime - startTime_;
+        watchStunts(t);
+        // A star goes when it is collected.
+        starsCollected_ =
+            static_cast<int>(std::count_if(stars_.begin(), stars_.end(), [](const auto& s) { return !s; }));
+        if (game::VehicleNitro1::NitroClicked) nitroSeconds_ += engine::Engine::current().time().deltaTime;
+        if (game::GameObjectsContainer* objects = game::GameObjectsContainer::Instance();
+            objects && objects->airScoreCounterInstance) {
+            longestAir_ = std::max(longestAir_, objects->airScoreCounterInstance->score);
+        }
         if (g->vehicleObj && !g->isGameOver) passCheckpoints(g->vehicleObj->transform().position(), gameTime);
         if (g->livesCounter != lives_) {
             lives_ = g->livesCounter;
@@ -380,6 +478,10 @@ public:
     }
 
     [[nodiscard]] int livesUsed() const { return 3 - lives_; }
+    [[nodiscard]] int starsCollected() const { return starsCollected_; }
+    [[nodiscard]] int starsOnCourse() const { return static_cast<int>(stars_.size()); }
+    [[nodiscard]] double nitroSeconds() const { return nitroSeconds_; }
+    [[nodiscard]] float longestAir() const { return longestAir_; }
 
     template <class... A>
     static void log(const char* format, A... args) {
@@ -405,6 +507,38 @@ private:
         }
     }
 
+    // The stars on the course: the pickups that pay through the star channel.
+    void collectStars() {
+        const auto channel = engine::AssetDatabase::current().get<game::GameEvent>("StarPicked");
+        for (game::PickUp_Class* star : engine::findObjectsOfType<game::PickUp_Class>()) {
+            if (star->eventToCall == channel) stars_.emplace_back(star);
+        }
+    }
+
+    void watchStunts(double t) {
+        const Stunt now = pilot_.stunt();
+        if (now == stunt_) return;
+        if (now == Stunt::Flight) log("forced flight at %.1f s", t);
+        if (now == Stunt::Shooting) {
+            log("shooting stop at %.1f s", t);
+            shotsBefore_ = shotsFired();
+        }
+        if (stunt_ == Stunt::Shooting)
+            log("drives on at %.1f s after %d shots", t, shotsFired() - shotsBefore_);
+        stunt_ = now;
+    }
+
+    // Bullets the vehicle's launchers have fired so far.
+    static int shotsFired() {
+        game::InputManager* input = game::InputManager::Instance();
+        int shots = 0;
+        if (input) {
+            for (const auto& launcher : input->playerWeaponsLuanchersBullets)
+                shots += launcher ? launcher->shotsFired() : 0;
+        }
+        return shots;
+    }
+
     void passCheckpoints(Vec3 p, double gameTime) {
         for (size_t i = 0; i < checkpoints_.size(); ++i) {
             Gate& gate = checkpoints_[i];
@@ -420,6 +554,12 @@ private:
 
     Autopilot& pilot_;
     std::vector<Gate> checkpoints_;
+    std::vector<engine::Ref<game::PickUp_Class>> stars_;
+    int starsCollected_ = 0;
+    double nitroSeconds_ = 0;
+    float longestAir_ = 0;
+    Stunt stunt_ = Stunt::None;
+    int shotsBefore_ = 0;
     bool placed_ = false;
     bool gameOver_ = false;
     int lives_ = 3;
@@ -499,13 +639,14 @@ int drive(const RunOptions& options) {
     const char* result = ending == Ending::Completed ? "completed"
                          : ending == Ending::Failed  ? "failed"
                                                      : "no ending";
-    char summary[320];
+    char summary[400];
     std::snprintf(
         summary, sizeof summary,
         "autopilot summary: %s level %d vehicle %d, game time %.2f s, wall time %.3f s, %.0fx real time, "
-        "coins %d -> %d, lives used %d",
+        "coins %d -> %d, lives used %d, stars %d of %d, nitro %.1f s, longest air %.0fm",
         result, options.level, options.vehicle, game, wall, wall > 0 ? game / wall : 0.0, coinsBefore,
-        coinsAfter, watch.livesUsed());
+        coinsAfter, watch.livesUsed(), watch.starsCollected(), watch.starsOnCourse(), watch.nitroSeconds(),
+        watch.longestAir());
     engine::Log::info(summary);
     if (ending == Ending::None) {
         engine::Log::error("autopilot: no completion or failure within " + std::to_string(int(kTimeLimit)) +

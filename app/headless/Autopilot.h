@@ -1,8 +1,10 @@
 #pragma once
 // The autopilot: a driver for headless runs and tests. It works the controls a player works, never the
-// vehicle itself: on the desktop the input axes (as a gamepad's left stick), on a phone the on-screen
-// buttons through touches and the UI's hit testing. It follows the level's route points (AutoDrive) and,
-// when it gets stuck, presses the reset button like a player would.
+// vehicle itself: on the desktop the input axes (as a gamepad's left stick), the nitro key and the mouse,
+// on a phone the on-screen buttons through touches and the UI's hit testing. It follows the level's route
+// points (AutoDrive), burns nitro to get up to speed on straights, lets go of the steering while the course
+// carries the vehicle through a forced flight, holds the fire button while the vehicle is held in a
+// shooting area and then drives on, and when it gets stuck presses the reset button like a player would.
 
 #include <string>
 #include <vector>
@@ -22,6 +24,11 @@ namespace platform {
 class VehicleController;
 }
 
+namespace game {
+class CarForceFullPositionAssigner;
+class VehicleNitro1;
+}  // namespace game
+
 namespace app {
 
 // How far a route is followed, and how the vehicle is doing on it; shared with the tests.
@@ -31,12 +38,22 @@ struct RouteProgress {
     float offset = 0;    // metres from the route, sideways
 };
 
+// What the course is doing with the vehicle, as the driver sees it.
+enum class Stunt {
+    None,
+    Flight,    // carried toward a point over a gap (the body is paused)
+    Shooting,  // stopped and held in a shooting area, fire held
+    DriveOn,   // done shooting, driving out of the area before the mode ends
+};
+
 class Autopilot {
 public:
     // The controls of one frame, as the driver wants them: steering -1..1, pedal -1 (brake) .. 1 (throttle).
     struct Controls {
         float steer = 0;
         float pedal = 0;
+        bool nitro = false;         // the nitro key or button held
+        bool fire = false;          // the fire button held
         bool resetVehicle = false;  // the on-screen reset button: back to the last saved point, costs a life
         bool uprightVehicle = false;  // the reset key: stands the vehicle up where it is
     };
@@ -50,6 +67,14 @@ public:
     static constexpr float kStuckProgress = 2;     // metres that count as progress
     static constexpr float kBlockedSeconds = 1;    // pushing without moving before backing off
     static constexpr float kReverseSeconds = 1.2f;
+    // Nitro while this far below the speed the route allows on a straight, until this close to it, and
+    // never from the last of the meter.
+    static constexpr float kNitroFrom = 4;     // m/s
+    static constexpr float kNitroUntil = 1.5f;  // m/s
+    static constexpr float kNitroReserve = 0.2f;
+    // A shooting area stops the vehicle and puts it on its mark within 1.2 s; fire is held until this long
+    // after entering, then the driver goes on.
+    static constexpr float kShootingSeconds = 3.5f;
 
     explicit Autopilot(engine::Engine& engine);
     Autopilot(const Autopilot&) = delete;
@@ -65,6 +90,7 @@ public:
     // What the driver asked for in the last frame.
     [[nodiscard]] const Controls& controls() const noexcept { return controls_; }
     [[nodiscard]] int resetsPressed() const noexcept { return resets_; }
+    [[nodiscard]] Stunt stunt() const noexcept { return stunt_; }
 
     // Where on the polyline `route` the point `p` lies, searching segments from `from` onward (x-z plane).
     [[nodiscard]] static RouteProgress locate(const std::vector<engine::Vec3>& route, engine::Vec3 p,
@@ -77,16 +103,22 @@ public:
 private:
     bool bind();
     Controls decide(float dt);
+    // The course's hold on the vehicle this frame: a flight, a shooting stop, or none.
+    void followStunt(float dt);
+    [[nodiscard]] bool wantsNitro(float v, float wanted);
     void feed(const Controls& c);
     void feedDesktop(const Controls& c);
     void feedPhone(const Controls& c);
     void tap(const std::string& path);
-    void holdButton(int button, const std::string& path, bool down);
+    void holdButton(int button, bool down);
+    void holdFireWithMouse(bool down);
 
     engine::Engine& engine_;
     bool phone_ = false;
     engine::Ref<engine::GameObject> vehicle_;
     engine::Ref<platform::VehicleController> physics_;
+    engine::Ref<game::VehicleNitro1> nitro_;
+    engine::Ref<game::CarForceFullPositionAssigner> placement_;
     std::vector<engine::Vec3> route_;
     std::vector<float> lengths_;  // arc length at each point
     RouteProgress progress_;
@@ -100,11 +132,14 @@ private:
     float reverseSteer_ = 0;
     float steerDebt_ = 0;  // the part of small steering values the stick's dead zone would swallow
     int resets_ = 0;
-    bool buttonHeld_[4] = {};  // race, brake, left, right (phone)
-    int fingers_[4] = {};
+    Stunt stunt_ = Stunt::None;
+    float shootingFor_ = 0;  // seconds since the vehicle entered the shooting area
+    bool nitroOn_ = false;
+    bool nitroKeyHeld_ = false;
+    bool mouseFireHeld_ = false;
+    bool buttonHeld_[6] = {};  // race, brake, left, right, nitro, fire (phone)
     int steerOut_ = 0;  // the steering button held: -1 left, 1 right
     int steerFrames_ = 0;
-    int presses_[4] = {};
     int tapCooldown_ = 0;
 };
 

@@ -40,6 +40,7 @@ void ParticleSystem::reflect(TypeBuilder<ParticleSystem>& b) {
         .field("shape", &ParticleSystem::shape)
         .field("simulationSpace", &ParticleSystem::simulationSpace)
         .field("randomSeed", &ParticleSystem::randomSeed)
+        .field("stopAction", &ParticleSystem::stopAction)
         .op("Play", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::play))
         .op("Stop", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::stop))
         .op("Clear", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::clear));
@@ -115,7 +116,10 @@ void ParticleSystem::simulate(float dt) {
             if (!loop && to >= duration) emitting_ = false;
         }
     }
-    if (!emitting_ && particles_.empty()) playing_ = false;
+    if (playing_ && !emitting_ && particles_.empty()) {
+        playing_ = false;
+        if (stopAction == ParticleStopAction::Destroy) destroy(&gameObject());
+    }
 }
 
 void ParticleSystem::emitBetween(double from, double to, bool includeFrom) {

@@ -32,6 +32,9 @@ struct ParticleShapeModule {
 
 enum class ParticleSimulationSpace { Local = 0, World = 1 };
 
+// What a system does when its play ends by itself (a single cycle emitted and its particles gone).
+enum class ParticleStopAction { None = 0, Destroy = 1 };
+
 struct Particle {
     Vec3 position{0, 0, 0};  // in the simulation space
     Vec3 velocity{0, 0, 0};
@@ -58,6 +61,7 @@ public:
     ParticleShapeModule shape;
     ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::Local;
     uint32_t randomSeed = 0;  // 0: drawn from the engine's random source
+    ParticleStopAction stopAction = ParticleStopAction::None;  // Destroy: spawned one-shot effects clean up
 
     static void reflect(TypeBuilder<ParticleSystem>& b);
 

@@ -1,9 +1,11 @@
 // The built game driven by its autopilot, headless, as `stunts --headless --level N --vehicle V --autopilot`:
 // every level to its completion panel with the first and the last vehicle, one progress store each, checking
-// what a completed level leaves stored; the phone's on-screen controls; selections that do not exist.
+// what a completed level leaves stored and what the run collected and did on the way (stars, nitro, air
+// score, flights, shooting stops); the phone's on-screen controls; selections that do not exist.
 #include "E2eSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "data/GameConstants.h"
 #include "engine/storage/SettingsStore.h"
@@ -21,6 +23,63 @@ int levelReward(int level) {
     }
     ADD_FAILURE() << "level " << level << " has no LevelInfo";
     return 0;
+}
+
+// What a level's template holds for the run: its forced flights and shooting areas.
+struct Stunts {
+    int flights = 0, shootingAreas = 0;
+};
+
+Stunts levelStunts(int level) {
+    Stunts s;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+        for (const auto& c : o.value("components", nlohmann::json::array())) {
+            if (c["type"] != "OnTriggerReation") continue;
+            const int action = c["fields"].value("action", 0);
+            s.flights += action == 3 || action == 5;
+            s.shootingAreas += action == 9;
+        }
+        for (const auto& child : o.value("children", nlohmann::json::array())) walk(child);
+    };
+    walk(contentFile("templates/Level" + std::to_string(level) + ".json")["objects"][0]);
+    return s;
+}
+
+// The numbers of the run's summary line.
+struct Summary {
+    int coinsBefore = -1, coinsAfter = -1, livesUsed = -1, stars = -1, starsOnCourse = -1, air = -1;
+    double nitro = -1;
+};
+
+Summary summaryOf(const std::string& output) {
+    Summary s;
+    const auto at = output.find("coins ", output.find("autopilot summary:"));
+    if (at != std::string::npos) {
+        std::sscanf(output.c_str() + at,
+                    "coins %d -> %d, lives used %d, stars %d of %d, nitro %lf s, longest air %dm",
+                    &s.coinsBefore, &s.coinsAfter, &s.livesUsed, &s.stars, &s.starsOnCourse, &s.nitro,
+                    &s.air);
+    }
+    return s;
+}
+
+int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Bullets fired in each shooting stop, from its "drives on ... after N shots" line.
+std::vector<int> shotsPerStop(const std::string& output) {
+    std::vector<int> shots;
+    for (auto at = output.find("autopilot: drives on at"); at != std::string::npos;
+         at = output.find("autopilot: drives on at", at + 1)) {
+        double t = 0;
+        int n = -1;
+        std::sscanf(output.c_str() + at, "autopilot: drives on at %lf s after %d shots", &t, &n);
+        shots.push_back(n);
+    }
+    return shots;
 }
 
 struct Stored {
@@ -43,45 +102,73 @@ std::string autopilot(int level, int vehicle, const std::filesystem::path& dir,
 
 class EveryLevel : public ::testing::TestWithParam<int> {};
 
-// Levels in order, as a player unlocks them: each completion credits its reward, unlocks the next level
-// and adds to the earnings.
+// Levels in order, as a player unlocks them: each completion credits its reward and the stars collected,
+// unlocks the next level and adds the reward to the earnings. Every flight of the course carries the vehicle
+// and every shooting area stops it to shoot.
 TEST_P(EveryLevel, IsDrivenToItsCompletionPanel) {
     const int vehicle = GetParam();
     TempDir dir("vehicle" + std::to_string(vehicle));
     int coins = kFreshCoins, earnings = 0;
     for (int level = 0; level < kLevels; ++level) {
         const GameRun run = runGame(autopilot(level, vehicle, dir.path()));
-        const std::string summary = "autopilot summary: completed level " + std::to_string(level) +
-                                    " vehicle " + std::to_string(vehicle);
+        const std::string completed = "autopilot summary: completed level " + std::to_string(level) +
+                                      " vehicle " + std::to_string(vehicle);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        ASSERT_NE(run.output.find(summary), std::string::npos) << run.output;
+        ASSERT_NE(run.output.find(completed), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("scene loaded: Env" + std::to_string(level) + " (additive)"),
                   std::string::npos);
         EXPECT_NE(run.output.find("autopilot: finish reached"), std::string::npos) << run.output;
 
+        const Summary summary = summaryOf(run.output);
+        EXPECT_GT(summary.stars, 0) << run.output;
+        EXPECT_LE(summary.stars, summary.starsOnCourse);
+        EXPECT_GT(summary.nitro, 0) << "the nitro key never burned";
+        const Stunts stunts = levelStunts(level);
+        if (level > 0) {
+            EXPECT_GT(summary.air, 0) << "no counted jump";
+        }
+        // A reset before a flight drives it again.
+        const int flown = count(run.output, "autopilot: forced flight at");
+        EXPECT_TRUE(summary.livesUsed == 0 ? flown == stunts.flights : flown >= stunts.flights) << run.output;
+        EXPECT_EQ(count(run.output, "autopilot: shooting stop at"), stunts.shootingAreas) << run.output;
+        for (int shots : shotsPerStop(run.output))
+            EXPECT_GT(shots, 0) << "the held fire button fired nothing";
+
         const int reward = levelReward(level);
-        coins += reward;
+        const int before = coins;
+        coins += reward + 100 * summary.stars;
         earnings += reward;
         const Stored stored = readStore(dir.path());
         EXPECT_EQ(stored.coins, coins) << "level " << level;
         EXPECT_EQ(stored.unlocked, std::min(level + 2, kLevels)) << "level " << level;
         EXPECT_EQ(stored.earnings, earnings) << "level " << level;
-        EXPECT_NE(run.output.find("coins " + std::to_string(coins - reward) + " -> " + std::to_string(coins)),
-                  std::string::npos)
-            << run.output;
+        EXPECT_EQ(summary.coinsBefore, before);
+        EXPECT_EQ(summary.coinsAfter, coins);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstAndLastVehicle, EveryLevel, ::testing::Values(0, 12),
                          [](const auto& info) { return "Vehicle" + std::to_string(info.param); });
 
+// The nitro and fire buttons by touch too; on a shooting level the pedals come back by themselves, as the
+// phone hides them while the vehicle is held to shoot.
 TEST(AutopilotRun, OnAPhoneDrivesWithTheOnScreenButtons) {
-    TempDir dir("phone");
-    const GameRun run = runGame(autopilot(7, 3, dir.path(), " --platform android"));
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("autopilot summary: completed level 7 vehicle 3"), std::string::npos)
-        << run.output;
-    EXPECT_EQ(readStore(dir.path()).coins, kFreshCoins + levelReward(7));
+    for (int level : {2, 7}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        TempDir dir("phone" + std::to_string(level));
+        const GameRun run = runGame(autopilot(level, 3, dir.path(), " --platform android"));
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(
+            run.output.find("autopilot summary: completed level " + std::to_string(level) + " vehicle 3"),
+            std::string::npos)
+            << run.output;
+        const Summary summary = summaryOf(run.output);
+        EXPECT_GT(summary.stars, 0);
+        EXPECT_GT(summary.nitro, 0) << "the nitro button never burned";
+        EXPECT_EQ(readStore(dir.path()).coins, kFreshCoins + levelReward(level) + 100 * summary.stars);
+        for (int shots : shotsPerStop(run.output)) EXPECT_GT(shots, 0) << "the fire button fired nothing";
+        EXPECT_EQ(shotsPerStop(run.output).size(), static_cast<size_t>(levelStunts(level).shootingAreas));
+    }
 }
 
 TEST(AutopilotRun, SelectionsThatDoNotExistAreErrors) {

@@ -241,3 +241,237 @@ TEST_F(ContentTemplates, EachLevelHasItsStartCheckpointsRouteFinishAndReward) {
 
 }  // namespace
 }  // namespace e2e
+
+// ---- the vehicles' stunt gear, and what the gameplay scene and the vehicle answer to the course ----------
+
+#include "core/GameEvent.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/audio/AudioSource.h"
+#include "platform/vehicle/RigidbodyPause.h"
+#include "platform/weapons/WeaponLauncher.h"
+#include "play/UiObjectsContainer.h"
+#include "play/pickups/Gun.h"
+#include "play/pickups/GunPickUpController.h"
+#include "vehicle/nitro/VehicleNitro1.h"
+#include "vehicle/stability/CarBalance.h"
+#include "vehicle/stability/CarForceFullPositionAssigner.h"
+#include "vehicle/stability/WheelRotate.h"
+
+namespace e2e {
+namespace {
+
+std::shared_ptr<game::GameEvent> channel(const char* name) {
+    return engine::AssetDatabase::current().get<game::GameEvent>(name);
+}
+
+// The wheel colliders and the models WheelRotate puts on them, in the order FL, FR, BL, BR.
+std::vector<std::pair<engine::WheelCollider*, engine::Transform*>> wheelPairs(const game::WheelRotate& w) {
+    return {{w.wheelFL.get(), w.wheelFLTrans.get()},
+            {w.wheelFR.get(), w.wheelFRTrans.get()},
+            {w.wheelBL.get(), w.wheelBLTrans.get()},
+            {w.wheelBR.get(), w.wheelBRTrans.get()}};
+}
+
+TEST_F(ContentTemplates, EachVehicleCarriesItsStuntGearWired) {
+    for (int i = 0; i < 13; ++i) {
+        SCOPED_TRACE("Vehicle" + std::to_string(i));
+        auto v = build("Vehicle" + std::to_string(i));
+
+        // Pickups and course triggers read the entering collider's own tag.
+        for (auto* c : v->getComponentsInChildren<engine::Collider>(true))
+            EXPECT_EQ(c->gameObject().tag(), "Player");
+
+        auto* nitro = v->getComponent<game::VehicleNitro1>();
+        ASSERT_NE(nitro, nullptr);
+        EXPECT_GE(nitro->currentNitroValue, 3);
+        EXPECT_LE(nitro->currentNitroValue, 5);
+        EXPECT_GT(nitro->EndLook, nitro->startLook);
+        ASSERT_TRUE(nitro->SpeedyEffect && nitro->Car1AfterBurner1 && nitro->Car1AfterBurner2 && nitro->pos);
+        EXPECT_FALSE(nitro->Car1AfterBurner1->activeSelf() || nitro->Car1AfterBurner2->activeSelf());
+        ASSERT_TRUE(nitro->nitroparticles);
+        EXPECT_TRUE(nitro->nitroparticles->getComponentInChildren<engine::ParticleSystem>(true));
+        EXPECT_TRUE(nitro->nitroparticles->getComponentInChildren<engine::AudioSource>(true));
+        EXPECT_TRUE(nitro->Collide_Particle);
+
+        auto* balance = v->getComponent<game::CarBalance>();
+        ASSERT_NE(balance, nullptr);
+        EXPECT_TRUE(balance->doNormilization);
+        EXPECT_EQ(balance->groundedEvent, channel("VehicleLanded"));
+        auto* placement = v->getComponent<game::CarForceFullPositionAssigner>();
+        ASSERT_NE(placement, nullptr);
+        EXPECT_EQ(placement->rbPause.get(), v->getComponent<platform::RigidbodyPause>());
+
+        // On the vehicle itself, WheelRotate would put the vehicle back at its spawn point after a pause.
+        auto* wheels = v->getComponentInChildren<game::WheelRotate>(true);
+        ASSERT_NE(wheels, nullptr);
+        EXPECT_NE(&wheels->gameObject(), v.get());
+        std::set<engine::WheelCollider*> colliders;
+        for (auto [collider, model] : wheelPairs(*wheels)) {
+            ASSERT_TRUE(collider && model);
+            colliders.insert(collider);
+            EXPECT_FALSE(model->isChildOf(collider->transform())) << model->gameObject().name();
+        }
+        EXPECT_EQ(colliders.size(), 4u);
+
+        auto* guns = v->getComponent<game::GunPickUpController>();
+        ASSERT_NE(guns, nullptr);
+        EXPECT_TRUE(guns->doPickUP);
+        ASSERT_TRUE(guns->mainGunParent && guns->weaponControllerBullets);
+        EXPECT_FALSE(guns->mainGunParent->activeSelf());
+        EXPECT_FALSE(guns->weaponControllerBullets->gameObject().activeSelf());
+        EXPECT_EQ(guns->weaponControllerBullets->kind, 0);
+        std::set<int> kinds;
+        for (auto* l : v->getComponentsInChildren<platform::WeaponLauncher>(true)) kinds.insert(l->kind);
+        EXPECT_EQ(kinds, (std::set<int>{0, 1, 2}));
+
+        std::set<game::GameEvent*> answered;
+        for (auto* l : v->getComponentsInChildren<game::GameEventListener>(true))
+            answered.insert(l->gameEvent.get());
+        EXPECT_TRUE(answered.count(channel("BoostPicked").get()));
+        EXPECT_TRUE(answered.count(channel("GunPicked").get()));
+    }
+}
+
+TEST_F(GameplayScene, WheelModelsFollowTheirCollidersAndTheLensStartsWhereTheNitroLeavesIt) {
+    game::GameManager& g = play(1, 0, engine::Platform::Android);  // the touch pedals drive
+    game::InputManager::Instance()->race = 1;
+    game::InputManager::Instance()->steer = 1;
+    frames(90);
+    auto* wheels = g.vehicleObj->getComponentInChildren<game::WheelRotate>();
+    ASSERT_NE(wheels, nullptr);
+    for (auto [collider, model] : wheelPairs(*wheels)) {
+        engine::Vec3 at;
+        engine::Quat turn;
+        collider->getWorldPose(at, turn);
+        EXPECT_LT(glm::length(model->position() - at), 1e-3f) << model->gameObject().name();
+        EXPECT_GT(std::abs(glm::dot(model->rotation(), turn)), 0.9999f) << model->gameObject().name();
+    }
+    EXPECT_GT(g.vehicleObj->getComponent<platform::VehicleController>()->speed(), 3) << "it drove off";
+    // The idle nitro pulls the lens back to startLook: any other value would jolt the view at the start.
+    EXPECT_EQ(g.cameraController->camera()->fieldOfView,
+              g.vehicleObj->getComponent<game::VehicleNitro1>()->startLook);
+}
+
+TEST_F(GameplayScene, TheCoursesChannelsReachWhatTheySwitch) {
+    struct Case {
+        const char* name;
+        std::function<void(game::GameManager&)> act;
+        float seconds;  // then run this long
+        std::function<void(game::GameManager&)> check;
+    };
+    const auto vehicle = [](game::GameManager& g, std::string_view path) {
+        engine::Transform* t = g.vehicleObj->transform().find(path);
+        if (!t) throw std::runtime_error("no " + std::string(path) + " on the vehicle");
+        return &t->gameObject();
+    };
+    const Case cases[] = {
+        {"a star pays 100 and its icon flies to the coin counter",
+         [](auto&) {
+             engine::PlayerPrefs::setInt("Coins", 500);
+             channel("StarPicked")->Raise();
+             EXPECT_TRUE(shown("Canvas/Gameplay/StarIcons/Star0"));
+         },
+         3,
+         [](auto&) {
+             EXPECT_EQ(engine::PlayerPrefs::getInt("Coins", 0), 600);
+             EXPECT_EQ(textAt("Canvas/Gameplay/Coins"), "600");
+             EXPECT_FALSE(shown("Canvas/Gameplay/StarIcons/Star0")) << "the icon never arrived";
+         }},
+        {"a boost lights the booster for a while",
+         [&](auto& g) {
+             channel("BoostPicked")->Raise();
+             frames(1);
+             EXPECT_TRUE(vehicle(g, "Effects/Booster")->activeSelf());
+         },
+         3.5f, [&](auto& g) { EXPECT_FALSE(vehicle(g, "Effects/Booster")->activeSelf()); }},
+        {"gun 0 mounts the gun with its bullet launcher",
+         [](auto&) {
+             game::Gun::gunPickedUp = 0;
+             channel("GunPicked")->Raise();
+         },
+         0,
+         [&](auto& g) {
+             EXPECT_TRUE(vehicle(g, "Gun")->activeInHierarchy());
+             EXPECT_TRUE(vehicle(g, "Gun/Barrel")->activeInHierarchy());
+         }},
+        {"a counted jump shows the air score; the landing closes it",
+         [this](auto&) {
+             channel("AirScoreStart")->Raise();
+             frames(30);
+             EXPECT_TRUE(shown("Canvas/Gameplay/AirScore"));
+             EXPECT_NE(textAt("Canvas/Gameplay/AirScore/Text"), "AIR 0m");
+             channel("VehicleLanded")->Raise();
+         },
+         1,
+         [](auto&) {
+             EXPECT_FALSE(shown("Canvas/Gameplay/AirScore")) << "the closing animation never hid it";
+         }},
+        {"the shooting stop shows the targets, its end gives the controls back",
+         [](auto& g) {
+             channel("ShootingStart")->Raise();
+             EXPECT_TRUE(shown("Canvas/Gameplay/Targets"));
+             for (const auto& o : game::UiObjectsContainer::Instance()->objectsToDisableInShootingMode)
+                 o->setActive(false);
+             g.cameraController->smoothFollow.followVelocity = false;
+             channel("ShootingEnd")->Raise();
+         },
+         0,
+         [](auto& g) {
+             EXPECT_FALSE(shown("Canvas/Gameplay/Targets"));
+             EXPECT_TRUE(shown("Canvas/Gameplay/Pedals") && shown("Canvas/Gameplay/Steering"));
+             EXPECT_TRUE(shown("Canvas/Gameplay/Reset"));
+             EXPECT_TRUE(g.cameraController->smoothFollow.followVelocity);
+         }},
+        {"a nitro release hides the pickup's glow, not the button's caption",
+         [this](auto&) {
+             UiTestDriver ui(engine());
+             ui.clickPath("Canvas/Gameplay/Pedals/Nitro");
+         },
+         0, [](auto&) { EXPECT_TRUE(shown("Canvas/Gameplay/Pedals/Nitro/Label")); }},
+        {"the podium's view button goes on to the orbit camera",
+         [this](auto& g) {
+             g.cutscene->setActive(true);
+             UiTestDriver ui(engine());
+             EXPECT_TRUE(ui.clickPath("FinishCutScene/Banner/View").reachedTarget());
+         },
+         0,
+         [](auto&) {
+             EXPECT_TRUE(shown("FinishCutScene/Orbit View"));
+             EXPECT_FALSE(shown("FinishCutScene/Podium View"));
+             EXPECT_EQ(textAt("FinishCutScene/Banner/View/Label"), "Orbit View");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::GameManager& g = play(1, 0);
+        c.act(g);
+        frames(static_cast<int>(c.seconds / kFrame));
+        c.check(g);
+        EXPECT_FALSE(engine::Log::contains("", engine::LogLevel::Error)) << firstError();
+    }
+}
+
+TEST_F(GameplayScene, EachFireButtonShootsItsLaunchersOnAShootingLevel) {
+    game::GameManager& g = play(2, 0);
+    frames(75);  // the input hub collects the vehicle's launchers a second after its first frame
+    game::Gun::gunPickedUp = 0;
+    channel("GunPicked")->Raise();
+    const std::pair<const char*, const char*> buttons[] = {
+        {"Canvas/Gameplay/Weapons/Shoot", "Gun/Barrel"},
+        {"Canvas/Gameplay/Weapons/Missile/Rockets", "Gun/Launchers/RocketPod"},
+        {"Canvas/Gameplay/Weapons/Missile", "Gun/Launchers/MissilePod"}};
+    for (auto [button, launcher] : buttons) {
+        SCOPED_TRACE(button);
+        auto* l =
+            g.vehicleObj->transform().find(launcher)->gameObject().getComponent<platform::WeaponLauncher>();
+        ASSERT_NE(l, nullptr);
+        UiTestDriver ui(engine());
+        ui.press(button);
+        ui.hold(10);
+        ui.release();
+        EXPECT_GT(l->shotsFired(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace e2e

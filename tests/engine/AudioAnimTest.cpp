@@ -556,3 +556,25 @@ TEST(AudioAnimAssetTest, ClipsAndControllersLoadByNameFromContent) {
     engine.frame(0.25f);
     EXPECT_NEAR(go->transform().localScale().y, 1.25f, 1e-5f);
 }
+
+TEST_F(ParticleTest, AOneShotEffectSetToDestroyGoesWhenItsLastParticleDies) {
+    for (ParticleStopAction action : {ParticleStopAction::None, ParticleStopAction::Destroy}) {
+        ParticleSystem& p = emitter(false);
+        p.stopAction = action;
+        Ref<GameObject> effect(&p.gameObject());
+        engine.runFrames(8, kStep);  // the one-second cycle is emitted; its last particles still live
+        ASSERT_TRUE(effect);
+        EXPECT_TRUE(p.isAlive());
+        engine.runFrames(5, kStep);
+        EXPECT_EQ(bool(effect), action == ParticleStopAction::None);
+        if (effect) destroy(effect.get());
+    }
+    ParticleSystem& stopped = emitter(false);
+    stopped.stopAction = ParticleStopAction::Destroy;
+    Ref<GameObject> kept(&stopped.gameObject());
+    engine.runFrames(2, kStep);
+    stopped.stop();  // stopped by hand: the object is the caller's to keep
+    engine.runFrames(10, kStep);
+    EXPECT_FALSE(stopped.isAlive());
+    EXPECT_TRUE(kept);
+}

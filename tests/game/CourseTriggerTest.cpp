@@ -48,11 +48,7 @@ protected:
     // vehicle templates have it. The buttons the shooting mode and the exit reaction touch are added here.
     GameManager& openCourse() {
         Log::setCapture(true);
-        GameManager& g = open(1);
-        until([&] { return bool(g.vehicleTransform); }, 10);
-        GameObject& body = *GameObject::create("Body", &vehicle().transform());
-        body.setTag("Player");
-        body.addComponent<BoxCollider>().size = {2, 1, 4};
+        GameManager& g = openWithPlayerBody();
         UiObjectsContainer& ui = *UiObjectsContainer::Instance();
         ui.raceBtn = &button("Race");
         ui.nosBtn = &button("Nos");

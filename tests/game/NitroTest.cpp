@@ -405,7 +405,9 @@ TEST_F(NitroTest, HittingAPickupObjectSpawnsTheEffectAtPos) {
         stepSeconds(0.5f);
         GameObject* spawned = engine::ui::UiTestDriver::find("Spark(Clone)");
         EXPECT_EQ(spawned != nullptr, std::string(tag) == "Pickup") << tag;
-        if (spawned) EXPECT_LT(glm::length(spawned->transform().position() - nose->transform().position()), 1.0f);
+        if (spawned) {
+            EXPECT_LT(glm::length(spawned->transform().position() - nose->transform().position()), 1.0f);
+        }
     }
 }
 

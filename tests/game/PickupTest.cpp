@@ -135,11 +135,7 @@ protected:
     // value matters here).
     GameManager& openRun() {
         Log::setCapture(true);
-        GameManager& g = open(1);
-        until([&] { return bool(g.vehicleTransform); }, 10);
-        GameObject& body = *GameObject::create("Body", &vehicle().transform());
-        body.setTag("Player");
-        body.addComponent<BoxCollider>().size = {2, 1, 4};
+        GameManager& g = openWithPlayerBody();
         nitro_ = &vehicle().addComponent<VehicleNitro1>();
         nitro_->setEnabled(false);
         nitro_->currentNitroValue = 3;

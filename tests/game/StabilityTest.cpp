@@ -348,6 +348,21 @@ TEST_F(StabilityTest, ForcedTurnWithoutAutoEndStopsNearTheTargetPosition) {
     EXPECT_TRUE(paused());
 }
 
+TEST_F(StabilityTest, AMoveAndTurnWithoutAutoEndLetsTheVehicleGoOnArrival) {
+    // The course's straighten-up flight: turn and move toward one target, no time limit. The move stops
+    // 0.5 units short, so a turn that waited for 0.2 units would hold the paused vehicle for good.
+    placedCar();
+    GameObject& t = target(Vec3(0, 15, 30), Vec3(0, 90, 0));
+    assigner().doDisableAuto = false;
+    assigner().AssignRotationForceFully(t.transform());
+    assigner().AssignPositionForceFully(t.transform());
+    EXPECT_TRUE(engine_->runUntil([&] { return !assigner().assignPositionFlag; }, 900, kStep));
+    steps(2);
+    EXPECT_FALSE(assigner().assignRotationFlag) << "the turn ends with the move";
+    EXPECT_FALSE(paused());
+    EXPECT_FALSE(body().isKinematic);
+}
+
 TEST_F(StabilityTest, SteeringNudgesTheVehicleSidewaysByAFixedStepPerFrame) {
     struct Case {
         float yaw;

@@ -59,6 +59,16 @@ def files():
         out["assets/materials/%s.json" % name] = fields
     for name, fields in CLIPS.items():
         out["assets/audio/%s.json" % name] = fields
+    # What else the modules' content names: templates it spawns (templates(): NAME -> document) and clips,
+    # controllers and sounds (assets(): path under content/assets/ -> document).
+    for module in (courses, scenes, vehicles):
+        templates = getattr(module, "templates", dict)()
+        extra = [("templates/%s.json" % name, doc) for name, doc in templates.items()]
+        extra += [("assets/" + relative, doc) for relative, doc in getattr(module, "assets", dict)().items()]
+        for path, doc in extra:
+            if path in out:
+                raise ValueError("two modules write content/" + path)
+            out[path] = doc
     return out
 
 

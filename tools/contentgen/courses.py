@@ -1,39 +1,97 @@
 """The twenty levels: a course walker that lays road, bends, ramps, gaps and plateaus one piece after the
-other and records the route and the checkpoints on the way, the level plans, and from them the level
-templates and the environment scenes.
+other, with the run's content on the way (stars, boost and nitro pickups, counted jumps, forced-placement
+flights, shooting areas, checkpoints), the level plans, and from them the level templates and the
+environment scenes.
 
 Coordinates: the level root stands at the origin, so the level template's points and the environment
 scene's pieces share one frame. Heading 0 is +z, 90 is +x. Every road top is at the walker's height.
+
+The environment scene holds the ground the vehicle drives on (road, ramps, ground or lake, the finish);
+the level template holds the start, the route, the checkpoints and everything on the course that the
+vehicle picks up or sets off, so that their references (flight targets, shooting targets, reset poses)
+stay within one file.
 """
 
 import math
 
-from docs import comp, document, obj, vec, yaw_vectors
+from docs import call, comp, document, obj, vec, yaw_vectors
 
 LEVELS = 20
 # Levels whose courses run over a lake: a plunge costs a life.
 WATER_LEVELS = {2, 5, 7, 10, 13, 15, 17, 19}
+# Levels with a gun pickup and a shooting area (their fire buttons show).
+SHOOTING_LEVELS = {2, 3, 12, 13}
 ROAD_THICKNESS = 1.0
 DRY_GROUND_TOP = -1.0   # the roads of a dry level lie on the ground
 WATER_TOP = -1.6        # just under the road boxes of a lake level
 LAKE_BED_TOP = -6.0
+
+# Channels (GameEvent assets, by name) the course raises; "GamePlay" and the vehicle listen.
+STAR_PICKED = "StarPicked"
+BOOST_PICKED = "BoostPicked"
+GUN_PICKED = "GunPicked"
+AIR_START = "AirScoreStart"
+AIR_STOP = "AirScoreStop"
+SHOOTING_START = "ShootingStart"
+SHOOTING_END = "ShootingEnd"
+# The tutorial pickups' own channels; the tutorial's steps will listen to them.
+TUTORIAL_CHANNELS = {"BackPickUp": "TutorialBackPicked", "RightPickUp": "TutorialRightPicked",
+                     "LeftPickUp": "TutorialLeftPicked", "BasicTutorialPickUp": "TutorialBasicPicked"}
+
+# OnTriggerReation actions.
+CALL_EVENT = 4
+ASSIGN_POSITION = 3
+ASSIGN_POSITION_AND_ROTATION = 5
+SHOOT_IN_AREA = 9
+
+# Where the vehicle's root rides above the road, and how far behind its nose: a trigger across the road
+# meets the vehicle's nose first, so the root is this far short of the trigger when it fires.
+RIDE_HEIGHT = 0.6
+NOSE = 2.5
+# A forced move with doDisableAuto ends after 1 s of game time, having covered this share of the way (each
+# frame moves the frame time's share of what is left).
+AUTO_SHARE = 1 - math.exp(-1)
+# A flight lets go of the vehicle this far short of the far side and this high above it.
+RELEASE_SHORT = 6.0
+RELEASE_HEIGHT = 4.0
+SHOOTING_WINDOW = 5.0  # seconds from entering a shooting area until the controls come back by themselves
+
+STAR_COLOUR = "#ffd23f"
 
 
 def reward(level):
     return 100 + 50 * level
 
 
+def _trigger(size):
+    return comp("BoxCollider", {"isTrigger": True, "size": vec(*size)})
+
+
+def _look(mesh, colour, scale, position=(0, 0, 0), rotation=None, name="Look"):
+    return obj(name, [comp("MeshRenderer", {"mesh": mesh, "color": colour})], position=position,
+               rotation=rotation, scale=scale)
+
+
+def _raiser(channel):
+    """A course trigger that raises a channel when the vehicle drives in."""
+    return [comp("OnTriggerReation", {"action": CALL_EVENT, "eventToCall": channel}), comp("EventRaiser")]
+
+
 class Course:
     def __init__(self, level, width):
         self.level = level
+        self.name = "Level%d" % level
         self.width = width
         self.x = 0.0
         self.y = 0.0
         self.z = 0.0
         self.yaw = 0.0
-        self.pieces = []
+        self.pieces = []       # the environment's course pieces
+        self.items = []        # the template's run content, under "<level>/Course"
         self.route = [(0.0, 0.0, 0.0)]
         self.checkpoints = []  # (position, yaw) on the road
+        self.tutorial = []     # level 0's tutorial pickups, under "<level>/Tutorial"
+        self.enemies = 0       # shooting targets, the level's enemiesToKill
         self.finish = None
         self.counts = {}
         self.extent = [0.0, 0.0, 0.0, 0.0]  # min x, max x, min z, max z
@@ -48,6 +106,13 @@ class Course:
     def at(self, ahead, side=0.0):
         f, r = yaw_vectors(self.yaw)
         return (self.x + f[0] * ahead + r[0] * side, self.z + f[2] * ahead + r[2] * side)
+
+    def spot(self, ahead, height, side=0.0):
+        x, z = self.at(ahead, side)
+        return (x, height, z)
+
+    def path(self, name):
+        return "%s/Course/%s" % (self.name, name)
 
     def _grow(self, x, z, margin):
         e = self.extent
@@ -78,10 +143,59 @@ class Course:
                                position=(x, bottom + rise / 2, z), rotation=(0, yaw, 0),
                                scale=(self.width, rise, length)))
 
+    # ---- run content --------------------------------------------------------------------------------
+
+    def _item(self, kind, comps, position, children=(), tag=None, yaw=None):
+        name = self._name(kind)
+        self.items.append(obj(name, comps, children, position=position,
+                              rotation=(0, self.yaw if yaw is None else yaw, 0), tag=tag))
+        return name
+
+    def star(self, position):
+        """A star: 100 coins through "StarPicked". `position` is where the vehicle's root passes."""
+        return self._item("Star", [_trigger((3, 3, 2.5)), comp("PickUp_Class", {"eventToCall": STAR_PICKED})],
+                          position, [_look(2, STAR_COLOUR, (1.3, 0.18, 1.3), (0, 0.3, 0), (90, 0, 0))])
+
+    def nitro(self, position):
+        # Tagged "Nitor": the vehicle's nitro fills up from it, hides it and shows it again 3 s later.
+        return self._item("Nitro", [_trigger((3, 3, 2))], position,
+                          [_look(2, "#e53935", (0.8, 1.4, 0.8), (0, 0.2, 0)),
+                           _look(2, "#f4f4f4", (0.82, 0.3, 0.82), (0, 0.5, 0), name="Band")], tag="Nitor")
+
+    def boost(self, position):
+        return self._item("Boost", [_trigger((3, 3, 2)), comp("BoostPickUP", {"boostPickUp": BOOST_PICKED})],
+                          position, [_look(1, "#36c5f0", (1.6, 0.5, 1.2), (0, -0.3, 0)),
+                                     _look(1, "#36c5f0", (1.6, 0.5, 1.2), (0, 0.4, 0), name="Chevron")])
+
+    def gun(self, position):
+        return self._item("Gun", [_trigger((3, 3, 2)),
+                                  comp("Gun", {"eventToTrigger": GUN_PICKED, "gunNo": 0,
+                                               "tagToDetect": "Player"})],
+                          position, [_look(0, "#2a2a2a", (0.7, 0.6, 1.2)),
+                                     _look(2, "#2a2a2a", (0.25, 1.2, 0.25), (0, 0.1, 1.0), (90, 0, 0),
+                                           name="Barrel")])
+
+    def _road_trigger(self, kind, ahead, comps, depth=1.5, height=4.0, base=None):
+        """A volume across the road `ahead` of the walker, from `base` (the road) up."""
+        bottom = self.y if base is None else base
+        return self._item(kind, [_trigger((self.width, height, depth))] + comps,
+                          self.spot(ahead, bottom + height / 2))
+
+    def _spread(self, length, stars, pickup):
+        """Stars evenly along the next `length` metres of straight road, a pickup after them."""
+        slots = stars + (1 if pickup else 0)
+        for k in range(slots):
+            position = self.spot(length * (k + 1) / (slots + 1), self.y + RIDE_HEIGHT + 0.4)
+            if k < stars:
+                self.star(position)
+            else:
+                {"nitro": self.nitro, "boost": self.boost, "gun": self.gun}[pickup](position)
+
     # ---- pieces -------------------------------------------------------------------------------------
 
-    def straight(self, length, rails=True):
+    def straight(self, length, rails=True, stars=0, pickup=None):
         w = self.width
+        self._spread(length, stars, pickup)
         self._box("Road", "Asphalt", length / 2, length, self.y - ROAD_THICKNESS / 2,
                   (w, ROAD_THICKNESS, length + 0.05))
         if rails:
@@ -103,22 +217,33 @@ class Course:
             self._box("Pillar", "Pillar", min(length - 1, 1 + k * 15), 1, bottom + height / 2,
                       (self.width * 0.4, height, 1.2), collider=False)
 
-    def bend(self, angle, radius):
+    def bend(self, angle, radius, item=None):
+        """A bend of chords of at most 10 degrees; `item` ("star", or a tutorial pickup's name) sits on the
+        middle joint, where the vehicle passes."""
         steps = max(2, int(math.ceil(abs(angle) / 10.0)))
         turn = angle / steps
         chord = 2 * radius * math.sin(math.radians(abs(turn)) / 2)
-        for _ in range(steps):
+        for k in range(steps):
             self.yaw += turn / 2
             self.straight(chord, rails=True)
             self.yaw += turn / 2
             # A square pad over each joint closes the notch on the outside of the bend.
             self._box("Pad", "Asphalt", 0, self.width, self.y - ROAD_THICKNESS / 2 - 0.01,
                       (self.width, ROAD_THICKNESS, self.width))
+            if item and k == steps // 2 - 1:
+                position = self.spot(0, self.y + RIDE_HEIGHT + 0.4)
+                if item == "star":
+                    self.star(position)
+                else:
+                    self.tutorial_pickup(item, position)
 
-    def jump(self, ramp, rise, gap):
+    def jump(self, ramp, rise, gap, counted=True):
         """A ramp at the end of the road, a gap (nothing under it but the ground or the lake), and the road
-        again at the old height. With gap 0 the ramp is a kicker onto the road that goes on."""
+        again at the old height. With gap 0 the ramp is a kicker onto the road that goes on. A counted jump
+        starts the air score on the ramp and stops it past the landing."""
         self._wedge("Ramp", ramp / 2, ramp, self.y, rise)
+        if counted:
+            self._road_trigger("AirStart", ramp * 0.5, _raiser(AIR_START), base=self.y + rise * 0.5 - 0.5)
         self._point(ramp / 2, self.y + rise / 2)
         self._point(ramp, self.y + rise)
         if gap > 0:
@@ -129,6 +254,95 @@ class Course:
             self._box("Road", "Asphalt", ramp / 2, ramp, self.y - ROAD_THICKNESS / 2,
                       (self.width, ROAD_THICKNESS, ramp))
             self._advance(ramp)
+        if counted:
+            self._road_trigger("AirStop", 16, _raiser(AIR_STOP))
+
+    def flight(self, ramp, rise, gap, full, turn):
+        """A ramp into a gap too long to jump. A trigger on the ramp carries the vehicle, paused and in slow
+        motion, toward a point over the gap; from there it flies on with the speed it had on the ramp and
+        lands on the far side. `full`: the move goes all the way to the point (doDisableAuto off); otherwise
+        it lets go after a second, short of it, and the point is set so that it lets go at the same place.
+        `turn` also straightens the vehicle onto the road's heading (only with doDisableAuto: a turn without
+        it would hold the vehicle until it is within 0.2 m of the point, which a move stops short of)."""
+        assert not (turn and full)
+        y0 = self.y
+        self._wedge("Ramp", ramp / 2, ramp, y0, rise)
+        self._road_trigger("AirStart", ramp * 0.35, _raiser(AIR_START), base=y0 + rise * 0.35 - 0.5)
+        entry = ramp * 0.75
+        start = (entry - NOSE, y0 + rise * (entry - NOSE) / ramp + RIDE_HEIGHT)
+        release = (ramp + gap - RELEASE_SHORT, y0 + RELEASE_HEIGHT + RIDE_HEIGHT)
+        share = 1.0 if full else AUTO_SHARE
+        target = (start[0] + (release[0] - start[0]) / share, start[1] + (release[1] - start[1]) / share)
+        name = self._name("FlightTarget")
+        self.items.append(obj(name, position=self.spot(target[0], target[1]), rotation=(0, self.yaw, 0)))
+        self._road_trigger("Flight", entry, [comp("OnTriggerReation", {
+            "action": ASSIGN_POSITION_AND_ROTATION if turn else ASSIGN_POSITION, "target": self.path(name),
+            "doDisableAuto": not full})], base=y0 + rise * entry / ramp - 0.5)
+        # Stars on the line the vehicle is carried along, all before the point where it is let go.
+        for share_of_way in ((0.3, 0.6, 0.9) if full else (0.3, 0.55)):
+            way = share_of_way * share
+            self.star(self.spot(start[0] + (target[0] - start[0]) * way,
+                                start[1] + (target[1] - start[1]) * way))
+        self._point(ramp / 2, y0 + rise / 2)
+        self._point(ramp, y0 + rise)
+        self._point(ramp + gap / 2, release[1])
+        self._advance(ramp + gap)
+        self._point(0)
+        self._road_trigger("AirStop", 40, _raiser(AIR_STOP))
+
+    def shooting_area(self):
+        """A gun on the approach, then a stretch where the vehicle is stopped and held to shoot at balloons
+        drifting over the road ahead. Its controls come back when it drives on through the end trigger, or
+        by themselves after a few seconds (on a phone the pedals are hidden while shooting)."""
+        self.straight(35, stars=1, pickup="gun")
+        group = self._name("Shooting")
+        base = self.path(group)
+        targets = []
+        waypoints = [obj("Point%d" % k, position=(side, high, ahead)) for k, (side, high, ahead) in
+                     enumerate([(-7, 6, 34), (6, 8, 40), (-3, 10, 48), (7, 6, 54), (0, 7, 44), (-6, 9, 58)])]
+        for k, (side, high, ahead) in enumerate([(-4, 7, 38), (4, 8, 46), (0, 6, 52), (-5, 9, 56)]):
+            colour = ["#e53935", "#ffd23f", "#1e88e5", "#43a047"][k]
+            targets.append(obj("Balloon%d" % k, [
+                comp("Rigidbody", {"mass": 1, "isKinematic": True, "useGravity": False}),
+                comp("SphereCollider", {"radius": 0.9}),
+                comp("Balloons", {"waypoints": base + "/Targets/Waypoints", "speed": 4})],
+                [_look(3, colour, (1.8, 2.1, 1.8)), _look(2, "#f4f4f4", (0.05, 1.6, 0.05), (0, -1.8, 0),
+                                                          name="String")],
+                position=(side, high, ahead), tag="Enemy", active=False))
+        self.enemies += len(targets)
+        children = [
+            # The volume the vehicle drives into; it switches itself off, so it fires once.
+            obj("Area", [_trigger((self.width, 4, 2)), comp("OnTriggerReation", {
+                "action": SHOOT_IN_AREA, "eventToCall": SHOOTING_START, "target": base + "/Targets",
+                "positionAssign": base + "/Hold"}), comp("AreaTriggerHandler")], position=(0, 2, 0)),
+            # Where the vehicle is put to shoot, facing the balloons.
+            obj("Hold", position=(0, RIDE_HEIGHT, 14)),
+            obj("Targets", children=targets + [obj("Waypoints", children=waypoints)]),
+            # Started by "ShootingStart": its clip raises "ShootingEnd" when the window is over.
+            obj("Timer", [comp("Animator", {"controller": "ShootingWindow"}),
+                          comp("OnTriggerReation", {"action": CALL_EVENT, "eventToCall": SHOOTING_END})],
+                active=False),
+            # The balloons rise when the vehicle stops to shoot, and go when the shooting ends.
+            obj("OnStart", [comp("GameEventListener", {
+                "gameEvent": SHOOTING_START, "response": [call(base + "/Timer", "SetActive", True)] + [
+                    call("%s/Targets/Balloon%d" % (base, k), "SetActive", True)
+                    for k in range(len(targets))]})]),
+            obj("OnEnd", [comp("GameEventListener", {
+                "gameEvent": SHOOTING_END, "response": [call(base + "/Targets", "SetActive", False)]})]),
+            obj("End", [_trigger((self.width, 4, 2))] + _raiser(SHOOTING_END), position=(0, 2, 62)),
+        ]
+        self.items.append(obj(group, children=children, position=self.spot(0, self.y),
+                              rotation=(0, self.yaw, 0)))
+        self.straight(75)
+
+    def tutorial_pickup(self, name, position):
+        if name == "BoosterToPick":
+            comps = [_trigger((3, 3, 2)), comp("BoostPickUP", {"boostPickUp": BOOST_PICKED})]
+            look = [_look(1, "#36c5f0", (1.6, 0.6, 1.4))]
+        else:
+            comps = [_trigger((3.5, 3, 2.5)), comp("PickUp_Class", {"eventToCall": TUTORIAL_CHANNELS[name]})]
+            look = [_look(3, "#43a047", (1.1, 1.1, 1.1), (0, 0.2, 0))]
+        self.tutorial.append(obj(name, comps, look, position=position))
 
     def climb(self, length, rise):
         self._wedge("Climb", length / 2, length, self.y, rise)
@@ -182,7 +396,8 @@ class Course:
                                position=(cx, DRY_GROUND_TOP - 1, cz), scale=(sx, 2, sz)))
         objects.append(obj("Course", children=self.pieces))
         (fx, fy, fz), fyaw = self.finish
-        objects.append(obj("Finish", [comp("BoxCollider", {"isTrigger": True, "size": vec(w + 2, 5, 2)})],
+        objects.append(obj("Finish", [comp("BoxCollider", {"isTrigger": True, "size": vec(w + 2, 5, 2)}),
+                                      comp("FinishEntrance")],
                            [obj("Banner", [comp("MeshRenderer", {"mesh": 0, "material": "Finish"})],
                                 position=(0, 3.2, 0), scale=(w + 2, 1.2, 0.4)),
                             obj("PostL", [comp("MeshRenderer", {"mesh": 0, "material": "Finish"})],
@@ -193,13 +408,15 @@ class Course:
         return document(objects)
 
     def template(self):
-        name = "Level%d" % self.level
+        name = self.name
         w = self.width
         gates = []
         for k, ((x, y, z), yaw) in enumerate(self.checkpoints):
+            gate = "%s/CheckPoints/CheckPoint%d" % (name, k)
             gates.append(obj("CheckPoint%d" % k,
-                             [comp("BoxCollider", {"isTrigger": True, "size": vec(w + 2, 5, 1.5)})],
-                             # The first child is the pose a reset at this checkpoint puts the vehicle in.
+                             [comp("BoxCollider", {"isTrigger": True, "size": vec(w + 2, 5, 1.5)}),
+                              # Driving through makes the first child the point a reset returns to.
+                              comp("CheckpointTrigger", {"targetPos": gate + "/Pose"})],
                              [obj("Pose", position=(0, -1.3, 0)),
                               obj("PostL", [comp("MeshRenderer", {"mesh": 0, "material": "CheckPoint"})],
                                   position=(-(w / 2 + 1), 0, 0), scale=(0.4, 5, 0.4)),
@@ -207,72 +424,144 @@ class Course:
                                   position=(w / 2 + 1, 0, 0), scale=(0.4, 5, 0.4))],
                              position=(x, y + 2.5, z), rotation=(0, yaw, 0), tag="CheckPoint"))
         environment = "Env%d" % self.level
+        children = [obj("Start", position=(0, 1.2, 6), rotation=(0, 0, 0)),
+                    obj("CheckPoints", children=gates),
+                    obj("Course", children=self.items)]
+        if self.tutorial:
+            children.append(obj("Tutorial", children=self.tutorial))
         root = obj(name, [
             comp("LevelInfo", {"vehiclePos": name + "/Start", "checkPoints": name + "/CheckPoints",
                                "levelReward": reward(self.level), "EnvironmentToLoad": environment,
-                               "enemiesToKill": 0, "levelType": 0, "doesDependOnCutScene": False}),
+                               "enemiesToKill": self.enemies, "levelType": 0, "doesDependOnCutScene": False}),
             # The environment differs per level, so the level carries the behaviour that waits for it.
             comp("SetActiveScene", {"sceneName": environment}),
             comp("AutoDrive", {"Points": [vec(*p) for p in self.route]}),
-        ], [obj("Start", position=(0, 1.2, 6), rotation=(0, 0, 0)),
-            obj("CheckPoints", children=gates)])
+        ], children)
         return document([root])
+
+
+# The clip that times a shooting stop, and its controller (written under content/assets/).
+def assets():
+    return {
+        "animations/ShootingWindow.json": {"length": SHOOTING_WINDOW, "loop": False, "curves": [],
+                                           "events": [{"time": SHOOTING_WINDOW, "operation": "RaiseEvent"}]},
+        "animators/ShootingWindow.json": {"states": [{"name": "Window", "clip": "ShootingWindow"}]},
+    }
 
 
 # ---- level plans ------------------------------------------------------------------------------------
 
+# The sections of each level after its opening straight, in order; each ends at a checkpoint.
+#   jump    a counted jump over a gap          double  two counted jumps, the first shorter
+#   bend    a bend, alternately left and right  climb   up onto a plateau and down again (later: off its end)
+#   flight  a forced-placement flight over a gap too long to jump, in slow motion
+#   shoot   a gun pickup, then a shooting area
+PLANS = {
+    1: "jump bend climb",
+    2: "bend shoot jump",
+    3: "jump shoot bend",
+    4: "flight bend climb",
+    5: "double bend jump",
+    6: "climb flight bend jump",
+    7: "bend double flight",
+    8: "jump climb flight bend",
+    9: "flight bend double climb",
+    10: "climb bend flight jump",
+    11: "double flight bend climb",
+    12: "jump shoot climb flight",
+    13: "bend shoot flight double",
+    14: "flight climb bend double",
+    15: "double flight bend climb",
+    16: "flight double climb bend flight",
+    17: "climb flight double bend flight",
+    18: "flight bend double climb flight",
+    19: "double flight climb bend flight",
+}
+
+
+def tutorial():
+    """Level 0: a straight, a kicker, a right and a left bend, the finish; the tutorial's pickups lie on the
+    way in the order its steps reveal them (back, right, left, basic, booster), all shown until the
+    tutorial's steps arrive to hide and reveal them."""
+    c = Course(0, width=13)
+    c.straight(50, stars=2)
+    c.tutorial_pickup("BackPickUp", c.spot(-6, c.y + RIDE_HEIGHT + 0.4))
+    c.jump(8, 1.2, 0, counted=False)
+    c.straight(30, stars=1, pickup="nitro")
+    c.checkpoint()
+    c.bend(30, 60, item="RightPickUp")
+    c.straight(25, stars=1)
+    c.bend(-30, 60, item="LeftPickUp")
+    c.straight(40, stars=1)
+    c.tutorial_pickup("BasicTutorialPickUp", c.spot(-8, c.y + RIDE_HEIGHT + 0.4))
+    c.checkpoint()
+    c.straight(35, stars=1)
+    c.tutorial_pickup("BoosterToPick", c.spot(-12, c.y + RIDE_HEIGHT + 0.4))
+    c.finish_line(50)
+    return c
+
+
 def plan(level):
-    """The pieces of one level. Later levels are narrower, jump farther, climb higher and bend harder."""
+    """The pieces of one level. Later levels are narrower, jump farther, climb higher, bend harder and fly
+    farther, and let go of the vehicle later in a flight."""
+    if level == 0:
+        return tutorial()
     c = Course(level, width=round(13 - 4 * level / 19, 2))
     d = level / 19
-    if level == 0:
-        # The tutorial: a straight, one kicker onto the road, a gentle bend, the finish.
-        c.straight(60)
-        c.jump(8, 1.2, 0)
-        c.straight(50)
-        c.checkpoint()
-        c.bend(25, 60)
-        c.straight(60)
-        c.finish_line(50)
-        return c
     gap = 4 + 6 * d
     rise = 1.6 + 1.0 * d
     ramp = 8 + 2 * d
     angle = 30 + 45 * d
     radius = 45 - 13 * d
     height = 3 + 2 * d
-    sections = 2 + level // 4
     side = 1 if level % 2 else -1
-    c.straight(45)
-    for s in range(sections):
-        kind = (level + s) % 4
-        if kind == 0:
-            c.straight(40)
+    flights = 0
+    # On the approaches of the sections, in turn: one boost a level, one nitro refill, a second from level 10.
+    pickups = ["boost", "nitro"] + (["nitro"] if level >= 10 else [])
+    c.straight(45, stars=2)
+    for kind in PLANS[level].split():
+        pickup = pickups.pop(0) if kind != "shoot" and pickups else None
+        if kind == "jump":
+            c.straight(40, stars=2, pickup=pickup)
+            c.jump(ramp, rise, gap)
+            c.straight(35, stars=1)
+        elif kind == "double":
+            c.straight(40, stars=1, pickup=pickup)
+            c.jump(ramp, rise * 0.8, gap * 0.6)
+            c.straight(30, stars=1)
             c.jump(ramp, rise, gap)
             c.straight(35)
-        elif kind == 1:
-            c.straight(15)
-            c.bend(side * angle, radius)
+        elif kind == "bend":
+            c.straight(15, pickup=pickup)
+            c.bend(side * angle, radius, item="star")
             side = -side
-            c.straight(30)
-        elif kind == 2:
-            c.straight(25)
+            c.straight(30, stars=1)
+        elif kind == "climb":
+            c.straight(25, stars=1, pickup=pickup)
             c.climb(20, height)
-            c.straight(30)
+            c.straight(30, stars=2)
             if level >= 12:
                 # Off the end of the plateau and down onto the road.
                 c.drop_off(6 + 4 * d, height)
             else:
                 c.descend(20, height)
-            c.straight(40)
+            c.straight(40, stars=1)
+        elif kind == "flight":
+            c.straight(40, stars=1, pickup=pickup)
+            # From level 12 on every other flight goes all the way to its point; the others straighten the
+            # vehicle up on the way, as do the single flights of odd levels before.
+            full = level >= 12 and flights % 2 == 0
+            turn = not full and (flights % 2 == 1 or level % 2 == 1)
+            c.flight(ramp + 1, rise + 0.4, 16 + 10 * d, full, turn)
+            flights += 1
+            c.straight(45, stars=1)
+        elif kind == "shoot":
+            assert level in SHOOTING_LEVELS, "the fire buttons show only on the shooting levels"
+            c.shooting_area()
         else:
-            c.straight(40)
-            c.jump(ramp, rise * 0.8, gap * 0.6)
-            c.straight(30)
-            c.jump(ramp, rise, gap)
-            c.straight(35)
+            raise ValueError("unknown section " + kind)
         c.checkpoint()
-    c.straight(25)
+    c.straight(25, stars=1)
     c.finish_line(50)
     return c
 

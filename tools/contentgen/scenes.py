@@ -1,10 +1,11 @@
 """The launch scene and the "GamePlay" scene: the run controller with every panel, text and button it names,
-the four registries, slow motion, input, the camera rig with its screen filters, the finish cut scene and the
-on-screen driving controls.
+the four registries, slow motion, input, the camera rig with its screen filters, the finish cut scene, the
+on-screen driving controls, and the answers to the course's channels (stars, air score, shooting).
 """
 
 from courses import LEVELS
-from docs import POINTER_DOWN, POINTER_UP, button, call, comp, document, image, label, obj, rect, stretch
+from docs import MIDDLE_CENTER, POINTER_DOWN, POINTER_UP, button, call, comp, document, image, label, obj, rect, \
+    stretch, text
 from vehicles import COUNT as VEHICLES, display_model
 
 GM = "GameManager"
@@ -15,6 +16,8 @@ COMPLETE = "Canvas/Complete"
 FAIL = "Canvas/Fail"
 RATE = "Canvas/RateUs"
 PANEL_COLOUR = "#101820e6"
+EVENTS = "RunEvents"  # the always-active object that answers the course's channels
+STAR_ICONS = 5        # icons in flight to the coin counter at once; a sixth star meanwhile reuses the last
 
 
 def sound_manager(name):
@@ -57,6 +60,80 @@ def fire(name, caption, at, kind, extra_children=()):
                       (POINTER_UP, [call(INPUT, "ButtonPointerUp", kind, "InputManager")])])
 
 
+def nitro_button():
+    """The nitro button. A nitro pickup lights its first child and starts its animation; pressing it stops
+    the animation and releasing it hides that child again, so the glow comes before the caption."""
+    b = button("Nitro", "NOS", "bottom-right", (-100, 300), (120, 120), color="#1e88e5", font=26,
+               triggers=[(POINTER_DOWN, [call(INPUT, "IsNitrodown", None, "InputManager")]),
+                         (POINTER_UP, [call(INPUT, "IsNitroup", None, "InputManager")])])
+    b["children"].insert(0, obj("Glow", [stretch(-8), image("#36c5f080", raycast=False)], active=False))
+    b["components"].append(comp("Animator", {"controller": "NosPulse"}, enabled=False))
+    return b
+
+
+def air_score_panel():
+    """The air score: "AIR <n>m" and three stars while a counted jump lasts; its trigger "Play" shrinks and
+    hides it."""
+    stars = [obj("Star%d" % k, [rect("center", (-50 + 50 * k, -28), (36, 36)), image("#ffd23f", raycast=False)],
+                 active=False) for k in range(3)]
+    return obj("AirScore", [rect("top", (0, -215), (360, 110)), image("#10182099", raycast=False),
+                            comp("Animator", {"controller": "AirScorePanel"})], [
+        obj("Text", [rect("center", (0, 18), (360, 56)), text("AIR 0m", 40, "#ffffff", MIDDLE_CENTER)]),
+        obj("Stars", [stretch()], stars)], active=False)
+
+
+def star_icons():
+    """The pool of star icons: each flies from where the star was collected to the coin counter."""
+    icons = [obj("Star%d" % k, [rect("center", (0, 0), (52, 52)), image("#ffd23f", raycast=False),
+                                comp("StarMover", {"startPosition": HUD + "/StarIcons/Start",
+                                                   "endPosition": HUD + "/Coins", "speed": 6})],
+                 [label("Label", "+100", size=(52, 52), font=16, color="#101820")], active=False)
+             for k in range(STAR_ICONS)]
+    # "Start" is moved to the collected star's place on the screen; an icon sets off from there.
+    return obj("StarIcons", [stretch()], [obj("Start", [rect("center", (0, 0), (10, 10))])] + icons)
+
+
+def pickup_effects():
+    effects = [("Health", "+ HEALTH", "#43a047"), ("Oil", "OIL!", "#8d6e63"), ("Companion", "ROCKETS!", "#f0a020")]
+    return obj("PickupEffects", [stretch()], [
+        obj(n, [rect("left", (220, 90), (360, 70)), image(colour + "cc", raycast=False)],
+            [label("Label", caption, size=(360, 70), font=36)], active=False) for n, caption, colour in effects])
+
+
+def run_events():
+    """The answers to the course's channels, on an object that is never hidden (the gameplay panel is, while
+    paused), so no star or landing goes unheard."""
+    def listener(channel, response):
+        return obj(channel, [comp("GameEventListener", {"gameEvent": channel, "response": response})])
+
+    def air(operation):
+        return [call(EVENTS, operation, component="AirScoreCounter")]
+
+    shooting_cues = [HUD + "/Targets", HUD + "/Weapons/Shoot/BulletGlow"]
+    return obj(EVENTS, [
+        comp("PickedUpStarsUiHandler", {
+            "startPosition": HUD + "/StarIcons/Start", "endPosition": HUD + "/Coins",
+            "stars": [HUD + "/StarIcons/Star%d" % k for k in range(STAR_ICONS)],
+            "coinPickUpSound": "StarPickup", "coinPickUpAudioSource": EVENTS, "mainCamera": "CameraRig"}),
+        comp("AudioSource", {"playOnAwake": False, "volume": 0.6}),
+        comp("AirScoreCounter", {
+            "airScoreCounterText": HUD + "/AirScore/Text", "airScoreCounterPannel": HUD + "/AirScore",
+            "stars": [HUD + "/AirScore/Stars/Star%d" % k for k in range(3)], "animator": HUD + "/AirScore"}),
+        comp("PickUpsHandler", {
+            "healthPickUpEffect": HUD + "/PickupEffects/Health", "oilPickUpEffect": HUD + "/PickupEffects/Oil",
+            "companionPickUpEffect": HUD + "/PickupEffects/Companion", "OnRocketPickUp": "RocketPickedUp"}),
+    ], [
+        listener("StarPicked", [call(EVENTS, "StarPickedUp", component="PickedUpStarsUiHandler")]),
+        listener("AirScoreStart", air("StartAirScoreCounter")),
+        listener("AirScoreStop", air("DisableCounter")),
+        listener("VehicleLanded", air("DisableCounter")),
+        # While the vehicle is held to shoot, the targets counter and the fire button's glow show.
+        listener("ShootingStart", [call(p, "SetActive", True) for p in shooting_cues]),
+        listener("ShootingEnd", [call(GM, "EnableObjectsAfterShooting", component=GM)]
+                 + [call(p, "SetActive", False) for p in shooting_cues]),
+    ])
+
+
 def gameplay_panel():
     return obj("Gameplay", [stretch()], [
         label("Coins", "0", "top-left", (150, -45), (240, 50), 30, "#ffd23f"),
@@ -79,16 +156,20 @@ def gameplay_panel():
             hold("Brake", "BRAKE", "bottom-right", (-270, 100), (140, 140), "BrakeInput", 1, 0, "#c0392b", 24),
             hold("Handbrake", "HAND", "bottom-right", (-270, 250), (110, 110), "HandBrakeInput", 1, 0,
                  "#7f8c8d", 22),
-            button("Nitro", "NOS", "bottom-right", (-100, 300), (120, 120), color="#1e88e5", font=26,
-                   children=[obj("Glow", [stretch(-8), image("#36c5f080", raycast=False)], active=False)],
-                   triggers=[(POINTER_DOWN, [call(INPUT, "IsNitrodown", None, "InputManager")]),
-                             (POINTER_UP, [call(INPUT, "IsNitroup", None, "InputManager")])]),
+            nitro_button(),
         ]),
         obj("Weapons", [stretch()], [
             fire("Shoot", "FIRE", (-440, 110), "BulletShoot",
                  [obj("BulletGlow", [stretch(-8), image("#ffd23f80", raycast=False)], active=False)]),
-            fire("Missile", "MISSILE", (-440, 250), "MissileShoot"),
+            # The rocket button rides on the missile button, so it shows and hides with it.
+            fire("Missile", "MISSILE", (-440, 250), "MissileShoot", [
+                button("Rockets", "ROCKETS", "top", (0, 70), (110, 110), color="#b3261e", font=18, triggers=[
+                    (POINTER_DOWN, [call(INPUT, "ButtonPointerDown", "MiniRocketShoot", "InputManager")]),
+                    (POINTER_UP, [call(INPUT, "ButtonPointerUp", "MiniRocketShoot", "InputManager")])])]),
         ]),
+        air_score_panel(),
+        star_icons(),
+        pickup_effects(),
         button("Pause", "II", "top-right", (-60, -60), (90, 90), [call(GM, "Pause", component=GM)], font=34),
         button("Reset", "RESET", "top-right", (-170, -60), (110, 90), [call(GM, "ResetCar", 0, GM)], font=22),
         button("Camera", "CAM", "top-right", (-290, -60), (110, 90), [call(GM, "ChangeCamera", component=GM)],
@@ -170,19 +251,35 @@ def canvas():
     ])
 
 
+PODIUM_VIEW = "Podium View"
+ORBIT_VIEW = "Orbit View"
+
+
 def finish_cut_scene():
     """Shown 1.5 s after the finish for 8 s: the vehicle of the run on a podium, under a banner."""
     podium = obj("Podium", [comp("MeshRenderer", {"mesh": 2, "material": "Finish"})],
                  position=(0, -0.5, 0), scale=(9, 1, 9))
     models = obj("Models", children=[display_model(i) for i in range(VEHICLES)], position=(0, 0.9, 0),
                  rotation=(0, 140, 0))
-    cam = obj("PodiumCamera", [comp("Camera", {"depth": 1, "fieldOfView": 45, "backgroundColor": "#101820"})],
-              position=(0, 3, -11), rotation=(12, 0, 0))
+    camera = {"depth": 1, "fieldOfView": 45, "backgroundColor": "#101820"}
+    cam = obj(PODIUM_VIEW, [comp("Camera", camera)], position=(0, 3, -11), rotation=(12, 0, 0))
+    # The player's own look at the vehicle: the pointer orbits it, C switches to a view from behind.
+    orbit = obj(ORBIT_VIEW, [comp("Camera", camera), comp("CamerFollow", {
+        "mode": 2, "target": "FinishCutScene/Models",
+        "orbitSettings": {"distance": 9, "minVerticalAngle": 5, "maxVerticalAngle": 60, "minDistance": 6,
+                          "maxDistance": 16},
+        "smoothFollowSettings": {"distance": 8, "height": 2.5}})],
+        position=(0, 3, -11), rotation=(12, 0, 0), active=False)
     light = obj("PodiumLight", [comp("Light", {"intensity": 1.2, "ambient": 0.45})], rotation=(45, 30, 0))
-    banner = obj("Banner", [comp("Canvas", {"sortingOrder": 5})], [
+    banner = obj("Banner", [comp("Canvas", {"sortingOrder": 5}), comp("CameraSwitch", {
+        "objects": ["FinishCutScene/" + PODIUM_VIEW, "FinishCutScene/" + ORBIT_VIEW],
+        "text": "FinishCutScene/Banner/View/Label"})], [
         obj("BlackImage", [rect("top", (0, -70), (1280, 140)), image("#000000b0", raycast=False)],
-            [label("Text", "FINISH!", size=(800, 120), font=72, color="#ffd23f")])])
-    return obj("FinishCutScene", children=[podium, models, cam, light, banner], position=(0, -400, 0),
+            [label("Text", "FINISH!", size=(800, 120), font=72, color="#ffd23f")]),
+        # Shows the current view's name; a click goes on to the next view.
+        button("View", PODIUM_VIEW, "bottom-right", (-140, 70), (240, 80),
+               [call("FinishCutScene/Banner", "NextCamera", component="CameraSwitch")], font=24)])
+    return obj("FinishCutScene", children=[podium, models, cam, orbit, light, banner], position=(0, -400, 0),
                active=False)
 
 
@@ -215,13 +312,14 @@ def gameplay_scene():
             "playerCar": None,  # the spawned vehicle's, filled in when it is spawned
             "playerMainCamera": "CameraRig", "playerMainCameraScript": "CameraRig",
             "cameraBlur": "CameraRig", "cameraGrayScale": "CameraRig", "lookAtConstraint": "CameraRig",
-            "targetForActionCamera": "ActionCameraTarget"}),
+            "targetForActionCamera": "ActionCameraTarget", "airScoreCounterInstance": EVENTS}),
         comp("UiObjectsContainer", {
             "nosBtn": HUD + "/Pedals/Nitro", "rightBtn": HUD + "/Steering/Right", "leftBtn": HUD + "/Steering/Left",
             "raceBtn": HUD + "/Pedals/Race", "brakeBtn": HUD + "/Pedals/Brake", "pauseBtn": HUD + "/Pause",
             "resetBtn": HUD + "/Reset", "blockerImage": "Canvas/Blocker", "pauseManueTutorial": PAUSE + "/Tutorial",
             "bulletGlowImage": HUD + "/Weapons/Shoot/BulletGlow", "toKillText": HUD + "/Targets/ToKill",
-            "objectsToDisableInShootingMode": [HUD + "/Steering", HUD + "/Pedals"]}),
+            # A reset while the vehicle is held to shoot would drop it off its shooting place.
+            "objectsToDisableInShootingMode": [HUD + "/Steering", HUD + "/Pedals", HUD + "/Reset"]}),
         comp("TimeManager"),
         comp("InputManager", {"fireButtonDownEvent": "FireButtonDown", "fireButtonUpEvent": "FireButtonUp"}),
     ])
@@ -243,5 +341,35 @@ def gameplay_scene():
         obj("Music", [comp("AudioSource", {"clip": "GameplayMusic", "loop": True, "playOnAwake": True,
                                            "volume": 0.25})]),
         obj("NosSound", [comp("AudioSource", {"clip": "Nitro", "playOnAwake": False})]),
+        run_events(),
         canvas(),
     ])
+
+
+# ---- clips, controllers and sounds the scene names (written under content/assets/) ----------------
+
+def assets():
+    def clip(length, curves, loop=False):
+        return {"length": length, "loop": loop, "curves": curves}
+
+    return {
+        # The air score pops in when shown and shrinks away on "Play".
+        "animations/AirScoreShow.json": clip(0.15, [
+            {"path": "", "property": "scale", "keys": [[0, 0.6, 0.6, 1], [0.15, 1, 1, 1]]}]),
+        "animations/AirScoreClose.json": clip(0.4, [
+            {"path": "", "property": "scale", "keys": [[0, 1, 1, 1], [0.4, 0.2, 0.2, 1]]},
+            {"path": "", "property": "active", "keys": [[0, 1], [0.4, 0]]}]),
+        "animators/AirScorePanel.json": {
+            "parameters": [{"name": "Play", "type": "trigger"}],
+            "states": [{"name": "Shown", "clip": "AirScoreShow"}, {"name": "Closing", "clip": "AirScoreClose"}],
+            "defaultState": "Shown",
+            "transitions": [{"from": "Shown", "to": "Closing",
+                             "conditions": [{"parameter": "Play", "mode": "if"}]}]},
+        # The nitro button's glow pulses once a nitro pickup is taken, until the button is pressed.
+        "animations/NosPulse.json": clip(0.8, [
+            {"path": "Glow", "property": "color", "keys": [[0, 0.21, 0.77, 0.94, 0.2], [0.4, 0.21, 0.77, 0.94, 0.8],
+                                                           [0.8, 0.21, 0.77, 0.94, 0.2]]}], loop=True),
+        "animators/NosPulse.json": {"states": [{"name": "Pulse", "clip": "NosPulse"}]},
+        "audio/StarPickup.json": {"generator": "sweep", "length": 0.15, "frequency": 1200, "to": 1800,
+                                  "volume": 0.35},
+    }

@@ -1,11 +1,13 @@
-"""The thirteen vehicle templates and the display models of the finish cut scene.
+"""The thirteen vehicle templates, the display models of the finish cut scene, and the small effect templates
+the vehicles spawn.
 
 Each vehicle is a Rigidbody on four wheel colliders with the vehicle physics component, its own tuning (mass,
 engine, top speed, grip, drive, suspension) and its own shape, plus the behaviours every player vehicle
-carries: CarController, PlayerCar and the tag "Player".
+carries: CarController, PlayerCar, the nitro, the balance in the air, forced placement, the wheel models,
+the gun mount and launchers, the start and booster effects, and the listeners of the boost and gun channels.
 """
 
-from docs import comp, document, num, obj, vec
+from docs import call, comp, document, num, obj, vec
 
 DRIVE = {"rear": 0, "front": 1, "all": 2}
 
@@ -28,9 +30,53 @@ TUNINGS = [
     ("Monster", 2400, 17000, 36, 2.4, "all", (2.30, 1.10, 4.60), 0.60, 0.45, "#2a2a2a"),
 ]
 
+# By vehicle, in the order above: nitro meter (units; at 0.175 a second, 3 last 17 s of burning), nitro
+# push (m/s^2 along the vehicle's forward axis), how fast the body swings to its landing attitude in the
+# air, and the angular drag on the ground (whole numbers: the heavy ones settle after a bump, the light
+# ones turn freely).
+HANDLING = [
+    (3, 6, 2.5, 0),  # Hatch
+    (4, 7, 3.0, 0),  # Rally
+    (4, 6, 2.0, 0),  # Pickup
+    (5, 8, 2.0, 0),  # Muscle
+    (3, 7, 3.0, 0),  # Buggy
+    (3, 5, 1.5, 1),  # Van
+    (4, 9, 2.5, 0),  # Sport
+    (4, 6, 1.8, 1),  # Suv
+    (4, 8, 2.5, 0),  # Coupe
+    (5, 8, 2.2, 0),  # Police
+    (3, 5, 1.2, 1),  # Truck
+    (4, 9, 3.0, 0),  # Racer
+    (5, 6, 1.5, 1),  # Monster
+]
+
 COUNT = len(TUNINGS)
 # The vehicle waits here, far from every course, until its level is ready and places it at the start.
 PARKED = (0, 200, -3000)
+
+# The gameplay camera rig's field of view: the nitro widens the lens from it and lets it come back to it.
+CAMERA_FIELD_OF_VIEW = 60
+
+# Channels the vehicle answers (the pickups on the courses raise them).
+BOOST_CHANNEL = "BoostPicked"
+GUN_CHANNEL = "GunPicked"
+LANDING_CHANNEL = "VehicleLanded"
+
+# Shooting targets carry this tag; the vehicle's gun and launcher rack turn toward the nearest one.
+TARGET_TAG = "Enemy"
+
+# The templates the vehicles spawn: sparks where the vehicle hits a "Pickup" object, a flash where a shot hits.
+COLLIDE_SPARKS = "CollideSparks"
+SHOT_IMPACT = "ShotImpact"
+# How long the booster flames burn after a boost pickup (the booster's own animation hides them).
+BOOSTER_SECONDS = 3
+# A nudge during a forced-placement flight moves this far per frame (about 3 m/s at 60 frames a second).
+NUDGE_PER_FRAME = 0.05
+
+# Names the wheel tools look for (WheelAssignerEditor's prefixes), front left, front right, back left,
+# back right, with the wheel collider each model follows.
+WHEEL_MODELS = [("Wheel_L_Model", "WheelFL"), ("Wheel_R_Model", "WheelFR"),
+                ("Wheel_Back_L_Model", "WheelRL"), ("Wheel_Back_R_Model", "WheelRR")]
 
 
 def _wheel_sites(body, radius):
@@ -46,43 +92,179 @@ def _wheel_model(radius, travel):
                position=(0, -travel * 0.6, 0), rotation=(0, 0, 90), scale=(radius * 2, 0.3, radius * 2))
 
 
+def _tyre(radius):
+    """A wheel model standing on the axle: the tyre and a spoke across it, so that the spin shows."""
+    return [obj("Tyre", [comp("MeshRenderer", {"mesh": 2, "color": "#1b1b1b"})],
+                rotation=(0, 0, 90), scale=(radius * 2, 0.3, radius * 2)),
+            obj("Spoke", [comp("MeshRenderer", {"mesh": 0, "color": "#b8bec6"})],
+                scale=(0.32, radius * 1.5, radius * 0.35))]
+
+
 def _body_parts(tuning, with_collider):
     _, _, _, _, _, _, body, _, _, colour = tuning
     w, h, l = body
     shell = obj("Shell", [comp("MeshRenderer", {"mesh": 0, "color": colour})], scale=(w, h, l))
-    # The collider keeps its size in metres; the visual box is scaled on a child of its own.
+    # The collider keeps its size in metres; the visual box is scaled on a child of its own. Pickups and
+    # course triggers read the tag of the collider that enters, so the body carries the vehicle's tag too.
     body_comps = [comp("BoxCollider", {"size": vec(w, h, l)})] if with_collider else []
     cabin = obj("Cabin", [comp("MeshRenderer", {"mesh": 0, "color": "#9fc6e8"})],
                 position=(0, 0.15 + h * 0.5 + 0.22, -l * 0.08), scale=(w * 0.82, 0.44, l * 0.45))
-    return [obj("Body", body_comps, [shell], position=(0, 0.15, 0)), cabin]
+    return [obj("Body", body_comps, [shell], position=(0, 0.15, 0), tag="Player" if with_collider else None),
+            cabin]
+
+
+def _roof(body):
+    """Height of the cabin roof above the vehicle's origin."""
+    return 0.15 + body[1] * 0.5 + 0.44
+
+
+def _particles(**fields):
+    base = {"loop": True, "playOnAwake": True, "simulationSpace": 1}
+    base.update(fields)
+    return comp("ParticleSystem", base)
+
+
+def _effects(body, push):
+    """Nitro flames and speed lines, the pickup and start effects, the booster and the sparks' spawn point."""
+    w, h, l = body
+    rear = -l / 2 - 0.1
+    exhaust_y = 0.15 - h * 0.3
+    flames = dict(duration=1, startLifetime=0.25, startSpeed=4 + push * 0.5, startSize=0.35,
+                  startColor="#ff8a1c", rateOverTime=60, maxParticles=40,
+                  shape={"shape": 4, "radius": 0.08, "angle": 8})
+    # The cone opens along +z; the flames point backward.
+    burners = [obj("AfterBurner%d" % (k + 1), [_particles(**flames)],
+                   position=(side * w * 0.25, exhaust_y, rear), rotation=(0, 180, 0), active=False)
+               for k, side in enumerate((-1, 1))]
+    speed_lines = obj("SpeedLines", [_particles(
+        playOnAwake=False, duration=1, startLifetime=0.35, startSpeed=24, startSize=0.06,
+        startColor="#ffffffa0", rateOverTime=50, maxParticles=40,
+        shape={"shape": 4, "radius": max(w, h) * 0.9, "angle": 5})],
+        position=(0, 0.4, l / 2 + 3), rotation=(0, 180, 0))
+    nitro_pickup = obj("NitroPickup", [
+        _particles(loop=False, playOnAwake=False, duration=0.6, startLifetime=0.6, startSpeed=5,
+                   startSize=0.2, startColor="#36c5f0", rateOverTime=0, bursts=[{"time": 0, "count": 30}],
+                   maxParticles=40, shape={"shape": 0, "radius": 1}, simulationSpace=0),
+        comp("AudioSource", {"clip": "NitroPickup", "playOnAwake": False, "volume": 0.6})],
+        position=(0, 0.6, 0), active=False)
+    # Shown for the first seconds of the level: a ring of sparkles that rides with the vehicle.
+    starter = obj("Starter", [_particles(
+        duration=1, startLifetime=0.8, startSpeed=1.2, startSize=0.18, startColor="#ffd23f",
+        rateOverTime=40, maxParticles=48, gravityModifier=-0.1, shape={"shape": 0, "radius": l * 0.6},
+        simulationSpace=0)], position=(0, 0, 0), active=False)
+    booster = obj("Booster", [
+        _particles(duration=1, startLifetime=0.35, startSpeed=7, startSize=0.5, startColor="#7fdcff",
+                   rateOverTime=80, maxParticles=48, shape={"shape": 4, "radius": w * 0.3, "angle": 12}),
+        # Its own animation hides it again after the burn: a second boost starts the burn over.
+        comp("Animator", {"controller": "BoosterBurst"})],
+        position=(0, 0.15, rear), rotation=(0, 180, 0), active=False)
+    bumper = obj("FrontBumper", position=(0, 0.2, l / 2 + 0.2))
+    return obj("Effects", children=burners + [speed_lines, nitro_pickup, starter, booster, bumper])
+
+
+def _weapons(body, roof):
+    """The gun mount (shown by a gun pickup; only gun 0 brings its bullet launcher) carrying the rocket and
+    missile launchers too, all shooting along the mount's forward axis as it turns toward the nearest target.
+    Hidden until a pickup, the mount's aim does not search the scene on levels without targets."""
+    _, _, l = body
+    aim = {"targetTag": TARGET_TAG, "range": 150, "turnSpeed": 120}
+    barrel = obj("Barrel", [comp("WeaponLauncher", {"kind": 0, "damage": 10, "fireInterval": 0.1, "range": 150,
+                                                     "spread": 1, "impactEffect": SHOT_IMPACT})],
+                 [obj("Tube", [comp("MeshRenderer", {"mesh": 2, "color": "#2b2f33"})],
+                      position=(0, 0, 0.45), rotation=(90, 0, 0), scale=(0.12, 0.9, 0.12))],
+                 position=(0, 0.18, 0.1), active=False)
+    rack = obj("Launchers", children=[
+        obj("RocketPod", [comp("WeaponLauncher", {"kind": 1, "damage": 40, "fireInterval": 0.5, "range": 150,
+                                                   "projectileSpeed": 60, "impactEffect": SHOT_IMPACT})],
+            position=(-0.5, 0, 0)),
+        obj("MissilePod", [comp("WeaponLauncher", {"kind": 2, "damage": 100, "fireInterval": 1.5, "range": 200,
+                                                    "projectileSpeed": 45, "missileTurnRate": 120,
+                                                    "impactEffect": SHOT_IMPACT})],
+            position=(0.5, 0, 0))], position=(0, -0.03, -l * 0.25))
+    gun = obj("Gun", [comp("WeaponAim", aim)], [
+        obj("Mount", [comp("MeshRenderer", {"mesh": 0, "color": "#3c4248"})], scale=(0.45, 0.25, 0.6)),
+        barrel, rack], position=(0, roof + 0.13, l * 0.05), active=False)
+    return [gun]
+
+
+def _listener(name, channel, response):
+    return obj(name, [comp("GameEventListener", {"gameEvent": channel, "response": response})])
 
 
 def vehicle_template(index):
     tuning = TUNINGS[index]
     name, mass, engine, top, grip, drive, body, radius, travel, _ = tuning
+    meter, push, balance, ground_drag = HANDLING[index]
+    root_name = "Vehicle%d" % index
+
+    def path(*parts):
+        return "/".join((root_name,) + parts)
+
+    roof = _roof(body)
+
     wheels = []
     for wheel_name, x, z in _wheel_sites(body, radius):
         wheels.append(obj(wheel_name, [comp("WheelCollider", {"radius": num(radius),
                                                               "suspensionDistance": num(travel)})],
-                          [_wheel_model(radius, travel)], position=(x, -0.1, z)))
+                          position=(x, -0.1, z)))
+    # The models are not children of the colliders: they take the colliders' world poses every frame,
+    # spin and steer included. They start where the wheels hang, so the first frame looks right.
+    sites = {n: (x, z) for n, x, z in _wheel_sites(body, radius)}
+    models = [obj(model, children=_tyre(radius),
+                  position=(sites[collider][0], -0.1 - travel * 0.6, sites[collider][1]))
+              for model, collider in WHEEL_MODELS]
+    # WheelRotate puts its own object back where it was created whenever it is enabled again, so it sits
+    # on this still holder, not on the vehicle (which a pause hides and shows again).
+    rotate = {"wheelFL": path("WheelFL"), "wheelFR": path("WheelFR"),
+              "wheelBL": path("WheelRL"), "wheelBR": path("WheelRR")}
+    for (model, _), key in zip(WHEEL_MODELS, ("wheelFLTrans", "wheelFRTrans", "wheelBLTrans", "wheelBRTrans")):
+        rotate[key] = path("Wheels", model)
+    wheel_models = obj("Wheels", [comp("WheelRotate", rotate), comp("WheelAssignerEditor")], models)
+
     fx = obj("CheckPointFX", [comp("ParticleSystem", {
         "duration": 0.6, "loop": False, "playOnAwake": False, "startLifetime": 0.6, "startSpeed": 4,
         "startSize": 0.25, "startColor": "#5ee0ff", "rateOverTime": 0, "bursts": [{"time": 0, "count": 24}],
         "maxParticles": 48, "simulationSpace": 1})], position=(0, 1.2, 0))
+    listeners = obj("Listeners", children=[
+        _listener("BoostPicked", BOOST_CHANNEL, [
+            call(root_name, "EnableBooster", component="PlayerCarAdvanceFeatures"),
+            call(path("Effects", "Booster"), "Play", "Burn", "Animator")]),
+        _listener("GunPicked", GUN_CHANNEL, [call(root_name, "GunPickedUp", component="GunPickUpController")]),
+    ])
     root = obj(
-        "Vehicle%d" % index,
+        root_name,
         [
-            comp("Rigidbody", {"mass": mass, "angularDrag": 0.1, "centerOfMass": vec(0, -0.35, 0)}),
+            comp("Rigidbody", {"mass": mass, "angularDrag": ground_drag, "centerOfMass": vec(0, -0.35, 0)}),
             comp("VehicleController", {
                 "engineForce": engine, "maxSpeed": top, "maxReverseSpeed": 12,
                 "maxSteerAngle": 34, "highSpeedSteerAngle": 9,
                 "brakeForce": mass * 10, "handbrakeForce": mass * 7, "tyreGrip": grip, "drive": DRIVE[drive],
                 "suspensionStiffness": 22 if travel < 0.3 else 18, "suspensionDamping": 4.4,
                 "suspensionRelaxation": 2.3, "downforce": 50}),
-            comp("CarController", {"checkPointPS": "Vehicle%d/CheckPointFX" % index}),
+            comp("CarController", {"checkPointPS": path("CheckPointFX")}),
             comp("PlayerCar", {"isplayercar": True}),
+            comp("VehicleNitro1", {
+                "mode": 0, "value": push, "currentNitroValue": meter,
+                "startLook": CAMERA_FIELD_OF_VIEW, "EndLook": CAMERA_FIELD_OF_VIEW + 10 + push,
+                "SpeedyEffect": path("Effects", "SpeedLines"),
+                "Car1AfterBurner1": path("Effects", "AfterBurner1"),
+                "Car1AfterBurner2": path("Effects", "AfterBurner2"),
+                "nitroparticles": path("Effects", "NitroPickup"),
+                "Collide_Particle": COLLIDE_SPARKS, "pos": path("Effects", "FrontBumper"),
+                "nvm": root_name}),
+            comp("Haptics"),
+            comp("CarBalance", {"doNormilization": True, "speed": balance, "defaultAngularDrag": ground_drag,
+                                "groundedEvent": LANDING_CHANNEL}),
+            comp("RigidbodyPause"),
+            comp("CarForceFullPositionAssigner", {"rbPause": root_name, "doDisableAuto": True,
+                                                  "inAirMovementSpeed": NUDGE_PER_FRAME}),
+            comp("GunPickUpController", {"mainGunParent": path("Gun"),
+                                         "weaponControllerBullets": path("Gun", "Barrel"), "doPickUP": True}),
+            comp("PlayerCarAdvanceFeatures", {"starterEffectsToEnable": path("Effects", "Starter"),
+                                              "boosterEffectToEnable": path("Effects", "Booster")}),
         ],
-        _body_parts(tuning, True) + wheels + [fx],
+        _body_parts(tuning, True) + wheels + [wheel_models, fx, _effects(body, push)]
+        + _weapons(body, roof) + [listeners],
         position=PARKED, tag="Player")
     return document([root])
 
@@ -94,3 +276,35 @@ def display_model(index):
     wheels = [obj(n, children=[_wheel_model(radius, travel)], position=(x, -0.1, z))
               for n, x, z in _wheel_sites(body, radius)]
     return obj("Monster%d" % index, children=_body_parts(tuning, False) + wheels, active=False)
+
+
+# ---- what the vehicles spawn and play ---------------------------------------------------------------
+
+def _burst_template(name, colour, count, speed, size, lifetime, destroy_when_done=False):
+    fields = {
+        "duration": lifetime, "loop": False, "playOnAwake": True, "startLifetime": lifetime,
+        "startSpeed": speed, "startSize": size, "startColor": colour, "rateOverTime": 0,
+        "bursts": [{"time": 0, "count": count}], "maxParticles": count, "gravityModifier": 0.5,
+        "shape": {"shape": 0, "radius": 0.3}, "simulationSpace": 1}
+    if destroy_when_done:
+        fields["stopAction"] = 1  # nothing else removes a copy the vehicle spawns
+    return document([obj(name, [comp("ParticleSystem", fields)])])
+
+
+def templates():
+    """The templates the vehicles spawn, by name (written as content/templates/NAME.json)."""
+    return {COLLIDE_SPARKS: _burst_template(COLLIDE_SPARKS, "#ffe08a", 20, 5, 0.15, 0.5, destroy_when_done=True),
+            SHOT_IMPACT: _burst_template(SHOT_IMPACT, "#ff6a2a", 14, 3, 0.3, 0.4)}
+
+
+def assets():
+    """The clips, controllers and sounds the vehicles name (written under content/assets/)."""
+    return {
+        # The booster burns from its first frame and hides itself when the burn is over.
+        "animations/BoosterBurst.json": {
+            "length": BOOSTER_SECONDS, "loop": False,
+            "curves": [{"path": "", "property": "active", "keys": [[0, 1], [BOOSTER_SECONDS, 0]]}]},
+        "animators/BoosterBurst.json": {"states": [{"name": "Burn", "clip": "BoosterBurst"}]},
+        "audio/NitroPickup.json": {"generator": "sweep", "length": 0.4, "frequency": 500, "to": 1400,
+                                   "volume": 0.4},
+    }

@@ -84,6 +84,9 @@ void CarForceFullPositionAssigner::moveStep(float dt) {
     if (glm::distance(self.position(), goal) < kArriveDistance) {
         setPause(false);
         assignPositionFlag = false;
+        // A turn ends only within 0.2 units of the target, which the move stops short of: left running it
+        // would hold the paused vehicle in the air for good.
+        assignRotationFlag = false;
     }
     // The player's sideways nudge is a fixed step per frame.
     const InputManager* input = InputManager::Instance();
