@@ -1,17 +1,8 @@
 #include "app/desktop/DesktopOptions.h"
 
-#include <charconv>
+#include "app/CommandLine.h"
 
 namespace app::desktop {
-namespace {
-
-bool parseInt(std::string_view text, int& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
-
-}  // namespace
 
 std::optional<std::vector<ScriptedKey>> parseKeyScript(const std::string& text, std::string& error) {
     std::vector<ScriptedKey> out;
@@ -57,16 +48,10 @@ std::optional<std::vector<ScriptedKey>> parseKeyScript(const std::string& text, 
 std::optional<DesktopOptions> takeDesktopOptions(std::vector<std::string>& args, std::string& error) {
     DesktopOptions o;
     std::vector<std::string> rest;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = arg + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
+    ArgumentWalker walk(args);
+    while (walk.next()) {
+        const std::string& arg = walk.arg();
+        auto value = [&](std::string& out) { return walk.value(out, error); };
         std::string v;
         if (arg == "--screenshot") {
             if (!value(v)) return std::nullopt;

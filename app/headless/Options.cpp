@@ -1,24 +1,8 @@
 #include "app/headless/Options.h"
 
-#include <charconv>
-#include <cmath>
+#include "app/CommandLine.h"
 
 namespace app {
-namespace {
-
-bool parseInt(const std::string& text, int& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
-
-bool parseFloat(const std::string& text, float& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(out);
-}
-
-}  // namespace
 
 std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
     RunOptions o;
@@ -27,17 +11,11 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
 #else
     o.contentDir = "content";
 #endif
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+    ArgumentWalker walk(args);
+    while (walk.next()) {
+        const std::string& arg = walk.arg();
         // Every switch but the flags takes the next argument as its value.
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = arg + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
+        auto value = [&](std::string& out) { return walk.value(out, error); };
         std::string v;
         if (arg == "--headless") {
             o.headless = true;
