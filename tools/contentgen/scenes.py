@@ -76,7 +76,7 @@ def air_score_panel():
     hides it."""
     stars = [obj("Star%d" % k, [rect("center", (-50 + 50 * k, -28), (36, 36)), image("#ffd23f", raycast=False)],
                  active=False) for k in range(3)]
-    return obj("AirScore", [rect("top", (0, -215), (360, 110)), image("#10182099", raycast=False),
+    return obj("AirScore", [rect("top", (0, -226), (360, 110)), image("#10182099", raycast=False),
                             comp("Animator", {"controller": "AirScorePanel"})], [
         obj("Text", [rect("center", (0, 18), (360, 56)), text("AIR 0m", 40, "#ffffff", MIDDLE_CENTER)]),
         obj("Stars", [stretch()], stars)], active=False)
