@@ -98,6 +98,20 @@ Rect RectTransform::screenRect() const {
     return out;
 }
 
+Vec2 RectTransform::screenPosition() const {
+    const Canvas* c = canvas();
+    return placement().origin * (c ? c->scaleFactor() : 1.0f);
+}
+
+void RectTransform::setScreenPosition(Vec2 pixels) {
+    const Canvas* c = canvas();
+    Rect parentRect;
+    const Vec2 parentScale = transform().parent() ? place(*transform().parent(), c, parentRect).scale : Vec2(1, 1);
+    const Vec2 pixelsPerUnit = parentScale * (c ? c->scaleFactor() : 1.0f);
+    if (pixelsPerUnit.x == 0 || pixelsPerUnit.y == 0) return;
+    anchoredPosition += (pixels - screenPosition()) / pixelsPerUnit;
+}
+
 void RectTransform::worldCorners(Vec3 out[4]) const {
     const Canvas* c = canvas();
     const Rect r = canvasRect();

@@ -48,6 +48,10 @@ public:
     // In screen pixels, origin bottom-left. For a world-space canvas: the bounds of the corners seen by
     // the main camera (empty when there is none or the element is behind it).
     [[nodiscard]] Rect screenRect() const;
+    // The pivot in screen pixels, origin bottom-left, and moving it there through `anchoredPosition`
+    // (screen-space canvases: what flies across the screen to a point of the interface).
+    [[nodiscard]] Vec2 screenPosition() const;
+    void setScreenPosition(Vec2 pixels);  // nothing under a parent scaled to zero
     // Corners in world space (world-space canvases; screen-space ones give z = 0 and pixel x, y),
     // bottom-left, top-left, top-right, bottom-right.
     void worldCorners(Vec3 out[4]) const;

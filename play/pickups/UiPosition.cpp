@@ -22,35 +22,21 @@ RectTransform* screenElement(const engine::Transform& t) {
     return rt;
 }
 
-// Canvas units per unit of anchored position: the scale of the nearest laid-out ancestor.
-engine::Vec2 parentScale(const engine::Transform& t) {
-    for (const engine::Transform* p = t.parent(); p; p = p->parent()) {
-        const engine::GameObject& o = p->gameObject();
-        if (o.getComponent<Canvas>() && o.getComponent<Canvas>()->isRootCanvas()) return {1, 1};
-        if (auto* rt = o.getComponent<RectTransform>()) return rt->placement().scale;
-    }
-    return {1, 1};
-}
-
 }  // namespace
 
 engine::Vec3 uiPosition(const engine::Transform& t) {
     const RectTransform* rt = screenElement(t);
     if (!rt) return t.position();
-    const engine::Vec2 pixels = rt->placement().origin * rt->canvas()->scaleFactor();
+    const engine::Vec2 pixels = rt->screenPosition();
     return {pixels.x, pixels.y, 0};
 }
 
 void setUiPosition(engine::Transform& t, const engine::Vec3& position) {
-    RectTransform* rt = screenElement(t);
-    if (!rt) {
+    if (RectTransform* rt = screenElement(t)) {
+        rt->setScreenPosition({position.x, position.y});
+    } else {
         t.setPosition(position);
-        return;
     }
-    const engine::Vec3 now = uiPosition(t);
-    const engine::Vec2 scale = parentScale(t) * rt->canvas()->scaleFactor();
-    if (scale.x == 0 || scale.y == 0) return;  // a collapsed parent: nowhere to go
-    rt->anchoredPosition += engine::Vec2(position.x - now.x, position.y - now.y) / scale;
 }
 
 }  // namespace game::pickups

@@ -120,6 +120,23 @@ TEST_F(UiTest, RectanglesFollowAnchorsPivotAndScaleOnA1080pScreen) {
     EXPECT_EQ(UiTestDriver::centreOf("Canvas/Panel/Child"), Vec2(960, 690));
 }
 
+TEST_F(UiTest, AnElementIsPutOnAScreenPixelUnderAScaledParent) {
+    engine.input().setScreenSize({1920, 1080});  // 1.5 pixels a canvas unit
+    GameObject* panel = element("Panel", canvas(), {100, 0}, {400, 400});
+    panel->transform().setLocalScale({2, 2, 1});
+    auto& icon = *element("Icon", panel, {10, 10}, {50, 50})->getComponent<RectTransform>();
+    for (const Vec2 pixel : {Vec2(300, 200), Vec2(1900, 1000), Vec2(0, 0)}) {
+        icon.setScreenPosition(pixel);
+        EXPECT_NEAR(icon.screenPosition().x, pixel.x, 1e-3f);
+        EXPECT_NEAR(icon.screenPosition().y, pixel.y, 1e-3f);
+        EXPECT_NEAR(icon.screenRect().center().x, pixel.x, 1e-3f) << "the pivot is the centre here";
+    }
+    panel->transform().setLocalScale({0, 0, 1});
+    const Vec2 before = icon.anchoredPosition;
+    icon.setScreenPosition({5, 5});
+    EXPECT_EQ(icon.anchoredPosition, before) << "a collapsed parent has nowhere to put it";
+}
+
 TEST_F(UiTest, TopmostOfOverlappingButtonsGetsTheClickUntilTheOtherIsBroughtToFront) {
     GameObject* root = canvas();
     int backClicks = 0, frontClicks = 0;
