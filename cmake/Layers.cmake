@@ -18,6 +18,8 @@ function(stunts_layer target)
 endfunction()
 
 stunts_layer(stunts_engine DIRS engine
-  LINKS Threads::Threads SQLite::SQLite3 CURL::libcurl nlohmann_json::nlohmann_json glm::glm PkgConfig::BULLET ${CMAKE_DL_LIBS})
+  LINKS Threads::Threads SQLite::SQLite3 nlohmann_json::nlohmann_json glm::glm PkgConfig::BULLET ${CMAKE_DL_LIBS})
+# libcurl is opened on the first request (engine/net/HttpClient.cpp), not linked: its headers only.
+target_include_directories(stunts_engine PRIVATE $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
 stunts_layer(stunts_platform DIRS platform LINKS stunts_engine)
 stunts_layer(stunts_game DIRS core data play vehicle camera menus ads promo services props LINKS stunts_platform)

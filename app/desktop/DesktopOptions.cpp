@@ -1,5 +1,7 @@
 #include "app/desktop/DesktopOptions.h"
 
+#include <cstdlib>
+
 #include "app/CommandLine.h"
 
 namespace app::desktop {
@@ -111,6 +113,18 @@ std::string desktopUsage() {
            "  --quality Q        0 low, 1 medium (default), 2 high: multisampling 1x, 2x, 4x\n"
            "  --keys SCRIPT      scripted keys by frame, e.g. w:0-120,space:60-90,c:100\n"
            "  --no-instancing    one draw per object (to measure the instanced path)\n";
+}
+
+namespace {
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+}  // namespace
+
+bool displayAvailable() {
+    if (envSet("SDL_VIDEODRIVER")) return true;  // the user chose a driver: let SDL try it
+    return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
 }
 
 }  // namespace app::desktop
