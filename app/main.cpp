@@ -58,5 +58,7 @@ int main(int argc, char** argv) {
         if (!desktop->screenshot.empty()) engine::Log::warning("--screenshot needs the window: no picture is written");
     }
     game::registerGameTypes();
-    return app::runHeadless(*options);
+    app::RunOptions run = *options;
+    run.exitWhenDone = true;
+    return app::runHeadless(run);
 }

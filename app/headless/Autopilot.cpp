@@ -1,5 +1,7 @@
 #include "app/headless/Autopilot.h"
 
+#include "app/headless/HeadlessRunner.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -651,9 +653,9 @@ int drive(const RunOptions& options) {
     if (ending == Ending::None) {
         engine::Log::error("autopilot: no completion or failure within " + std::to_string(int(kTimeLimit)) +
                            " s of game time");
-        return 2;
+        return finishRun(options, engine, 2);
     }
-    return ending == Ending::Completed ? 0 : 1;
+    return finishRun(options, engine, ending == Ending::Completed ? 0 : 1);
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ struct RunOptions {
     int level = -1;
     int vehicle = -1;
     engine::Platform platform = engine::Platform::Desktop;  // a phone drives with the on-screen buttons
+    // Set by the program, not a switch: once the run is over and its settings are saved, end the process
+    // without taking the scenes apart (see finishRun).
+    bool exitWhenDone = false;
 };
 
 // nullopt with `error` set on an unknown switch, a missing value or a value out of range.
