@@ -13,11 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "data/PlayerPrefsHandler.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "play/GameManager.h"
 
@@ -87,7 +88,7 @@ protected:
         engine_ = std::make_unique<engine::Engine>(options);
         engine_->application().setPlatform(platform);
         engine::PlayerPrefs::setInt("currentLevel", level);
-        engine::PlayerPrefs::setInt("CurrentVehicle", vehicle);
+        game::PlayerPrefsHandler::CurrentVehicle(vehicle);
         EXPECT_NE(engine_->scenes().openScene("Launch"), nullptr);
         // The launch scene goes on to "GamePlay" by itself.
         engine_->runUntil([] { return game::GameManager::Instance() != nullptr; }, 10, kFrame);
