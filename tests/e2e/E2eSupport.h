@@ -81,11 +81,14 @@ protected:
     ~GameplayScene() override { engine_.reset(); }
 
     // Opens the level and runs until it has placed the vehicle; fails the test when it never does.
-    game::GameManager& play(int level, int vehicle, engine::Platform platform = engine::Platform::Desktop) {
+    // `beforeOpen` runs on the fresh engine before the launch scene opens (to connect listeners, say).
+    game::GameManager& play(int level, int vehicle, engine::Platform platform = engine::Platform::Desktop,
+                            const std::function<void()>& beforeOpen = {}) {
         engine::EngineOptions options;
         options.contentDir = kContent;
         engine_.reset();  // one engine at a time: each play starts from a fresh install
         engine_ = std::make_unique<engine::Engine>(options);
+        if (beforeOpen) beforeOpen();
         engine_->application().setPlatform(platform);
         engine::PlayerPrefs::setInt("currentLevel", level);
         game::PlayerPrefsHandler::CurrentVehicle(vehicle);
