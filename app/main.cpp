@@ -13,7 +13,7 @@
 #include "app/desktop/DesktopOptions.h"
 #include "app/headless/HeadlessRunner.h"
 #include "app/headless/Options.h"
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "engine/base/Log.h"
 
 namespace {

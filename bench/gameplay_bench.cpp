@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "engine/base/Log.h"
 #include "engine/content/ContentDocument.h"
 #include "engine/frame/Engine.h"
@@ -27,6 +27,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "data/PlayerPrefsHandler.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "play/GameManager.h"
 #include "play/LevelInfo.h"
@@ -55,7 +56,7 @@ public:
         options.contentDir = contentDir();
         engine_ = std::make_unique<engine::Engine>(options);
         engine::PlayerPrefs::setInt("currentLevel", kLevel);
-        engine::PlayerPrefs::setInt("CurrentVehicle", 0);
+        game::PlayerPrefsHandler::CurrentVehicle(0);
         // The launch scene goes on to "GamePlay" by itself.
         engine_->scenes().openScene("Launch");
         engine_->runUntil([] { return game::GameManager::Instance() != nullptr; }, 10, kFrame);

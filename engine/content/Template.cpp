@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/ContentDocument.h"
 #include "engine/frame/Engine.h"
 #include "engine/object/GameObject.h"
 #include "engine/scene/SceneManager.h"

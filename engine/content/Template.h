@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/content/ContentDocument.h"
 #include "engine/math/Math.h"
 #include "engine/object/Object.h"
 
 namespace engine {
 
+class ContentDocument;
 class GameObject;
 class Transform;
 
@@ -46,6 +46,7 @@ private:
     Template() = default;
     bool read(std::string& error) const;
 
+    // Held apart so that the parsed file (and the JSON library) stays out of this header.
     mutable std::shared_ptr<const ContentDocument> document_;
     mutable std::string rootName_;
     mutable bool broken_ = false;  // read on first use and refused: reported once
