@@ -253,7 +253,8 @@ struct RawWorld {
         const float speed = v.length();
         const float press = 50 * platform::VehicleController::kDownforcePerUnit * 1200 * speed * speed / 4;
         const float share = speed / kCruise;
-        const btVector3 resistance = speed > 0.1f ? v * (-7000 * 0.25f * share * share / speed) : btVector3(0, 0, 0);
+        const btVector3 resistance =
+            speed > 0.1f ? v * (-7000 * 0.25f * share * share / speed) : btVector3(0, 0, 0);
         for (int i = 0; i < 3; ++i) {
             chassis->applyCentralForce(resistance);
             for (int k = 0; k < vehicle->getNumWheels(); ++k) {

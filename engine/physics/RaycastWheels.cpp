@@ -119,8 +119,8 @@ void RaycastWheels::applyBumpStops(float h) {
         if (share <= 0 || !info.m_raycastInfo.m_isInContact) continue;
         const btWheelInfo::RaycastInfo& ray = info.m_raycastInfo;
         const float rest = info.getSuspensionRestLength();
-        const float length = (ray.m_contactPointWS - ray.m_hardPointWS).dot(ray.m_wheelDirectionWS) -
-                             info.m_wheelsRadius;
+        const float length =
+            (ray.m_contactPointWS - ray.m_hardPointWS).dot(ray.m_wheelDirectionWS) - info.m_wheelsRadius;
         const float depth = ((1.0f - length / rest) - (1.0f - share)) / share;
         if (depth <= 0) continue;
         const float closing = std::max(0.0f, -info.m_suspensionRelativeVelocity);

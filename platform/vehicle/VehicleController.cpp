@@ -259,7 +259,8 @@ void VehicleController::beforePhysicsStep(float dt) {
 
     // Downforce with the square of speed and the mass, pressing each wheel that touches along its contact
     // normal.
-    const float press = downforce * kDownforcePerUnit * mass * speedNow * speedNow / static_cast<float>(count);
+    const float press =
+        downforce * kDownforcePerUnit * mass * speedNow * speedNow / static_cast<float>(count);
     Vec3 normal(0);
     for (const Wheel& w : wheels_) {
         engine::WheelHit hit;

@@ -38,8 +38,8 @@ class VehicleController : public engine::Behaviour, public engine::PhysicsContro
     float brakeInput = 0;
     float handbrakeInput = 0;
 
-    // Tuning, set per vehicle template (mass and centre of mass are the Rigidbody's). docs/physics.md explains
-    // the model and how the templates are tuned.
+    // Tuning, set per vehicle template (mass and centre of mass are the Rigidbody's). docs/physics.md
+    // explains the model and how the templates are tuned.
     float engineForce = 7000;        // N at the driven wheels at full throttle, pulling away
     float maxSpeed = 40;             // m/s the drive can reach; capped at kFastestTopSpeed
     float maxReverseSpeed = 12;      // m/s
@@ -53,7 +53,7 @@ class VehicleController : public engine::Behaviour, public engine::PhysicsContro
     float handbrakeGrip = 0.3f;      // share of rear tyre grip left at full handbrake
     float tyreGrip = 2.0f;           // highest tyre force per newton of load
     DriveType drive = DriveType::RearWheels;
-    float dragShare = 0.25f;            // share of the drive that air and rolling resistance take at top speed
+    float dragShare = 0.25f;            // share of the drive that resistance takes at top speed
     float suspensionStiffness = 20;     // N/m per kg, on every wheel
     float suspensionDamping = 4.4f;     // N*s/m per kg, compressing
     float suspensionRelaxation = 2.3f;  // N*s/m per kg, extending
@@ -74,13 +74,15 @@ class VehicleController : public engine::Behaviour, public engine::PhysicsContro
     // Speed along the vehicle's forward axis, m/s; negative while going backwards.
     [[nodiscard]] float speed() const;
     // Steering lock in degrees at a forward speed (m/s): the linear fall from maxSteerAngle to
-    // highSpeedSteerAngle, capped so that full lock asks for no more than cornerGrip (lifted with the handbrake).
+    // highSpeedSteerAngle, capped so that full lock asks for no more than cornerGrip (lifted with the
+    // handbrake).
     [[nodiscard]] float steerLock(float speed) const;
     // Steering input the wheels follow: steerInput slewed at steerSpeed and steerReturnSpeed.
     [[nodiscard]] float appliedSteer() const { return steer_; }
     // Distance between the front and rear axles, m (found with the wheels at the first physics step).
     [[nodiscard]] float wheelbase() const { return wheelbase_; }
-    // Drive force at full throttle at a forward speed: the torque curve, falling to the resistance at top speed.
+    // Drive force at full throttle at a forward speed: the torque curve, falling to the resistance at top
+    // speed.
     [[nodiscard]] float driveForceAt(float speed) const;
     [[nodiscard]] engine::Rigidbody* rigidbody() const { return rigidbody_.get(); }
     // Stands the vehicle upright on its current heading, kResetLift higher, with no motion.

@@ -22,8 +22,8 @@ constexpr float kKmh100 = 100 / 3.6f;
 
 // The template's root with its physics components, the body collider and the wheels; nothing else.
 std::string cutTemplate(int index) {
-    const std::string file = std::string(STUNTS_SOURCE_DIR) + "/content/templates/Vehicle" +
-                             std::to_string(index) + ".json";
+    const std::string file =
+        std::string(STUNTS_SOURCE_DIR) + "/content/templates/Vehicle" + std::to_string(index) + ".json";
     std::ifstream in(file);
     EXPECT_TRUE(in) << file;
     const nlohmann::json doc = nlohmann::json::parse(in);
@@ -89,7 +89,6 @@ class DrivingFeelTest : public PhysicsTest {
         }
         return v;
     }
-
 };
 
 // The lowest point of the body's box, world height.
@@ -112,9 +111,9 @@ struct Targets {
     float zeroTo100Low, zeroTo100High;
 };
 constexpr Targets kTargets[kVehicles] = {
-    {"Hatch", 7.0f, 9.0f},  {"Rally", 5.0f, 7.0f},  {"Pickup", 6.5f, 8.5f}, {"Muscle", 4.0f, 5.5f},
-    {"Buggy", 5.5f, 7.5f},  {"Van", 7.0f, 9.0f},    {"Sport", 4.0f, 5.5f},  {"Suv", 6.0f, 8.0f},
-    {"Coupe", 4.8f, 6.5f},  {"Police", 4.2f, 6.0f}, {"Truck", 7.0f, 9.0f},  {"Racer", 4.0f, 5.5f},
+    {"Hatch", 7.0f, 9.0f},   {"Rally", 5.0f, 7.0f},  {"Pickup", 6.5f, 8.5f}, {"Muscle", 4.0f, 5.5f},
+    {"Buggy", 5.5f, 7.5f},   {"Van", 7.0f, 9.0f},    {"Sport", 4.0f, 5.5f},  {"Suv", 6.0f, 8.0f},
+    {"Coupe", 4.8f, 6.5f},   {"Police", 4.2f, 6.0f}, {"Truck", 7.0f, 9.0f},  {"Racer", 4.0f, 5.5f},
     {"Monster", 5.8f, 7.8f},
 };
 
@@ -133,8 +132,10 @@ TEST_F(DrivingFeelTest, JumpsFlyAsTheProjectileFromTheirTakeOff) {
                 Vec3 from(0), launch(0), to(0);
                 bool touching = true, landed = false;
                 for (int i = 0; i < 600 && !landed; ++i) {
-                    if (touching) hold(v, speed, 0);
-                    else v.throttleInput = v.brakeInput = 0;
+                    if (touching)
+                        hold(v, speed, 0);
+                    else
+                        v.throttleInput = v.brakeInput = 0;
                     runSteps(1);
                     const bool touches = v.isGrounded() || lowestCorner(v) < 0.03f;
                     const Vec3 com = v.rigidbody()->worldCenterOfMass();
@@ -153,10 +154,11 @@ TEST_F(DrivingFeelTest, JumpsFlyAsTheProjectileFromTheirTakeOff) {
                 const float t = (launch.y + std::sqrt(launch.y * launch.y + 2 * kG * drop)) / kG;
                 const float projectile = std::hypot(launch.x, launch.z) * t;
                 const float flown = std::hypot(to.x - from.x, to.z - from.z);
-                std::printf("[ measured ] jump %-8s %2.0f deg %2.0f m/s: took off at %5.2f m/s, flew %6.2f m, "
-                            "projectile %6.2f m (%+.2f%%)\n",
-                            kTargets[index].name, angle, speed, glm::length(launch), flown, projectile,
-                            100 * (flown - projectile) / projectile);
+                std::printf(
+                    "[ measured ] jump %-8s %2.0f deg %2.0f m/s: took off at %5.2f m/s, flew %6.2f m, "
+                    "projectile %6.2f m (%+.2f%%)\n",
+                    kTargets[index].name, angle, speed, glm::length(launch), flown, projectile,
+                    100 * (flown - projectile) / projectile);
                 EXPECT_NEAR(flown, projectile, 0.02f * projectile) << which;
             }
         }
@@ -183,9 +185,10 @@ TEST_F(DrivingFeelTest, FullLockCornersWithinTheGripBudget) {
             }
             const float g = lateral / kG;
             const float rollDegrees = std::asin(roll) * math::kRad2Deg;
-            std::printf("[ measured ] corner %-8s %3.0f km/h: %.2f g (budget %.2f g), body roll %.1f deg, "
-                        "at %.1f m/s\n",
-                        kTargets[index].name, kmh, g, v.cornerGrip, rollDegrees, slowest);
+            std::printf(
+                "[ measured ] corner %-8s %3.0f km/h: %.2f g (budget %.2f g), body roll %.1f deg, "
+                "at %.1f m/s\n",
+                kTargets[index].name, kmh, g, v.cornerGrip, rollDegrees, slowest);
             const std::string which = std::string(kTargets[index].name) + " " + std::to_string(kmh) + " km/h";
             EXPECT_GT(slowest, speed * 0.9f) << which << ": held its speed";
             EXPECT_GE(g, v.cornerGrip * 0.9f) << which;
@@ -242,7 +245,8 @@ TEST_F(DrivingFeelTest, ASteeringTapAtSpeedMovesTheCarLessThanALane) {
             runSteps(1);
         }
         const float aside = v.transform().position().x - start.x;
-        std::printf("[ measured ] tap %-8s 0.2 s at 100 km/h: %.2f m aside in 2 s\n", kTargets[index].name, aside);
+        std::printf("[ measured ] tap %-8s 0.2 s at 100 km/h: %.2f m aside in 2 s\n", kTargets[index].name,
+                    aside);
         EXPECT_GT(aside, 0.2f) << kTargets[index].name << ": it turns right";
         EXPECT_LT(aside, 3.5f) << kTargets[index].name;
     }
