@@ -14,6 +14,8 @@
 #include "play/GameManager.h"
 #include "play/GameObjectsContainer.h"
 #include "play/GameStateHandler.h"
+#include "play/GameplayKeys.h"
+#include "play/PlatformHud.h"
 #include "play/LevelInfo.h"
 #include "play/SetActiveScene.h"
 #include "play/TimeManager.h"
@@ -40,6 +42,7 @@
 #include "vehicle/InputManager.h"
 #include "vehicle/PlayerCar.h"
 #include "vehicle/Steeringwheel.h"
+#include "vehicle/VehicleSounds.h"
 #include "vehicle/nitro/Nos.h"
 #include "vehicle/nitro/VehicleNitro.h"
 #include "vehicle/nitro/VehicleNitro1.h"
@@ -63,6 +66,8 @@ void registerGameTypes() {
         r.add<DatabaseManager>("DatabaseManager");
         r.add<SoundManager>("SoundManager");
         r.add<GameManager>("GameManager");
+        r.add<GameplayKeys>("GameplayKeys");
+        r.add<PlatformHud>("PlatformHud");
         r.add<LevelInfo>("LevelInfo");
         r.add<GameStateHandler>("GameStateHandler");
         r.add<GameObjectsContainer>("GameObjectsContainer");
@@ -75,6 +80,7 @@ void registerGameTypes() {
         r.add<CarController>("CarController");
         r.add<CarMovement>("CarMovement");
         r.add<PlayerCar>("PlayerCar");
+        r.add<VehicleSounds>("VehicleSounds");
         r.add<AutoDrive>("AutoDrive");
         r.add<VehicleNitro1>("VehicleNitro1");
         r.add<VehicleNitro>("VehicleNitro");
