@@ -153,6 +153,9 @@ void CameraController::measureTarget(const Transform& t) {
     float minZ = 0, maxZ = 0, top = 0;
     bool any = false;
     for (const engine::MeshRenderer* r : t.gameObject().getComponentsInChildren<engine::MeshRenderer>(false)) {
+        // Parts that follow the vehicle from elsewhere (wheel models on their colliders' poses) may not
+        // have caught up yet; nothing of a vehicle stands this far from its centre.
+        if (glm::length(r->transform().position() - t.position()) > 8.0f) continue;
         const engine::Mat4 m = toLocal * r->transform().localToWorldMatrix();
         for (int corner = 0; corner < 8; ++corner) {
             const engine::Vec4 p = m * engine::Vec4((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
@@ -166,7 +169,7 @@ void CameraController::measureTarget(const Transform& t) {
     if (!any) return;
     constexpr float kCarLength = 4.2f, kCarTop = 1.3f;
     fitScale_ = std::clamp((maxZ - minZ) / kCarLength, 1.0f, 2.0f);
-    fitLift_ = std::max(0.0f, top - kCarTop) * 1.5f;
+    fitLift_ = std::clamp(top - kCarTop, 0.0f, 2.0f) * 1.5f;
 }
 
 void CameraController::trackside(const Transform& t) {

@@ -64,7 +64,7 @@ class CameraController : public engine::Behaviour {
     bool fitToTarget = false;
     // The trackside camera stands this far ahead of the target, to the side and above, and moves on when the
     // target has gone by or out of reach.
-    engine::Vec3 tracksideOffset{6, 2.5f, 28};
+    engine::Vec3 tracksideOffset{5, 2.5f, 20};
 
     static void reflect(engine::TypeBuilder<CameraController>& b);
 
