@@ -25,9 +25,9 @@ using Clock = std::chrono::steady_clock;
 // the launch scene then goes on to "GamePlay" by itself, as it does for the autopilot.
 engine::Scene* openFirstScene(const RunOptions& options, engine::SceneManager& scenes) {
     if (options.scene.empty() && options.level >= 0) {
-        engine::PlayerPrefs::setInt(game::PlayerPrefsHandler::currentLevelString, options.level);
-        if (options.vehicle >= 0) engine::PlayerPrefs::setInt("CurrentVehicle", options.vehicle);
-        if (options.platform != engine::Platform::Desktop) engine::PlayerPrefs::setInt("carcontrol", 0);
+        game::PlayerPrefsHandler::CurrentLevel(options.level);
+        if (options.vehicle >= 0) game::PlayerPrefsHandler::CurrentVehicle(options.vehicle);
+        if (options.platform != engine::Platform::Desktop) game::PlayerPrefsHandler::CarControl(0);
     }
     return app::openFirstScene(scenes, options.scene);
 }
