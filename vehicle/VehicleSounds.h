@@ -22,20 +22,20 @@ class VehicleController;
 namespace game {
 
 class VehicleSounds : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::AudioSource> engineSource;   // loops the vehicle class's engine note
     engine::Ref<engine::AudioSource> screechSource;  // loops the screech
     engine::Ref<engine::AudioSource> windSource;     // loops the wind
     engine::Ref<engine::AudioSource> impactSource;   // one-shots of impactClip
     std::shared_ptr<engine::AudioClip> impactClip;
-    float idlePitch = 0.8f;    // engine pitch at a standstill
-    float topPitch = 2.6f;     // at top speed and full throttle
+    float idlePitch = 0.8f;       // engine pitch at a standstill
+    float topPitch = 2.6f;        // at top speed and full throttle
     float throttlePitch = 0.25f;  // share of the pitch range the throttle adds before the speed does
     float engineVolume = 0.45f;
     float screechVolume = 0.5f;
     float windVolume = 0.35f;
-    float slideSkid = 0.35f;   // wheel skid (0..1) where the screech starts
-    float impactSpeed = 4;     // m/s of closing speed that makes a contact hard
+    float slideSkid = 0.35f;  // wheel skid (0..1) where the screech starts
+    float impactSpeed = 4;    // m/s of closing speed that makes a contact hard
     float impactVolume = 0.8f;
 
     static void reflect(engine::TypeBuilder<VehicleSounds>& b);
@@ -47,13 +47,13 @@ public:
     // The pitch for a speed share (0..1 of the top speed) and throttle (0..1): rises with both.
     [[nodiscard]] float pitchFor(float speedShare, float throttle) const;
 
-protected:
+  protected:
     void awake() override;
     void onEnable() override;
     void update() override;
     void onCollisionEnter(const engine::Collision& collision) override;
 
-private:
+  private:
     [[nodiscard]] float slide() const;
 
     engine::Ref<platform::VehicleController> vehicle_;

@@ -54,13 +54,14 @@ int loopFrames(float seconds, float hz, int rate) {
     return int(std::lround(periods / hz * rate));
 }
 
-std::shared_ptr<AudioClip> engineNote(std::string name, const nlohmann::json& doc, float seconds, float amplitude,
-                                      int rate, std::string& error) {
+std::shared_ptr<AudioClip> engineNote(std::string name, const nlohmann::json& doc, float seconds,
+                                      float amplitude, int rate, std::string& error) {
     const float hz = numberOr(doc, "frequency", 55);
     if (hz <= 0 || hz > rate / 4.0f) return error = "\"frequency\" out of range", nullptr;
     std::vector<float> harmonics = {1.0f, 0.6f, 0.35f, 0.2f};
     if (auto it = doc.find("harmonics"); it != doc.end()) {
-        if (!it->is_array() || it->empty()) return error = "\"harmonics\" must be a list of amplitudes", nullptr;
+        if (!it->is_array() || it->empty())
+            return error = "\"harmonics\" must be a list of amplitudes", nullptr;
         harmonics.clear();
         for (const auto& h : *it) {
             if (!h.is_number()) return error = "\"harmonics\" must be a list of amplitudes", nullptr;
@@ -84,8 +85,8 @@ std::shared_ptr<AudioClip> engineNote(std::string name, const nlohmann::json& do
     return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, std::move(s));
 }
 
-std::shared_ptr<AudioClip> screech(std::string name, const nlohmann::json& doc, float seconds, float amplitude,
-                                   int rate) {
+std::shared_ptr<AudioClip> screech(std::string name, const nlohmann::json& doc, float seconds,
+                                   float amplitude, int rate) {
     // A squeal that wavers around its pitch over rough noise: rubber slipping on asphalt.
     const float hz = numberOr(doc, "frequency", 1900);
     const int frames = loopFrames(seconds, 1.0f / std::max(seconds, 0.05f), rate);
@@ -154,10 +155,12 @@ std::shared_ptr<AudioClip> chords(std::string name, const nlohmann::json& doc, f
     std::vector<float> kick = whiteNoise(size_t(barFrames), 5);
     for (size_t c = 0; c < list->size(); ++c) {
         const auto& chord = (*list)[c];
-        if (!chord.is_array() || chord.empty()) return error = "each chord must be a list of frequencies", nullptr;
+        if (!chord.is_array() || chord.empty())
+            return error = "each chord must be a list of frequencies", nullptr;
         std::vector<double> notes;
         for (const auto& n : chord) {
-            if (!n.is_number() || n.get<double>() <= 0) return error = "chord notes must be positive frequencies", nullptr;
+            if (!n.is_number() || n.get<double>() <= 0)
+                return error = "chord notes must be positive frequencies", nullptr;
             notes.push_back(n.get<double>());
         }
         for (int i = 0; i < barFrames; ++i) {
@@ -166,7 +169,8 @@ std::shared_ptr<AudioClip> chords(std::string name, const nlohmann::json& doc, f
             // The pad swells in and out within its bar, so bars join without a click.
             const double pad = std::sin(math::kPi * double(i) / barFrames);
             double v = 0;
-            for (double hz : notes) v += 0.3 * pad * (std::sin(kTwoPi * hz * t) + 0.3 * std::sin(kTwoPi * 2 * hz * t));
+            for (double hz : notes)
+                v += 0.3 * pad * (std::sin(kTwoPi * hz * t) + 0.3 * std::sin(kTwoPi * 2 * hz * t));
             const double bassHz = notes.front() / 2;
             v += 0.45 * std::exp(-beatT * 6) * std::sin(kTwoPi * bassHz * t) * pad;
             v += 0.25 * std::exp(-beatT * 40) * kick[size_t(i)];
@@ -179,8 +183,9 @@ std::shared_ptr<AudioClip> chords(std::string name, const nlohmann::json& doc, f
 
 }  // namespace
 
-std::shared_ptr<AudioClip> synthesizeClip(const std::string& kind, std::string name, const nlohmann::json& doc,
-                                          float seconds, float amplitude, int rate, std::string& error) {
+std::shared_ptr<AudioClip> synthesizeClip(const std::string& kind, std::string name,
+                                          const nlohmann::json& doc, float seconds, float amplitude, int rate,
+                                          std::string& error) {
     error.clear();
     if (kind == "engine") return engineNote(std::move(name), doc, seconds, amplitude, rate, error);
     if (kind == "screech") return screech(std::move(name), doc, seconds, amplitude, rate);

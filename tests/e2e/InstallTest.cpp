@@ -13,7 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
 
 e2e::GameRun runCommand(const std::string& command) {
     e2e::GameRun run;
@@ -28,13 +30,14 @@ e2e::GameRun runCommand(const std::string& command) {
 
 // Level 1 with the autopilot, headless, from `bin` (no display, so it never opens a window).
 e2e::GameRun playLevel(const fs::path& bin, const fs::path& dataDir) {
-    return runCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + quoted(bin) + " --headless --level 1 --vehicle 0 " +
-                      "--autopilot --data-dir " + quoted(dataDir));
+    return runCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + quoted(bin) +
+                      " --headless --level 1 --vehicle 0 " + "--autopilot --data-dir " + quoted(dataDir));
 }
 
 TEST(Install, InstalledGamePlaysFromItsOwnContent) {
     e2e::TempDir prefix("install");
-    const auto install = runCommand("cmake --install " + quoted(STUNTS_BUILD_DIR) + " --prefix " + quoted(prefix.path()));
+    const auto install =
+        runCommand("cmake --install " + quoted(STUNTS_BUILD_DIR) + " --prefix " + quoted(prefix.path()));
     ASSERT_EQ(install.exitCode, 0) << install.output;
     const fs::path share = prefix.path() / "share";
     EXPECT_TRUE(fs::is_regular_file(prefix.path() / "bin" / "stunts"));
