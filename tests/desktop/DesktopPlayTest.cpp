@@ -60,6 +60,7 @@ class DesktopPlayTest : public ::testing::Test {
                                          "--vehicle",    std::to_string(vehicle),
                                          "--frames",     std::to_string(frames),
                                          "--fps",        "0",
+                                         "--dt",         "0.0166667",  // game time by frames, not by the clock
                                          "--screenshot", shot};
         if (!keys.empty()) args.insert(args.end(), {"--keys", keys});
         args.insert(args.end(), extra.begin(), extra.end());
