@@ -4,12 +4,14 @@
 
 #include "camera/CamerFollow.h"
 #include "camera/CameraSwitch.h"
+#include "camera/CameraTypes.h"
 #include "core/GameEvent.h"
 #include "core/SoundManager.h"
 #include "data/DatabaseManager.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/reflect/EngineTypes.h"
 #include "engine/reflect/TypeBuilder.h"
+#include "menus/MenusTypes.h"
 #include "platform/PlatformTypes.h"
 #include "play/GameManager.h"
 #include "play/GameObjectsContainer.h"
@@ -104,6 +106,8 @@ void registerGameTypes() {
         r.add<PickUpsHandler>("PickUpsHandler");
         r.add<AirScoreCounter>("AirScoreCounter");
         r.add<Balloons>("Balloons");
+        registerCameraTypes();
+        registerMenusTypes();
     });
 }
 
