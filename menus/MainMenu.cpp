@@ -122,6 +122,10 @@ void MainMenu::start() {
     PlayerPrefs::setInt("watchad", 0);
     PlayerPrefs::setInt("watchadvehicle", 0);
     PlayerPrefs::setInt("doublereward", 0);
+    // The vehicle on show stands on the backdrop's podium, also before the showroom opens.
+    if (vehicleSelectionPanel) {
+        if (auto* showroom = vehicleSelectionPanel->getComponent<VehicleSelection>()) showroom->showModel();
+    }
     // The achievements badge on the main panel shows before the panel is first opened.
     if (achievementsPanel) {
         if (auto* achievements = achievementsPanel->getComponent<AchievementsManager>()) achievements->refresh();

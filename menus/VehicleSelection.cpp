@@ -107,6 +107,7 @@ void VehicleSelection::update() {
 }
 
 void VehicleSelection::showModel() {
+    currentVehicle = std::clamp<int>(currentVehicle, 0, std::max(0, count() - 1));
     for (int i = 0; i < count(); ++i) show(vehicles[i], i == currentVehicle);
 }
 

@@ -53,6 +53,8 @@ public:
     void CloseNotEnoughCashPanel();
 
     [[nodiscard]] bool isBought(int i) const;
+    // Shows the model of currentVehicle and hides the others; the menu's backdrop shows it too.
+    void showModel();
 
 protected:
     void awake() override;
@@ -62,7 +64,6 @@ protected:
 private:
     void showButtons();
     void showArrows();
-    void showModel();
     void unlock(int i);
     [[nodiscard]] int count() const { return static_cast<int>(vehicles.size()); }
 };

@@ -50,9 +50,9 @@ bool startLevelThroughMenu(engine::Engine& engine, const LevelStart& start, floa
     const int vehicles = static_cast<int>(showroom->prices.size());
     const int levelCount = static_cast<int>(levels->levelButtons.size());
     if (start.level >= levelCount || vehicle >= vehicles) {
-        engine::Log::error("--level: there is no level " + std::to_string(start.level) + " (levels 0 to " +
-                           std::to_string(levelCount - 1) + ") or no vehicle " + std::to_string(vehicle) +
-                           " (vehicles 0 to " + std::to_string(vehicles - 1) + ")");
+        engine::Log::error("--level: no level " + std::to_string(start.level) + " or vehicle " +
+                           std::to_string(vehicle) + " in the menu (levels 0 to " + std::to_string(levelCount - 1) +
+                           ", vehicles 0 to " + std::to_string(vehicles - 1) + ")");
         return false;
     }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Runs the built game as a player would start it, and opens the game's own content in the test process:
 // the launch scene, then "GamePlay" with a stored level and vehicle, up to the moment the level is placed.
+// Runs of the built game keep their progress in memory unless a test names a data directory, so nothing
+// is written into the tester's home.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +35,8 @@ struct GameRun {
 
 // `stunts` with these arguments (the content of the source tree), stdout and stderr together.
 inline GameRun runGame(const std::string& args) {
-    const std::string command = std::string(STUNTS_BIN) + " " + args + " 2>&1";
+    const std::string memory = args.find("--data-dir") == std::string::npos ? "--data-dir :memory: " : "";
+    const std::string command = std::string(STUNTS_BIN) + " " + memory + args + " 2>&1";
     GameRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -88,9 +91,10 @@ protected:
         engine_->application().setPlatform(platform);
         engine::PlayerPrefs::setInt("currentLevel", level);
         engine::PlayerPrefs::setInt("CurrentVehicle", vehicle);
+        // The launch scene's process-wide behaviours, then "GamePlay" at once, before the loading screen
+        // starts loading the menu.
         EXPECT_NE(engine_->scenes().openScene("Launch"), nullptr);
-        // The launch scene goes on to "GamePlay" by itself.
-        engine_->runUntil([] { return game::GameManager::Instance() != nullptr; }, 10, kFrame);
+        EXPECT_NE(engine_->scenes().openScene("GamePlay"), nullptr);
         game::GameManager* g = game::GameManager::Instance();
         if (!g) throw std::runtime_error("GamePlay opened without a GameManager");
         EXPECT_TRUE(engine_->runUntil([&] { return !g->assetsAreaLoading->activeInHierarchy(); }, 60, kFrame))

@@ -97,8 +97,8 @@ def mode_panel():
 
 
 def bar(name, caption, y):
-    return obj(name, [rect("top-left", (200, y), (300, 26)), image("#202020c0", raycast=False)], [
-        label("Caption", caption, "left", (-70, 0), (120, 26), 18, alignment=MIDDLE_LEFT),
+    return obj(name, [rect("top-left", (280, y), (300, 26)), image("#202020c0", raycast=False)], [
+        label("Caption", caption, "left", (-60, 0), (100, 26), 20, alignment=MIDDLE_LEFT),
         obj("Fill", [stretch(2), image("#36c5f0", raycast=False, type=3, fillMethod=0, fillAmount=0)])])
 
 
@@ -153,8 +153,8 @@ def level_panel(name, title, mode_panel_path, kids=False):
                  active=False) for i in range(LEVELS)]
     buttons = []
     for i in range(LEVELS):
-        lock = obj("Lock", [rect("center", (0, 0), (150, 90)), image("#000000b0", raycast=False)],
-                   [label("Text", "LOCKED", size=(150, 40), font=20, color="#bbbbbb")], active=False)
+        lock = obj("Lock", [rect("center", (0, 0), (150, 90)), image("#000000a0", raycast=False)],
+                   [label("Text", "LOCKED", "bottom", (0, 14), (150, 24), 15, "#bbbbbb")], active=False)
         buttons.append(button("Level%d" % i, "TUTORIAL" if i == 0 else str(i), "top-left", grid_at(i), (150, 90),
                               [call(p, "SelectLevel", i, "LevelSelection")], font=34 if i else 22,
                               children=[lock]))
@@ -259,8 +259,7 @@ def daily_panel():
 
 
 def privacy_panel():
-    lines = ("We keep your progress on this computer only. Read the policy to see what the game stores and\n"
-             "what its services may send.")
+    lines = "Your progress stays on this computer. Read the policy for what the game keeps and sends."
     return panel("Privacy", "PRIVACY POLICY", [
         obj("Text", [rect("center", (0, 60), (1000, 160)), text(lines, 26)]),
         button("Read", "READ THE POLICY", "center", (-180, -110), (320, 80), [m("privacypolicybtn")],
@@ -282,11 +281,11 @@ def exit_panel():
 
 def stage():
     """The showroom's 3D stage: a podium and the display models on a turntable the pointer can turn."""
-    podium = obj("Podium", [comp("MeshRenderer", {"mesh": 2, "material": "Finish"})], position=(0, -0.5, 0),
-                 scale=(8, 1, 8))
+    podium = obj("Podium", [comp("MeshRenderer", {"mesh": 2, "material": "Finish"})], position=(0, -0.2, 0),
+                 scale=(6, 0.4, 6))
     ground = obj("Ground", [comp("MeshRenderer", {"mesh": 4, "material": "Grass"})], position=(0, -1, 0),
                  scale=(200, 1, 200))
-    models = obj("Models", children=[display_model(i) for i in range(VEHICLES)], position=(0, 0.55, 0),
+    models = obj("Models", children=[display_model(i) for i in range(VEHICLES)], position=(0, 0.45, 0),
                  rotation=(0, 150, 0))
     turntable = obj("Turntable", rotation=(0, 150, 0))
     return obj("Stage", [comp("CarSelectionRotation", {"MonsterObj": "Stage/Models", "targetcamera":
@@ -310,8 +309,8 @@ def menu_fields():
 def menu_scene():
     camera = obj("Main Camera", [comp("Camera", {"fieldOfView": 50, "backgroundColor": "#4a78b5"}),
                                  comp("AudioListener"),
-                                 comp("RotateCam", {"target": "Stage/Models", "distance": 8.5, "xSpeed": 4,
-                                                    "ySpeed": 12, "distMinLimit": 5, "distMaxLimit": 14})],
+                                 comp("RotateCam", {"target": "Stage/Models", "distance": 9, "xSpeed": 4,
+                                                    "ySpeed": 14, "distMinLimit": 5, "distMaxLimit": 14})],
                  position=(0, 2.5, -8.5), rotation=(12, 0, 0), tag="MainCamera")
     light = obj("Light", [comp("Light", {"intensity": 1.2, "ambient": 0.45})], rotation=(45, 30, 0))
     blocker = obj("Blocker", [stretch(), image("#00000090")], active=False)

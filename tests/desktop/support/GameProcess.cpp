@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +92,11 @@ RunResult runGame(const std::vector<std::string>& arguments,
     const TempDir dir("stunts-run");
     const std::string log = dir.path() + "/output.txt";
     std::vector<std::string> args{STUNTS_BIN};
+    // Progress in memory unless the test names a folder, so nothing is written into the tester's home.
+    if (std::find(arguments.begin(), arguments.end(), "--data-dir") == arguments.end()) {
+        args.push_back("--data-dir");
+        args.push_back(":memory:");
+    }
     args.insert(args.end(), arguments.begin(), arguments.end());
 
     std::vector<std::string> vars;
