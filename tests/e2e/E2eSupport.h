@@ -33,10 +33,19 @@ struct GameRun {
     std::string output;
 };
 
-// `stunts` with these arguments (the content of the source tree), stdout and stderr together.
-inline GameRun runGame(const std::string& args) {
-    const std::string memory = args.find("--data-dir") == std::string::npos ? "--data-dir :memory: " : "";
-    const std::string command = std::string(STUNTS_BIN) + " " + memory + args + " 2>&1";
+// `stunts` with these arguments (the content of the source tree), stdout and stderr together. Progress is
+// kept in memory unless the arguments name a data directory; with `dataHome` (and "--data-dir-default" in
+// front of the arguments, which is taken out) the game keeps it where a player's is, under that folder.
+inline GameRun runGame(std::string args, const std::filesystem::path& dataHome = {}) {
+    const std::string asPlayer = "--data-dir-default ";
+    std::string prefix;
+    if (args.rfind(asPlayer, 0) == 0) {
+        args = args.substr(asPlayer.size());
+        prefix = "XDG_DATA_HOME='" + dataHome.string() + "' ";
+    } else if (args.find("--data-dir") == std::string::npos) {
+        args = "--data-dir :memory: " + args;
+    }
+    const std::string command = prefix + std::string(STUNTS_BIN) + " " + args + " 2>&1";
     GameRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
