@@ -126,6 +126,9 @@ void MainMenu::start() {
     if (vehicleSelectionPanel) {
         if (auto* showroom = vehicleSelectionPanel->getComponent<VehicleSelection>()) showroom->showModel();
     }
+    if (dailyrewardp) {
+        if (auto* daily = dailyrewardp->getComponent<platform::DailyRewards>()) daily->updateBadge();
+    }
     // The achievements badge on the main panel shows before the panel is first opened.
     if (achievementsPanel) {
         if (auto* achievements = achievementsPanel->getComponent<AchievementsManager>()) achievements->refresh();

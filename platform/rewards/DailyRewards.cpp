@@ -128,8 +128,9 @@ DailyRewardState DailyRewards::state(const engine::Clock& clock) {
     return s;
 }
 
-void DailyRewards::awake() {
-    // The badge outside the panel shows at once, before the panel is first opened.
+void DailyRewards::awake() { updateBadge(); }
+
+void DailyRewards::updateBadge() {
     if (availableBadge) availableBadge->setActive(state(engine::Engine::current().clock()).claimable);
 }
 

@@ -82,6 +82,8 @@ public:
     [[nodiscard]] static DailyRewardState state(const engine::Clock& clock);
     // Shows what the state offers; called when the panel opens and after a claim.
     void refresh();
+    // Shows the badge while a prize waits; the panel's owner calls it while the panel is still closed.
+    void updateBadge();
 
 protected:
     void awake() override;
