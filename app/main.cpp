@@ -9,7 +9,7 @@
 #include "app/headless/Autopilot.h"
 #include "app/headless/HeadlessRunner.h"
 #include "app/headless/Options.h"
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "engine/base/Log.h"
 
 int main(int argc, char** argv) {

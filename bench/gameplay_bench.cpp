@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/Time.h"
@@ -22,6 +22,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/SceneManager.h"
+#include "data/PlayerPrefsHandler.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "play/GameManager.h"
 #include "play/LevelInfo.h"
@@ -50,7 +51,7 @@ public:
         options.contentDir = contentDir();
         engine_ = std::make_unique<engine::Engine>(options);
         engine::PlayerPrefs::setInt("currentLevel", kLevel);
-        engine::PlayerPrefs::setInt("CurrentVehicle", 0);
+        game::PlayerPrefsHandler::CurrentVehicle(0);
         // The launch scene goes on to "GamePlay" by itself.
         engine_->scenes().openScene("Launch");
         engine_->runUntil([] { return game::GameManager::Instance() != nullptr; }, 10, kFrame);

@@ -26,6 +26,8 @@ void writeInt(const char* key, int v) { PlayerPrefs::setInt(key, v); }
 INT_PROPERTY(Coins, coins, 1000)
 INT_PROPERTY(CurrentLevel, currentLevelString, 0)
 INT_PROPERTY(CurrentMode, "SelectedMode", 0)
+INT_PROPERTY(CurrentVehicle, currentVehicleKey, 0)
+INT_PROPERTY(CarControl, carControlKey, 0)
 INT_PROPERTY(UnlockedLevel, K::unlockedLevelsCountBegMul, 1)
 INT_PROPERTY(UnlockedLevelsCountBegMul, K::unlockedLevelsCountBegMul, 1)
 INT_PROPERTY(CurrentSelectedGun, currentGunString, 0)

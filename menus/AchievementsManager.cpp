@@ -32,7 +32,9 @@ void AchievementsManager::reflect(engine::TypeBuilder<AchievementsManager>& b) {
         .op("Refresh", &AchievementsManager::refresh);
 }
 
-void AchievementsManager::onEnable() { refresh(); }
+void AchievementsManager::onEnable() {
+    refresh();
+}
 
 void AchievementsManager::refresh() {
     engine::Log::info("GameTime " + std::to_string(PlayerPrefs::getInt("GameTime", 0)));

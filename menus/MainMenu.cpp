@@ -70,13 +70,17 @@ void MainMenu::reflect(engine::TypeBuilder<MainMenu>& b) {
         .op("Back", &M::Back);
 }
 
-int MainMenu::prizeOfDay(int day) { return day >= 1 && day <= 7 ? kPrizes[day - 1] : 0; }
+int MainMenu::prizeOfDay(int day) {
+    return day >= 1 && day <= 7 ? kPrizes[day - 1] : 0;
+}
 
 void MainMenu::show(const engine::Ref<engine::GameObject>& panel, bool on) {
     if (panel) panel->setActive(on);
 }
 
-bool MainMenu::shown(const engine::Ref<engine::GameObject>& panel) { return panel && panel->activeInHierarchy(); }
+bool MainMenu::shown(const engine::Ref<engine::GameObject>& panel) {
+    return panel && panel->activeInHierarchy();
+}
 
 void MainMenu::showCoins(int balance) {
     coins = balance;
@@ -85,7 +89,9 @@ void MainMenu::showCoins(int balance) {
 
 // ---- lifecycle ---------------------------------------------------------------------------------------
 
-void MainMenu::awake() { claimed_ = claimInstance(instance, *this); }
+void MainMenu::awake() {
+    claimed_ = claimInstance(instance, *this);
+}
 
 void MainMenu::onEnable() {
     if (GameManager::GP_To_Garage) {
@@ -108,9 +114,13 @@ void MainMenu::onEnable() {
     }
 }
 
-void MainMenu::onDisable() { prizeClaimed_.disconnect(); }
+void MainMenu::onDisable() {
+    prizeClaimed_.disconnect();
+}
 
-void MainMenu::onDestroy() { prizeClaimed_.disconnect(); }
+void MainMenu::onDestroy() {
+    prizeClaimed_.disconnect();
+}
 
 void MainMenu::start() {
     engine::Time::setTimeScale(1);
@@ -131,7 +141,8 @@ void MainMenu::start() {
     }
     // The achievements badge on the main panel shows before the panel is first opened.
     if (achievementsPanel) {
-        if (auto* achievements = achievementsPanel->getComponent<AchievementsManager>()) achievements->refresh();
+        if (auto* achievements = achievementsPanel->getComponent<AchievementsManager>())
+            achievements->refresh();
     }
 }
 
@@ -209,7 +220,9 @@ void MainMenu::OpenStore() {
     playClick();
 }
 
-void MainMenu::dailyreward() { show(dailyrewardp, true); }
+void MainMenu::dailyreward() {
+    show(dailyrewardp, true);
+}
 
 void MainMenu::privacypolicyaccept() {
     playClick();

@@ -23,7 +23,7 @@ class TypeBuilder;
 namespace game {
 
 class MainMenu : public engine::Behaviour {
-public:
+  public:
     static inline InstanceSlot<MainMenu> instance{};
     [[nodiscard]] static MainMenu* Instance() { return instanceOf(instance); }
     // True after mode 2 (kids) was chosen, false after any other mode; read during the run.
@@ -73,7 +73,7 @@ public:
     [[nodiscard]] static int prizeOfDay(int day);
     void showCoins(int balance);
 
-protected:
+  protected:
     void awake() override;
     void onEnable() override;
     void onDisable() override;
@@ -81,7 +81,7 @@ protected:
     void update() override;
     void onDestroy() override;
 
-private:
+  private:
     static void show(const engine::Ref<engine::GameObject>& panel, bool on);
     [[nodiscard]] static bool shown(const engine::Ref<engine::GameObject>& panel);
 

@@ -214,7 +214,9 @@ void VehicleSelection::Continue() {
     PlayerPrefs::setInt("CurrentVehicle", currentVehicle);
 }
 
-void VehicleSelection::Continue1() { show(Selectionpanel, true); }
+void VehicleSelection::Continue1() {
+    show(Selectionpanel, true);
+}
 
 void VehicleSelection::backselection1() {
     for (int i : {2, 4, 6, 9, 12}) {
@@ -234,7 +236,9 @@ void VehicleSelection::Back() {
     playClick();
 }
 
-void VehicleSelection::CloseNotEnoughCashPanel() { show(notEnoughCashPanel, false); }
+void VehicleSelection::CloseNotEnoughCashPanel() {
+    show(notEnoughCashPanel, false);
+}
 
 // ---- SimpleCarSelection -------------------------------------------------------------------------------
 
@@ -247,7 +251,9 @@ void SimpleCarSelection::reflect(engine::TypeBuilder<SimpleCarSelection>& b) {
         .op("ActiveScene", &S::ActiveScene);
 }
 
-void SimpleCarSelection::start() { carNum = 0; }
+void SimpleCarSelection::start() {
+    carNum = 0;
+}
 
 void SimpleCarSelection::HideAllCars() {
     for (const auto& car : Cars) show(car, false);
@@ -270,6 +276,8 @@ void SimpleCarSelection::ActivePreviousVehicle() {
     showCar();
 }
 
-void SimpleCarSelection::ActiveScene(int buildIndex) { engine::Engine::current().scenes().loadScene(buildIndex); }
+void SimpleCarSelection::ActiveScene(int buildIndex) {
+    engine::Engine::current().scenes().loadScene(buildIndex);
+}
 
 }  // namespace game

@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 engine::Scene* openFirstScene(const RunOptions& options, engine::Engine& engine) {
     engine::Scene* first = app::openFirstScene(engine.scenes(), options.scene);
     if (!first || !options.scene.empty() || options.level < 0) return first;
-    if (options.platform != engine::Platform::Desktop) engine::PlayerPrefs::setInt("carcontrol", 0);
+    if (options.platform != engine::Platform::Desktop) game::PlayerPrefsHandler::CarControl(0);
     return startLevelThroughMenu(engine, LevelStart{options.level, options.vehicle}, 1.0f / 60.0f) ? first
                                                                                                    : nullptr;
 }

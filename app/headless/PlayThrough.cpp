@@ -74,7 +74,7 @@ void say(const char* format, A... args) {
 }
 
 class PlayThrough {
-public:
+  public:
     PlayThrough(engine::Engine& engine, float dt) : engine_(engine), dt_(dt), ui_(engine, dt, 0) {}
 
     int run() {
@@ -82,7 +82,8 @@ public:
         if (scenes.buildList().size() < 3 || !scenes.openScene(scenes.buildList().front()))
             throw Stop("the launch scene could not be opened");
         say("launch scene: the loading screen");
-        waitFor([] { return game::MainMenu::Instance() != nullptr; }, 20, "the menu after the loading screen");
+        waitFor([] { return game::MainMenu::Instance() != nullptr; }, 20,
+                "the menu after the loading screen");
         frames(2);
         say("menu opened: %d coins shown", coins());
 
@@ -132,7 +133,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     // ---- time and clicks ------------------------------------------------------------------------------
 
     void frames(int n) { engine_.runFrames(n, dt_); }
@@ -149,8 +150,8 @@ private:
         // A control that leaves the scene (Next, Home, Restart) is gone with it once its click is done.
         const bool sceneLeft = !r.target;
         if (!r.reachedTarget() && !sceneLeft) {
-            throw Stop("the click on '" + path + "' went to '" + (r.hit ? r.hit->name() : std::string("nothing")) +
-                       "'");
+            throw Stop("the click on '" + path + "' went to '" +
+                       (r.hit ? r.hit->name() : std::string("nothing")) + "'");
         }
         frames(1);
     }
@@ -169,7 +170,8 @@ private:
             if (shownAt(kDailyClaim)) {
                 const int before = coins();
                 click(kDailyClaim);
-                say("daily prize claimed: day %d, +%d coins", PlayerPrefs::getInt("LastReward", 0), coins() - before);
+                say("daily prize claimed: day %d, +%d coins", PlayerPrefs::getInt("LastReward", 0),
+                    coins() - before);
             }
             click(kDailyClose);
         }
@@ -191,8 +193,9 @@ private:
 
     game::VehicleSelection& showroom() {
         game::MainMenu* menu = game::MainMenu::Instance();
-        auto* s = menu && menu->vehicleSelectionPanel ? menu->vehicleSelectionPanel->getComponent<game::VehicleSelection>()
-                                                      : nullptr;
+        auto* s = menu && menu->vehicleSelectionPanel
+                      ? menu->vehicleSelectionPanel->getComponent<game::VehicleSelection>()
+                      : nullptr;
         if (!s) throw Stop("the menu has no showroom");
         return *s;
     }
@@ -259,7 +262,8 @@ private:
         if (completed) {
             // The count-up stores the balance as it ends.
             const double panelAt = engine_.time().time;
-            while (g->levelEarning != g->levelReward && engine_.time().time - panelAt < kCountUpLimit) frames(1);
+            while (g->levelEarning != g->levelReward && engine_.time().time - panelAt < kCountUpLimit)
+                frames(1);
             frames(30);
             say("level %d completed with vehicle %d in %.1f s: %d coins", level, g->currentVehicle,
                 engine_.time().time - start, coins());
@@ -280,8 +284,8 @@ private:
         (void)levelsTried;
         say("summary: %d of %d levels completed, %d unlocked, coins %d, vehicles bought %d, achievements "
             "available %d, claimed %d (%d this run)",
-            completed_, kLevels, game::PlayerPrefsHandler::UnlockedLevel(), coins(), bought_, available, claimed,
-            claimed_);
+            completed_, kLevels, game::PlayerPrefsHandler::UnlockedLevel(), coins(), bought_, available,
+            claimed, claimed_);
     }
 
     engine::Engine& engine_;

@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/ContentDocument.h"
 #include "engine/frame/Engine.h"
 #include "engine/object/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -32,10 +33,13 @@ bool checkTemplate(const Template& t, std::string& error) {
 
 }  // namespace
 
+Template::Template(ContentDocument document)
+    : document_(std::make_shared<const ContentDocument>(std::move(document))) {}
+
 std::shared_ptr<Template> Template::fromDocument(ContentDocument document, std::string& error) {
     std::shared_ptr<Template> t(new Template(std::move(document)));
     if (!checkTemplate(*t, error)) return nullptr;
-    t->rootName_ = t->document_.objects()[0].value("name", std::string("GameObject"));
+    t->rootName_ = t->document_->objects()[0].value("name", std::string("GameObject"));
     return t;
 }
 
@@ -63,15 +67,15 @@ std::shared_ptr<Asset> Template::load(std::string_view name) {
         Log::error(error);
         return nullptr;
     }
-    t->rootName_ = t->document_.objects()[0].value("name", std::string("GameObject"));
+    t->rootName_ = t->document_->objects()[0].value("name", std::string("GameObject"));
     return t;
 }
 
 std::unique_ptr<GameObject> Template::build() const {
     std::vector<std::unique_ptr<GameObject>> roots;
     std::string error;
-    if (!document_.build(roots, error) || roots.size() != 1) {
-        Log::error(error.empty() ? document_.displayName() + ": a template holds exactly one object" : error);
+    if (!document_->build(roots, error) || roots.size() != 1) {
+        Log::error(error.empty() ? document_->displayName() + ": a template holds exactly one object" : error);
         return nullptr;
     }
     return std::move(roots.front());

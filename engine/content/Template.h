@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/content/ContentDocument.h"
 #include "engine/math/Math.h"
 #include "engine/object/Object.h"
 
 namespace engine {
 
+class ContentDocument;
 class GameObject;
 class Transform;
 
@@ -26,16 +26,17 @@ public:
     // its reason) when the file is broken.
     [[nodiscard]] static std::shared_ptr<Asset> load(std::string_view name);
 
-    [[nodiscard]] const ContentDocument& document() const noexcept { return document_; }
+    [[nodiscard]] const ContentDocument& document() const noexcept { return *document_; }
     [[nodiscard]] const std::string& rootName() const noexcept { return rootName_; }
 
     // A fresh detached copy of the object, or nullptr (logged) when the build fails.
     [[nodiscard]] std::unique_ptr<GameObject> build() const;
 
 private:
-    explicit Template(ContentDocument document) : document_(std::move(document)) {}
+    explicit Template(ContentDocument document);
 
-    ContentDocument document_;
+    // Held apart so that the parsed file (and the JSON library) stays out of this header.
+    std::shared_ptr<const ContentDocument> document_;
     std::string rootName_;
 };
 

@@ -28,11 +28,11 @@ namespace platform {
 // The package's static prize-claimed event. A connection disconnects itself when it goes, so a destroyed
 // listener is never called; raising walks a copy, so a listener may disconnect while it runs.
 class PrizeClaimedEvent {
-public:
+  public:
     using Listener = std::function<void(int day)>;
 
     class Connection {
-    public:
+      public:
         Connection() = default;
         Connection(const Connection&) = delete;
         Connection& operator=(const Connection&) = delete;
@@ -42,7 +42,7 @@ public:
         void disconnect();
         [[nodiscard]] bool connected() const noexcept { return id_ != 0; }
 
-    private:
+      private:
         friend class PrizeClaimedEvent;
         explicit Connection(int id) : id_(id) {}
         int id_ = 0;
@@ -56,15 +56,16 @@ public:
 // What the service offers at a moment, from its stored state.
 struct DailyRewardState {
     bool claimable = false;
-    int day = 1;         // the day the next claim pays (1..7), or the day claimed today
+    int day = 1;              // the day the next claim pays (1..7), or the day claimed today
     bool streakLost = false;  // a day was missed since the last claim: the run starts again at day 1
 };
 
 class DailyRewards : public engine::Behaviour {
-public:
+  public:
     static constexpr int kDays = 7;
 
-    // The panel: one label per day, a highlight per day on the one offered, the claim button and a status line.
+    // The panel: one label per day, a highlight per day on the one offered, the claim button and a status
+    // line.
     std::vector<engine::Ref<engine::ui::Text>> dayTexts;
     std::vector<engine::Ref<engine::GameObject>> dayHighlights;
     engine::Ref<engine::GameObject> claimButton;
@@ -85,7 +86,7 @@ public:
     // Shows the badge while a prize waits; the panel's owner calls it while the panel is still closed.
     void updateBadge();
 
-protected:
+  protected:
     void awake() override;
     void onEnable() override;
 };

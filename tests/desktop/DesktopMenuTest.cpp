@@ -30,14 +30,24 @@ float share(const engine::Image& image, int x0, int y0, int x1, int y1, Test tes
     return total ? float(hits) / float(total) : 0;
 }
 
-bool green(Rgb c) { return c.g > 0.5f && c.g > c.r + 0.2f && c.g > c.b + 0.2f; }
-bool blue(Rgb c) { return c.b > 0.7f && c.b > c.r + 0.3f; }
-bool dark(Rgb c) { return c.r < 0.2f && c.g < 0.2f && c.b < 0.25f; }
-bool red(Rgb c) { return c.r > 0.45f && c.r > c.g + 0.25f && c.r > c.b + 0.25f; }
-bool orange(Rgb c) { return c.r > 0.8f && c.g > 0.5f && c.g < 0.75f && c.b < 0.3f; }
+bool green(Rgb c) {
+    return c.g > 0.5f && c.g > c.r + 0.2f && c.g > c.b + 0.2f;
+}
+bool blue(Rgb c) {
+    return c.b > 0.7f && c.b > c.r + 0.3f;
+}
+bool dark(Rgb c) {
+    return c.r < 0.2f && c.g < 0.2f && c.b < 0.25f;
+}
+bool red(Rgb c) {
+    return c.r > 0.45f && c.r > c.g + 0.25f && c.r > c.b + 0.25f;
+}
+bool orange(Rgb c) {
+    return c.r > 0.8f && c.g > 0.5f && c.g < 0.75f && c.b < 0.3f;
+}
 
 class DesktopMenu : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(display_.running()) << display_.error();
         env_ = windowEnvironment(display_);
@@ -52,8 +62,8 @@ protected:
 
     // Clicks at window pixel (x, y) from the top left, as a player's mouse.
     void click(int x, int y) {
-        ASSERT_EQ(runTool({"xdotool", "search", "--sync", "--name", "stunts", "mousemove",
-                           "--window", "%1", std::to_string(x), std::to_string(y), "click", "1"},
+        ASSERT_EQ(runTool({"xdotool", "search", "--sync", "--name", "stunts", "mousemove", "--window", "%1",
+                           std::to_string(x), std::to_string(y), "click", "1"},
                           env_),
                   0);
         pause(0.6);
@@ -66,9 +76,7 @@ protected:
         EXPECT_TRUE(image) << name;
         return image ? *image : engine::Image{};
     }
-    static void pause(double seconds) {
-        runTool({"sleep", std::to_string(seconds)}, {});
-    }
+    static void pause(double seconds) { runTool({"sleep", std::to_string(seconds)}, {}); }
 
     VirtualDisplay display_;
     TempDir dir_{"stunts-menu"};
@@ -76,7 +84,8 @@ protected:
 };
 
 TEST_F(DesktopMenu, TheMouseGoesFromTheMenuThroughTheShowroomIntoALevel) {
-    BackgroundGame game({"--data-dir", dir_.path() + "/data", "--fps", "30"}, env_, dir_.path() + "/game.txt");
+    BackgroundGame game({"--data-dir", dir_.path() + "/data", "--fps", "30"}, env_,
+                        dir_.path() + "/game.txt");
     ASSERT_TRUE(game.running());
     ASSERT_TRUE(game.waitFor("scene loaded: menu", 60)) << game.output();
     pause(1.5);

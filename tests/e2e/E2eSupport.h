@@ -15,11 +15,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "data/PlayerPrefsHandler.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "play/GameManager.h"
 
@@ -92,14 +93,17 @@ protected:
     ~GameplayScene() override { engine_.reset(); }
 
     // Opens the level and runs until it has placed the vehicle; fails the test when it never does.
-    game::GameManager& play(int level, int vehicle, engine::Platform platform = engine::Platform::Desktop) {
+    // `beforeOpen` runs on the fresh engine before the launch scene opens (to connect listeners, say).
+    game::GameManager& play(int level, int vehicle, engine::Platform platform = engine::Platform::Desktop,
+                            const std::function<void()>& beforeOpen = {}) {
         engine::EngineOptions options;
         options.contentDir = kContent;
         engine_.reset();  // one engine at a time: each play starts from a fresh install
         engine_ = std::make_unique<engine::Engine>(options);
+        if (beforeOpen) beforeOpen();
         engine_->application().setPlatform(platform);
         engine::PlayerPrefs::setInt("currentLevel", level);
-        engine::PlayerPrefs::setInt("CurrentVehicle", vehicle);
+        game::PlayerPrefsHandler::CurrentVehicle(vehicle);
         // The launch scene's process-wide behaviours, then "GamePlay" at once, before the loading screen
         // starts loading the menu.
         EXPECT_NE(engine_->scenes().openScene("Launch"), nullptr);

@@ -53,11 +53,13 @@ TEST(SavedProgress, TheSecondRunSeesWhatTheFirstEarned) {
 
 TEST(SavedProgress, ALockedLevelOrAnUnboughtVehicleIsPlayedWithoutSaving) {
     TempDir dir("trial");
-    const GameRun run = runGame("--headless --level 3 --vehicle 1 --autopilot --data-dir " + dir.path().string());
+    const GameRun run =
+        runGame("--headless --level 3 --vehicle 1 --autopilot --data-dir " + dir.path().string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("level 3 is still locked (1 unlocked) and vehicle 1 is not bought; playing it for "
-                              "this run only"),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find("level 3 is still locked (1 unlocked) and vehicle 1 is not bought; playing it for "
+                        "this run only"),
+        std::string::npos)
         << run.output;
     const Progress p = progressIn(dir.path());
     EXPECT_EQ(p.unlocked, 1);
@@ -87,15 +89,17 @@ TEST(PlayThrough, GoesFromAFreshInstallThroughTheMenusAndEveryLevel) {
     TempDir dir("play-through");
     const GameRun run = runGame("--headless --play-through --data-dir " + dir.path().string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const char* step : {"play-through: launch scene: the loading screen", "play-through: menu opened: 0 coins",
-                             "play-through: privacy policy accepted", "play-through: daily prize claimed: day 1",
-                             "play-through: vehicle 1 bought", "play-through: level 0 chosen",
-                             "play-through: level 19 completed", "play-through: rate prompt closed"}) {
+    for (const char* step :
+         {"play-through: launch scene: the loading screen", "play-through: menu opened: 0 coins",
+          "play-through: privacy policy accepted", "play-through: daily prize claimed: day 1",
+          "play-through: vehicle 1 bought", "play-through: level 0 chosen",
+          "play-through: level 19 completed", "play-through: rate prompt closed"}) {
         EXPECT_NE(run.output.find(step), std::string::npos) << step << "\n" << run.output;
     }
     EXPECT_EQ(count(run.output, "scene loaded: menu"), 6) << "the launch, and Home after every fourth level";
     EXPECT_EQ(count(run.output, "autopilot summary"), 0);
-    EXPECT_NE(run.output.find("play-through: summary: 20 of 20 levels completed, 20 unlocked"), std::string::npos)
+    EXPECT_NE(run.output.find("play-through: summary: 20 of 20 levels completed, 20 unlocked"),
+              std::string::npos)
         << run.output;
     // Nothing that opens an address was pressed.
     EXPECT_EQ(run.output.find("open url"), std::string::npos);

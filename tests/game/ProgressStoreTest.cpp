@@ -1,7 +1,7 @@
 // The stored progress keys: defaults, flags, indexed keys, the clock string and the store wrapper.
 #include <gtest/gtest.h>
 
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "data/DatabaseManager.h"
 #include "data/PlayerPrefsHandler.h"
 #include "engine/base/Clock.h"
