@@ -56,6 +56,20 @@ int main(int argc, char** argv) {
             engine::Log::info("no display: running headless");
         }
         if (!desktop->screenshot.empty()) engine::Log::warning("--screenshot needs the window: no picture is written");
+        // Without a window the game shows itself being played: a level with the autopilot, or the whole
+        // game through its menus.
+        app::RunOptions fallback = *options;
+        if (fallback.scene.empty()) {
+            if (fallback.level >= 0 && fallback.vehicle >= 0) {
+                fallback.autopilot = true;
+            } else {
+                fallback.playThrough = true;
+                fallback.level = fallback.vehicle = -1;
+            }
+        }
+        fallback.exitWhenDone = true;
+        game::registerGameTypes();
+        return app::runHeadless(fallback);
     }
     game::registerGameTypes();
     app::RunOptions run = *options;
