@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/Template.h"
@@ -218,14 +217,16 @@ std::string plainJsonError(const std::string& what) {
 
 std::optional<ContentDocument> ContentDocument::read(const std::filesystem::path& file, std::string displayName,
                                                      std::string& error) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) {
         error = displayName + ": cannot open the file";
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), std::move(displayName), error);
+    std::string text(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+    return parse(text, std::move(displayName), error);
 }
 
 std::optional<ContentDocument> ContentDocument::parse(std::string_view text, std::string displayName,
@@ -243,7 +244,9 @@ std::optional<ContentDocument> ContentDocument::parse(std::string_view text, std
         return std::nullopt;
     }
     ContentDocument doc;
-    for (const auto& [key, value] : root.items()) {
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        const std::string& key = it.key();
+        json& value = it.value();
         if (key == "types") {
             if (!value.is_array()) {
                 error = file + ": \"types\" should be a list of type names";
@@ -261,7 +264,7 @@ std::optional<ContentDocument> ContentDocument::parse(std::string_view text, std
                 error = file + ": \"objects\" should be a list, got " + detail::jsonKind(value);
                 return std::nullopt;
             }
-            doc.objects_ = value;
+            doc.objects_ = std::move(value);  // the scenes' trees are large: no copy
         } else {
             error = file + ": unknown key '" + key + "'";
             return std::nullopt;
