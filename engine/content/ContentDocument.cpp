@@ -6,6 +6,7 @@
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/Template.h"
+#include "engine/formats/JsonQuick.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Scene.h"
 
@@ -215,28 +216,40 @@ std::string plainJsonError(const std::string& what) {
 
 }  // namespace
 
-std::optional<ContentDocument> ContentDocument::read(const std::filesystem::path& file, std::string displayName,
-                                                     std::string& error) {
+namespace {
+bool readText(const std::filesystem::path& file, std::string& text) {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) {
-        error = displayName + ": cannot open the file";
-        return std::nullopt;
-    }
-    std::string text(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    if (!in) return false;
+    text.assign(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
     in.seekg(0);
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+    return true;
+}
+}  // namespace
+
+std::optional<ContentDocument> ContentDocument::read(const std::filesystem::path& file, std::string displayName,
+                                                     std::string& error) {
+    std::string text;
+    if (!readText(file, text)) {
+        error = displayName + ": cannot open the file";
+        return std::nullopt;
+    }
     return parse(text, std::move(displayName), error);
 }
 
 std::optional<ContentDocument> ContentDocument::parse(std::string_view text, std::string displayName,
                                                       std::string& error) {
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::exception& e) {
-        error = displayName + ": malformed JSON: " + plainJsonError(e.what());
-        return std::nullopt;
+    if (auto quick = parseJsonQuick(text)) {
+        root = std::move(*quick);
+    } else {
+        try {
+            root = json::parse(text);
+        } catch (const json::exception& e) {
+            error = displayName + ": malformed JSON: " + plainJsonError(e.what());
+            return std::nullopt;
+        }
     }
     const std::string& file = displayName;
     if (!root.is_object()) {
@@ -312,25 +325,25 @@ bool ContentDocument::build(std::vector<std::unique_ptr<GameObject>>& roots, std
 std::shared_ptr<const ContentDocument> ContentCache::read(const std::filesystem::path& file,
                                                          const std::string& displayName, std::string& error) {
     struct Entry {
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type modified;
+        std::string text;
         std::shared_ptr<const ContentDocument> document;
     };
     // Kept until the process ends: the documents are small next to what a run builds from them.
     static auto* entries = new std::map<std::string, Entry>();
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    const auto modified = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(file, ec);
-    const std::string key = file.lexically_normal().string() + '\n' + displayName;
-    if (!ec) {
-        if (auto it = entries->find(key); it != entries->end() && it->second.size == size && it->second.modified == modified) {
-            return it->second.document;
-        }
+    std::string text;
+    if (!readText(file, text)) {
+        error = displayName + ": cannot open the file";
+        return nullptr;
     }
-    auto document = ContentDocument::read(file, displayName, error);
+    // Reading the file is cheap next to parsing it; comparing its text (not its size and time, which a
+    // rewrite within one clock tick keeps) means a changed file is never served from the cache.
+    const std::string key = file.lexically_normal().string() + '\n' + displayName;
+    auto it = entries->find(key);
+    if (it != entries->end() && it->second.text == text) return it->second.document;
+    auto document = ContentDocument::parse(text, displayName, error);
     if (!document) return nullptr;
     auto shared = std::make_shared<const ContentDocument>(std::move(*document));
-    if (!ec) (*entries)[key] = Entry{size, modified, shared};
+    (*entries)[key] = Entry{std::move(text), shared};
     return shared;
 }
 

@@ -1,6 +1,5 @@
 #include "engine/reflect/TypeRegistry.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -124,15 +123,32 @@ std::string jsonKind(const nlohmann::json& v) {
     }
 }
 
+namespace {
+// The two-digit hex channels after the '#' of "#rrggbb" or "#rrggbbaa", every character a hex digit
+// (sscanf's "%2x" also took signs and spaces, and cost more than the rest of a colour's loading).
+bool hexChannels(const std::string& s, unsigned* channels) {
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t i = 1, k = 0; i + 1 < s.size(); i += 2, ++k) {
+        const int hi = digit(s[i]), lo = digit(s[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        channels[k] = unsigned(hi * 16 + lo);
+    }
+    return true;
+}
+}  // namespace
+
 bool loadColor(Color& out, const FieldValue& value, FieldContext& ctx) {
     const nlohmann::json& v = value.json();
     if (v.is_string()) {
-        const std::string s = v.get<std::string>();
-        unsigned r = 0, g = 0, b = 0, a = 255;
-        int n = 0;
-        if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-            (n = std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a)) >= 3) {
-            out = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        const std::string& s = v.get_ref<const std::string&>();
+        unsigned channels[4] = {0, 0, 0, 255};
+        if ((s.size() == 7 || s.size() == 9) && s[0] == '#' && hexChannels(s, channels)) {
+            out = {channels[0] / 255.0f, channels[1] / 255.0f, channels[2] / 255.0f, channels[3] / 255.0f};
             return true;
         }
         ctx.fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\"");

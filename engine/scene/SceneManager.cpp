@@ -26,7 +26,7 @@ struct SceneManager::Source {
 struct SceneManager::Pending {
     std::shared_ptr<AsyncOperation> op;
     Source source;
-    std::optional<ContentDocument> document;  // read and parsed when asked for
+    std::shared_ptr<const ContentDocument> document;  // read and parsed when asked for
     LoadSceneMode mode = LoadSceneMode::Single;
     int frames = 0;   // end-of-frame passes before it may open
     int elapsed = 0;
@@ -223,7 +223,7 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex, Loa
 
 std::shared_ptr<AsyncOperation> SceneManager::request(const Source& source, LoadSceneMode mode, int frames) {
     std::string error;
-    auto document = ContentDocument::read(source.file, source.displayName, error);
+    auto document = ContentCache::read(source.file, source.displayName, error);
     if (!document) {
         Log::error(error);
         return nullptr;
@@ -261,7 +261,7 @@ Scene* SceneManager::openScene(std::string_view name, LoadSceneMode mode) {
     Source source;
     if (!resolve(name, source)) return nullptr;
     std::string error;
-    auto document = ContentDocument::read(source.file, source.displayName, error);
+    auto document = ContentCache::read(source.file, source.displayName, error);
     if (!document) {
         Log::error(error);
         return nullptr;
@@ -284,7 +284,7 @@ Scene* SceneManager::openSceneFile(const std::filesystem::path& file, LoadSceneM
         if (relative == std::filesystem::path("scenes") / (source.name + ".json")) source.buildIndex = buildIndexOf(source.name);
     }
     std::string error;
-    auto document = ContentDocument::read(source.file, source.displayName, error);
+    auto document = ContentCache::read(source.file, source.displayName, error);
     if (!document) {
         Log::error(error);
         return nullptr;
@@ -348,9 +348,9 @@ void SceneManager::endOfFrame() {
         }
         auto op = p.op;
         const Source source = p.source;
-        const ContentDocument document = std::move(*p.document);
+        const std::shared_ptr<const ContentDocument> document = std::move(p.document);
         const LoadSceneMode mode = p.mode;
-        Scene* opened = open(source, document, mode);
+        Scene* opened = open(source, *document, mode);
         changed = true;
         op->finish(opened == nullptr);
     }
