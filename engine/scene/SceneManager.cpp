@@ -26,7 +26,10 @@ struct SceneManager::Source {
 struct SceneManager::Pending {
     std::shared_ptr<AsyncOperation> op;
     Source source;
-    std::shared_ptr<const ContentDocument> document;  // read and parsed when asked for
+    // Read and parsed when asked for, and dropped once the scene is built: unlike templates, scenes are
+    // not kept parsed (ContentCache), since a parsed scene is megabytes, and memory given back is memory
+    // the next scene does not fault in fresh.
+    std::optional<ContentDocument> document;
     LoadSceneMode mode = LoadSceneMode::Single;
     int frames = 0;   // end-of-frame passes before it may open
     int elapsed = 0;
@@ -223,7 +226,7 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex, Loa
 
 std::shared_ptr<AsyncOperation> SceneManager::request(const Source& source, LoadSceneMode mode, int frames) {
     std::string error;
-    auto document = ContentCache::read(source.file, source.displayName, error);
+    auto document = ContentDocument::read(source.file, source.displayName, error);
     if (!document) {
         Log::error(error);
         return nullptr;
@@ -261,7 +264,7 @@ Scene* SceneManager::openScene(std::string_view name, LoadSceneMode mode) {
     Source source;
     if (!resolve(name, source)) return nullptr;
     std::string error;
-    auto document = ContentCache::read(source.file, source.displayName, error);
+    auto document = ContentDocument::read(source.file, source.displayName, error);
     if (!document) {
         Log::error(error);
         return nullptr;
@@ -284,7 +287,7 @@ Scene* SceneManager::openSceneFile(const std::filesystem::path& file, LoadSceneM
         if (relative == std::filesystem::path("scenes") / (source.name + ".json")) source.buildIndex = buildIndexOf(source.name);
     }
     std::string error;
-    auto document = ContentCache::read(source.file, source.displayName, error);
+    auto document = ContentDocument::read(source.file, source.displayName, error);
     if (!document) {
         Log::error(error);
         return nullptr;
@@ -348,9 +351,9 @@ void SceneManager::endOfFrame() {
         }
         auto op = p.op;
         const Source source = p.source;
-        const std::shared_ptr<const ContentDocument> document = std::move(p.document);
+        const ContentDocument document = std::move(*p.document);
         const LoadSceneMode mode = p.mode;
-        Scene* opened = open(source, *document, mode);
+        Scene* opened = open(source, document, mode);
         changed = true;
         op->finish(opened == nullptr);
     }
