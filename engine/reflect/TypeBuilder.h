@@ -4,6 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -30,10 +34,16 @@ std::string jsonKind(const nlohmann::json& v);
 bool loadColor(Color& out, const nlohmann::json& v, FieldContext& ctx);
 bool loadOperationList(OperationList& out, const nlohmann::json& v, FieldContext& ctx);
 GameObject* loadObjectPath(const nlohmann::json& v, FieldContext& ctx, bool& ok);
+// "list of 5" for an array, so that a wrong length says what was found.
+std::string jsonShape(const nlohmann::json& v);
+// A number that fits the type (a float's finite range, an integer type's range); false says why in ctx.
+bool loadNumber(float& out, const nlohmann::json& v, FieldContext& ctx);
+bool loadNumber(double& out, const nlohmann::json& v, FieldContext& ctx);
+bool loadInteger(int64_t& out, int64_t lowest, int64_t highest, const nlohmann::json& v, FieldContext& ctx);
 template <int N>
 bool loadFloats(float* out, const nlohmann::json& v, FieldContext& ctx) {
     if (!v.is_array() || v.size() != N) {
-        ctx.fail("expected an array of " + std::to_string(N) + " numbers, got " + jsonKind(v));
+        ctx.fail("expected an array of " + std::to_string(N) + " numbers, got " + jsonShape(v));
         return false;
     }
     for (int i = 0; i < N; ++i) {
@@ -41,7 +51,7 @@ bool loadFloats(float* out, const nlohmann::json& v, FieldContext& ctx) {
             ctx.fail("expected numbers in the array, got " + jsonKind(v[i]));
             return false;
         }
-        out[i] = v[i].template get<float>();
+        if (!loadNumber(out[i], v[i], ctx)) return false;
     }
     return true;
 }
@@ -66,7 +76,11 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
             ctx.fail(std::string("expected int, got ") + detail::jsonKind(v));
             return false;
         }
-        out = static_cast<T>(v.get<int64_t>());
+        int64_t n = 0;
+        if (!detail::loadInteger(n, static_cast<int64_t>(std::numeric_limits<T>::lowest()),
+                                 static_cast<int64_t>(std::min<uint64_t>(std::numeric_limits<T>::max(), INT64_MAX)), v, ctx))
+            return false;
+        out = static_cast<T>(n);
         return true;
     }
 };
@@ -79,7 +93,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
             ctx.fail(std::string("expected an enumeration number, got ") + detail::jsonKind(v));
             return false;
         }
-        out = static_cast<T>(v.get<int64_t>());
+        int64_t n = 0;
+        if (!detail::loadInteger(n, INT32_MIN, INT32_MAX, v, ctx)) return false;
+        out = static_cast<T>(n);
         return true;
     }
 };
@@ -92,8 +108,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
             ctx.fail(std::string("expected float, got ") + detail::jsonKind(v));
             return false;
         }
-        out = v.get<T>();
-        return true;
+        return detail::loadNumber(out, v, ctx);
     }
 };
 
