@@ -12,6 +12,22 @@
 #include "core/GameTypes.h"
 #include "engine/base/Log.h"
 
+namespace {
+
+// A switch that a headless run does not use is said so, not dropped silently.
+void reportUnusedHeadless(const app::RunOptions& options, const app::desktop::DesktopOptions& desktop) {
+    if (!desktop.screenshot.empty()) engine::Log::warning("--screenshot needs the window: no picture is written");
+    std::string unused;
+    for (const std::string& given : desktop.given) {
+        if (given != "--screenshot") unused += (unused.empty() ? "" : ", ") + given;
+    }
+    if (!unused.empty()) engine::Log::warning(unused + ": for the window only, ignored headless");
+    if (!options.autopilot && (options.level >= 0 || options.vehicle >= 0))
+        engine::Log::warning("--level and --vehicle are used headless only with --autopilot; ignored");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string error;
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -28,6 +44,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     game::registerGameTypes();
+    if (!options->headless && !options->autopilot) {
+        // The window starts a level from the launch scene, so these need a level and no --scene.
+        if (!options->scene.empty() && (options->level >= 0 || options->vehicle >= 0))
+            engine::Log::warning("--level and --vehicle start a level from the launch scene; ignored with --scene");
+        else if (options->level < 0 && options->vehicle >= 0)
+            engine::Log::warning("--vehicle is used with --level only; ignored");
+    }
     if (!options->headless) {
         // In the window the autopilot drives for the player to watch.
         std::unique_ptr<app::Autopilot> pilot;
@@ -45,7 +68,7 @@ int main(int argc, char** argv) {
         } else {
             engine::Log::info("no window: running headless");
         }
-        if (!desktop->screenshot.empty()) engine::Log::warning("--screenshot needs the window: no picture is written");
     }
+    reportUnusedHeadless(*options, *desktop);
     return app::runHeadless(*options);
 }

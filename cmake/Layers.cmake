@@ -18,6 +18,6 @@ function(stunts_layer target)
 endfunction()
 
 stunts_layer(stunts_engine DIRS engine
-  LINKS Threads::Threads SQLite::SQLite3 CURL::libcurl nlohmann_json::nlohmann_json glm::glm PkgConfig::BULLET ${CMAKE_DL_LIBS})
+  LINKS Threads::Threads SQLite::SQLite3 CURL::libcurl nlohmann_json::nlohmann_json glm::glm PkgConfig::BULLET ZLIB::ZLIB ${CMAKE_DL_LIBS})
 stunts_layer(stunts_platform DIRS platform LINKS stunts_engine)
 stunts_layer(stunts_game DIRS core data play vehicle camera menus ads promo services props LINKS stunts_platform)

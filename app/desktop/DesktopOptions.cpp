@@ -1,5 +1,7 @@
 #include "app/desktop/DesktopOptions.h"
 
+#include <algorithm>
+
 #include "app/CommandLine.h"
 
 namespace app::desktop {
@@ -92,7 +94,9 @@ std::optional<DesktopOptions> takeDesktopOptions(std::vector<std::string>& args,
             // Shared switches stay for the common parser; --frames also tells the window when to close.
             if (arg == "--frames") o.framesGiven = true;
             rest.push_back(arg);
+            continue;
         }
+        if (std::find(o.given.begin(), o.given.end(), arg) == o.given.end()) o.given.push_back(arg);
     }
     if (!o.screenshot.empty() && !o.framesGiven) {
         error = "--screenshot needs --frames N: the picture is of the last frame";

@@ -31,6 +31,7 @@ struct DesktopOptions {
     int quality = 1;    // 0 low (no multisampling), 1 medium (2x), 2 high (4x)
     bool instancing = true;
     std::vector<ScriptedKey> keys;
+    std::vector<std::string> given;  // the window's switches on the command line, for reporting them when unused
 };
 
 // Removes the window's switches from `args`; nullopt with `error` set for a bad value.

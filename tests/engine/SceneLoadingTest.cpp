@@ -280,6 +280,12 @@ TEST(HeadlessRunner, RunsASceneFromTheCommandLine) {
          "stunts-hostile-deep-lists.json: nesting deeper than 64"},
         {"50 MB scene", "--headless --scene " + hostileScene("big"), 2, "over the limit of 1048576"},
         {"bad frame count", "--headless --frames many", 2, "--frames expects a whole number"},
+        {"screenshot headless", "--headless " + content + " --scene Runner --frames 1 --screenshot /tmp/never.png", 0,
+         "warning: --screenshot needs the window: no picture is written"},
+        {"window switches headless", "--headless " + content + " --scene Runner --frames 1 --fps 30 --stats --fps 20", 0,
+         "warning: --fps, --stats: for the window only, ignored headless"},
+        {"level without the autopilot", "--headless " + content + " --scene Runner --frames 1 --level 3", 0,
+         "warning: --level and --vehicle are used headless only with --autopilot; ignored"},
         {"unknown switch", "--fast", 2, "unknown argument '--fast'"},
         {"missing value", "--headless --scene", 2, "--scene needs a value"},
     };
