@@ -100,7 +100,22 @@ void RaycastWheels::setActing(bool acting) {
 }
 
 void RaycastWheels::update(float h) {
-    if (acting_) vehicle_->updateVehicle(h);
+    if (!acting_) return;
+    rotationBefore_.resize(wheels_.size());
+    for (size_t i = 0; i < wheels_.size(); ++i) rotationBefore_[i] = vehicle_->getWheelInfo(static_cast<int>(i)).m_rotation;
+    vehicle_->updateVehicle(h);
+    // Bullet turns every wheel on the ground at the ground's speed. A wheel whose brake holds more than
+    // its tyre can grip (the handbrake at speed, a hard stop) locks instead, as a real one does: it stops
+    // turning and slides. Bullet slides it by the same measure.
+    for (size_t i = 0; i < wheels_.size(); ++i) {
+        btWheelInfo& info = vehicle_->getWheelInfo(static_cast<int>(i));
+        const bool locked = info.m_raycastInfo.m_isInContact && info.m_brake > 0 &&
+                            info.m_brake >= info.m_wheelsSuspensionForce * h * info.m_frictionSlip;
+        if (locked) {
+            info.m_rotation = rotationBefore_[i];
+            info.m_deltaRotation = 0;
+        }
+    }
 }
 
 void RaycastWheels::pushInputs(float h, const Vec3& bodyScale, const Vec3& com) {
