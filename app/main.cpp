@@ -26,6 +26,15 @@ void reportUnusedHeadless(const app::RunOptions& options, const app::desktop::De
         engine::Log::warning("--level and --vehicle are used headless only with --autopilot; ignored");
 }
 
+// The window starts a level from the launch scene, so --level and --vehicle need a level and no --scene.
+void reportUnusedInWindow(const app::RunOptions& options) {
+    if (options.autopilot) return;
+    if (!options.scene.empty() && (options.level >= 0 || options.vehicle >= 0))
+        engine::Log::warning("--level and --vehicle start a level from the launch scene; ignored with --scene");
+    else if (options.level < 0 && options.vehicle >= 0)
+        engine::Log::warning("--vehicle is used with --level only; ignored");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,13 +53,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     game::registerGameTypes();
-    if (!options->headless && !options->autopilot) {
-        // The window starts a level from the launch scene, so these need a level and no --scene.
-        if (!options->scene.empty() && (options->level >= 0 || options->vehicle >= 0))
-            engine::Log::warning("--level and --vehicle start a level from the launch scene; ignored with --scene");
-        else if (options->level < 0 && options->vehicle >= 0)
-            engine::Log::warning("--vehicle is used with --level only; ignored");
-    }
     if (!options->headless) {
         // In the window the autopilot drives for the player to watch.
         std::unique_ptr<app::Autopilot> pilot;
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
         }
         if (!app::desktop::displayAvailable()) {
             engine::Log::info("no display: running headless");
-        } else if (const auto status = app::desktop::runDesktop(*options, *desktop, drive)) {
+        } else if (reportUnusedInWindow(*options); const auto status = app::desktop::runDesktop(*options, *desktop, drive)) {
             return *status;
         } else {
             engine::Log::info("no window: running headless");
