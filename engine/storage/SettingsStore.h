@@ -28,7 +28,7 @@ public:
     enum class Persistence {
         InMemory,  // no database: nothing stored was read and nothing is saved
         Saving,    // every commit saves to the database
-        ReadOnly,  // the stored values were read, but this run saves nothing
+        ReadOnly,  // this run saves nothing: the stored values were read, or the file is not ours and left alone
         Retrying,  // the stored values were read; saving failed (full disk) and is tried again now and then
     };
 
@@ -61,6 +61,7 @@ public:
     // Saves the pending writes in one transaction. On failure they stay pending for the next call,
     // so nothing is dropped silently. With nothing pending it touches no file. While Retrying it
     // reopens the database every so many calls (kRetryGapMax at most) and then saves everything pending.
+    // ReadOnly: false, and the writes live on in the table only (open() said so once).
     bool commit();
     static constexpr int kRetryGapMax = 64;
     [[nodiscard]] bool hasPending() const noexcept { return clearAll_ || !pending_.empty(); }
