@@ -258,7 +258,7 @@ std::optional<ContentDocument> ContentDocument::parse(std::string_view text, std
     for (auto& [key, value] : root.items()) {
         if (key == "types") {
             if (!value.is_array()) {
-                error = file + ": \"types\" should be a list of type names";
+                error = file + ": \"types\" should be a list of type names, got " + detail::jsonKind(value);
                 return std::nullopt;
             }
             for (const auto& t : value) {

@@ -203,6 +203,8 @@ TEST_F(ContentTest, BadFilesFailWithOneErrorNamingFileObjectAndField) {
          "scenes/test.json: object 'objects[1]': name: expected string, got int"},
         {"child that is no object", R"({ "objects": [ { "name": "A", "children": [ { "name": "B" }, 3 ] } ] })",
          "scenes/test.json: object 'A/children[1]': expected an object, got int"},
+        {"types that are no list", R"({ "types": "ContentProbe", "objects": [] })",
+         "scenes/test.json: \"types\" should be a list of type names, got string"},
         {"root that is no object", R"({ "objects": [ "A" ] })",
          "scenes/test.json: object 'objects[0]': expected an object, got string"},
         {"children nested too deep", deeplyNested(1000), "scenes/test.json: nesting deeper than 64"},
