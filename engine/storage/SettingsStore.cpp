@@ -70,12 +70,11 @@ bool sameValue(const std::variant<std::int32_t, float, std::string>& a,
 // automatic checkpoint would run inside the commit that fills the log, copying pages and syncing both
 // files on the frame thread (10 ms and more); here the frame's commit only appends to the log.
 //
-// The frame's connection also skips the sync of the log's header when a commit starts the log over
-// (synchronous=OFF: another 3 to 8 ms on this kind of disk): every sync that puts the log and the
-// database on disk in order is made here, by this connection (synchronous=NORMAL), before it copies a
-// page back, and after it copied them. A killed process loses nothing committed either way (the
-// operating system has every write); a power cut loses at most the frames since the last checkpoint,
-// as with synchronous=NORMAL. The last checkpoint runs when the store closes, at quit, with syncs.
+// The frame's connection keeps synchronous=NORMAL, so a commit that starts the log over syncs the log's
+// header first (3 to 8 ms on this kind of disk, once every kPages pages): skipping it would let a power cut
+// replay stale frames over pages the checkpoint already wrote back, which corrupts the file. A killed
+// process loses nothing committed; a power cut loses at most the frames since the last checkpoint. The
+// last checkpoint runs when the store closes, at quit, with syncs.
 class Checkpointer {
 public:
     // Log length (pages) after a commit that asks for a checkpoint: SQLite's own default.
@@ -254,7 +253,6 @@ int SettingsStore::Database::open(const std::filesystem::path& file, Table& tabl
         // Replaces SQLite's automatic checkpoint, which would run on this thread.
         checkpointer = std::make_unique<Checkpointer>(file);
         sqlite3_wal_hook(db, &Checkpointer::onCommit, checkpointer.get());
-        if ((rc = sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
     }
     return SQLITE_OK;
 }
