@@ -1,38 +1,28 @@
-// stunts: the game. With a display it opens the window; with --headless, or without a display, it runs
-// the same game loop headless.
+// stunts: the game. With --headless, or without a display, it runs the game loop headless; when a window
+// is wanted it hands over to stunts-desktop beside it (same arguments), which links SDL, OpenGL and
+// the sound stack. This program links none of them, so a headless run starts without loading them.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/desktop/DesktopOptions.h"
-#include "app/desktop/DesktopRunner.h"
-#include "app/desktop/Window.h"
-#include "app/headless/Autopilot.h"
 #include "app/headless/HeadlessRunner.h"
 #include "app/headless/Options.h"
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "engine/base/Log.h"
 
 namespace {
 
-// A switch that a headless run does not use is said so, not dropped silently.
-void reportUnusedHeadless(const app::RunOptions& options, const app::desktop::DesktopOptions& desktop) {
-    if (!desktop.screenshot.empty()) engine::Log::warning("--screenshot needs the window: no picture is written");
-    std::string unused;
-    for (const std::string& given : desktop.given) {
-        if (given != "--screenshot") unused += (unused.empty() ? "" : ", ") + given;
-    }
-    if (!unused.empty()) engine::Log::warning(unused + ": for the window only, ignored headless");
-    if (!options.autopilot && (options.level >= 0 || options.vehicle >= 0))
-        engine::Log::warning("--level and --vehicle are used headless only with --autopilot; ignored");
-}
-
-// The window starts a level from the launch scene, so --level and --vehicle need a level and no --scene.
-void reportUnusedInWindow(const app::RunOptions& options) {
-    if (options.autopilot) return;
-    if (!options.scene.empty() && (options.level >= 0 || options.vehicle >= 0))
-        engine::Log::warning("--level and --vehicle start a level from the launch scene; ignored with --scene");
-    else if (options.level < 0 && options.vehicle >= 0)
-        engine::Log::warning("--vehicle is used with --level only; ignored");
+// The window program: next to this one.
+std::filesystem::path desktopProgram() {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (ec ? std::filesystem::path() : self.parent_path()) / "stunts-desktop";
 }
 
 }  // namespace
@@ -52,25 +42,40 @@ int main(int argc, char** argv) {
         std::fputs((app::usage() + app::desktop::desktopUsage()).c_str(), stdout);
         return 0;
     }
-    game::registerGameTypes();
     if (!options->headless) {
-        // In the window the autopilot drives for the player to watch.
-        std::unique_ptr<app::Autopilot> pilot;
-        app::desktop::FrameHook drive;
-        if (options->autopilot) {
-            drive = [&pilot](engine::Engine& engine) {
-                if (!pilot) pilot = std::make_unique<app::Autopilot>(engine);
-                pilot->drive();
-            };
-        }
-        if (!app::desktop::displayAvailable()) {
-            engine::Log::info("no display: running headless");
-        } else if (reportUnusedInWindow(*options); const auto status = app::desktop::runDesktop(*options, *desktop, drive)) {
-            return *status;
+        if (app::desktop::displayAvailable()) {
+            std::string program = desktopProgram().string();
+            std::vector<char*> childArgs{program.data()};
+            for (int i = 1; i < argc; ++i) childArgs.push_back(argv[i]);
+            childArgs.push_back(nullptr);
+            std::fflush(nullptr);
+            ::execv(program.c_str(), childArgs.data());
+            engine::Log::warning("no window: " + program + " could not be started (" + std::strerror(errno) +
+                                 "): running headless");
         } else {
-            engine::Log::info("no window: running headless");
+            engine::Log::info("no display: running headless");
         }
+        app::desktop::reportWindowSwitchesIgnored(*desktop);
+        app::reportUnusedLevelSwitches(*options, app::RunMode::NoWindow);
+        // Without a window the game shows itself being played: a level with the autopilot, or the whole
+        // game through its menus.
+        app::RunOptions fallback = *options;
+        if (fallback.scene.empty()) {
+            if (fallback.level >= 0 && fallback.vehicle >= 0) {
+                fallback.autopilot = true;
+            } else {
+                fallback.playThrough = true;
+                fallback.level = fallback.vehicle = -1;
+            }
+        }
+        fallback.exitWhenDone = true;
+        game::registerGameTypes();
+        return app::runHeadless(fallback);
     }
-    reportUnusedHeadless(*options, *desktop);
-    return app::runHeadless(*options);
+    app::desktop::reportWindowSwitchesIgnored(*desktop);
+    app::reportUnusedLevelSwitches(*options, app::RunMode::Headless);
+    game::registerGameTypes();
+    app::RunOptions run = *options;
+    run.exitWhenDone = true;
+    return app::runHeadless(run);
 }

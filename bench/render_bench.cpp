@@ -20,7 +20,7 @@
 #include "app/desktop/DesktopFrontEnd.h"
 #include "app/desktop/Gl.h"
 #include "app/desktop/Window.h"
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "data/PlayerPrefsHandler.h"
 #include "engine/base/Log.h"
 #include "engine/formats/Json.h"
@@ -209,7 +209,7 @@ void busiestLevelFrame(benchmark::State& state) {
     Run run;
     if (auto error = start(run, content, true, int(state.range(0))); !error.empty()) return state.SkipWithError(error.c_str());
     engine::PlayerPrefs::setInt(game::PlayerPrefsHandler::currentLevelString, level);
-    engine::PlayerPrefs::setInt("CurrentVehicle", 0);
+    game::PlayerPrefsHandler::CurrentVehicle(0);
     engine::SceneManager& scenes = run.engine->scenes();
     if (!scenes.openScene(scenes.buildList().front())) return state.SkipWithError("the launch scene does not load");
     scenes.loadScene("GamePlay");

@@ -32,8 +32,8 @@ void DatabaseManager::awake() {
 
 int DatabaseManager::GetVehicle(int i) { return PlayerPrefs::getInt(indexedKey("Vehicle", i), 0); }
 void DatabaseManager::SetVehicle(int i) { PlayerPrefs::setInt(indexedKey("Vehicle", i), 1); }
-int DatabaseManager::GetCurrentVehicle() { return PlayerPrefs::getInt("CurrentVehicle", 0); }
-void DatabaseManager::SetCurrentVehicle(int i) { PlayerPrefs::setInt("CurrentVehicle", i); }
+int DatabaseManager::GetCurrentVehicle() { return PlayerPrefsHandler::CurrentVehicle(); }
+void DatabaseManager::SetCurrentVehicle(int i) { PlayerPrefsHandler::CurrentVehicle(i); }
 int DatabaseManager::GetCurrentLevel() { return PlayerPrefsHandler::CurrentLevel(); }
 void DatabaseManager::SetCurrentLevel(int i) { PlayerPrefsHandler::CurrentLevel(i); }
 int DatabaseManager::GetCurrentMode() { return PlayerPrefsHandler::CurrentMode(); }

@@ -28,6 +28,8 @@ void writeInt(const char* key, int v) { PlayerPrefs::setInt(key, v); }
 
 INT_PROPERTY(CurrentLevel, currentLevelString, 0)
 INT_PROPERTY(CurrentMode, "SelectedMode", 0)
+INT_PROPERTY(CurrentVehicle, currentVehicleKey, 0)
+INT_PROPERTY(CarControl, carControlKey, 0)
 INT_PROPERTY(CurrentSelectedGun, currentGunString, 0)
 INT_PROPERTY(TotalEnemiesKills, totalEnemiesKills, 0)
 INT_PROPERTY(BackFromGamePlayLevel2, "BackFromGamePlayLevel2", 0)

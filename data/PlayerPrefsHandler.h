@@ -13,6 +13,8 @@ public:
     static constexpr const char* currentGunString = "currentGun";
     static constexpr const char* totalEnemiesKills = "totalEnemiesKills";
     static constexpr const char* coins = "Coins";
+    static constexpr const char* currentVehicleKey = "CurrentVehicle";
+    static constexpr const char* carControlKey = "carcontrol";
     static constexpr const char* TimeString = "TimeString";
     static constexpr const char* PlayerTag = "Player";
     static constexpr const char* EnemyTag = "Enemy";
@@ -26,6 +28,12 @@ public:
     static void CurrentLevel(int value);
     static int CurrentMode();
     static void CurrentMode(int value);
+    // The vehicle the showroom chose.
+    static int CurrentVehicle();
+    static void CurrentVehicle(int value);
+    // The phone's steering: 0 buttons, 1 wheel.
+    static int CarControl();
+    static void CarControl(int value);
     // The number of unlocked levels; the same key as UnlockedLevelsCountBegMul.
     static int UnlockedLevel();
     static void UnlockedLevel(int value);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/RunEvents.h"
 #include "core/SoundManager.h"
 #include "data/DatabaseManager.h"
 #include "data/PlayerPrefsHandler.h"
@@ -210,6 +211,7 @@ void GameManager::awake() {
     startTime = wholeGameSeconds();
     accountedUntil_ = startTime;
     if (levelInfo) lastSavedPos = levelInfo->vehiclePos;
+    RunEvent<LevelStarted>::raise({isTestingMode ? levelNoForTesting : currentLevel, vehicle, currentMode});
 }
 
 void GameManager::onDestroy() {
@@ -253,6 +255,7 @@ void GameManager::MissionComplete() {
     rewardDue_ = true;
     dueReward_ = levelInfo ? levelInfo->levelReward : 0;
     startRoutine(BlackImageON());
+    RunEvent<LevelCompleted>::raise({currentLevel, dueReward_});
 }
 
 engine::Routine<> GameManager::BlackImageON() {
@@ -307,18 +310,20 @@ int GameManager::creditLevelReward() {
         PlayerPrefs::setInt("GameEarnings", earnings);
         if (earnings >= 50000) makeAvailable(5);
     }
+    RunEvent<CoinsCredited>::raise({r, c, CoinReason::LevelReward});
     return c;
 }
 
 void GameManager::TwoxRewardCallBack() {
     PlayerPrefsHandler::Coins(engine::saturatingAdd(PlayerPrefsHandler::Coins(), levelReward));
     levelCompleteRewardText->setText(" " + std::to_string(2 * levelReward));
+    RunEvent<CoinsCredited>::raise({levelReward, PlayerPrefsHandler::Coins(), CoinReason::DoubleReward});
 }
 
 // ---- failure ----------------------------------------------------------------------------------------
 
 void GameManager::MissionFail(int reason) {
-    (void)reason;  // every cause fails the same way
+    // Every cause fails the same way; listeners learn which it was.
     if (isGameOver) return;
     accountPlayTime();
     coinsTextGameover->setText("Coins: " + std::to_string(PlayerPrefsHandler::Coins()));
@@ -328,6 +333,7 @@ void GameManager::MissionFail(int reason) {
     if (unclaimed(5) && PlayerPrefs::getInt("GameEarnings", 0) >= 50000) makeAvailable(5);
     cameraController->setEnabled(false);
     startRoutine(LevelFailRoutine());
+    RunEvent<LevelFailed>::raise({currentLevel, reason});
 }
 
 engine::Routine<> GameManager::LevelFailRoutine() {
@@ -357,6 +363,7 @@ void GameManager::leaveTo(const char* scene) {
     Time::setFixedDeltaTime(kNormalStep);
     engine::Engine::current().scenes().loadScene(scene);
     playSound(&SoundManager::buttonClickClip);
+    RunEvent<LevelLeft>::raise({currentLevel, scene});
 }
 
 void GameManager::Home() {
@@ -408,6 +415,7 @@ void GameManager::ResetCar(int i) {
     --livesCounter;
     livesCounterText->setText(livesCounter == 0 ? "Ad. +1" : std::to_string(livesCounter));
     invoke("ResetCarAfter", 0.2f);
+    RunEvent<VehicleReset>::raise({livesCounter, i != 0});
 }
 
 void GameManager::ResetCarAfter() {
@@ -501,6 +509,7 @@ void GameManager::GunPickedUp() {
 void GameManager::StarPickedUp(int value) {
     PlayerPrefsHandler::Coins(engine::saturatingAdd(PlayerPrefsHandler::Coins(), value));
     showNumber(coinsTextGameplay, PlayerPrefsHandler::Coins());
+    RunEvent<CoinsCredited>::raise({value, PlayerPrefsHandler::Coins(), CoinReason::Star});
 }
 
 void GameManager::EnemyKilled() {

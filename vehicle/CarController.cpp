@@ -1,5 +1,6 @@
 #include "vehicle/CarController.h"
 
+#include "core/RunEvents.h"
 #include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
@@ -14,6 +15,17 @@ namespace game {
 
 namespace {
 GameManager& run() { return required(GameManager::Instance(), "GameManager"); }
+
+// Where a checkpoint volume stands among the level's checkpoints (the children of its checkPoints).
+CheckpointPassed checkpointPlace(const engine::Transform& volume) {
+    const GameManager* g = GameManager::Instance();
+    const engine::Transform* gates = g && g->levelInfo ? g->levelInfo->checkPoints.get() : nullptr;
+    if (!gates) return {};
+    for (const engine::Transform* t = &volume; t; t = t->parent()) {
+        if (t->parent() == gates) return {t->siblingIndex(), gates->childCount()};
+    }
+    return {-1, gates->childCount()};
+}
 }  // namespace
 
 void CarController::reflect(engine::TypeBuilder<CarController>& b) {
@@ -38,6 +50,7 @@ void CarController::onTriggerEnter(engine::Collider& other) {
         if (const auto* checkpoint = o.getComponent<CheckpointTrigger>(); checkpoint && checkpoint->targetPos)
             run().lastSavedPos = checkpoint->targetPos;
         if (checkPointPS) checkPointPS->play();
+        RunEvent<CheckpointPassed>::raise(checkpointPlace(o.transform()));
         return;
     }
     if (o.compareTag(EndPoint)) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "data/PlayerPrefsHandler.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -12,7 +13,7 @@ namespace game {
 
 class controlswitch : public engine::Behaviour {
 public:
-    static constexpr const char* kKey = "carcontrol";
+    static constexpr const char* kKey = PlayerPrefsHandler::carControlKey;
 
     std::vector<engine::Ref<engine::GameObject>> controlbtn;  // 0 left button, 1 right button, 2 the wheel
     std::vector<engine::Ref<engine::GameObject>> tick;        // 0 buttons option, 1 wheel option

@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/math/Math.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Find.h"
 #include "engine/ui/Image.h"
@@ -36,8 +37,8 @@ bool onPhone() {
     return p == engine::Platform::Android || p == engine::Platform::IPhone;
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-float clampSigned(float v) { return std::clamp(v, -1.0f, 1.0f); }
+using engine::math::clamp01;
+using engine::math::clampSigned;
 
 // The race button is dimmed and locked while nitro is held.
 void setRaceButtonLive(engine::ui::Button& race, bool live) {

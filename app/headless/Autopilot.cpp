@@ -1,5 +1,8 @@
 #include "app/headless/Autopilot.h"
 
+#include "app/headless/HeadlessRunner.h"
+#include "app/headless/LevelStart.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -7,6 +10,7 @@
 #include <exception>
 #include <limits>
 
+#include "core/RunEvents.h"
 #include "core/SceneInstance.h"
 #include "data/DatabaseManager.h"
 #include "data/PlayerPrefsHandler.h"
@@ -60,8 +64,6 @@ constexpr float kOffCourseSeconds = 1.5f;
 constexpr float kOverturnedSeconds = 1;
 constexpr float kTimeLimit = 300;   // game seconds: a run that has not ended by then is stuck
 constexpr float kCountUpLimit = 6;  // game seconds for the completion panel's count-ups
-
-float clamp1(float v) { return std::clamp(v, -1.0f, 1.0f); }
 
 float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -236,18 +238,15 @@ Autopilot::Controls Autopilot::decide(float dt) {
     const float aside = toTarget.x * right.x + toTarget.z * right.z;
 
     // Pure pursuit: the arc through the target point, as a wheel angle for this vehicle's wheelbase.
-    const float wheelbase = 2.6f;
     const float curvature = 2 * aside / std::max(1.0f, ahead * ahead + aside * aside);
-    const float wheelAngle = std::atan(curvature * wheelbase) * math::kRad2Deg;
-    const float speedShare = std::clamp(std::abs(v) / std::max(1.0f, physics_->maxSpeed), 0.0f, 1.0f);
-    const float lock =
-        physics_->maxSteerAngle + (physics_->highSpeedSteerAngle - physics_->maxSteerAngle) * speedShare;
-    c.steer = physics_->isGrounded() ? clamp1(wheelAngle / std::max(1.0f, lock)) : 0.0f;
+    const float wheelAngle = std::atan(curvature * physics_->wheelbase()) * math::kRad2Deg;
+    const float lock = physics_->steerLock(v);
+    c.steer = physics_->isGrounded() ? math::clampSigned(wheelAngle / std::max(0.5f, lock)) : 0.0f;
     if (ahead < 0) c.steer = aside >= 0 ? 1.0f : -1.0f;  // the target is behind: turn round to it
 
     // Full-lock taps on a phone bite less than a steady stick, so bends are taken slower there.
     const float wanted = speedLimit(route_, lengths_, progress_.along, phone_ ? kTapCornerGrip : kCornerGrip);
-    c.pedal = clamp1((wanted - v) * 0.5f);
+    c.pedal = math::clampSigned((wanted - v) * 0.5f);
     if (v < -0.5f) c.pedal = 1;  // rolling back: the throttle stops it first
     c.nitro = wantsNitro(v, wanted);
 
@@ -427,24 +426,47 @@ namespace {
 enum class Ending { None, Completed, Failed };
 
 // Watches the run from outside, as the player sees it, and logs what happens.
+// The run report: what the run controller tells through its run events, and what the autopilot itself
+// sees of its drive (stunts, stars, nitro, air).
 class RunWatch {
 public:
-    explicit RunWatch(Autopilot& pilot) : pilot_(pilot) {}
+    // Connected before the gameplay scene opens, so that the level's start is heard.
+    RunWatch() {
+        connections_.push_back(game::RunEvent<game::LevelStarted>::connect([this](const game::LevelStarted& e) {
+            level_ = e.level;
+            vehicle_ = e.vehicle;
+        }));
+        connections_.push_back(
+            game::RunEvent<game::CheckpointPassed>::connect([this](const game::CheckpointPassed& e) {
+                if (!placed_ || e.index < 0) return;
+                if (passed_.size() < static_cast<size_t>(e.count)) passed_.resize(e.count, false);
+                if (passed_[e.index]) return;  // a gate driven through again after a reset
+                passed_[e.index] = true;
+                log("checkpoint %d of %d at %.1f s", e.index + 1, e.count, runTime());
+            }));
+        connections_.push_back(game::RunEvent<game::VehicleReset>::connect([this](const game::VehicleReset& e) {
+            lives_ = e.livesLeft;
+            log("vehicle reset at %.1f s: %d lives left", runTime(), lives_);
+        }));
+        connections_.push_back(game::RunEvent<game::LevelCompleted>::connect(
+            [this](const game::LevelCompleted&) { log("finish reached at %.1f s", runTime()); }));
+        connections_.push_back(game::RunEvent<game::LevelFailed>::connect(
+            [this](const game::LevelFailed&) { log("level failed at %.1f s", runTime()); }));
+    }
+
+    void follow(Autopilot& pilot) { pilot_ = &pilot; }
 
     void observe(double gameTime) {
-        game::GameManager* g = game::GameManager::Instance();
-        if (!g) return;
-        if (!placed_ && pilot_.driving()) {
+        if (!pilot_) return;
+        if (!placed_ && pilot_->driving()) {
             placed_ = true;
             startTime_ = gameTime;
-            collectCheckpoints(*g);
             collectStars();
-            log("level %d started with vehicle %d: %zu checkpoints, %zu stars, route %.0f m", g->currentLevel,
-                g->currentVehicle, checkpoints_.size(), stars_.size(), pilot_.routeLength());
+            log("level %d started with vehicle %d: %d checkpoints, %zu stars, route %.0f m", level_, vehicle_,
+                checkpointCount(), stars_.size(), pilot_->routeLength());
         }
         if (!placed_) return;
-        const double t = gameTime - startTime_;
-        watchStunts(t);
+        watchStunts(gameTime - startTime_);
         // A star goes when it is collected.
         starsCollected_ =
             static_cast<int>(std::count_if(stars_.begin(), stars_.end(), [](const auto& s) { return !s; }));
@@ -452,20 +474,6 @@ public:
         if (game::GameObjectsContainer* objects = game::GameObjectsContainer::Instance();
             objects && objects->airScoreCounterInstance) {
             longestAir_ = std::max(longestAir_, objects->airScoreCounterInstance->score);
-        }
-        if (g->vehicleObj && !g->isGameOver) passCheckpoints(g->vehicleObj->transform().position(), gameTime);
-        if (g->livesCounter != lives_) {
-            lives_ = g->livesCounter;
-            log("vehicle reset at %.1f s: %d lives left", gameTime - startTime_, lives_);
-        }
-        if (g->isGameOver && !gameOver_) {
-            gameOver_ = true;
-            endTime_ = gameTime;
-            // The finish turns the camera to the vehicle; a failure does not.
-            game::GameObjectsContainer* objects = game::GameObjectsContainer::Instance();
-            const bool finished =
-                objects && objects->lookAtConstraint && objects->lookAtConstraint->enabled();
-            log("%s at %.1f s", finished ? "finish reached" : "level failed", gameTime - startTime_);
         }
     }
 
@@ -491,20 +499,11 @@ public:
     }
 
 private:
-    struct Gate {
-        engine::Ref<engine::Transform> transform;
-        Vec3 halfSize{0};
-        bool passed = false;
-    };
+    [[nodiscard]] double runTime() const { return engine::Engine::current().time().time - startTime_; }
 
-    void collectCheckpoints(game::GameManager& g) {
-        if (!g.levelInfo->checkPoints) return;
-        engine::Transform& parent = *g.levelInfo->checkPoints;
-        for (int i = 0; i < parent.childCount(); ++i) {
-            engine::Transform& gate = parent.child(i);
-            auto* box = gate.gameObject().getComponent<engine::BoxCollider>();
-            checkpoints_.push_back({&gate, box ? box->size * 0.5f : Vec3(5, 2.5f, 1), false});
-        }
+    static int checkpointCount() {
+        game::GameManager* g = game::GameManager::Instance();
+        return g && g->levelInfo && g->levelInfo->checkPoints ? g->levelInfo->checkPoints->childCount() : 0;
     }
 
     // The stars on the course: the pickups that pay through the star channel.
@@ -516,7 +515,7 @@ private:
     }
 
     void watchStunts(double t) {
-        const Stunt now = pilot_.stunt();
+        const Stunt now = pilot_->stunt();
         if (now == stunt_) return;
         if (now == Stunt::Flight) log("forced flight at %.1f s", t);
         if (now == Stunt::Shooting) {
@@ -539,21 +538,11 @@ private:
         return shots;
     }
 
-    void passCheckpoints(Vec3 p, double gameTime) {
-        for (size_t i = 0; i < checkpoints_.size(); ++i) {
-            Gate& gate = checkpoints_[i];
-            if (gate.passed || !gate.transform) continue;
-            const Vec3 local = gate.transform->inverseTransformPoint(p);
-            if (std::abs(local.x) <= gate.halfSize.x && std::abs(local.y) <= gate.halfSize.y &&
-                std::abs(local.z) <= gate.halfSize.z + 1) {
-                gate.passed = true;
-                log("checkpoint %zu of %zu at %.1f s", i + 1, checkpoints_.size(), gameTime - startTime_);
-            }
-        }
-    }
-
-    Autopilot& pilot_;
-    std::vector<Gate> checkpoints_;
+    Autopilot* pilot_ = nullptr;
+    std::vector<game::RunConnection> connections_;
+    int level_ = 0;
+    int vehicle_ = 0;
+    std::vector<bool> passed_;
     std::vector<engine::Ref<game::PickUp_Class>> stars_;
     int starsCollected_ = 0;
     double nitroSeconds_ = 0;
@@ -561,10 +550,8 @@ private:
     Stunt stunt_ = Stunt::None;
     int shotsBefore_ = 0;
     bool placed_ = false;
-    bool gameOver_ = false;
     int lives_ = 3;
     double startTime_ = 0;
-    double endTime_ = 0;
 };
 
 bool processWideBehavioursReady() { return game::instanceOf(game::DatabaseManager::instance) != nullptr; }
@@ -574,14 +561,9 @@ int drive(const RunOptions& options) {
     engineOptions.contentDir = options.contentDir;
     engineOptions.dataDir = options.dataDir;
     engine::Engine engine(engineOptions);
-    engine.application().setPlatform(options.platform);
+    startEngine(engine, options);
     const float dt = options.frameTime;
-
-    // What the menus store before they open the gameplay scene.
-    engine::PlayerPrefs::setInt(game::PlayerPrefsHandler::currentLevelString, options.level);
-    engine::PlayerPrefs::setInt("CurrentVehicle", options.vehicle);
-    if (options.platform != engine::Platform::Desktop) engine::PlayerPrefs::setInt("carcontrol", 0);
-    const int coinsBefore = game::PlayerPrefsHandler::Coins();
+    RunWatch watch;
 
     engine::SceneManager& scenes = engine.scenes();
     const auto& build = scenes.buildList();
@@ -589,27 +571,19 @@ int drive(const RunOptions& options) {
         engine::Log::error("autopilot: the launch scene could not be opened");
         return 2;
     }
-    engine.frame(dt);
     if (!processWideBehavioursReady()) {
         engine::Log::error("autopilot: the launch scene holds no DatabaseManager");
         return 2;
     }
-    // The launch scene goes on to "GamePlay" by itself.
-    engine.runUntil([] { return game::GameManager::Instance() != nullptr; }, 10, dt);
+    // The phone driver works the on-screen steering buttons.
+    if (options.platform != engine::Platform::Desktop) game::PlayerPrefsHandler::CarControl(0);
+    const int coinsBefore = game::PlayerPrefsHandler::Coins();
+    // The menus choose the vehicle and the level and open "GamePlay".
+    if (!startLevelThroughMenu(engine, LevelStart{options.level, options.vehicle}, dt)) return 2;
     game::GameManager* g = game::GameManager::Instance();
-    if (!g) {
-        engine::Log::error("autopilot: \"GamePlay\" did not open with a GameManager");
-        return 2;
-    }
-    if (options.level >= static_cast<int>(g->levelTemplates.size()) ||
-        options.vehicle >= static_cast<int>(g->vehicleTemplates.size())) {
-        engine::Log::error("autopilot: no level " + std::to_string(options.level) + " or vehicle " +
-                           std::to_string(options.vehicle) + " in \"GamePlay\"");
-        return 2;
-    }
 
     Autopilot pilot(engine);
-    RunWatch watch(pilot);
+    watch.follow(pilot);
     const double startGame = engine.time().time;
     const auto startWall = std::chrono::steady_clock::now();
     Ending ending = Ending::None;
@@ -651,9 +625,9 @@ int drive(const RunOptions& options) {
     if (ending == Ending::None) {
         engine::Log::error("autopilot: no completion or failure within " + std::to_string(int(kTimeLimit)) +
                            " s of game time");
-        return 2;
+        return finishRun(options, engine, 2);
     }
-    return ending == Ending::Completed ? 0 : 1;
+    return finishRun(options, engine, ending == Ending::Completed ? 0 : 1);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees);
 float deltaAngle(float current, float target);  // shortest signed difference in degrees
 
 inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline float clampSigned(float v) { return std::clamp(v, -1.0f, 1.0f); }  // into -1..1
 inline float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
 inline Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
 inline Quat slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, clamp01(t)); }

@@ -104,10 +104,15 @@ void RaycastWheels::update(float h) {
     rotationBefore_.resize(wheels_.size());
     for (size_t i = 0; i < wheels_.size(); ++i) rotationBefore_[i] = vehicle_->getWheelInfo(static_cast<int>(i)).m_rotation;
     vehicle_->updateVehicle(h);
-    // Bullet turns every wheel on the ground at the ground's speed. A wheel whose brake holds more than
-    // its tyre can grip (the handbrake at speed, a hard stop) locks instead, as a real one does: it stops
-    // turning and slides. Bullet slides it by the same measure.
-    for (size_t i = 0; i < wheels_.size(); ++i) {
+    applyBumpStops(h);
+    lockBrakedWheels(h);
+}
+
+// Bullet turns every wheel on the ground at the ground's speed. A wheel whose brake holds more than its
+// tyre can grip (the handbrake at speed, a hard stop) locks instead, as a real one does: it stops turning
+// and slides. Bullet slides it by the same measure.
+void RaycastWheels::lockBrakedWheels(float h) {
+    for (size_t i = 0; i < wheels_.size() && i < rotationBefore_.size(); ++i) {
         btWheelInfo& info = vehicle_->getWheelInfo(static_cast<int>(i));
         const bool locked = info.m_raycastInfo.m_isInContact && info.m_brake > 0 &&
                             info.m_brake >= info.m_wheelsSuspensionForce * h * info.m_frictionSlip;
@@ -115,6 +120,32 @@ void RaycastWheels::update(float h) {
             info.m_rotation = rotationBefore_[i];
             info.m_deltaRotation = 0;
         }
+    }
+}
+
+// Bullet's spring stops compressing at the top of its travel but pushes no harder there, so a heavy landing
+// would drop the body onto the ground. Over the last `bumpStop` of the travel a stop stiffens and damps the
+// suspension more and more (squared with the depth), measured from where the ground really is, so it keeps
+// growing past the top of the travel.
+void RaycastWheels::applyBumpStops(float h) {
+    constexpr float kStopStrength = 12.0f;  // times the spring's force at full travel, one stop deep
+    constexpr float kStopDamping = 4.0f;    // times the compression damping, one stop deep
+    const float mass = chassis_.getInvMass() > 0 ? 1.0f / chassis_.getInvMass() : 0.0f;
+    for (size_t i = 0; i < wheels_.size(); ++i) {
+        const float share = std::clamp(wheels_[i]->bumpStop, 0.0f, 1.0f);
+        btWheelInfo& info = vehicle_->getWheelInfo(static_cast<int>(i));
+        if (share <= 0 || !info.m_raycastInfo.m_isInContact) continue;
+        const btWheelInfo::RaycastInfo& ray = info.m_raycastInfo;
+        const float rest = info.getSuspensionRestLength();
+        const float length =
+            (ray.m_contactPointWS - ray.m_hardPointWS).dot(ray.m_wheelDirectionWS) - info.m_wheelsRadius;
+        const float depth = ((1.0f - length / rest) - (1.0f - share)) / share;
+        if (depth <= 0) continue;
+        const float closing = std::max(0.0f, -info.m_suspensionRelativeVelocity);
+        const float force = mass * (info.m_suspensionStiffness * rest * kStopStrength * depth * depth +
+                                    info.m_wheelsDampingCompression * kStopDamping * depth * closing);
+        chassis_.applyImpulse(ray.m_contactNormalWS * (force * h),
+                              ray.m_contactPointWS - chassis_.getCenterOfMassPosition());
     }
 }
 

@@ -40,6 +40,8 @@ class RaycastWheels {
 
   private:
     class Raycaster;
+    void applyBumpStops(float h);
+    void lockBrakedWheels(float h);
     btDiscreteDynamicsWorld& world_;
     btRigidBody& chassis_;
     std::unique_ptr<Raycaster> raycaster_;

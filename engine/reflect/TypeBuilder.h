@@ -2,18 +2,16 @@
 // Registration of a type's fields and operations, and the readers that load field values from content.
 // Include this only where types are registered (the .cpp next to each class).
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/reflect/FieldValue.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/OperationList.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -30,25 +28,24 @@ template <class T, class Enable = void>
 struct FieldCodec;
 
 namespace detail {
-std::string jsonKind(const nlohmann::json& v);
-bool loadColor(Color& out, const nlohmann::json& v, FieldContext& ctx);
-bool loadOperationList(OperationList& out, const nlohmann::json& v, FieldContext& ctx);
-GameObject* loadObjectPath(const nlohmann::json& v, FieldContext& ctx, bool& ok);
-// "list of 5" for an array, so that a wrong length says what was found.
-std::string jsonShape(const nlohmann::json& v);
+bool loadColor(Color& out, const FieldValue& v, FieldContext& ctx);
+bool loadOperationList(OperationList& out, const FieldValue& v, FieldContext& ctx);
+GameObject* loadObjectPath(const FieldValue& v, FieldContext& ctx, bool& ok);
+// "a list of 5" for an array, so that a wrong length says what was found.
+std::string shapeOf(const FieldValue& v);
 // A number that fits the type (a float's finite range, an integer type's range); false says why in ctx.
-bool loadNumber(float& out, const nlohmann::json& v, FieldContext& ctx);
-bool loadNumber(double& out, const nlohmann::json& v, FieldContext& ctx);
-bool loadInteger(int64_t& out, int64_t lowest, int64_t highest, const nlohmann::json& v, FieldContext& ctx);
+bool loadNumber(float& out, const FieldValue& v, FieldContext& ctx);
+bool loadNumber(double& out, const FieldValue& v, FieldContext& ctx);
+bool loadInteger(int64_t& out, int64_t lowest, int64_t highest, const FieldValue& v, FieldContext& ctx);
 template <int N>
-bool loadFloats(float* out, const nlohmann::json& v, FieldContext& ctx) {
-    if (!v.is_array() || v.size() != N) {
-        ctx.fail("expected an array of " + std::to_string(N) + " numbers, got " + jsonShape(v));
+bool loadFloats(float* out, const FieldValue& v, FieldContext& ctx) {
+    if (!v.isArray() || v.size() != N) {
+        ctx.fail("expected an array of " + std::to_string(N) + " numbers, got " + shapeOf(v));
         return false;
     }
     for (int i = 0; i < N; ++i) {
-        if (!v[i].is_number()) {
-            ctx.fail("expected numbers in the array, got " + jsonKind(v[i]));
+        if (!v[i].isNumber()) {
+            ctx.fail("expected numbers in the array, got " + v[i].kind());
             return false;
         }
         if (!loadNumber(out[i], v[i], ctx)) return false;
@@ -60,10 +57,10 @@ bool loadFloats(float* out, const nlohmann::json& v, FieldContext& ctx) {
 template <>
 struct FieldCodec<bool> {
     static const char* name() { return "bool"; }
-    static bool load(bool& out, const nlohmann::json& v, FieldContext& ctx) {
-        if (v.is_boolean()) return out = v.get<bool>(), true;
-        if (v.is_number_integer() && (v.get<int64_t>() == 0 || v.get<int64_t>() == 1)) return out = v.get<int64_t>() == 1, true;
-        ctx.fail("expected bool, got " + detail::jsonKind(v));
+    static bool load(bool& out, const FieldValue& v, FieldContext& ctx) {
+        if (v.isBool()) return out = v.asBool(), true;
+        if (v.isInteger() && (v.asInt() == 0 || v.asInt() == 1)) return out = v.asInt() == 1, true;
+        ctx.fail("expected bool, got " + v.kind());
         return false;
     }
 };
@@ -71,9 +68,9 @@ struct FieldCodec<bool> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static const char* name() { return "int"; }
-    static bool load(T& out, const nlohmann::json& v, FieldContext& ctx) {
-        if (!v.is_number_integer()) {
-            ctx.fail(std::string("expected int, got ") + detail::jsonKind(v));
+    static bool load(T& out, const FieldValue& v, FieldContext& ctx) {
+        if (!v.isInteger()) {
+            ctx.fail(std::string("expected int, got ") + v.kind());
             return false;
         }
         int64_t n = 0;
@@ -88,9 +85,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static const char* name() { return "enum"; }
-    static bool load(T& out, const nlohmann::json& v, FieldContext& ctx) {
-        if (!v.is_number_integer()) {
-            ctx.fail(std::string("expected an enumeration number, got ") + detail::jsonKind(v));
+    static bool load(T& out, const FieldValue& v, FieldContext& ctx) {
+        if (!v.isInteger()) {
+            ctx.fail(std::string("expected an enumeration number, got ") + v.kind());
             return false;
         }
         int64_t n = 0;
@@ -103,9 +100,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static const char* name() { return "float"; }
-    static bool load(T& out, const nlohmann::json& v, FieldContext& ctx) {
-        if (!v.is_number()) {
-            ctx.fail(std::string("expected float, got ") + detail::jsonKind(v));
+    static bool load(T& out, const FieldValue& v, FieldContext& ctx) {
+        if (!v.isNumber()) {
+            ctx.fail(std::string("expected float, got ") + v.kind());
             return false;
         }
         return detail::loadNumber(out, v, ctx);
@@ -115,12 +112,12 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <>
 struct FieldCodec<std::string> {
     static const char* name() { return "string"; }
-    static bool load(std::string& out, const nlohmann::json& v, FieldContext& ctx) {
-        if (!v.is_string()) {
-            ctx.fail("expected string, got " + detail::jsonKind(v));
+    static bool load(std::string& out, const FieldValue& v, FieldContext& ctx) {
+        if (!v.isString()) {
+            ctx.fail("expected string, got " + v.kind());
             return false;
         }
-        out = v.get<std::string>();
+        out = v.asString();
         return true;
     }
 };
@@ -128,23 +125,23 @@ struct FieldCodec<std::string> {
 template <>
 struct FieldCodec<Vec2> {
     static const char* name() { return "vector2"; }
-    static bool load(Vec2& out, const nlohmann::json& v, FieldContext& ctx) { return detail::loadFloats<2>(&out.x, v, ctx); }
+    static bool load(Vec2& out, const FieldValue& v, FieldContext& ctx) { return detail::loadFloats<2>(&out.x, v, ctx); }
 };
 template <>
 struct FieldCodec<Vec3> {
     static const char* name() { return "vector3"; }
-    static bool load(Vec3& out, const nlohmann::json& v, FieldContext& ctx) { return detail::loadFloats<3>(&out.x, v, ctx); }
+    static bool load(Vec3& out, const FieldValue& v, FieldContext& ctx) { return detail::loadFloats<3>(&out.x, v, ctx); }
 };
 template <>
 struct FieldCodec<Vec4> {
     static const char* name() { return "vector4"; }
-    static bool load(Vec4& out, const nlohmann::json& v, FieldContext& ctx) { return detail::loadFloats<4>(&out.x, v, ctx); }
+    static bool load(Vec4& out, const FieldValue& v, FieldContext& ctx) { return detail::loadFloats<4>(&out.x, v, ctx); }
 };
 // Rotations are written as Euler angles in degrees.
 template <>
 struct FieldCodec<Quat> {
     static const char* name() { return "rotation"; }
-    static bool load(Quat& out, const nlohmann::json& v, FieldContext& ctx) {
+    static bool load(Quat& out, const FieldValue& v, FieldContext& ctx) {
         Vec3 e;
         if (!detail::loadFloats<3>(&e.x, v, ctx)) return false;
         out = math::fromEuler(e);
@@ -154,13 +151,13 @@ struct FieldCodec<Quat> {
 template <>
 struct FieldCodec<Color> {
     static const char* name() { return "color"; }
-    static bool load(Color& out, const nlohmann::json& v, FieldContext& ctx) { return detail::loadColor(out, v, ctx); }
+    static bool load(Color& out, const FieldValue& v, FieldContext& ctx) { return detail::loadColor(out, v, ctx); }
 };
 
 template <>
 struct FieldCodec<OperationList> {
     static const char* name() { return "operations"; }
-    static bool load(OperationList& out, const nlohmann::json& v, FieldContext& ctx) {
+    static bool load(OperationList& out, const FieldValue& v, FieldContext& ctx) {
         return detail::loadOperationList(out, v, ctx);
     }
 };
@@ -169,7 +166,7 @@ struct FieldCodec<OperationList> {
 template <>
 struct FieldCodec<Ref<GameObject>> {
     static const char* name() { return "object"; }
-    static bool load(Ref<GameObject>& out, const nlohmann::json& v, FieldContext& ctx) {
+    static bool load(Ref<GameObject>& out, const FieldValue& v, FieldContext& ctx) {
         bool ok = true;
         GameObject* o = detail::loadObjectPath(v, ctx, ok);
         if (ok) out = o;
@@ -181,7 +178,7 @@ struct FieldCodec<Ref<GameObject>> {
 template <class T>
 struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static const char* name() { return "component"; }
-    static bool load(Ref<T>& out, const nlohmann::json& v, FieldContext& ctx) {
+    static bool load(Ref<T>& out, const FieldValue& v, FieldContext& ctx) {
         bool ok = true;
         GameObject* o = detail::loadObjectPath(v, ctx, ok);
         if (!ok) return false;
@@ -204,18 +201,18 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
 template <class T>
 struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
     static const char* name() { return "asset"; }
-    static bool load(std::shared_ptr<T>& out, const nlohmann::json& v, FieldContext& ctx) {
-        if (v.is_null()) {
+    static bool load(std::shared_ptr<T>& out, const FieldValue& v, FieldContext& ctx) {
+        if (v.isNull()) {
             out.reset();
             return true;
         }
-        if (!v.is_string()) {
-            ctx.fail("expected an asset name, got " + detail::jsonKind(v));
+        if (!v.isString()) {
+            ctx.fail("expected an asset name, got " + v.kind());
             return false;
         }
-        auto asset = std::dynamic_pointer_cast<T>(ctx.findAsset(T::assetKind, v.get<std::string>()));
+        auto asset = std::dynamic_pointer_cast<T>(ctx.findAsset(T::assetKind, v.asString()));
         if (!asset) {
-            ctx.fail(std::string("unknown ") + T::assetKind + " '" + v.get<std::string>() + "'");
+            ctx.fail(std::string("unknown ") + T::assetKind + " '" + v.asString() + "'");
             return false;
         }
         out = std::move(asset);
@@ -226,9 +223,9 @@ struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, 
 template <class E>
 struct FieldCodec<std::vector<E>> {
     static const char* name() { return "list"; }
-    static bool load(std::vector<E>& out, const nlohmann::json& v, FieldContext& ctx) {
-        if (!v.is_array()) {
-            ctx.fail("expected a list, got " + detail::jsonKind(v));
+    static bool load(std::vector<E>& out, const FieldValue& v, FieldContext& ctx) {
+        if (!v.isArray()) {
+            ctx.fail("expected a list, got " + v.kind());
             return false;
         }
         std::vector<E> items(v.size());
@@ -245,12 +242,12 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<Reflectable<T> && !std::is_base_of_v<Object, T>>> {
     static const char* name() { return "record"; }
     static const TypeInfo& info();
-    static bool load(T& out, const nlohmann::json& v, FieldContext& ctx);
+    static bool load(T& out, const FieldValue& v, FieldContext& ctx);
 };
 
 namespace detail {
 // Loads the fields of a JSON object into a record or component, failing on unknown names.
-bool loadFields(const TypeInfo& type, void* target, const nlohmann::json& v, FieldContext& ctx);
+bool loadFields(const TypeInfo& type, void* target, const FieldValue& v, FieldContext& ctx);
 
 template <class A>
 struct ArgTraits {
@@ -322,7 +319,7 @@ public:
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = FieldCodec<M>::name();
-        f.load = [member](void* target, const nlohmann::json& v, FieldContext& ctx) {
+        f.load = [member](void* target, const FieldValue& v, FieldContext& ctx) {
             FieldCodec<M>::load(self(target).*member, v, ctx);
         };
         info_.fields.push_back(std::move(f));
@@ -392,7 +389,7 @@ const TypeInfo& FieldCodec<T, std::enable_if_t<Reflectable<T> && !std::is_base_o
 
 template <class T>
 bool FieldCodec<T, std::enable_if_t<Reflectable<T> && !std::is_base_of_v<Object, T>>>::load(
-    T& out, const nlohmann::json& v, FieldContext& ctx) {
+    T& out, const FieldValue& v, FieldContext& ctx) {
     return detail::loadFields(info(), &out, v, ctx);
 }
 

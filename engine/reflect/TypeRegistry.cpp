@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/base/Log.h"
 #include "engine/frame/Lifecycle.h"
 #include "engine/reflect/TypeBuilder.h"
@@ -125,16 +127,16 @@ std::string jsonKind(const nlohmann::json& v) {
     }
 }
 
-std::string jsonShape(const nlohmann::json& v) {
-    return v.is_array() ? "a list of " + std::to_string(v.size()) : jsonKind(v);
+std::string shapeOf(const FieldValue& value) {
+    return value.isArray() ? "a list of " + std::to_string(value.size()) : value.kind();
 }
 
 namespace {
 template <class F>
-bool loadFloating(F& out, const nlohmann::json& v, FieldContext& ctx) {
-    const double d = v.get<double>();
+bool loadFloating(F& out, const FieldValue& value, FieldContext& ctx) {
+    const double d = value.asDouble();
     if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<F>::max())) {
-        ctx.fail("expected a finite number, got " + v.dump());
+        ctx.fail("expected a finite number, got " + value.json().dump());
         return false;
     }
     out = static_cast<F>(d);
@@ -149,10 +151,11 @@ int hexDigit(char c) {
 }
 }  // namespace
 
-bool loadNumber(float& out, const nlohmann::json& v, FieldContext& ctx) { return loadFloating(out, v, ctx); }
-bool loadNumber(double& out, const nlohmann::json& v, FieldContext& ctx) { return loadFloating(out, v, ctx); }
+bool loadNumber(float& out, const FieldValue& v, FieldContext& ctx) { return loadFloating(out, v, ctx); }
+bool loadNumber(double& out, const FieldValue& v, FieldContext& ctx) { return loadFloating(out, v, ctx); }
 
-bool loadInteger(int64_t& out, int64_t lowest, int64_t highest, const nlohmann::json& v, FieldContext& ctx) {
+bool loadInteger(int64_t& out, int64_t lowest, int64_t highest, const FieldValue& value, FieldContext& ctx) {
+    const nlohmann::json& v = value.json();
     const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(highest)
                                              : v.get<int64_t>() >= lowest && v.get<int64_t>() <= highest;
     if (!fits) {
@@ -164,7 +167,8 @@ bool loadInteger(int64_t& out, int64_t lowest, int64_t highest, const nlohmann::
 }
 
 // Exactly "#RRGGBB" or "#RRGGBBAA": hex digits only, no signs or spaces.
-bool loadColor(Color& out, const nlohmann::json& v, FieldContext& ctx) {
+bool loadColor(Color& out, const FieldValue& value, FieldContext& ctx) {
+    const nlohmann::json& v = value.json();
     if (v.is_string()) {
         const std::string s = v.get<std::string>();
         bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
@@ -191,7 +195,8 @@ bool loadColor(Color& out, const nlohmann::json& v, FieldContext& ctx) {
     return true;
 }
 
-GameObject* loadObjectPath(const nlohmann::json& v, FieldContext& ctx, bool& ok) {
+GameObject* loadObjectPath(const FieldValue& value, FieldContext& ctx, bool& ok) {
+    const nlohmann::json& v = value.json();
     ok = true;
     if (v.is_null()) return nullptr;
     if (!v.is_string()) {
@@ -246,7 +251,8 @@ bool loadBoundArg(Arg& out, ArgKind kind, const nlohmann::json* v, FieldContext&
 }
 }  // namespace
 
-bool loadOperationList(OperationList& out, const nlohmann::json& v, FieldContext& ctx) {
+bool loadOperationList(OperationList& out, const FieldValue& value, FieldContext& ctx) {
+    const nlohmann::json& v = value.json();
     if (!v.is_array()) return ctx.fail("expected a list of bound operations, got " + jsonKind(v)), false;
     OperationList list;
     const TypeRegistry& registry = TypeRegistry::instance();
@@ -296,7 +302,8 @@ private:
     std::string field_;
 };
 
-bool loadFields(const TypeInfo& type, void* target, const nlohmann::json& v, FieldContext& ctx) {
+bool loadFields(const TypeInfo& type, void* target, const FieldValue& value, FieldContext& ctx) {
+    const nlohmann::json& v = value.json();
     if (!v.is_object()) return ctx.fail("expected an object of fields, got " + jsonKind(v)), false;
     bool ok = true;
     for (const auto& [name, value] : v.items()) {

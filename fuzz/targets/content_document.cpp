@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "engine/base/Log.h"
 #include "engine/content/ContentDocument.h"
 #include "engine/content/Template.h"

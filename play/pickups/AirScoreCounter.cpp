@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/RunEvents.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Time.h"
 #include "engine/reflect/TypeBuilder.h"
@@ -42,6 +43,7 @@ void AirScoreCounter::StartAirScoreCounter() {
 }
 
 void AirScoreCounter::DisableCounter() {
+    if (DoCount) RunEvent<StuntLanded>::raise({score, timeInAir});
     DoCount = false;
     if (animator) animator->setTrigger("Play");
 }

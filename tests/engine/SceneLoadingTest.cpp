@@ -219,8 +219,9 @@ struct RunResult {
     std::string output;
 };
 
+// Progress in memory, so that nothing is written into the tester's home.
 RunResult runStunts(const std::string& args) {
-    const std::string command = std::string(STUNTS_BIN) + " " + args + " 2>&1";
+    const std::string command = std::string(STUNTS_BIN) + " --data-dir :memory: " + args + " 2>&1";
     RunResult r{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -284,8 +285,10 @@ TEST(HeadlessRunner, RunsASceneFromTheCommandLine) {
          "warning: --screenshot needs the window: no picture is written"},
         {"window switches headless", "--headless " + content + " --scene Runner --frames 1 --fps 30 --stats --fps 20", 0,
          "warning: --fps, --stats: for the window only, ignored headless"},
-        {"level without the autopilot", "--headless " + content + " --scene Runner --frames 1 --level 3", 0,
-         "warning: --level and --vehicle are used headless only with --autopilot; ignored"},
+        {"level with a scene", "--headless " + content + " --scene Runner --frames 1 --level 3", 0,
+         "warning: --level and --vehicle start a level from the launch scene; ignored with --scene"},
+        {"vehicle without a level", "--headless " + content + " --scene Runner --frames 1 --vehicle 3", 0,
+         "warning: --level and --vehicle start a level from the launch scene; ignored with --scene"},
         {"unknown switch", "--fast", 2, "unknown argument '--fast'"},
         {"missing value", "--headless --scene", 2, "--scene needs a value"},
     };

@@ -8,7 +8,7 @@
 
 #include "camera/CamerFollow.h"
 #include "camera/CameraSwitch.h"
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "engine/base/Log.h"
 #include "engine/content/ContentDocument.h"
 #include "engine/frame/Engine.h"

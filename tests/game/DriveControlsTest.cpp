@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/object/GameObject.h"

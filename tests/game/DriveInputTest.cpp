@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/GameEvent.h"
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"

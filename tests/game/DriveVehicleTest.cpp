@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "engine/anim/ParticleSystem.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "data/DatabaseManager.h"
 #include "data/PlayerPrefsHandler.h"
 #include "engine/base/Clock.h"

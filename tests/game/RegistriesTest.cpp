@@ -4,7 +4,7 @@
 
 #include <type_traits>
 
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "core/SoundManager.h"
 #include "data/PlayerPrefsHandler.h"
 #include "engine/audio/AudioClip.h"

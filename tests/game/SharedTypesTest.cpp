@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/GameEvent.h"
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "core/Singleton.h"
 #include "engine/frame/Engine.h"
 #include "engine/object/GameObject.h"

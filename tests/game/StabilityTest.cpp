@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/GameEvent.h"
-#include "core/GameTypes.h"
+#include "app/game/GameTypes.h"
 #include "engine/base/Log.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/ContentDocument.h"

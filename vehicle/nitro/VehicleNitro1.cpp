@@ -16,7 +16,7 @@
 #include "engine/scene/Find.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "menus/MainMenu.h"
+#include "core/KidsMode.h"
 #include "play/GameManager.h"
 #include "play/GameObjectsContainer.h"
 #include "play/UiObjectsContainer.h"
@@ -237,7 +237,7 @@ void VehicleNitro1::onTriggerEnter(engine::Collider& other) {
     if (pickup.compareTag("Nitor")) {
         takePickup(pickup, false);
     } else if (pickup.compareTag("AutoNitro")) {
-        takePickup(pickup, MainMenu::kidsmode);
+        takePickup(pickup, kidsMode);
     }
 }
 

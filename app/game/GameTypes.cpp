@@ -1,0 +1,28 @@
+#include "app/game/GameTypes.h"
+
+#include <mutex>
+
+#include "camera/CameraTypes.h"
+#include "core/CoreTypes.h"
+#include "data/DataTypes.h"
+#include "menus/MenusTypes.h"
+#include "platform/PlatformTypes.h"
+#include "play/PlayTypes.h"
+#include "vehicle/VehicleTypes.h"
+
+namespace game {
+
+void registerGameTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::registerPlatformTypes();  // the engine's own types first, then the platform stand-ins
+        registerCoreTypes();
+        registerDataTypes();
+        registerPlayTypes();
+        registerVehicleTypes();
+        registerCameraTypes();
+        registerMenusTypes();
+    });
+}
+
+}  // namespace game

@@ -1,0 +1,147 @@
+#pragma once
+// What happens in a level run, told to the subsystems above the run (the run report, analytics, ads,
+// achievements, reminders) without the run controller knowing any of them. The run controller and the
+// vehicle raise these events; listeners are called at once, on the main thread, in the order they
+// connected. A listener either holds the connection it gets (it ends when the connection goes) or names
+// an owner object (it ends when the owner is destroyed), so no listener outlives what it belongs to.
+// Listener lists start over with every new engine.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/object/Object.h"
+
+namespace game {
+
+enum class CoinReason { Star, LevelReward, DoubleReward };
+[[nodiscard]] const char* coinReasonName(CoinReason reason) noexcept;
+
+// The run controller has read the stored choices and spawned the vehicle and the level.
+struct LevelStarted {
+    int level = 0;
+    int vehicle = 0;
+    int mode = 0;
+};
+// The vehicle entered a checkpoint volume: its place among the level's checkpoints (-1 when it is none
+// of them) and how many the level has.
+struct CheckpointPassed {
+    int index = -1;
+    int count = 0;
+};
+// The vehicle went back to its reset point, which cost a life.
+struct VehicleReset {
+    int livesLeft = 0;
+    bool forced = false;  // water, a crash; not the player's own reset
+};
+struct CoinsCredited {
+    int amount = 0;
+    int balance = 0;  // the stored balance after the credit
+    CoinReason reason = CoinReason::Star;
+};
+// A counted jump ended on the ground.
+struct StuntLanded {
+    float score = 0;    // the air score's steps
+    float airTime = 0;  // game seconds in the air
+};
+struct LevelCompleted {
+    int level = 0;
+    int reward = 0;
+};
+struct LevelFailed {
+    int level = 0;
+    int reason = 0;  // 0 time or lives out, otherwise the cause the content passed
+};
+// The run controller asked for another scene.
+struct LevelLeft {
+    int level = 0;
+    std::string scene;
+};
+
+namespace detail {
+// The untyped listener list behind one event type.
+class RunEventChannel {
+public:
+    RunEventChannel();
+    RunEventChannel(const RunEventChannel&) = delete;
+    RunEventChannel& operator=(const RunEventChannel&) = delete;
+
+    std::uint64_t add(std::weak_ptr<engine::ObjectLife> owner, bool owned, std::function<void(const void*)> call);
+    void remove(std::uint64_t id) noexcept;
+    void raise(const void* event);
+    [[nodiscard]] std::size_t listenerCount() const noexcept;
+
+private:
+    struct Entry {
+        std::uint64_t id = 0;
+        std::weak_ptr<engine::ObjectLife> owner;
+        bool owned = false;
+        std::function<void(const void*)> call;  // empty once removed
+    };
+    [[nodiscard]] static bool live(const Entry& e) noexcept { return e.call && (!e.owned || !e.owner.expired()); }
+    void compact();
+
+    std::vector<Entry> entries_;
+    std::uint64_t nextId_ = 1;
+    int raising_ = 0;
+};
+}  // namespace detail
+
+// A listener held by its connection: dropping or disconnecting it ends the listener.
+class RunConnection {
+public:
+    RunConnection() = default;
+    RunConnection(detail::RunEventChannel* channel, std::uint64_t id) noexcept : channel_(channel), id_(id) {}
+    RunConnection(RunConnection&& other) noexcept : channel_(other.channel_), id_(other.id_) { other.channel_ = nullptr; }
+    RunConnection& operator=(RunConnection&& other) noexcept {
+        if (this != &other) {
+            disconnect();
+            channel_ = other.channel_;
+            id_ = other.id_;
+            other.channel_ = nullptr;
+        }
+        return *this;
+    }
+    RunConnection(const RunConnection&) = delete;
+    RunConnection& operator=(const RunConnection&) = delete;
+    ~RunConnection() { disconnect(); }
+
+    void disconnect() noexcept {
+        if (channel_) channel_->remove(id_);
+        channel_ = nullptr;
+    }
+
+private:
+    detail::RunEventChannel* channel_ = nullptr;
+    std::uint64_t id_ = 0;
+};
+
+template <class Event>
+class RunEvent {
+public:
+    using Listener = std::function<void(const Event&)>;
+
+    [[nodiscard]] static RunConnection connect(Listener listener) {
+        return {&channel(), channel().add({}, false, wrap(std::move(listener)))};
+    }
+    // The listener ends when `owner` is destroyed (a behaviour, a scene object).
+    static void connect(const engine::Object& owner, Listener listener) {
+        channel().add(owner.lifeToken(), true, wrap(std::move(listener)));
+    }
+    static void raise(const Event& event) { channel().raise(&event); }
+    [[nodiscard]] static std::size_t listenerCount() noexcept { return channel().listenerCount(); }
+
+private:
+    static std::function<void(const void*)> wrap(Listener listener) {
+        return [l = std::move(listener)](const void* e) { l(*static_cast<const Event*>(e)); };
+    }
+    static detail::RunEventChannel& channel() {
+        static detail::RunEventChannel c;
+        return c;
+    }
+};
+
+}  // namespace game

@@ -1,0 +1,13 @@
+#include "data/DataTypes.h"
+
+#include "data/DatabaseManager.h"
+#include "engine/reflect/TypeBuilder.h"
+
+namespace game {
+
+void registerDataTypes() {
+    engine::TypeRegistry& r = engine::TypeRegistry::instance();
+    r.add<DatabaseManager>("DatabaseManager");
+}
+
+}  // namespace game
