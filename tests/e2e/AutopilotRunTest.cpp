@@ -193,7 +193,8 @@ TEST(AutopilotRun, GamesSharingADataDirectoryLoseNothingSilently) {
     int notSaved = 0;
     for (int round = 0; round < 4; ++round) {
         std::vector<std::future<GameRun>> runs;
-        for (int i = 0; i < 3; ++i) runs.push_back(std::async(std::launch::async, [&] { return runGame(autopilot(1, 0, dir.path())); }));
+        // Level 0, which a fresh store has unlocked: a locked level is played as a trial and never saved.
+        for (int i = 0; i < 3; ++i) runs.push_back(std::async(std::launch::async, [&] { return runGame(autopilot(0, 0, dir.path())); }));
         int earned = 0;
         for (auto& future : runs) {
             const GameRun run = future.get();
