@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/desktop/DesktopFrontEnd.h"
+#include "app/desktop/DesktopNotifier.h"
 #include "app/desktop/Window.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
@@ -15,6 +16,7 @@
 #include "app/headless/HeadlessRunner.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "platform/notifications/NotificationService.h"
 
 namespace app::desktop {
 namespace {
@@ -42,6 +44,11 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
     engine.application().setTargetFrameRate(desktop.frameCap);
     engine.application().setQualityLevel(desktop.quality);
     DesktopFrontEnd frontEnd(window, engine, desktop);
+    // Installed for this run only: the worker thread ends with the run, not at process exit.
+    struct Presenter {
+        Presenter() { platform::NotificationService::setPresenter(std::make_shared<DesktopNotifier>("Stunts")); }
+        ~Presenter() { platform::NotificationService::setPresenter(nullptr); }
+    } presenter;
     if (!openFirstScene(options, engine.scenes())) {
         engine::Log::error("desktop run stopped: the first scene could not be loaded");
         return 2;
