@@ -8,6 +8,8 @@ the gun mount and launchers, the start and booster effects, and the listeners of
 """
 
 from docs import call, comp, document, num, obj, vec
+import models
+import sounds
 
 DRIVE = {"rear": 0, "front": 1, "all": 2}
 
@@ -107,30 +109,18 @@ def _wheel_sites(body, radius):
 
 
 def _wheel_model(radius, travel):
-    # The cylinder stands on its y axis; a quarter turn about z lays it on the axle.
-    return obj("Model", [comp("MeshRenderer", {"mesh": 2, "color": "#1b1b1b"})],
-               position=(0, -travel * 0.6, 0), rotation=(0, 0, 90), scale=(radius * 2, 0.3, radius * 2))
-
-
-def _tyre(radius):
-    """A wheel model standing on the axle: the tyre and a spoke across it, so that the spin shows."""
-    return [obj("Tyre", [comp("MeshRenderer", {"mesh": 2, "color": "#1b1b1b"})],
-                rotation=(0, 0, 90), scale=(radius * 2, 0.3, radius * 2)),
-            obj("Spoke", [comp("MeshRenderer", {"mesh": 0, "color": "#b8bec6"})],
-                scale=(0.32, radius * 1.5, radius * 0.35))]
+    return obj("Model", children=models.wheel_parts(radius), position=(0, -travel * 0.6, 0))
 
 
 def _body_parts(tuning, with_collider):
-    _, _, _, _, _, _, body, _, _, colour = tuning
+    name, _, _, _, _, _, body, radius, _, colour = tuning
     w, h, l = body
-    shell = obj("Shell", [comp("MeshRenderer", {"mesh": 0, "color": colour})], scale=(w, h, l))
-    # The collider keeps its size in metres; the visual box is scaled on a child of its own. Pickups and
-    # course triggers read the tag of the collider that enters, so the body carries the vehicle's tag too.
+    # The collider keeps its size in metres; the visual parts are laid out in its frame by models.py.
+    # Pickups and course triggers read the tag of the collider that enters, so the body carries the
+    # vehicle's tag too.
     body_comps = [comp("BoxCollider", {"size": vec(w, h, l)})] if with_collider else []
-    cabin = obj("Cabin", [comp("MeshRenderer", {"mesh": 0, "color": "#9fc6e8"})],
-                position=(0, 0.15 + h * 0.5 + 0.22, -l * 0.08), scale=(w * 0.82, 0.44, l * 0.45))
-    return [obj("Body", body_comps, [shell], position=(0, 0.15, 0), tag="Player" if with_collider else None),
-            cabin]
+    parts = models.body_parts(name, body, colour, _wheel_sites(body, radius), radius)
+    return [obj("Body", body_comps, parts, position=(0, 0.15, 0), tag="Player" if with_collider else None)]
 
 
 def _roof(body):
@@ -231,16 +221,16 @@ def vehicle_template(index):
     # The models are not children of the colliders: they take the colliders' world poses every frame,
     # spin and steer included. They start where the wheels hang, so the first frame looks right.
     sites = {n: (x, z) for n, x, z in _wheel_sites(body, radius)}
-    models = [obj(model, children=_tyre(radius),
-                  position=(sites[collider][0], -0.1 - travel * 0.6, sites[collider][1]))
-              for model, collider in WHEEL_MODELS]
+    wheel_objects = [obj(model, children=models.wheel_parts(radius),
+                         position=(sites[collider][0], -0.1 - travel * 0.6, sites[collider][1]))
+                     for model, collider in WHEEL_MODELS]
     # WheelRotate puts its own object back where it was created whenever it is enabled again, so it sits
     # on this still holder, not on the vehicle (which a pause hides and shows again).
     rotate = {"wheelFL": path("WheelFL"), "wheelFR": path("WheelFR"),
               "wheelBL": path("WheelRL"), "wheelBR": path("WheelRR")}
     for (model, _), key in zip(WHEEL_MODELS, ("wheelFLTrans", "wheelFRTrans", "wheelBLTrans", "wheelBRTrans")):
         rotate[key] = path("Wheels", model)
-    wheel_models = obj("Wheels", [comp("WheelRotate", rotate), comp("WheelAssignerEditor")], models)
+    wheel_models = obj("Wheels", [comp("WheelRotate", rotate), comp("WheelAssignerEditor")], wheel_objects)
 
     fx = obj("CheckPointFX", [comp("ParticleSystem", {
         "duration": 0.6, "loop": False, "playOnAwake": False, "startLifetime": 0.6, "startSpeed": 4,
@@ -283,9 +273,10 @@ def vehicle_template(index):
                                          "weaponControllerBullets": path("Gun", "Barrel"), "doPickUP": True}),
             comp("PlayerCarAdvanceFeatures", {"starterEffectsToEnable": path("Effects", "Starter"),
                                               "boosterEffectToEnable": path("Effects", "Booster")}),
+            sounds.vehicle_sounds(name, path("Sounds")),
         ],
         _body_parts(tuning, True) + wheels + [wheel_models, fx, _effects(body, push)]
-        + _weapons(body, roof) + [listeners],
+        + _weapons(body, roof) + [listeners, sounds.sound_sources(name)],
         position=PARKED, tag="Player")
     return document([root])
 
