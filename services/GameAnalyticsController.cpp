@@ -51,10 +51,11 @@ void GameAnalyticsController::LevelFailEvent(int modeNo, int environmentNo, int 
     progression(ProgressionStatus::Fail, modeNo, environmentNo, levelNo);
 }
 
-void GameAnalyticsController::UnlockOneWeaponOrVehicleOrPlayer(int completedLevelCount, int currentCoins, int playerNo) {
+void GameAnalyticsController::UnlockOneWeaponOrVehicleOrPlayer(int completedLevelCount, int currentCoins,
+                                                               int playerNo) {
     try {
-        AnalyticsClient::newDesignEvent("playerpurchaselevel:" + std::to_string(completedLevelCount) + ":coins:" +
-                                            std::to_string(currentCoins),
+        AnalyticsClient::newDesignEvent("playerpurchaselevel:" + std::to_string(completedLevelCount) +
+                                            ":coins:" + std::to_string(currentCoins),
                                         playerNo);
     } catch (const std::exception& e) {
         engine::Log::error(e.what());
@@ -62,7 +63,9 @@ void GameAnalyticsController::UnlockOneWeaponOrVehicleOrPlayer(int completedLeve
     }
 }
 
-void GameAnalyticsController::ShowCustomEvent() { AnalyticsClient::newDesignEvent("world1:kill:robot:laser", 0); }
+void GameAnalyticsController::ShowCustomEvent() {
+    AnalyticsClient::newDesignEvent("world1:kill:robot:laser", 0);
+}
 
 void GameAnalyticsController::onLevelStarted(const LevelStarted& e) {
     sendPendingFail();

@@ -36,8 +36,8 @@ std::shared_ptr<platform::NotificationPresenter::Ticket> DesktopNotifier::presen
             ticket->settle(Outcome::Declined);
             return ticket;
         }
-        queue_->jobs.push_back({note.title, note.body, channel.importance == platform::NotificationImportance::High,
-                                ticket});
+        queue_->jobs.push_back(
+            {note.title, note.body, channel.importance == platform::NotificationImportance::High, ticket});
     }
     queue_->wake.notify_one();
     return ticket;
@@ -68,7 +68,8 @@ void DesktopNotifier::work(std::shared_ptr<Queue> queue, std::string appName) {
             GError* error = nullptr;
             shown = notify_notification_show(n, &error);
             if (error) {
-                engine::Log::info(std::string("desktop notifications: ") + error->message + "; shown in the game");
+                engine::Log::info(std::string("desktop notifications: ") + error->message +
+                                  "; shown in the game");
                 g_error_free(error);
             }
             g_object_unref(G_OBJECT(n));

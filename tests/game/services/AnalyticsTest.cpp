@@ -50,10 +50,11 @@ std::vector<std::string> sentEvents() {
 }
 
 class AnalyticsTest : public ::testing::Test {
-protected:
+  protected:
     AnalyticsTest()
         : dir_(std::filesystem::temp_directory_path() /
-               ("stunts-analytics-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+               ("stunts-analytics-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
         registerGameTypes();
         std::filesystem::remove_all(dir_);
         Log::setConsole(false);
@@ -135,9 +136,15 @@ TEST_F(AnalyticsTest, TheClientRejectsAMalformedDesignEventIdAndDropsAMalformedP
         std::string id;
         bool valid;
     };
-    const Case cases[] = {{"world1:kill:robot:laser", true}, {"a:b:c:d:e", true}, {"a:b:c:d:e:f", false},
-                          {"", false}, {"a::b", false}, {"a:", false}, {"bad/char", false},
-                          {"(ok)!?.-_ 9", true}, {std::string(65, 'x'), false}};
+    const Case cases[] = {{"world1:kill:robot:laser", true},
+                          {"a:b:c:d:e", true},
+                          {"a:b:c:d:e:f", false},
+                          {"", false},
+                          {"a::b", false},
+                          {"a:", false},
+                          {"bad/char", false},
+                          {"(ok)!?.-_ 9", true},
+                          {std::string(65, 'x'), false}};
     frames();
     controller();
     frames();
@@ -238,15 +245,17 @@ TEST_F(AnalyticsTest, ALaterControllerDestroysItselfAndTheFirstSurvivesSceneLoad
     EXPECT_EQ(GameAnalyticsController::Instance(), &first);
     EXPECT_EQ(first.gameObject().scene(), &engine_->scenes().keptScene());
     RunEvent<LevelStarted>::raise({5, 0, 0});
-    EXPECT_EQ(sentEvents(), (std::vector<std::string>{"start ModeNo0/EnvironmentNo0/LevelNo5"})) << "reported once";
+    EXPECT_EQ(sentEvents(), (std::vector<std::string>{"start ModeNo0/EnvironmentNo0/LevelNo5"}))
+        << "reported once";
 }
 
 // ---- the reports of a level's run ------------------------------------------------------------------
 
 class AnalyticsRunTest : public runtest::RunScene {
-protected:
+  protected:
     game::GameManager& play(int level) {
-        return open(level, [] { GameObject::create("GameAnalytics")->addComponent<GameAnalyticsController>(); });
+        return open(level,
+                    [] { GameObject::create("GameAnalytics")->addComponent<GameAnalyticsController>(); });
     }
 };
 
