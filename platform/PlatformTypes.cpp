@@ -8,6 +8,7 @@
 #include "platform/filters/ScreenFilters.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/notifications/NotificationService.h"
+#include "platform/rewards/DailyRewards.h"
 #include "platform/vehicle/CameraController.h"
 #include "platform/vehicle/RigidbodyPause.h"
 #include "platform/vehicle/VehicleController.h"
@@ -35,6 +36,7 @@ void registerPlatformTypes() {
         r.add<WeaponProjectile>("WeaponProjectile");
         r.add<WeaponAim>("WeaponAim");
         r.add<Explosion>("Explosion");
+        r.add<DailyRewards>("DailyRewards");
     });
 }
 
