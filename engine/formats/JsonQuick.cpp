@@ -13,7 +13,8 @@ using nlohmann::json;
 // and for JSON outside the subset: the caller cannot tell them apart and does not need to.
 class QuickReader {
 public:
-    explicit QuickReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+    QuickReader(std::string_view text, int maxDepth)
+        : at_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth) {}
 
     bool document(json& out) {
         skipSpace();
@@ -23,9 +24,6 @@ public:
     }
 
 private:
-    // Deeper than any scene; the full parser takes the rare deeper document.
-    static constexpr int kMaxDepth = 256;
-
     void skipSpace() {
         while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
     }
@@ -55,7 +53,7 @@ private:
     }
 
     bool object(json& out, int depth) {
-        if (depth > kMaxDepth) return false;
+        if (depth > maxDepth_) return false;
         ++at_;  // '{'
         out = json::object();
         auto& members = out.get_ref<json::object_t&>();
@@ -80,7 +78,7 @@ private:
     }
 
     bool array(json& out, int depth) {
-        if (depth > kMaxDepth) return false;
+        if (depth > maxDepth_) return false;
         ++at_;  // '['
         out = json::array();
         auto& items = out.get_ref<json::array_t&>();
@@ -238,13 +236,15 @@ private:
 
     const char* at_;
     const char* end_;
+    int maxDepth_;  // containers inside containers, counted as parseJsonTree counts them
 };
 
 }  // namespace
 
-std::optional<nlohmann::json> parseJsonQuick(std::string_view text) {
+std::optional<nlohmann::json> parseJsonQuick(std::string_view text, JsonLimits limits) {
+    if (text.size() > limits.maxBytes) return std::nullopt;
     nlohmann::json out;
-    if (!QuickReader(text).document(out)) return std::nullopt;
+    if (!QuickReader(text, limits.maxDepth).document(out)) return std::nullopt;
     return out;
 }
 

@@ -10,8 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/formats/Json.h"
+
 namespace engine {
 
-[[nodiscard]] std::optional<nlohmann::json> parseJsonQuick(std::string_view text);
+[[nodiscard]] std::optional<nlohmann::json> parseJsonQuick(std::string_view text, JsonLimits limits = {});
 
 }  // namespace engine
