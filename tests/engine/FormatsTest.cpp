@@ -462,7 +462,7 @@ TEST(FormatsJsonQuick, ReadsPlainDocumentsToTheSameTreeAsTheFullParser) {
 }
 
 TEST(FormatsJsonQuick, LeavesTheRestToTheFullParser) {
-    const std::string deep = nestedArrays(300);
+    const std::string deep = nestedArrays(JsonLimits{}.maxDepth + 1);
     const std::string cases[] = {
         // JSON, but outside the plain subset
         "\"\\ud83d\\ude97\"", "1234567890123456789", "-1234567890123456789", "1e400", "\xef\xbb\xbf{}", deep,
@@ -476,6 +476,20 @@ TEST(FormatsJsonQuick, LeavesTheRestToTheFullParser) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(engine::parseJsonQuick(text).has_value());
     }
+}
+
+// The same caps as parseJsonTree: what is over them goes to it, and it words the refusal.
+TEST(FormatsJsonQuick, KeepsTheLimitsOfTheTreeReader) {
+    const JsonLimits limits{.maxBytes = 64, .maxDepth = 4};
+    EXPECT_TRUE(engine::parseJsonQuick(nestedArrays(4), limits).has_value());
+    EXPECT_FALSE(engine::parseJsonQuick(nestedArrays(5), limits).has_value());
+    EXPECT_FALSE(parseJsonTree(nestedArrays(5), nullptr, limits).has_value()) << "counted alike";
+    EXPECT_TRUE(parseJsonTree(nestedArrays(4), nullptr, limits).has_value());
+    const std::string big = "[" + std::string(70, ' ') + "]";
+    EXPECT_TRUE(engine::parseJsonQuick(big).has_value());
+    EXPECT_FALSE(engine::parseJsonQuick(big, limits).has_value()) << "over the byte cap";
+    EXPECT_TRUE(engine::parseJsonQuick(nestedArrays(64)).has_value()) << "the default depth, as content uses";
+    EXPECT_FALSE(engine::parseJsonQuick(nestedArrays(65)).has_value());
 }
 
 TEST(FormatsJsonQuick, MutatedDocumentsAreReadAsTheFullParserReadsThemOrNotAtAll) {
