@@ -2,6 +2,8 @@
 
 #include "camera/CamerFollow.h"
 #include "camera/CameraSwitch.h"
+#include "camera/LookAtActionCameraToTargetedObject.h"
+#include "camera/LookAtCamera_Canvas.h"
 #include "engine/reflect/TypeBuilder.h"
 
 namespace game {
@@ -10,6 +12,9 @@ void registerCameraTypes() {
     engine::TypeRegistry& r = engine::TypeRegistry::instance();
     r.add<CamerFollow>("CamerFollow");
     r.add<CameraSwitch>("CameraSwitch");
+    r.add<LookAtActionCameraToTargetedObject>("LookAtActionCameraToTargetedObject");
+    r.add<AssignPlayerToActionCamera>("AssignPlayerToActionCamera");
+    r.add<LookAtCamera_Canvas>("LookAtCamera_Canvas");
 }
 
 }  // namespace game

@@ -17,6 +17,7 @@
 #include "play/GameObjectsContainer.h"
 #include "play/Required.h"
 #include "play/UiObjectsContainer.h"
+#include "play/tutorial/TutorialLevelController.h"
 #include "vehicle/nitro/NosSound.h"
 
 namespace game {
@@ -212,9 +213,14 @@ void InputManager::IsNitrodown() {
     if (auto* anim = ui.nosBtn->getComponent<engine::Animator>()) anim->setEnabled(false);
     playNosSound();
     if (PlayerPrefsHandler::CurrentLevel() == 0) {
-        // The tutorial's boost step is done; its hints leave with the tutorial controller.
+        // The tutorial's boost step is done.
         ui.blockerImage->setActive(false);
         ui.pauseBtn->gameObject().setActive(true);
+        if (TutorialLevelController* tutorial = engine::findObjectOfType<TutorialLevelController>()) {
+            if (tutorial->boostTapHere) tutorial->boostTapHere->setActive(false);
+            if (tutorial->raceTapHere) tutorial->raceTapHere->setActive(false);
+            ui.blockerImage->setActive(false);
+        }
     }
 }
 
