@@ -29,6 +29,7 @@ void addMesh(DrawList& out, const engine::MeshRenderer& r, const Mat4& world) {
     if (r.material && r.material->checkered && r.material->tileSize > 0) {
         const engine::Color& c = r.material->secondColor;
         inst.checker = {c.r, c.g, c.b, r.material->tileSize};
+        inst.offset = {r.material->mainTextureOffset.x, r.material->mainTextureOffset.y, 0, 0};
     }
     const bool mirrored = glm::determinant(glm::mat3(world)) < 0;
     const auto kind = static_cast<size_t>(r.mesh);

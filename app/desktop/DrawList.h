@@ -22,8 +22,9 @@ struct MeshInstance {
     engine::Mat4 model{1.0f};
     engine::Vec4 color{1, 1, 1, 1};
     engine::Vec4 checker{0, 0, 0, 0};  // second colour and tile size; tile 0 is a plain surface
+    engine::Vec4 offset{0, 0, 0, 0};   // the pattern's scroll (x, y in periods)
 };
-static_assert(sizeof(MeshInstance) == 24 * sizeof(float));
+static_assert(sizeof(MeshInstance) == 28 * sizeof(float));
 
 struct SeparateInstance {
     engine::PrimitiveMesh kind;

@@ -22,15 +22,18 @@ layout(location = 3) in vec4 iModel2;
 layout(location = 4) in vec4 iModel3;
 layout(location = 5) in vec4 iColor;
 layout(location = 6) in vec4 iChecker;
+layout(location = 7) in vec4 iOffset;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 flat out vec4 vColor;
 flat out vec4 vChecker;
+flat out vec2 vOffset;
 void main() {
     vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vColor = iColor;
     vChecker = iChecker;
+    vOffset = iOffset.xy;
     gl_Position = uViewProj * world;
 }
 )";
@@ -41,6 +44,7 @@ constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 flat in vec4 vColor;
 flat in vec4 vChecker;
+flat in vec2 vOffset;
 uniform vec3 uCameraPosition;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
@@ -58,7 +62,7 @@ void main() {
         // does not flicker between two rows.
         vec3 a = abs(n);
         vec2 p = a.y >= a.x && a.y >= a.z ? vWorld.xz : (a.x >= a.z ? vWorld.zy : vWorld.xy);
-        vec2 cell = floor(p / vChecker.a);
+        vec2 cell = floor(p / vChecker.a + 2.0 * vOffset);
         if (mod(cell.x + cell.y, 2.0) >= 1.0) albedo = vChecker.rgb;
     }
     float diffuse = max(dot(n, -uLightDirection), 0.0);
@@ -228,7 +232,7 @@ SceneRenderer::SceneRenderer()
                      indexed.indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
-        for (GLuint a = 1; a <= 6; ++a) {
+        for (GLuint a = 1; a <= 7; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
@@ -263,7 +267,7 @@ void SceneRenderer::pointInstances(const Mesh& mesh, GLuint buffer, size_t first
     glBindVertexArray(mesh.vao.get());
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     const size_t base = firstInstance * sizeof(MeshInstance);
-    for (GLuint a = 0; a < 6; ++a) {
+    for (GLuint a = 0; a < 7; ++a) {
         glVertexAttribPointer(a + 1, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
                               reinterpret_cast<const void*>(base + a * sizeof(Vec4)));
     }

@@ -7,6 +7,7 @@
 #include "data/DataTypes.h"
 #include "platform/PlatformTypes.h"
 #include "play/PlayTypes.h"
+#include "props/PropsTypes.h"
 #include "vehicle/VehicleTypes.h"
 
 namespace game {
@@ -20,6 +21,7 @@ void registerGameTypes() {
         registerPlayTypes();
         registerVehicleTypes();
         registerCameraTypes();
+        registerPropsTypes();
     });
 }
 

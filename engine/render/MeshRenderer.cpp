@@ -102,7 +102,24 @@ void Material::reflect(TypeBuilder<Material>& b) {
     b.field("color", &Material::color)
         .field("checkered", &Material::checkered)
         .field("secondColor", &Material::secondColor)
-        .field("tileSize", &Material::tileSize);
+        .field("tileSize", &Material::tileSize)
+        .field("mainTextureOffset", &Material::mainTextureOffset);
+}
+
+Material* MeshRenderer::instanceMaterial() {
+    if (!material) return nullptr;
+    if (!ownMaterial_) {
+        auto copy = std::make_shared<Material>();
+        copy->setAssetName(material->assetName() + " (Instance)");
+        copy->color = material->color;
+        copy->checkered = material->checkered;
+        copy->secondColor = material->secondColor;
+        copy->tileSize = material->tileSize;
+        copy->mainTextureOffset = material->mainTextureOffset;
+        material = std::move(copy);
+        ownMaterial_ = true;
+    }
+    return material.get();
 }
 
 namespace {

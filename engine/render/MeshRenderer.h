@@ -33,6 +33,7 @@ public:
     bool checkered = false;  // a two-tone grid, for the ground
     Color secondColor{0.6f, 0.6f, 0.6f, 1};
     float tileSize = 4.0f;
+    Vec2 mainTextureOffset{0, 0};  // scrolls the pattern: 1 is one whole period (two tiles)
 
     static void reflect(TypeBuilder<Material>& b);
     // Reads content/assets/materials/NAME.json: an object of the fields above.
@@ -47,6 +48,12 @@ public:
 
     static void reflect(TypeBuilder<MeshRenderer>& b);
     [[nodiscard]] Color effectiveColor() const { return material ? material->color : color; }
+    // This renderer's own copy of its material, made at the first call, so that changing it (a scrolling
+    // surface) leaves every other user of the shared one alone. nullptr without a material.
+    [[nodiscard]] Material* instanceMaterial();
+
+private:
+    bool ownMaterial_ = false;
 };
 
 class Light : public Component {

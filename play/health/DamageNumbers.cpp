@@ -1,5 +1,6 @@
 #include "play/health/DamageNumbers.h"
 
+#include "engine/base/Random.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/Time.h"
 #include "engine/reflect/TypeBuilder.h"
