@@ -182,6 +182,8 @@ void GameManager::awake() {
         GameObjectsContainer* objects = GameObjectsContainer::Instance();
         if (objects && !objects->playerCar && vehicleObj)
             objects->playerCar = vehicleObj->getComponent<platform::VehicleController>();
+        // The action cameras look at the vehicle unless the scene names another target.
+        if (objects && !objects->targetForActionCamera && vehicleObj) objects->targetForActionCamera = vehicleObj;
     } else {
         engine::Log::error("GameManager: no vehicle template for vehicle " + std::to_string(vehicle));
     }
