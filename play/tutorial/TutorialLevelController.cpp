@@ -67,6 +67,19 @@ engine::Transform* TutorialLevelController::ChildObjectWithName(engine::GameObje
 }
 
 void TutorialLevelController::awake() {
+    hideFlagged();
+    highlight(objectOf(ui().raceBtn, "raceBtn"));
+}
+
+void TutorialLevelController::lateUpdate() {
+    if (hidesHeld_) return;
+    // The steering switch shows its buttons on its first frame, after this hid them; hidden again here,
+    // at the end of that frame, they wait for their steps.
+    hidesHeld_ = true;
+    hideFlagged();
+}
+
+void TutorialLevelController::hideFlagged() {
     UiObjectsContainer& u = ui();
     const std::pair<bool, const engine::Ref<engine::ui::Button>*> hides[] = {
         {hideRightControls, &u.rightBtn}, {hideLeftControls, &u.leftBtn}, {hideBoostBtn, &u.nosBtn},
@@ -75,7 +88,6 @@ void TutorialLevelController::awake() {
     for (const auto& [hide, button] : hides) {
         if (hide) objectOf(*button, "tutorial button").setActive(false);
     }
-    highlight(objectOf(u.raceBtn, "raceBtn"));
 }
 
 void TutorialLevelController::ContinueBtnPressed() {

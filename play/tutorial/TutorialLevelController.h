@@ -38,6 +38,11 @@ public:
 
 protected:
     void awake() override;
+    void lateUpdate() override;
+
+private:
+    void hideFlagged();
+    bool hidesHeld_ = false;  // the hides were applied again after the first frame
 };
 
 }  // namespace game
