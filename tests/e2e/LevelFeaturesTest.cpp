@@ -55,7 +55,7 @@ TEST_F(LevelFeatures, TheTutorialOpensWithItsTourAndRevealsTheControlsOneByOne) 
     EXPECT_FALSE(tutorial->rightPickUp->activeSelf()) << "later pickups wait for their steps";
 
     UiTestDriver driver(engine());
-    EXPECT_TRUE(driver.clickPath("Level0(Clone)/Tutorial/Hints/ContinueScreen/Continue").reachedTarget());
+    EXPECT_TRUE(driver.clickPath("Level0(Clone)/TutorialController/Hints/ContinueScreen/Continue").reachedTarget());
     EXPECT_FALSE(tutorial->continueScreen->activeSelf());
     EXPECT_FALSE(tutorial->raceTapHere->activeSelf());
 

@@ -40,7 +40,7 @@ ENEMY_KILLED = "EnemyKilled"    # a target's death: "GamePlay" shows the kill po
 TARGET_HEALTH = 30              # three bullets
 DRUM_HEALTH = 20
 # Levels that open with a camera tour before the player gets control.
-CUT_SCENE_LEVELS = {0, 1, 4, 8, 12, 16}
+CUT_SCENE_LEVELS = {0, 6, 10, 14, 18}
 # A crash volume over the ground reaches this far above its top: well into a vehicle on the grass, well
 # below one on the road (whose top is 1 m above the ground).
 CRASH_LAYER = 0.6
@@ -507,7 +507,7 @@ class Course:
     def _tutorial_object(self):
         """Level 0's tutorial: the controller, its hints beside the controls (naming the keys as well), the
         continue screen, and the listeners that run a step as each pickup is driven through."""
-        base = "%s/Tutorial" % self.name
+        base = "%s/TutorialController" % self.name
         hints = "%s/Hints" % base
 
         def hint(name, text_, anchor, at, size=(420, 70)):
@@ -520,11 +520,11 @@ class Course:
             button("Continue", "CONTINUE", "center", (0, -60), (300, 90),
                    [call(base, "ContinueBtnPressed", component="TutorialLevelController")])], active=False)
         canvas = obj("Hints", [comp("Canvas", {"sortingOrder": 3})], [
-            hint("RaceTapHere", "Hold GO to drive (W / Up)", "bottom-right", (-230, 300)),
-            hint("BrakeTapHere", "BRAKE slows down and reverses (S / Down)", "bottom-right", (-330, 260), (520, 70)),
-            hint("RightTapHere", "> steers right (D / Right)", "bottom-left", (300, 280)),
-            hint("LeftTapHere", "< steers left (A / Left)", "bottom-left", (230, 360)),
-            hint("BoostTapHere", "Tap NOS for a boost (N)", "bottom-right", (-260, 460)),
+            hint("RaceTapHere", "Hold GO to drive (W / Up)", "right", (-250, -70)),
+            hint("BrakeTapHere", "BRAKE slows down and reverses (S / Down)", "right", (-300, 10), (560, 70)),
+            hint("BoostTapHere", "Tap NOS for a boost (N)", "right", (-250, 90)),
+            hint("RightTapHere", "> steers right (D / Right)", "left", (250, -70)),
+            hint("LeftTapHere", "< steers left (A / Left)", "left", (250, 10)),
             hint("ResetTapHere", "RESET: back to the last checkpoint", "top-right", (-260, -150), (480, 70)),
             continue_screen])
         steps = [("TutorialBackPicked", "EnableBrakeControls"), ("TutorialRightPicked", "EnableRightControls"),
@@ -533,7 +533,7 @@ class Course:
         listeners = obj("Steps", children=[
             obj(op, [comp("GameEventListener", {"gameEvent": channel, "response": [
                 call(base, op, component="TutorialLevelController")]})]) for channel, op in steps])
-        pickups = {p["name"]: "%s/%s" % (base, p["name"]) for p in self.tutorial}
+        pickups = {p["name"]: "%s/Tutorial/%s" % (self.name, p["name"]) for p in self.tutorial}
         fields = {"hideRightControls": True, "hideLeftControls": True, "hideBrakeBtn": True, "hideBoostBtn": True,
                   "hidePauseBtn": True, "hideResetBtn": True,
                   "raceTapHere": hints + "/RaceTapHere", "brakeTapHere": hints + "/BrakeTapHere",
@@ -543,9 +543,9 @@ class Course:
                   "backPickUp": pickups["BackPickUp"], "rightPickUp": pickups["RightPickUp"],
                   "leftPickUp": pickups["LeftPickUp"], "basicTutorialPickUp": pickups["BasicTutorialPickUp"],
                   "boosterToPick": pickups["BoosterToPick"]}
-        return obj("Tutorial", [comp("TutorialLevelController", fields),
-                                comp("TutorialButtonHiderEventCaller"), comp("TutorialButtonShowerEventCaller")],
-                   self.tutorial + [canvas, listeners])
+        return obj("TutorialController", [comp("TutorialLevelController", fields),
+                                          comp("TutorialButtonHiderEventCaller"),
+                                          comp("TutorialButtonShowerEventCaller")], [canvas, listeners])
 
     def _scenery(self):
         """Beside the start: a windmill turning in the wind, and birds now and then."""
@@ -553,9 +553,10 @@ class Course:
         x = -(self.width / 2 + 14)
         blades = obj("Blades", [comp("rotator", {"speed": 4})], [
             obj("Blade%d" % k, [comp("MeshRenderer", {"mesh": 0, "color": "#f4f4f4"})], rotation=(0, 0, 90 * k),
-                position=(0, 0, 0), scale=(0.8, 9, 0.2)) for k in range(2)], position=(0, 6, -1.2))
-        windmill = obj("Windmill", [comp("MeshRenderer", {"mesh": 2, "color": "#b0a089"})], [blades],
-                       position=(x, ground + 6, 30), scale=(1, 1, 1))
+                scale=(0.8, 11, 0.2)) for k in range(2)], position=(0, 13, -1.2))
+        tower = obj("Tower", [comp("MeshRenderer", {"mesh": 2, "color": "#b0a089"})], position=(0, 6.5, 0),
+                    scale=(1.6, 13, 1.6))
+        windmill = obj("Windmill", children=[tower, blades], position=(x - 16, ground, 70))
         birds = obj("Birds", [comp("AudioSource", {"playOnAwake": False, "volume": 0.12}),
                               comp("GP_RandomSounds", {"audioSource": "Scenery/Birds",
                                                        "audioClips": ["Bird0", "Bird1", "Bird2"]})])
@@ -601,6 +602,7 @@ class Course:
                     obj("Markers", children=markers),
                     obj("Course", children=self.items)]
         if self.tutorial:
+            children.append(obj("Tutorial", children=self.tutorial))
             children.append(self._tutorial_object())
         cut_scene = self.level in CUT_SCENE_LEVELS
         if cut_scene:
@@ -674,8 +676,9 @@ def tutorial():
     c.straight(40, stars=1)
     c.tutorial_pickup("BasicTutorialPickUp", c.spot(-8, c.y + RIDE_HEIGHT + 0.4))
     c.checkpoint()
-    c.straight(35, stars=1)
-    c.tutorial_pickup("BoosterToPick", c.spot(-12, c.y + RIDE_HEIGHT + 0.4))
+    c.straight(60, stars=1)
+    # Far enough from the finish for the boost step that it reveals.
+    c.tutorial_pickup("BoosterToPick", c.spot(-42, c.y + RIDE_HEIGHT + 0.4))
     c.finish_line(50)
     return c
 
