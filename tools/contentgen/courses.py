@@ -35,6 +35,7 @@ AIR_START = "AirScoreStart"
 AIR_STOP = "AirScoreStop"
 SHOOTING_START = "ShootingStart"
 SHOOTING_END = "ShootingEnd"
+DOWNFORCE_OFF = "DownforceOff"  # a flight: "GamePlay" lowers the downforce until the vehicle lands
 GROUND_CRASH = "GroundCrash"    # a crash volume: "GamePlay" answers with the crash fade and a forced reset
 ENEMY_KILLED = "EnemyKilled"    # a target's death: "GamePlay" shows the kill popup and counts it
 TARGET_HEALTH = 30              # three bullets
@@ -308,6 +309,8 @@ class Course:
         self._road_trigger("Flight", entry, [comp("OnTriggerReation", {
             "action": ASSIGN_POSITION_AND_ROTATION if turn else ASSIGN_POSITION, "target": self.path(name),
             "doDisableAuto": not full}),
+            # Light on the air while it flies: "GamePlay" lowers the downforce until the landing.
+            comp("OnTriggerReation", {"action": CALL_EVENT, "eventToCall": DOWNFORCE_OFF}),
             # The action camera beside the gap comes on and its timer starts.
             comp("OnTriggerReation", {"action": ENABLE_TARGET, "target": self.path(camera)}),
             comp("OnTriggerReation", {"action": CALL_EVENT, "eventToCall": self._camera_channel(camera)})],
@@ -382,8 +385,11 @@ class Course:
                 "gameEvent": SHOOTING_START, "response": [call(base + "/Timer", "SetActive", True)] + [
                     call("%s/Targets/Balloon%d" % (base, k), "SetActive", True)
                     for k in range(len(targets))]})]),
+            # The balloons go; a reset from now on returns to the shooting place, past the spent area.
             obj("OnEnd", [comp("GameEventListener", {
-                "gameEvent": SHOOTING_END, "response": [call(base + "/Targets", "SetActive", False)]})]),
+                "gameEvent": SHOOTING_END, "response": [
+                    call(base + "/Targets", "SetActive", False),
+                    call("@GameManager", "CheckPointEnter", base + "/Hold", "GameManager")]})]),
             obj("End", [_trigger((self.width, 4, 2))] + _raiser(SHOOTING_END), position=(0, 2, 62)),
             # A drum beside the hold point: shot, it blows apart.
             _drum("Drum", (self.width / 2 - 2.2, 0.7, 24), base + "/Drum"),

@@ -143,8 +143,10 @@ def run_events():
     ], [
         listener("StarPicked", [call(EVENTS, "StarPickedUp", component="PickedUpStarsUiHandler")]),
         listener("AirScoreStart", air("StartAirScoreCounter")),
-        listener("AirScoreStop", air("DisableCounter")),
-        listener("VehicleLanded", air("DisableCounter")),
+        listener("AirScoreStop", air("DisableCounter") + [call(GM, "ResetDownForce", component=GM)]),
+        listener("VehicleLanded", air("DisableCounter") + [call(GM, "ResetDownForce", component=GM)]),
+        # A flight carries the vehicle with little downforce, so that it sails on to the far side.
+        listener("DownforceOff", [call(GM, "DecreaseDownForce", component=GM)]),
         # While the vehicle is held to shoot, the targets counter and the fire button's glow show.
         listener("ShootingStart", [call(p, "SetActive", True) for p in shooting_cues]),
         listener("ShootingEnd", [call(GM, "EnableObjectsAfterShooting", component=GM)]
