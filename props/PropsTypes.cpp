@@ -2,6 +2,7 @@
 
 #include "engine/reflect/TypeBuilder.h"
 #include "props/Effects.h"
+#include "props/Handling.h"
 #include "props/Helpers.h"
 #include "props/Motion.h"
 #include "props/Surfaces.h"
@@ -34,6 +35,8 @@ void registerPropsTypes() {
     r.add<Rotator>("Rotator");
     r.add<ParticleRotator>("ParticleRotator");
     r.add<NormalizeRotation>("NormalizeRotation");
+    r.add<AnimatorIK>("AnimatorIK");
+    r.add<Nl_DragObject>("Nl_DragObject");
     r.add<ScrollUV>("ScrollUV");
     r.add<TextureOffset>("TextureOffset");
     r.add<WaterMove>("WaterMove");

@@ -31,6 +31,7 @@ public:
 protected:
     friend class Lifecycle;
     friend class PhysicsDispatch;
+    friend class Animator;
 
     virtual void start() {}
     virtual void update() {}
@@ -40,6 +41,8 @@ protected:
     virtual void onTriggerExit(Collider& other) {}
     virtual void onCollisionEnter(const Collision& collision) {}
     virtual void onCollisionExit(const Collision& collision) {}
+    // The animator on this object asks where its character's limbs go (its IK pass), after the pose.
+    virtual void onAnimatorIK(int layerIndex) {}
 
 private:
     RoutineHandle startTopRoutine(std::coroutine_handle<> top, detail::RoutinePromiseBase* promise);

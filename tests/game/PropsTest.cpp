@@ -16,7 +16,13 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Image.h"
 #include "fixtures/run/RunScene.h"
+#include "engine/anim/Animator.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "props/Effects.h"
+#include "props/Handling.h"
 #include "props/Motion.h"
 #include "props/Surfaces.h"
 #include "props/Timers.h"
@@ -199,6 +205,65 @@ TEST_F(PropsTest, AScrollingSurfaceScrollsItsOwnCopyOfTheMaterial) {
     EXPECT_NEAR(r.material->mainTextureOffset.y, t * 0.5f, 0.02f);
     EXPECT_EQ(shared->mainTextureOffset, Vec2(0, 0)) << "the shared material stays put";
     EXPECT_NE(r.material, shared);
+}
+
+TEST_F(PropsTest, TheDriversHandsAndFeetArePinnedInTheIKPass) {
+    auto& ik = prop<AnimatorIK>("Driver");
+    auto& animator = ik.gameObject().addComponent<Animator>();
+    animator.ikPass = true;
+    GameObject& wheel = *GameObject::create("Wheel");
+    wheel.transform().setPosition({0.3f, 1.1f, 0.6f});
+    GameObject& pedal = *GameObject::create("Pedal");
+    pedal.transform().setPosition({0.2f, 0.2f, 0.9f});
+    ik.leftHandPos = &wheel.transform();
+    ik.rightFootPos = &pedal.transform();
+    ik.gameObject().setActive(true);
+    frames(1);
+    EXPECT_EQ(animator.ikGoal(AvatarIKGoal::LeftHand).position, Vec3(0.3f, 1.1f, 0.6f));
+    EXPECT_FLOAT_EQ(animator.ikGoal(AvatarIKGoal::LeftHand).positionWeight, 1);
+    EXPECT_FLOAT_EQ(animator.ikGoal(AvatarIKGoal::LeftHand).rotationWeight, 1);
+    EXPECT_EQ(animator.ikGoal(AvatarIKGoal::RightFoot).position, Vec3(0.2f, 0.2f, 0.9f));
+    EXPECT_FLOAT_EQ(animator.ikGoal(AvatarIKGoal::RightHand).positionWeight, 0) << "no goal given";
+    ik.isAnimatorIK = false;
+    wheel.transform().setPosition({1, 1, 1});
+    frames(1);
+    EXPECT_EQ(animator.ikGoal(AvatarIKGoal::LeftHand).position, Vec3(0.3f, 1.1f, 0.6f)) << "switched off";
+}
+
+TEST_F(PropsTest, AltAndTheSecondaryButtonCarryAnObjectAndDropIt) {
+    GameObject& camObject = *GameObject::create("DragCam");
+    auto& cam = camObject.addComponent<Camera>();
+    camObject.transform().setPosition({0, 50, -200});
+    Nl_DragObject::Cam = &cam;
+    auto& drag = prop<Nl_DragObject>("Crate");
+    drag.transform().setPosition({0, 50, -190});  // 10 m ahead of the camera, under the pointer
+    auto& body = drag.gameObject().addComponent<Rigidbody>();
+    drag.gameObject().addComponent<BoxCollider>();
+    drag.gameObject().setActive(true);
+    frames(2);
+    InputSystem& in = engine().input();
+    in.feedMouseMove({640, 360});
+    in.feedMouseButton(1, true);
+    frames(1);
+    EXPECT_FALSE(drag.held()) << "the button alone picks nothing up";
+    in.feedMouseButton(1, false);
+    in.feedKey(KeyCode::LeftAlt, true);
+    frames(1);
+    in.feedMouseButton(1, true);
+    frames(1);
+    ASSERT_TRUE(drag.held());
+    EXPECT_FALSE(body.useGravity);
+    const Vec3 at = drag.transform().position();
+    frames(30);
+    EXPECT_LT(glm::distance(drag.transform().position(), at), 0.01f) << "held where it was picked up";
+    in.feedMouseMove({840, 360});
+    frames(1);
+    EXPECT_GT(drag.transform().position().x, at.x + 1) << "it follows the pointer";
+    in.feedMouseButton(1, false);
+    frames(1);
+    EXPECT_FALSE(drag.held());
+    EXPECT_TRUE(body.useGravity);
+    in.feedKey(KeyCode::LeftAlt, false);
 }
 
 }  // namespace

@@ -666,8 +666,8 @@ PLANS = {
 
 def tutorial():
     """Level 0: a straight, a kicker, a right and a left bend, the finish; the tutorial's pickups lie on the
-    way in the order its steps reveal them (back, right, left, basic, booster), all shown until the
-    tutorial's steps arrive to hide and reveal them."""
+    way in the order its steps reveal them (back, right, left, basic, booster): the first shows at the
+    start, and each step reveals the next."""
     c = Course(0, width=13)
     c.straight(50, stars=2)
     c.jump(8, 1.2, 0, counted=False)
