@@ -212,16 +212,7 @@ void InputManager::IsNitrodown() {
     setRaceButtonLive(*ui.raceBtn, false);
     if (auto* anim = ui.nosBtn->getComponent<engine::Animator>()) anim->setEnabled(false);
     playNosSound();
-    if (PlayerPrefsHandler::CurrentLevel() == 0) {
-        // The tutorial's boost step is done.
-        ui.blockerImage->setActive(false);
-        ui.pauseBtn->gameObject().setActive(true);
-        if (TutorialLevelController* tutorial = engine::findObjectOfType<TutorialLevelController>()) {
-            if (tutorial->boostTapHere) tutorial->boostTapHere->setActive(false);
-            if (tutorial->raceTapHere) tutorial->raceTapHere->setActive(false);
-            ui.blockerImage->setActive(false);
-        }
-    }
+    if (PlayerPrefsHandler::CurrentLevel() == 0) TutorialLevelController::EndBoostStep();
 }
 
 void InputManager::IsNitroup() {

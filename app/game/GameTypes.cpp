@@ -5,6 +5,7 @@
 #include "camera/CameraTypes.h"
 #include "core/CoreTypes.h"
 #include "data/DataTypes.h"
+#include "menus/MenusTypes.h"
 #include "platform/PlatformTypes.h"
 #include "play/PlayTypes.h"
 #include "props/PropsTypes.h"
@@ -21,6 +22,7 @@ void registerGameTypes() {
         registerPlayTypes();
         registerVehicleTypes();
         registerCameraTypes();
+        registerMenusTypes();
         registerPropsTypes();
     });
 }

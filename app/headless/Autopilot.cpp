@@ -1,5 +1,8 @@
 #include "app/headless/Autopilot.h"
 
+#include "app/headless/HeadlessRunner.h"
+#include "app/headless/LevelStart.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -246,13 +249,10 @@ Autopilot::Controls Autopilot::decide(float dt) {
     const float aside = toTarget.x * right.x + toTarget.z * right.z;
 
     // Pure pursuit: the arc through the target point, as a wheel angle for this vehicle's wheelbase.
-    const float wheelbase = 2.6f;
     const float curvature = 2 * aside / std::max(1.0f, ahead * ahead + aside * aside);
-    const float wheelAngle = std::atan(curvature * wheelbase) * math::kRad2Deg;
-    const float speedShare = std::clamp(std::abs(v) / std::max(1.0f, physics_->maxSpeed), 0.0f, 1.0f);
-    const float lock =
-        physics_->maxSteerAngle + (physics_->highSpeedSteerAngle - physics_->maxSteerAngle) * speedShare;
-    c.steer = physics_->isGrounded() ? math::clampSigned(wheelAngle / std::max(1.0f, lock)) : 0.0f;
+    const float wheelAngle = std::atan(curvature * physics_->wheelbase()) * math::kRad2Deg;
+    const float lock = physics_->steerLock(v);
+    c.steer = physics_->isGrounded() ? math::clampSigned(wheelAngle / std::max(0.5f, lock)) : 0.0f;
     if (ahead < 0) c.steer = aside >= 0 ? 1.0f : -1.0f;  // the target is behind: turn round to it
 
     // Full-lock taps on a phone bite less than a steady stick, so bends are taken slower there.
@@ -312,8 +312,17 @@ void Autopilot::followTutorial() {
     if (shown(tutorial->continueScreen)) {
         if (engine::Transform* button = tutorial->continueScreen->transform().find("Continue")) tapObject(button->gameObject());
     } else if (shown(tutorial->boostTapHere)) {
-        if (game::UiObjectsContainer* ui = game::UiObjectsContainer::Instance(); ui && ui->nosBtn)
+        if (!phone_) {
+            // The desktop hides the on-screen controls: its nitro key does the button's part.
+            if (tapCooldown_ == 0) {
+                engine_.input().feedKey(nitro_ ? nitro_->key : engine::KeyCode::N, true);
+                engine_.input().feedKey(nitro_ ? nitro_->key : engine::KeyCode::N, false);
+                nitroKeyHeld_ = false;
+                tapCooldown_ = 10;
+            }
+        } else if (game::UiObjectsContainer* ui = game::UiObjectsContainer::Instance(); ui && ui->nosBtn) {
             tapObject(ui->nosBtn->gameObject());
+        }
     }
 }
 
@@ -605,15 +614,9 @@ int drive(const RunOptions& options) {
     engineOptions.contentDir = options.contentDir;
     engineOptions.dataDir = options.dataDir;
     engine::Engine engine(engineOptions);
-    engine.application().setPlatform(options.platform);
+    startEngine(engine, options);
     const float dt = options.frameTime;
     RunWatch watch;
-
-    // What the menus store before they open the gameplay scene.
-    game::PlayerPrefsHandler::CurrentLevel(options.level);
-    game::PlayerPrefsHandler::CurrentVehicle(options.vehicle);
-    if (options.platform != engine::Platform::Desktop) game::PlayerPrefsHandler::CarControl(0);
-    const int coinsBefore = game::PlayerPrefsHandler::Coins();
 
     engine::SceneManager& scenes = engine.scenes();
     const auto& build = scenes.buildList();
@@ -621,24 +624,16 @@ int drive(const RunOptions& options) {
         engine::Log::error("autopilot: the launch scene could not be opened");
         return 2;
     }
-    engine.frame(dt);
     if (!processWideBehavioursReady()) {
         engine::Log::error("autopilot: the launch scene holds no DatabaseManager");
         return 2;
     }
-    // The launch scene goes on to "GamePlay" by itself.
-    engine.runUntil([] { return game::GameManager::Instance() != nullptr; }, 10, dt);
+    // The phone driver works the on-screen steering buttons.
+    if (options.platform != engine::Platform::Desktop) game::PlayerPrefsHandler::CarControl(0);
+    const int coinsBefore = game::PlayerPrefsHandler::Coins();
+    // The menus choose the vehicle and the level and open "GamePlay".
+    if (!startLevelThroughMenu(engine, LevelStart{options.level, options.vehicle}, dt)) return 2;
     game::GameManager* g = game::GameManager::Instance();
-    if (!g) {
-        engine::Log::error("autopilot: \"GamePlay\" did not open with a GameManager");
-        return 2;
-    }
-    if (options.level >= static_cast<int>(g->levelTemplates.size()) ||
-        options.vehicle >= static_cast<int>(g->vehicleTemplates.size())) {
-        engine::Log::error("autopilot: no level " + std::to_string(options.level) + " or vehicle " +
-                           std::to_string(options.vehicle) + " in \"GamePlay\"");
-        return 2;
-    }
 
     Autopilot pilot(engine);
     watch.follow(pilot);
@@ -683,9 +678,9 @@ int drive(const RunOptions& options) {
     if (ending == Ending::None) {
         engine::Log::error("autopilot: no completion or failure within " + std::to_string(int(kTimeLimit)) +
                            " s of game time");
-        return 2;
+        return finishRun(options, engine, 2);
     }
-    return ending == Ending::Completed ? 0 : 1;
+    return finishRun(options, engine, ending == Ending::Completed ? 0 : 1);
 }
 
 }  // namespace

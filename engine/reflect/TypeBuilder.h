@@ -2,14 +2,13 @@
 // Registration of a type's fields and operations, and the readers that load field values from content.
 // Include this only where types are registered (the .cpp next to each class).
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/reflect/FieldValue.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/OperationList.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -26,22 +25,21 @@ template <class T, class Enable = void>
 struct FieldCodec;
 
 namespace detail {
-std::string jsonKind(const nlohmann::json& v);
-bool loadColor(Color& out, const nlohmann::json& v, FieldContext& ctx);
-bool loadOperationList(OperationList& out, const nlohmann::json& v, FieldContext& ctx);
-GameObject* loadObjectPath(const nlohmann::json& v, FieldContext& ctx, bool& ok);
+bool loadColor(Color& out, const FieldValue& v, FieldContext& ctx);
+bool loadOperationList(OperationList& out, const FieldValue& v, FieldContext& ctx);
+GameObject* loadObjectPath(const FieldValue& v, FieldContext& ctx, bool& ok);
 template <int N>
-bool loadFloats(float* out, const nlohmann::json& v, FieldContext& ctx) {
-    if (!v.is_array() || v.size() != N) {
-        ctx.fail("expected an array of " + std::to_string(N) + " numbers, got " + jsonKind(v));
+bool loadFloats(float* out, const FieldValue& v, FieldContext& ctx) {
+    if (!v.isArray() || v.size() != N) {
+        ctx.fail("expected an array of " + std::to_string(N) + " numbers, got " + v.kind());
         return false;
     }
     for (int i = 0; i < N; ++i) {
-        if (!v[i].is_number()) {
-            ctx.fail("expected numbers in the array, got " + jsonKind(v[i]));
+        if (!v[i].isNumber()) {
+            ctx.fail("expected numbers in the array, got " + v[i].kind());
             return false;
         }
-        out[i] = v[i].template get<float>();
+        out[i] = static_cast<float>(v[i].asDouble());
     }
     return true;
 }
@@ -50,10 +48,10 @@ bool loadFloats(float* out, const nlohmann::json& v, FieldContext& ctx) {
 template <>
 struct FieldCodec<bool> {
     static const char* name() { return "bool"; }
-    static bool load(bool& out, const nlohmann::json& v, FieldContext& ctx) {
-        if (v.is_boolean()) return out = v.get<bool>(), true;
-        if (v.is_number_integer() && (v.get<int64_t>() == 0 || v.get<int64_t>() == 1)) return out = v.get<int64_t>() == 1, true;
-        ctx.fail("expected bool, got " + detail::jsonKind(v));
+    static bool load(bool& out, const FieldValue& v, FieldContext& ctx) {
+        if (v.isBool()) return out = v.asBool(), true;
+        if (v.isInteger() && (v.asInt() == 0 || v.asInt() == 1)) return out = v.asInt() == 1, true;
+        ctx.fail("expected bool, got " + v.kind());
         return false;
     }
 };
@@ -61,12 +59,12 @@ struct FieldCodec<bool> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static const char* name() { return "int"; }
-    static bool load(T& out, const nlohmann::json& v, FieldContext& ctx) {
-        if (!v.is_number_integer()) {
-            ctx.fail(std::string("expected int, got ") + detail::jsonKind(v));
+    static bool load(T& out, const FieldValue& v, FieldContext& ctx) {
+        if (!v.isInteger()) {
+            ctx.fail(std::string("expected int, got ") + v.kind());
             return false;
         }
-        out = static_cast<T>(v.get<int64_t>());
+        out = static_cast<T>(v.asInt());
         return true;
     }
 };
@@ -74,12 +72,12 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static const char* name() { return "enum"; }
-    static bool load(T& out, const nlohmann::json& v, FieldContext& ctx) {
-        if (!v.is_number_integer()) {
-            ctx.fail(std::string("expected an enumeration number, got ") + detail::jsonKind(v));
+    static bool load(T& out, const FieldValue& v, FieldContext& ctx) {
+        if (!v.isInteger()) {
+            ctx.fail(std::string("expected an enumeration number, got ") + v.kind());
             return false;
         }
-        out = static_cast<T>(v.get<int64_t>());
+        out = static_cast<T>(v.asInt());
         return true;
     }
 };
@@ -87,12 +85,12 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static const char* name() { return "float"; }
-    static bool load(T& out, const nlohmann::json& v, FieldContext& ctx) {
-        if (!v.is_number()) {
-            ctx.fail(std::string("expected float, got ") + detail::jsonKind(v));
+    static bool load(T& out, const FieldValue& v, FieldContext& ctx) {
+        if (!v.isNumber()) {
+            ctx.fail(std::string("expected float, got ") + v.kind());
             return false;
         }
-        out = v.get<T>();
+        out = static_cast<T>(v.asDouble());
         return true;
     }
 };
@@ -100,12 +98,12 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <>
 struct FieldCodec<std::string> {
     static const char* name() { return "string"; }
-    static bool load(std::string& out, const nlohmann::json& v, FieldContext& ctx) {
-        if (!v.is_string()) {
-            ctx.fail("expected string, got " + detail::jsonKind(v));
+    static bool load(std::string& out, const FieldValue& v, FieldContext& ctx) {
+        if (!v.isString()) {
+            ctx.fail("expected string, got " + v.kind());
             return false;
         }
-        out = v.get<std::string>();
+        out = v.asString();
         return true;
     }
 };
@@ -113,23 +111,23 @@ struct FieldCodec<std::string> {
 template <>
 struct FieldCodec<Vec2> {
     static const char* name() { return "vector2"; }
-    static bool load(Vec2& out, const nlohmann::json& v, FieldContext& ctx) { return detail::loadFloats<2>(&out.x, v, ctx); }
+    static bool load(Vec2& out, const FieldValue& v, FieldContext& ctx) { return detail::loadFloats<2>(&out.x, v, ctx); }
 };
 template <>
 struct FieldCodec<Vec3> {
     static const char* name() { return "vector3"; }
-    static bool load(Vec3& out, const nlohmann::json& v, FieldContext& ctx) { return detail::loadFloats<3>(&out.x, v, ctx); }
+    static bool load(Vec3& out, const FieldValue& v, FieldContext& ctx) { return detail::loadFloats<3>(&out.x, v, ctx); }
 };
 template <>
 struct FieldCodec<Vec4> {
     static const char* name() { return "vector4"; }
-    static bool load(Vec4& out, const nlohmann::json& v, FieldContext& ctx) { return detail::loadFloats<4>(&out.x, v, ctx); }
+    static bool load(Vec4& out, const FieldValue& v, FieldContext& ctx) { return detail::loadFloats<4>(&out.x, v, ctx); }
 };
 // Rotations are written as Euler angles in degrees.
 template <>
 struct FieldCodec<Quat> {
     static const char* name() { return "rotation"; }
-    static bool load(Quat& out, const nlohmann::json& v, FieldContext& ctx) {
+    static bool load(Quat& out, const FieldValue& v, FieldContext& ctx) {
         Vec3 e;
         if (!detail::loadFloats<3>(&e.x, v, ctx)) return false;
         out = math::fromEuler(e);
@@ -139,13 +137,13 @@ struct FieldCodec<Quat> {
 template <>
 struct FieldCodec<Color> {
     static const char* name() { return "color"; }
-    static bool load(Color& out, const nlohmann::json& v, FieldContext& ctx) { return detail::loadColor(out, v, ctx); }
+    static bool load(Color& out, const FieldValue& v, FieldContext& ctx) { return detail::loadColor(out, v, ctx); }
 };
 
 template <>
 struct FieldCodec<OperationList> {
     static const char* name() { return "operations"; }
-    static bool load(OperationList& out, const nlohmann::json& v, FieldContext& ctx) {
+    static bool load(OperationList& out, const FieldValue& v, FieldContext& ctx) {
         return detail::loadOperationList(out, v, ctx);
     }
 };
@@ -154,7 +152,7 @@ struct FieldCodec<OperationList> {
 template <>
 struct FieldCodec<Ref<GameObject>> {
     static const char* name() { return "object"; }
-    static bool load(Ref<GameObject>& out, const nlohmann::json& v, FieldContext& ctx) {
+    static bool load(Ref<GameObject>& out, const FieldValue& v, FieldContext& ctx) {
         bool ok = true;
         GameObject* o = detail::loadObjectPath(v, ctx, ok);
         if (ok) out = o;
@@ -166,7 +164,7 @@ struct FieldCodec<Ref<GameObject>> {
 template <class T>
 struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static const char* name() { return "component"; }
-    static bool load(Ref<T>& out, const nlohmann::json& v, FieldContext& ctx) {
+    static bool load(Ref<T>& out, const FieldValue& v, FieldContext& ctx) {
         bool ok = true;
         GameObject* o = detail::loadObjectPath(v, ctx, ok);
         if (!ok) return false;
@@ -189,18 +187,18 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
 template <class T>
 struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
     static const char* name() { return "asset"; }
-    static bool load(std::shared_ptr<T>& out, const nlohmann::json& v, FieldContext& ctx) {
-        if (v.is_null()) {
+    static bool load(std::shared_ptr<T>& out, const FieldValue& v, FieldContext& ctx) {
+        if (v.isNull()) {
             out.reset();
             return true;
         }
-        if (!v.is_string()) {
-            ctx.fail("expected an asset name, got " + detail::jsonKind(v));
+        if (!v.isString()) {
+            ctx.fail("expected an asset name, got " + v.kind());
             return false;
         }
-        auto asset = std::dynamic_pointer_cast<T>(ctx.findAsset(T::assetKind, v.get<std::string>()));
+        auto asset = std::dynamic_pointer_cast<T>(ctx.findAsset(T::assetKind, v.asString()));
         if (!asset) {
-            ctx.fail(std::string("unknown ") + T::assetKind + " '" + v.get<std::string>() + "'");
+            ctx.fail(std::string("unknown ") + T::assetKind + " '" + v.asString() + "'");
             return false;
         }
         out = std::move(asset);
@@ -211,9 +209,9 @@ struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, 
 template <class E>
 struct FieldCodec<std::vector<E>> {
     static const char* name() { return "list"; }
-    static bool load(std::vector<E>& out, const nlohmann::json& v, FieldContext& ctx) {
-        if (!v.is_array()) {
-            ctx.fail("expected a list, got " + detail::jsonKind(v));
+    static bool load(std::vector<E>& out, const FieldValue& v, FieldContext& ctx) {
+        if (!v.isArray()) {
+            ctx.fail("expected a list, got " + v.kind());
             return false;
         }
         std::vector<E> items(v.size());
@@ -230,12 +228,12 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<Reflectable<T> && !std::is_base_of_v<Object, T>>> {
     static const char* name() { return "record"; }
     static const TypeInfo& info();
-    static bool load(T& out, const nlohmann::json& v, FieldContext& ctx);
+    static bool load(T& out, const FieldValue& v, FieldContext& ctx);
 };
 
 namespace detail {
 // Loads the fields of a JSON object into a record or component, failing on unknown names.
-bool loadFields(const TypeInfo& type, void* target, const nlohmann::json& v, FieldContext& ctx);
+bool loadFields(const TypeInfo& type, void* target, const FieldValue& v, FieldContext& ctx);
 
 template <class A>
 struct ArgTraits {
@@ -307,7 +305,7 @@ public:
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = FieldCodec<M>::name();
-        f.load = [member](void* target, const nlohmann::json& v, FieldContext& ctx) {
+        f.load = [member](void* target, const FieldValue& v, FieldContext& ctx) {
             FieldCodec<M>::load(self(target).*member, v, ctx);
         };
         info_.fields.push_back(std::move(f));
@@ -377,7 +375,7 @@ const TypeInfo& FieldCodec<T, std::enable_if_t<Reflectable<T> && !std::is_base_o
 
 template <class T>
 bool FieldCodec<T, std::enable_if_t<Reflectable<T> && !std::is_base_of_v<Object, T>>>::load(
-    T& out, const nlohmann::json& v, FieldContext& ctx) {
+    T& out, const FieldValue& v, FieldContext& ctx) {
     return detail::loadFields(info(), &out, v, ctx);
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/base/Log.h"
 #include "engine/frame/Lifecycle.h"
 #include "engine/reflect/TypeBuilder.h"
@@ -122,7 +124,8 @@ std::string jsonKind(const nlohmann::json& v) {
     }
 }
 
-bool loadColor(Color& out, const nlohmann::json& v, FieldContext& ctx) {
+bool loadColor(Color& out, const FieldValue& value, FieldContext& ctx) {
+    const nlohmann::json& v = value.json();
     if (v.is_string()) {
         const std::string s = v.get<std::string>();
         unsigned r = 0, g = 0, b = 0, a = 255;
@@ -145,7 +148,8 @@ bool loadColor(Color& out, const nlohmann::json& v, FieldContext& ctx) {
     return true;
 }
 
-GameObject* loadObjectPath(const nlohmann::json& v, FieldContext& ctx, bool& ok) {
+GameObject* loadObjectPath(const FieldValue& value, FieldContext& ctx, bool& ok) {
+    const nlohmann::json& v = value.json();
     ok = true;
     if (v.is_null()) return nullptr;
     if (!v.is_string()) {
@@ -200,7 +204,8 @@ bool loadBoundArg(Arg& out, ArgKind kind, const nlohmann::json* v, FieldContext&
 }
 }  // namespace
 
-bool loadOperationList(OperationList& out, const nlohmann::json& v, FieldContext& ctx) {
+bool loadOperationList(OperationList& out, const FieldValue& value, FieldContext& ctx) {
+    const nlohmann::json& v = value.json();
     if (!v.is_array()) return ctx.fail("expected a list of bound operations, got " + jsonKind(v)), false;
     OperationList list;
     const TypeRegistry& registry = TypeRegistry::instance();
@@ -264,7 +269,8 @@ private:
     std::string field_;
 };
 
-bool loadFields(const TypeInfo& type, void* target, const nlohmann::json& v, FieldContext& ctx) {
+bool loadFields(const TypeInfo& type, void* target, const FieldValue& value, FieldContext& ctx) {
+    const nlohmann::json& v = value.json();
     if (!v.is_object()) return ctx.fail("expected an object of fields, got " + jsonKind(v)), false;
     bool ok = true;
     for (const auto& [name, value] : v.items()) {

@@ -3,8 +3,6 @@
 // once, next to its class. Content loading, bound operation lists, scheduled calls by name and calls by
 // name on an object all go through it.
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +19,7 @@ class Object;
 class Asset;
 class Component;
 class GameObject;
+class FieldValue;
 
 // What a field loader may ask of the content being loaded; implemented by the content loader.
 class FieldContext {
@@ -38,7 +37,7 @@ struct FieldInfo {
     std::string name;
     std::string typeName;
     // `target` is the Object* for scene types, and the record itself for plain records.
-    std::function<void(void* target, const nlohmann::json&, FieldContext&)> load;
+    std::function<void(void* target, const FieldValue&, FieldContext&)> load;
 };
 
 struct OperationInfo {

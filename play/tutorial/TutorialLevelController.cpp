@@ -1,10 +1,14 @@
 #include "play/tutorial/TutorialLevelController.h"
 
+#include "engine/base/Application.h"
+#include "engine/frame/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Find.h"
 #include "engine/ui/Button.h"
 #include "play/Required.h"
 #include "play/UiObjectsContainer.h"
+#include "vehicle/nitro/VehicleNitro1.h"
 
 namespace game {
 
@@ -69,6 +73,24 @@ engine::Transform* TutorialLevelController::ChildObjectWithName(engine::GameObje
 void TutorialLevelController::awake() {
     hideFlagged();
     highlight(objectOf(ui().raceBtn, "raceBtn"));
+}
+
+void TutorialLevelController::EndBoostStep() {
+    UiObjectsContainer& u = ui();
+    required(u.blockerImage.get(), "blockerImage").setActive(false);
+    objectOf(u.pauseBtn, "pauseBtn").setActive(true);
+    if (TutorialLevelController* tutorial = engine::findObjectOfType<TutorialLevelController>()) {
+        if (tutorial->boostTapHere) tutorial->boostTapHere->setActive(false);
+        if (tutorial->raceTapHere) tutorial->raceTapHere->setActive(false);
+    }
+}
+
+void TutorialLevelController::update() {
+    // On the desktop the nitro key does what the nitro button does on a phone.
+    if (!boostTapHere || !boostTapHere->activeSelf()) return;
+    if (engine::Engine::current().application().platform() != engine::Platform::Desktop) return;
+    const VehicleNitro1* nitro = engine::findObjectOfType<VehicleNitro1>();
+    if (engine::Input::getKeyDown(nitro ? nitro->key : engine::KeyCode::N)) EndBoostStep();
 }
 
 void TutorialLevelController::lateUpdate() {

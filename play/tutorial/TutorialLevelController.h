@@ -32,12 +32,16 @@ public:
     void EnableLeftControls();
     void BasicTutorialCompleted();
     void EnableBoostControls();
+    // The boost step is done (the nitro button, or the nitro key on the desktop, where the on-screen
+    // controls are hidden): the blocker goes, the pause button shows, and the boost and race hints go.
+    static void EndBoostStep();
     // The first direct child of targetObject named exactly `name`; grandchildren are not searched.
     [[nodiscard]] static engine::Transform* ChildObjectWithName(engine::GameObject* targetObject,
                                                                 const std::string& name);
 
 protected:
     void awake() override;
+    void update() override;
     void lateUpdate() override;
 
 private:

@@ -8,6 +8,7 @@
 #include "camera/LookAtActionCameraToTargetedObject.h"
 #include "core/GameEvent.h"
 #include "engine/content/AssetDatabase.h"
+#include "engine/input/InputSystem.h"
 #include "engine/scene/Find.h"
 #include "engine/ui/UiTestDriver.h"
 #include "play/GameStateHandler.h"
@@ -39,8 +40,9 @@ std::vector<std::string> aboveBlocker(const game::UiObjectsContainer& ui) {
 
 class LevelFeatures : public GameplayScene {};
 
+// As a phone, where the on-screen controls show.
 TEST_F(LevelFeatures, TheTutorialOpensWithItsTourAndRevealsTheControlsOneByOne) {
-    game::GameManager& g = play(0, 0);
+    game::GameManager& g = play(0, 0, engine::Platform::Android);
     auto* tutorial = engine::findObjectOfType<game::TutorialLevelController>();
     ASSERT_NE(tutorial, nullptr);
     game::UiObjectsContainer& ui = *game::UiObjectsContainer::Instance();
@@ -80,6 +82,26 @@ TEST_F(LevelFeatures, TheTutorialOpensWithItsTourAndRevealsTheControlsOneByOne) 
     EXPECT_FALSE(ui.blockerImage->activeSelf());
     EXPECT_FALSE(tutorial->boostTapHere->activeSelf());
     EXPECT_TRUE(ui.pauseBtn->gameObject().activeSelf());
+}
+
+// The desktop hides the on-screen controls; its prompts name the keys, and the nitro key ends the boost step.
+TEST_F(LevelFeatures, OnTheDesktopTheTutorialNamesTheKeysAndTheNitroKeyEndsTheBoostStep) {
+    play(0, 0);
+    auto* tutorial = engine::findObjectOfType<game::TutorialLevelController>();
+    ASSERT_NE(tutorial, nullptr);
+    for (auto* hint : {&tutorial->raceTapHere, &tutorial->brakeTapHere, &tutorial->rightTapHere,
+                       &tutorial->leftTapHere, &tutorial->boostTapHere}) {
+        const std::string text = (*hint)->transform().find("Text")->gameObject().getComponent<engine::ui::Text>()->text;
+        EXPECT_NE(text.find("("), std::string::npos) << text << " names no key";
+    }
+    raise("TutorialBasicPicked");
+    raise("BoostPicked");
+    ASSERT_TRUE(tutorial->boostTapHere->activeSelf());
+    engine().input().feedKey(engine::KeyCode::N, true);
+    frames(2);
+    engine().input().feedKey(engine::KeyCode::N, false);
+    EXPECT_FALSE(tutorial->boostTapHere->activeSelf());
+    EXPECT_TRUE(game::UiObjectsContainer::Instance()->pauseBtn->gameObject().activeSelf());
 }
 
 TEST_F(LevelFeatures, ShotTargetsFallAndCountDownToZeroWithThePopup) {

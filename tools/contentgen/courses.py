@@ -16,6 +16,7 @@ import math
 
 from docs import MIDDLE_CENTER, button, call, comp, document, image, label, obj, rect, stretch, vec, \
     yaw_vectors
+from models import sky
 
 LEVELS = 20
 # Levels whose courses run over a lake: a plunge costs a life.
@@ -447,8 +448,10 @@ class Course:
     # ---- documents ----------------------------------------------------------------------------------
 
     def environment(self):
+        """The level's surroundings: the sun and sky, the ground or the lake, the course pieces, the finish."""
         w = self.width
-        objects = [obj("Sun", [comp("Light", {"intensity": 1.1, "ambient": 0.4})], rotation=(50, -30, 0))]
+        objects = [obj("Sun", [comp("Light", {"intensity": 1.1, "ambient": 0.4, "shadows": True}), sky()],
+                       rotation=(50, -30, 0))]
         e = self.extent
         cx, cz = (e[0] + e[1]) / 2, (e[2] + e[3]) / 2
         sx, sz = e[1] - e[0] + 120, e[3] - e[2] + 120
