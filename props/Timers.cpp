@@ -40,8 +40,8 @@ void objfalse1::reflect(engine::TypeBuilder<objfalse1>& b) { b.base<objfalse>();
 
 bool objfalse1::firstLevels() {
     const bool kids = kidsMode;
-    return (engine::PlayerPrefs::getInt("Mode0LevelsUnlocked", 1) <= 2 && !kids) ||
-           (engine::PlayerPrefs::getInt("Mode1LevelsUnlocked", 1) <= 4 && kids);
+    return (engine::PlayerPrefs::getInt("Mode0LevelsUnlocked", 0) <= 2 && !kids) ||
+           (engine::PlayerPrefs::getInt("Mode1LevelsUnlocked", 0) <= 4 && kids);
 }
 
 void objfalse1::start() {
