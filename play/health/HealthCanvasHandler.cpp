@@ -13,14 +13,10 @@ void HealthCanvasHandler::reflect(engine::TypeBuilder<HealthCanvasHandler>& b) {
 }
 
 void HealthCanvasHandler::awake() {
-    for (int i = 0; i < transform().childCount(); ++i) {
-        engine::Transform& child = transform().child(i);
-        if (child.gameObject().getComponentInChildren<engine::ui::Canvas>(true)) {
-            childCanvas = child.gameObject().getComponent<engine::ui::Canvas>()
-                              ? &child
-                              : &child.gameObject().getComponentInChildren<engine::ui::Canvas>(true)->transform();
-            break;
-        }
+    // The first canvas below this object, shown or not.
+    for (int i = 0; i < transform().childCount() && !childCanvas; ++i) {
+        if (auto* canvas = transform().child(i).gameObject().getComponentInChildren<engine::ui::Canvas>(true))
+            childCanvas = &canvas->transform();
     }
 }
 
