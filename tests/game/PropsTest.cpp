@@ -164,6 +164,21 @@ TEST_F(PropsTest, TheCameraCirclesSlowerOnLevelFive) {
     }
 }
 
+TEST_F(PropsTest, TheCameraCirclesAtItsUsualRateInASceneWithoutAGameManager) {
+    destroy(&g->gameObject());
+    frames(1);
+    ASSERT_EQ(GameManager::Instance(), nullptr);
+    GameObject& player = *GameObject::create("Player");
+    auto& c = prop<camerroate>("Cam");
+    c.Player = &player.transform();
+    c.transform().setPosition({0, 0, -10});
+    c.gameObject().setActive(true);
+    Time::setTimeScale(1);
+    frames(60);
+    const Vec3 p = c.transform().position();
+    EXPECT_NEAR(std::abs(glm::degrees(std::atan2(-p.x, -p.z))), 65, 1.0f);
+}
+
 TEST_F(PropsTest, TheLateCloseButtonComesBackAfterEveryEnable) {
     auto& late = prop<crossbtnactive>("Rate");
     GameObject& cross = *GameObject::create("Close", &late.transform());
