@@ -60,7 +60,9 @@ void DamageValueParticleHandler_Class::reflect(engine::TypeBuilder<DamageValuePa
         .op("PlayDamageValueParticles", &D::PlayDamageValueParticles);
 }
 
-void DamageValueParticleHandler_Class::awake() { claimInstance(instance, *this); }
+void DamageValueParticleHandler_Class::awake() {
+    claimInstance(instance, *this);
+}
 
 void DamageValueParticleHandler_Class::PlayDamageValueParticles() {
     playDamageNumber(damageValueParticles, camera.get(), particlePositionTransform);

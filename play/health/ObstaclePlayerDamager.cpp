@@ -12,7 +12,9 @@ namespace game {
 
 void ObstaclePlayerDamager::reflect(engine::TypeBuilder<ObstaclePlayerDamager>& b) {
     using O = ObstaclePlayerDamager;
-    b.field("damageValue", &O::damageValue).field("waitTime", &O::waitTime).field("lastTimeDamge", &O::lastTimeDamge);
+    b.field("damageValue", &O::damageValue)
+        .field("waitTime", &O::waitTime)
+        .field("lastTimeDamge", &O::lastTimeDamge);
 }
 
 void ObstaclePlayerDamager::onCollisionEnter(const engine::Collision& collision) {
@@ -23,8 +25,9 @@ void ObstaclePlayerDamager::onCollisionEnter(const engine::Collision& collision)
     lastTimeDamge = now;
     // The vehicle's collider may sit on a child ("Body") of the object that holds its health.
     auto* health = other->getComponentInParent<PlayerHealthManager>();
-    if (!health) throw std::logic_error("obstacle '" + gameObject().name() + "' hit '" + other->name() +
-                                        "', which has no PlayerHealthManager");
+    if (!health)
+        throw std::logic_error("obstacle '" + gameObject().name() + "' hit '" + other->name() +
+                               "', which has no PlayerHealthManager");
     health->ApplyDamage(damageValue, 1);
 }
 

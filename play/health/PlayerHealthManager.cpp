@@ -40,11 +40,13 @@ void PlayerHealthManager::ApplyDamage(float damage, float damageMultiplyer) {
     HealthManager::ApplyDamage(damage, damageMultiplyer);
 }
 
-void PlayerHealthManager::DeathOnHits() { HealthManager::DeathOnHits(); }
+void PlayerHealthManager::DeathOnHits() {
+    HealthManager::DeathOnHits();
+}
 
 void PlayerHealthManager::onHit() {
-    if (!playerDamageEvent) throw std::logic_error("PlayerHealthManager '" + gameObject().name() +
-                                                   "' has no playerDamageEvent");
+    if (!playerDamageEvent)
+        throw std::logic_error("PlayerHealthManager '" + gameObject().name() + "' has no playerDamageEvent");
     hit_ = true;
     playerDamageEvent->Raise();
 }

@@ -14,20 +14,27 @@ namespace game {
 
 namespace {
 
-UiObjectsContainer& ui() { return required(UiObjectsContainer::Instance(), "UiObjectsContainer"); }
+UiObjectsContainer& ui() {
+    return required(UiObjectsContainer::Instance(), "UiObjectsContainer");
+}
 
 engine::GameObject& objectOf(const engine::Ref<engine::ui::Button>& button, const char* what) {
     return required(button.get(), what).gameObject();
 }
 
-void show(const engine::Ref<engine::GameObject>& o, bool active) { required(o.get(), "tutorial object").setActive(active); }
+void show(const engine::Ref<engine::GameObject>& o, bool active) {
+    required(o.get(), "tutorial object").setActive(active);
+}
 
 void highlight(engine::GameObject& button) {
-    if (engine::Transform* glow = TutorialLevelController::ChildObjectWithName(&button, TutorialLevelController::kGlow))
+    if (engine::Transform* glow =
+            TutorialLevelController::ChildObjectWithName(&button, TutorialLevelController::kGlow))
         glow->gameObject().setActive(true);
 }
 
-void toFront(engine::GameObject& o) { o.transform().setAsLastSibling(); }
+void toFront(engine::GameObject& o) {
+    o.transform().setAsLastSibling();
+}
 
 }  // namespace
 
@@ -113,8 +120,8 @@ void TutorialLevelController::hideFlagged() {
 }
 
 void TutorialLevelController::ContinueBtnPressed() {
-    for (const auto* o : {&raceTapHere, &brakeTapHere, &rightTapHere, &leftTapHere, &boostTapHere, &resetTapHere,
-                          &continueScreen})
+    for (const auto* o : {&raceTapHere, &brakeTapHere, &rightTapHere, &leftTapHere, &boostTapHere,
+                          &resetTapHere, &continueScreen})
         show(*o, false);
 }
 

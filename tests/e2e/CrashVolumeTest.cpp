@@ -21,14 +21,15 @@ using engine::Vec3;
 constexpr float kCaughtWithin = 5;  // game seconds
 
 class CrashVolumes : public GameplayScene, public ::testing::WithParamInterface<int> {
-protected:
+  protected:
     game::GameManager* g = nullptr;
     int resets = 0;
     game::RunConnection counting;
 
     void start(int level) {
         g = &play(level, 0);
-        counting = game::RunEvent<game::VehicleReset>::connect([this](const game::VehicleReset&) { ++resets; });
+        counting =
+            game::RunEvent<game::VehicleReset>::connect([this](const game::VehicleReset&) { ++resets; });
     }
 
     // Puts the vehicle `aside` metres to the right of the start (over the rail, or far out), facing away from
@@ -101,7 +102,7 @@ TEST_P(CrashVolumes, CatchAVehicleOffTheCourseForOneLifeEach) {
     EXPECT_EQ(g->livesCounter, 1) << "the fall cost one life, not two";
     EXPECT_EQ(resets, 2);
     EXPECT_FALSE(gray().enabled());
-    EXPECT_TRUE(backOnCourse()) ;
+    EXPECT_TRUE(backOnCourse());
 
     driveOffTheEdge();
     ASSERT_TRUE(withinGameSeconds([&] { return resets == 3; }, kCaughtWithin));

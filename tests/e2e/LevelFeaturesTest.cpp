@@ -13,8 +13,8 @@
 #include "engine/ui/UiTestDriver.h"
 #include "play/GameStateHandler.h"
 #include "play/LevelInfo.h"
-#include "play/course/OnTriggerReation.h"
 #include "play/UiObjectsContainer.h"
+#include "play/course/OnTriggerReation.h"
 #include "play/health/EnemyHealthManager.h"
 #include "play/health/PlayerHealthManager.h"
 #include "play/tutorial/StartingCutScene.h"
@@ -26,7 +26,9 @@ namespace {
 using engine::GameObject;
 using engine::ui::UiTestDriver;
 
-void raise(const char* channel) { engine::AssetDatabase::current().get<game::GameEvent>(channel)->Raise(); }
+void raise(const char* channel) {
+    engine::AssetDatabase::current().get<game::GameEvent>(channel)->Raise();
+}
 
 // The controls drawn after the blocker, which alone take touches while it shows.
 std::vector<std::string> aboveBlocker(const game::UiObjectsContainer& ui) {
@@ -57,7 +59,8 @@ TEST_F(LevelFeatures, TheTutorialOpensWithItsTourAndRevealsTheControlsOneByOne) 
     EXPECT_FALSE(tutorial->rightPickUp->activeSelf()) << "later pickups wait for their steps";
 
     UiTestDriver driver(engine());
-    EXPECT_TRUE(driver.clickPath("Level0(Clone)/TutorialController/Hints/ContinueScreen/Continue").reachedTarget());
+    EXPECT_TRUE(
+        driver.clickPath("Level0(Clone)/TutorialController/Hints/ContinueScreen/Continue").reachedTarget());
     EXPECT_FALSE(tutorial->continueScreen->activeSelf());
     EXPECT_FALSE(tutorial->raceTapHere->activeSelf());
 
@@ -78,7 +81,8 @@ TEST_F(LevelFeatures, TheTutorialOpensWithItsTourAndRevealsTheControlsOneByOne) 
     raise("BoostPicked");
     EXPECT_TRUE(tutorial->boostTapHere->activeSelf());
     EXPECT_EQ(aboveBlocker(ui), std::vector<std::string>{"Nitro"});
-    EXPECT_TRUE(driver.clickPath("Canvas/Gameplay/Controls/Nitro").reachedTarget()) << "the highlighted button";
+    EXPECT_TRUE(driver.clickPath("Canvas/Gameplay/Controls/Nitro").reachedTarget())
+        << "the highlighted button";
     EXPECT_FALSE(ui.blockerImage->activeSelf());
     EXPECT_FALSE(tutorial->boostTapHere->activeSelf());
     EXPECT_TRUE(ui.pauseBtn->gameObject().activeSelf());
@@ -91,7 +95,8 @@ TEST_F(LevelFeatures, OnTheDesktopTheTutorialNamesTheKeysAndTheNitroKeyEndsTheBo
     ASSERT_NE(tutorial, nullptr);
     for (auto* hint : {&tutorial->raceTapHere, &tutorial->brakeTapHere, &tutorial->rightTapHere,
                        &tutorial->leftTapHere, &tutorial->boostTapHere}) {
-        const std::string text = (*hint)->transform().find("Text")->gameObject().getComponent<engine::ui::Text>()->text;
+        const std::string text =
+            (*hint)->transform().find("Text")->gameObject().getComponent<engine::ui::Text>()->text;
         EXPECT_NE(text.find("("), std::string::npos) << text << " names no key";
     }
     raise("TutorialBasicPicked");
@@ -116,13 +121,15 @@ TEST_F(LevelFeatures, ShotTargetsFallAndCountDownToZeroWithThePopup) {
     for (game::EnemyHealthManager* t : targets) {
         while (!t->isDead) t->ApplyDamage(platform::DamageRecord{10, g.vehicleObj.get()});
         shown += popup.activeSelf();
-        EXPECT_EQ(UiTestDriver::find("Canvas/Gameplay/KillPopup/Count")->getComponent<engine::ui::Text>()->text,
-                  std::to_string(state.EnemiesKilled()));
+        EXPECT_EQ(
+            UiTestDriver::find("Canvas/Gameplay/KillPopup/Count")->getComponent<engine::ui::Text>()->text,
+            std::to_string(state.EnemiesKilled()));
         frames(10);
     }
     EXPECT_EQ(shown, 4);
     EXPECT_EQ(state.EnemiesToKill(), 0);
-    EXPECT_EQ(UiTestDriver::find("Canvas/Gameplay/Targets/ToKill")->getComponent<engine::ui::Text>()->text, "0");
+    EXPECT_EQ(UiTestDriver::find("Canvas/Gameplay/Targets/ToKill")->getComponent<engine::ui::Text>()->text,
+              "0");
     EXPECT_TRUE(until([&] { return !popup.activeSelf(); }, 2)) << "the popup switches itself off";
 }
 
@@ -155,9 +162,9 @@ TEST_F(LevelFeatures, ToursHaveFiveShotsAndEveryFlightHasItsActionCamera) {
         const auto cameras = engine::findObjectsOfType<game::LookAtActionCameraToTargetedObject>(true);
         const auto triggers = engine::findObjectsOfType<game::OnTriggerReation>(true);
         const auto flights = static_cast<size_t>(std::count_if(triggers.begin(), triggers.end(), [](auto* t) {
-                return t->action == game::OnTriggerReation::Action::AssignTargetPosition ||
-                       t->action == game::OnTriggerReation::Action::AssignTargetPositionAndRotation;
-            }));
+            return t->action == game::OnTriggerReation::Action::AssignTargetPosition ||
+                   t->action == game::OnTriggerReation::Action::AssignTargetPositionAndRotation;
+        }));
         EXPECT_EQ(cameras.size(), flights);
     }
 }

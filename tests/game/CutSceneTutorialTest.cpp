@@ -12,10 +12,10 @@
 #include "engine/ui/Button.h"
 #include "fixtures/run/RunScene.h"
 #include "play/UiObjectsContainer.h"
-#include "vehicle/InputManager.h"
 #include "play/tutorial/StartingCutScene.h"
 #include "play/tutorial/TutorialEventCallers.h"
 #include "play/tutorial/TutorialLevelController.h"
+#include "vehicle/InputManager.h"
 
 using namespace engine;
 using namespace game;
@@ -23,7 +23,7 @@ using namespace game;
 namespace {
 
 class CutSceneTest : public runtest::RunScene {
-protected:
+  protected:
     GameManager* g = nullptr;
     std::vector<GameObject*> cameras, panels;
 
@@ -54,7 +54,8 @@ protected:
             if (cameras[k]->activeSelf()) {
                 EXPECT_EQ(shot, -1) << "two shots at once";
                 shot = static_cast<int>(k);
-                EXPECT_TRUE(k < panels.size() && panels[k]->activeSelf()) << "shot " << k << " without its panel";
+                EXPECT_TRUE(k < panels.size() && panels[k]->activeSelf())
+                    << "shot " << k << " without its panel";
             }
         }
         return shot;
@@ -101,7 +102,7 @@ TEST_F(CutSceneTest, AShortTourIsAContentErrorAndStillHandsOver) {
 }
 
 class TutorialTest : public runtest::RunScene {
-protected:
+  protected:
     GameObject* controls = nullptr;
     GameObject *race = nullptr, *brake = nullptr, *left = nullptr, *right = nullptr, *nos = nullptr,
                *blocker = nullptr, *pause = nullptr, *reset = nullptr;
@@ -157,7 +158,9 @@ protected:
         return names;
     }
     [[nodiscard]] static bool glowing(GameObject* button) {
-        return TutorialLevelController::ChildObjectWithName(button, TutorialLevelController::kGlow)->gameObject().activeSelf();
+        return TutorialLevelController::ChildObjectWithName(button, TutorialLevelController::kGlow)
+            ->gameObject()
+            .activeSelf();
     }
     // The controls drawn above the blocker (and so the only ones that take a touch while it shows).
     [[nodiscard]] std::vector<std::string> aboveBlocker() const {
@@ -250,7 +253,8 @@ TEST_F(TutorialTest, TheHighlightIsTheFirstDirectChildOfItsName) {
     GameObject& first = *GameObject::create(TutorialLevelController::kGlow, &button.transform());
     GameObject::create(TutorialLevelController::kGlow, &button.transform());
     EXPECT_EQ(TutorialLevelController::ChildObjectWithName(&button, "GlowImage"), &first.transform());
-    EXPECT_EQ(TutorialLevelController::ChildObjectWithName(&button, "glowimage"), nullptr) << "exact names only";
+    EXPECT_EQ(TutorialLevelController::ChildObjectWithName(&button, "glowimage"), nullptr)
+        << "exact names only";
     EXPECT_EQ(TutorialLevelController::ChildObjectWithName(nullptr, "GlowImage"), nullptr);
 }
 

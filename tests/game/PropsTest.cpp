@@ -8,19 +8,19 @@
 #include <set>
 
 #include "core/KidsMode.h"
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Image.h"
 #include "fixtures/run/RunScene.h"
-#include "engine/anim/Animator.h"
-#include "engine/input/InputSystem.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/render/Camera.h"
 #include "props/Effects.h"
 #include "props/Handling.h"
 #include "props/Motion.h"
@@ -33,7 +33,7 @@ using namespace game;
 namespace {
 
 class PropsTest : public runtest::RunScene {
-protected:
+  protected:
     GameManager* g = nullptr;
     void SetUp() override { g = &open(1); }
 
@@ -107,7 +107,9 @@ TEST_F(PropsTest, TheFadeStaysBlackForItsPauseThenFadesOut) {
 }
 
 TEST_F(PropsTest, RandomSoundsPlayOneClipAfterAnotherWhileEnabled) {
-    auto clip = [](const char* name, int frames) { return std::make_shared<AudioClip>(name, frames, 1, 1000); };
+    auto clip = [](const char* name, int frames) {
+        return std::make_shared<AudioClip>(name, frames, 1, 1000);
+    };
     auto& sounds = prop<GP_RandomSounds>("Birds");
     auto& source = sounds.gameObject().addComponent<AudioSource>();
     source.playOnAwake = false;
