@@ -64,8 +64,10 @@ public:
         engine_ = std::make_unique<engine::Engine>(options);
         engine::PlayerPrefs::setInt("currentLevel", levelIndex);
         game::PlayerPrefsHandler::CurrentVehicle(0);
-        // The launch scene goes on to "GamePlay" by itself.
+        // The launch scene's process-wide behaviours, then "GamePlay" as the level selection opens it (the
+        // launch scene itself now goes on to the menu).
         engine_->scenes().openScene("Launch");
+        engine_->scenes().openScene("GamePlay");
         engine_->runUntil([] { return game::GameManager::Instance() != nullptr; }, 10, kFrame);
         game_ = game::GameManager::Instance();
         ready_ = game_ && engine_->runUntil([&] { return !game_->assetsAreaLoading->activeInHierarchy(); },
