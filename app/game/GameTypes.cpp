@@ -9,6 +9,7 @@
 #include "platform/PlatformTypes.h"
 #include "play/PlayTypes.h"
 #include "props/PropsTypes.h"
+#include "services/ServicesTypes.h"
 #include "vehicle/VehicleTypes.h"
 
 namespace game {
@@ -24,6 +25,7 @@ void registerGameTypes() {
         registerCameraTypes();
         registerMenusTypes();
         registerPropsTypes();
+        registerServicesTypes();
     });
 }
 
