@@ -8,6 +8,7 @@
 #include "menus/MenusTypes.h"
 #include "platform/PlatformTypes.h"
 #include "play/PlayTypes.h"
+#include "props/PropsTypes.h"
 #include "services/ServicesTypes.h"
 #include "vehicle/VehicleTypes.h"
 
@@ -23,6 +24,7 @@ void registerGameTypes() {
         registerVehicleTypes();
         registerCameraTypes();
         registerMenusTypes();
+        registerPropsTypes();
         registerServicesTypes();
     });
 }
