@@ -12,6 +12,7 @@
 #include "engine/frame/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeBuilder.h"
+#include "engine/scene/Find.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "play/GameObjectsContainer.h"
@@ -536,7 +537,10 @@ void GameManager::ResetDownForce() {
 void GameManager::ChangeCamera() {
     cameraController->nextCameraMode();
 }
-void GameManager::OpenStore() {}  // the video store arrives with the store panels
+void GameManager::OpenStore() {
+    // The store lives in the menus, above the run: found by what it offers.
+    if (auto* store = engine::findObjectOfType<VideoStoreTarget>()) store->OpenWatchVideoStore();
+}
 
 void GameManager::ShootMissileButtonWithAdClicked() {
     Time::setTimeScale(0);

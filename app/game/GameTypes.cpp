@@ -2,9 +2,11 @@
 
 #include <mutex>
 
+#include "ads/AdsTypes.h"
 #include "camera/CameraTypes.h"
 #include "core/CoreTypes.h"
 #include "data/DataTypes.h"
+#include "menus/MenusTypes.h"
 #include "platform/PlatformTypes.h"
 #include "play/PlayTypes.h"
 #include "vehicle/VehicleTypes.h"
@@ -20,6 +22,8 @@ void registerGameTypes() {
         registerPlayTypes();
         registerVehicleTypes();
         registerCameraTypes();
+        registerAdsTypes();
+        registerMenusTypes();
     });
 }
 
