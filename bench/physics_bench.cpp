@@ -97,7 +97,9 @@ void engineStep(benchmark::State& state) {
     auto& vehicle = car->addComponent<platform::VehicleController>();
     PhysicsWorld& world = engine.physics();
     vehicle.maxSpeed = kCruise;
-    vehicle.highSpeedSteerAngle = vehicle.maxSteerAngle;  // the same lock as the raw wheels
+    // The same lock as the raw wheels: no fall with speed and no grip budget capping it.
+    vehicle.highSpeedSteerAngle = vehicle.maxSteerAngle;
+    vehicle.cornerGrip = 100;
     vehicle.throttleInput = 1;
     vehicle.steerInput = kSteer;
     for (int i = 0; i < 150; ++i) world.step(kStep);  // settled and circling
@@ -219,7 +221,7 @@ struct RawWorld {
                 w.m_wheelsDampingCompression = 4.4f;
                 w.m_wheelsDampingRelaxation = 2.3f;
                 w.m_frictionSlip = 2;
-                w.m_rollInfluence = 0.1f;
+                w.m_rollInfluence = 0.4f;  // bodyRoll
                 w.m_maxSuspensionForce = 100000;
                 w.m_maxSuspensionTravelCm = 30;
             }
@@ -245,10 +247,22 @@ struct RawWorld {
             w.m_engineForce = front || vehicle->getCurrentSpeedKmHour() / 3.6f > kCruise ? 0 : 7000.0f / 2;
             w.m_brake = 0;
         }
+        // Resistance against the motion and downforce with the square of speed, at the wheels on the ground
+        // along their contact normals, as VehicleController's defaults do.
         const btVector3 v = chassis->getLinearVelocity();
-        const btVector3 down = -chassis->getWorldTransform().getBasis().getColumn(1);
+        const float speed = v.length();
+        const float press = 50 * platform::VehicleController::kDownforcePerUnit * 1200 * speed * speed / 4;
+        const float share = speed / kCruise;
+        const btVector3 resistance =
+            speed > 0.1f ? v * (-7000 * 0.25f * share * share / speed) : btVector3(0, 0, 0);
         for (int i = 0; i < 3; ++i) {
-            chassis->applyCentralForce(down * (50 * v.length()));
+            chassis->applyCentralForce(resistance);
+            for (int k = 0; k < vehicle->getNumWheels(); ++k) {
+                const btWheelInfo::RaycastInfo& ray = vehicle->getWheelInfo(k).m_raycastInfo;
+                if (!ray.m_isInContact) continue;
+                chassis->applyForce(-ray.m_contactNormalWS * press,
+                                    ray.m_contactPointWS - chassis->getCenterOfMassPosition());
+            }
             world.stepSimulation(kStep / 3, 0, kStep / 3);
         }
     }

@@ -4,7 +4,9 @@
 #include "play/GameManager.h"
 #include "play/GameObjectsContainer.h"
 #include "play/GameStateHandler.h"
+#include "play/GameplayKeys.h"
 #include "play/LevelInfo.h"
+#include "play/PlatformHud.h"
 #include "play/SetActiveScene.h"
 #include "play/TimeManager.h"
 #include "play/UiObjectsContainer.h"
@@ -29,6 +31,8 @@ namespace game {
 void registerPlayTypes() {
     engine::TypeRegistry& r = engine::TypeRegistry::instance();
     r.add<GameManager>("GameManager");
+    r.add<GameplayKeys>("GameplayKeys");
+    r.add<PlatformHud>("PlatformHud");
     r.add<LevelInfo>("LevelInfo");
     r.add<GameStateHandler>("GameStateHandler");
     r.add<GameObjectsContainer>("GameObjectsContainer");

@@ -8,6 +8,7 @@
 #include "vehicle/InputManager.h"
 #include "vehicle/PlayerCar.h"
 #include "vehicle/Steeringwheel.h"
+#include "vehicle/VehicleSounds.h"
 #include "vehicle/nitro/Nos.h"
 #include "vehicle/nitro/VehicleNitro.h"
 #include "vehicle/nitro/VehicleNitro1.h"
@@ -29,6 +30,7 @@ void registerVehicleTypes() {
     r.add<CarController>("CarController");
     r.add<CarMovement>("CarMovement");
     r.add<PlayerCar>("PlayerCar");
+    r.add<VehicleSounds>("VehicleSounds");
     r.add<AutoDrive>("AutoDrive");
     r.add<VehicleNitro1>("VehicleNitro1");
     r.add<VehicleNitro>("VehicleNitro");

@@ -1,5 +1,7 @@
 #include "app/desktop/AudioMixer.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -90,7 +92,27 @@ void VoiceMixer::mix(const std::vector<engine::PlayingVoice>& voices, float mast
     for (float& x : out) x = std::clamp(x, -1.0f, 1.0f);
 }
 
+namespace {
+
+// ALSA's own error handler prints a paragraph to stderr for every device it fails to find (a machine
+// with no sound card); our one warning line says it better. Found at run time, as SDL finds ALSA, so the
+// game neither links ALSA nor needs it.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    static void* library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);  // kept: SDL uses it too
+    if (!library) return;
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"))) {
+        set(&ignoreAlsaError);
+    }
+}
+
+}  // namespace
+
 AudioOutput::AudioOutput() {
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::Log::warning(std::string("sound: no audio (") + SDL_GetError() + "); the game runs silent");
         return;

@@ -16,7 +16,14 @@
 namespace app::desktop {
 namespace {
 
-constexpr int kSamplesByQuality[3] = {0, 2, 4};
+// By quality level: multisampling, FXAA, the shadow map's size. Level 1 smooths edges with FXAA, which
+// costs a fraction of multisampling on a software renderer, and spends the difference on shadows.
+struct QualitySettings {
+    int samples;
+    bool fxaa;
+    int shadowMap;
+};
+constexpr QualitySettings kQuality[3] = {{0, false, 0}, {0, true, 1024}, {4, false, 2048}};
 
 }  // namespace
 
@@ -96,7 +103,11 @@ void DesktopFrontEnd::draw() {
     collectDrawList(list_);
     scene_.upload(list_);
     quality_ = engine_.application().qualityLevel();
-    effects_.begin(int(size.x), int(size.y), kSamplesByQuality[std::clamp(quality_, 0, 2)]);
+    const QualitySettings& q = kQuality[std::clamp(quality_, 0, 2)];
+    scene_.setShadowMapSize(q.shadowMap);
+    scene_.setTime(float(engine_.time().unscaledTime));
+    if (!list_.cameras.empty()) report_.scene.drawCalls += scene_.drawShadows(list_, *list_.cameras.front());
+    effects_.begin(int(size.x), int(size.y), q.samples);
     for (size_t i = 0; i < list_.cameras.size(); ++i) {
         const engine::Camera& camera = *list_.cameras[i];
         const ViewStats v = scene_.drawView(list_, camera, size, i == 0);
@@ -106,7 +117,7 @@ void DesktopFrontEnd::draw() {
         effects_.apply(readScreenFilters(camera));
     }
     report_.cameras = int(list_.cameras.size());
-    effects_.present();
+    effects_.present(q.fxaa);
     report_.ui = ui_.draw(size);
 
     audio_.update(engine_.audio(), listener(), engine_.time().unscaledDeltaTime);

@@ -91,6 +91,7 @@ std::optional<DesktopOptions> takeDesktopOptions(std::vector<std::string>& args,
         } else {
             // Shared switches stay for the common parser; --frames also tells the window when to close.
             if (arg == "--frames") o.framesGiven = true;
+            if (arg == "--dt") o.fixedFrameTime = true;
             rest.push_back(arg);
         }
     }
@@ -110,6 +111,7 @@ std::string desktopUsage() {
            "  --fps N            frame cap (default 60; 0: none); --no-vsync\n"
            "  --quality Q        0 low, 1 medium (default), 2 high: multisampling 1x, 2x, 4x\n"
            "  --keys SCRIPT      scripted keys by frame, e.g. w:0-120,space:60-90,c:100\n"
+           "  --dt SECONDS       every frame advances the game by this much, however long it takes to draw\n"
            "  --no-instancing    one draw per object (to measure the instanced path)\n";
 }
 

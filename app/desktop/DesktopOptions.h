@@ -24,6 +24,7 @@ struct DesktopOptions {
     std::filesystem::path screenshot;  // written after the last frame
     bool stats = false;                // print the average and worst frame time at the end
     bool framesGiven = false;          // --frames was given: the window closes after them
+    bool fixedFrameTime = false;       // --dt was given: frames advance the game by it, not by the clock
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool vsync = true;

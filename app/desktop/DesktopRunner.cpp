@@ -1,5 +1,6 @@
 #include "app/desktop/DesktopRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -20,6 +21,8 @@ namespace app::desktop {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// The most game time one drawn frame may advance.
+constexpr double kMaxFrameTime = 0.1;
 
 // As the headless runner opens it. With a level, what the menus store before they play it goes in first;
 // the launch scene then goes on to "GamePlay" by itself, as it does for the autopilot.
@@ -55,9 +58,12 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
         if (limit >= 0 && frame == limit - 1 && !desktop.screenshot.empty()) frontEnd.requestScreenshot(desktop.screenshot);
         const auto start = Clock::now();
         // The first frame has no previous one to measure: it gets a nominal 60th of a second.
-        const double dt = frame == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(start - previousStart).count();
-        if (frame > 0) times.add(dt);
+        const double measured =
+            frame == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(start - previousStart).count();
+        if (frame > 0) times.add(measured);
         previousStart = start;
+        // A stall (a slow frame, the window dragged) slows the game rather than jumping it ahead.
+        const double dt = desktop.fixedFrameTime ? options.frameTime : std::min(measured, kMaxFrameTime);
         if (beforeFrame) beforeFrame(engine);
         engine.frame(float(dt));
         ++frame;

@@ -26,9 +26,10 @@ void addMesh(DrawList& out, const engine::MeshRenderer& r, const Mat4& world) {
     MeshInstance inst;
     inst.model = world;
     inst.color = toVec4(r.effectiveColor());
-    if (r.material && r.material->checkered && r.material->tileSize > 0) {
+    if (r.material && r.material->effectivePattern() != engine::SurfacePattern::Plain && r.material->tileSize > 0) {
         const engine::Color& c = r.material->secondColor;
         inst.checker = {c.r, c.g, c.b, r.material->tileSize};
+        inst.pattern.x = float(static_cast<int>(r.material->effectivePattern()));
     }
     const bool mirrored = glm::determinant(glm::mat3(world)) < 0;
     const auto kind = static_cast<size_t>(r.mesh);
@@ -67,6 +68,18 @@ void walk(DrawList& out, engine::GameObject& object, const Mat4& parentWorld, bo
             out.light.color = {light->color.r, light->color.g, light->color.b};
             out.light.intensity = light->intensity;
             out.light.ambient = light->ambient;
+            out.light.shadows = light->shadows;
+            out.light.shadowStrength = std::clamp(light->shadowStrength, 0.0f, 1.0f);
+        } else if (auto* sky = dynamic_cast<engine::Sky*>(c); sky && !out.sky.present) {
+            SkyState& s = out.sky;
+            s.present = true;
+            s.horizon = {sky->horizonColor.r, sky->horizonColor.g, sky->horizonColor.b};
+            s.sunColor = {sky->sunColor.r, sky->sunColor.g, sky->sunColor.b};
+            s.sunSize = sky->sunSize;
+            s.cloudCover = std::clamp(sky->cloudCover, 0.0f, 1.0f);
+            s.cloudColor = {sky->cloudColor.r, sky->cloudColor.g, sky->cloudColor.b};
+            s.cloudSpeed = sky->cloudSpeed;
+            s.fogDensity = std::max(0.0f, sky->fogDensity);
         }
     }
     engine::Transform& t = object.transform();
@@ -87,6 +100,7 @@ void DrawList::clear() {
     sprites.clear();
     cameras.clear();
     light = {};
+    sky = {};
 }
 
 void collectDrawList(DrawList& out) {

@@ -22,8 +22,9 @@ struct MeshInstance {
     engine::Mat4 model{1.0f};
     engine::Vec4 color{1, 1, 1, 1};
     engine::Vec4 checker{0, 0, 0, 0};  // second colour and tile size; tile 0 is a plain surface
+    engine::Vec4 pattern{0, 0, 0, 0};  // x: the engine::SurfacePattern, the rest unused
 };
-static_assert(sizeof(MeshInstance) == 24 * sizeof(float));
+static_assert(sizeof(MeshInstance) == 28 * sizeof(float));
 
 struct SeparateInstance {
     engine::PrimitiveMesh kind;
@@ -43,6 +44,20 @@ struct LightState {
     engine::Vec3 color{1, 0.96f, 0.9f};
     float intensity = 1;
     float ambient = 0.35f;
+    bool shadows = false;
+    float shadowStrength = 0.6f;
+};
+
+// The scene's Sky, when it has one; the plain gradient otherwise.
+struct SkyState {
+    bool present = false;
+    engine::Vec3 horizon{0.78f, 0.86f, 0.93f};
+    engine::Vec3 sunColor{1, 0.95f, 0.8f};
+    float sunSize = 2.5f;
+    float cloudCover = 0.45f;
+    engine::Vec3 cloudColor{1, 1, 1};
+    float cloudSpeed = 2;
+    float fogDensity = 1.2f;
 };
 
 struct DrawList {
@@ -51,6 +66,7 @@ struct DrawList {
     std::vector<SpriteInstance> sprites;
     std::vector<engine::Camera*> cameras;  // active and enabled, lowest depth first
     LightState light;
+    SkyState sky;
 
     [[nodiscard]] size_t meshCount() const;
     void clear();

@@ -34,6 +34,14 @@ public:
 
     // Sends the frame's sprites and separate meshes to the GPU once; every view of the frame reuses them.
     void upload(const DrawList& list);
+    // The shadow map's size in texels; 0 draws no shadows.
+    void setShadowMapSize(int size);
+    [[nodiscard]] int shadowMapSize() const noexcept { return shadowSize_; }
+    // Seconds of the animated surfaces (water) and the clouds.
+    void setTime(float seconds) noexcept { time_ = seconds; }
+    // Draws the light's depth map around what `camera` sees, when the light casts shadows; the draw calls.
+    // Leaves the window's framebuffer bound.
+    int drawShadows(const DrawList& list, const engine::Camera& camera);
     // withSky: the first camera paints the sky; later ones draw over what is there. Meshes outside the
     // camera's view are left out before they reach the GPU.
     ViewStats drawView(const DrawList& list, const engine::Camera& camera, engine::Vec2 size, bool withSky);
@@ -47,11 +55,24 @@ private:
         GLsizei indexCount = 0;
     };
     void pointInstances(const Mesh& mesh, GLuint buffer, size_t firstInstance) const;
-    void drawSky(const engine::Camera& camera, const engine::Mat4& viewProj, engine::Vec3 zenith, engine::Vec3 horizon);
+    void drawSky(const DrawList& list, const engine::Camera& camera, const engine::Mat4& viewProj, engine::Vec3 zenith,
+                 engine::Vec3 horizon);
+
+    // Half the side of the shadowed square (m) and the depth it takes in either way from its centre.
+    static constexpr float kShadowRadius = 45;
+    static constexpr float kShadowDepth = 150;
 
     std::unique_ptr<ShaderProgram> meshShader_;
     std::unique_ptr<ShaderProgram> skyShader_;
     std::unique_ptr<ShaderProgram> spriteShader_;
+    std::unique_ptr<ShaderProgram> shadowShader_;
+    GlBuffer shadowInstances_;
+    GlTexture shadowDepth_;
+    GlFramebuffer shadowFbo_;
+    int shadowSize_ = 0;
+    bool shadowsDrawn_ = false;
+    engine::Mat4 lightViewProj_{1.0f};
+    float time_ = 0;
     // The five primitives, then coarser spheres and cylinders for those that are small on screen.
     static constexpr int kSlots = kPrimitiveKinds + 2;
     std::array<Mesh, kSlots> meshes_;

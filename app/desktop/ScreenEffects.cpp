@@ -62,6 +62,35 @@ void main() {
 }
 )";
 
+// FXAA in its small console form: blends along an edge found from the luma of the four diagonal
+// neighbours. A fraction of multisampling's cost on a software renderer.
+constexpr const char* kFxaaFragment = R"(
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uTexel;
+out vec4 fragColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec3 m = texture(uSource, vUv).rgb;
+    float lm = luma(m);
+    float nw = luma(texture(uSource, vUv + vec2(-0.5, 0.5) * uTexel).rgb);
+    float ne = luma(texture(uSource, vUv + vec2(0.5, 0.5) * uTexel).rgb);
+    float sw = luma(texture(uSource, vUv + vec2(-0.5, -0.5) * uTexel).rgb);
+    float se = luma(texture(uSource, vUv + vec2(0.5, -0.5) * uTexel).rgb);
+    float lo = min(lm, min(min(nw, ne), min(sw, se)));
+    float hi = max(lm, max(max(nw, ne), max(sw, se)));
+    if (hi - lo < max(0.04, hi * 0.125)) { fragColor = vec4(m, 1.0); return; }
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-4.0), vec2(4.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uSource, vUv - dir * (1.0 / 6.0)).rgb + texture(uSource, vUv + dir * (1.0 / 6.0)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uSource, vUv - dir * 0.5).rgb + texture(uSource, vUv + dir * 0.5).rgb);
+    float lb = luma(b);
+    fragColor = vec4(lb < lo || lb > hi ? a : b, 1.0);
+}
+)";
+
 void bindTexture(int unit, GLuint texture) {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -75,6 +104,7 @@ ScreenEffects::ScreenEffects()
     : copyShader_(std::make_unique<ShaderProgram>("copy", kFullScreenVertex, kCopyFragment)),
       blurShader_(std::make_unique<ShaderProgram>("blur", kFullScreenVertex, kBlurFragment)),
       compositeShader_(std::make_unique<ShaderProgram>("composite", kFullScreenVertex, kCompositeFragment)),
+      fxaaShader_(std::make_unique<ShaderProgram>("fxaa", kFullScreenVertex, kFxaaFragment)),
       emptyVao_(makeVertexArray()) {}
 
 ScreenEffects::~ScreenEffects() = default;
@@ -193,7 +223,22 @@ void ScreenEffects::apply(const ScreenFilters& filters) {
     glBindVertexArray(0);
 }
 
-void ScreenEffects::present() {
+void ScreenEffects::present(bool fxaa) {
+    if (fxaa) {
+        resolve();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width_, height_);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        fxaaShader_->use();
+        fxaaShader_->set("uSource", 0);
+        fxaaShader_->set("uTexel", engine::Vec2(1.0f / float(width_), 1.0f / float(height_)));
+        bindTexture(0, resolved_.texture.get());
+        glBindVertexArray(emptyVao_.get());
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        return;
+    }
     // A multisampled source may only be blitted to a target of its own format: resolve it first.
     GLuint source = sceneFbo_.get();
     if (samples_ > 0) {

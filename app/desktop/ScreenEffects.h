@@ -1,7 +1,8 @@
 #pragma once
 // The off-screen targets of a frame and the screen effects drawn over a camera's view: the scene is
 // drawn multisampled (by quality level), resolved, and where the camera carries them the gray-scale
-// fade and the focus blur are drawn back over it before the next camera.
+// fade and the focus blur are drawn back over it before the next camera. The frame reaches the window
+// through a blit, or through FXAA at the quality level that uses it instead of multisampling.
 
 #include <memory>
 
@@ -21,8 +22,8 @@ public:
     void begin(int width, int height, int samples);
     // Draws the filters over what the scene target holds so far.
     void apply(const ScreenFilters& filters);
-    // Resolves the scene target into the window's framebuffer.
-    void present();
+    // Resolves the scene target into the window's framebuffer, smoothing edges with FXAA when asked.
+    void present(bool fxaa = false);
 
     [[nodiscard]] int samples() const noexcept { return samples_; }
 
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<ShaderProgram> copyShader_;
     std::unique_ptr<ShaderProgram> blurShader_;
     std::unique_ptr<ShaderProgram> compositeShader_;
+    std::unique_ptr<ShaderProgram> fxaaShader_;
     GlVertexArray emptyVao_;
     GlFramebuffer sceneFbo_;
     GlRenderbuffer sceneColor_;

@@ -235,13 +235,10 @@ Autopilot::Controls Autopilot::decide(float dt) {
     const float aside = toTarget.x * right.x + toTarget.z * right.z;
 
     // Pure pursuit: the arc through the target point, as a wheel angle for this vehicle's wheelbase.
-    const float wheelbase = 2.6f;
     const float curvature = 2 * aside / std::max(1.0f, ahead * ahead + aside * aside);
-    const float wheelAngle = std::atan(curvature * wheelbase) * math::kRad2Deg;
-    const float speedShare = std::clamp(std::abs(v) / std::max(1.0f, physics_->maxSpeed), 0.0f, 1.0f);
-    const float lock =
-        physics_->maxSteerAngle + (physics_->highSpeedSteerAngle - physics_->maxSteerAngle) * speedShare;
-    c.steer = physics_->isGrounded() ? math::clampSigned(wheelAngle / std::max(1.0f, lock)) : 0.0f;
+    const float wheelAngle = std::atan(curvature * physics_->wheelbase()) * math::kRad2Deg;
+    const float lock = physics_->steerLock(v);
+    c.steer = physics_->isGrounded() ? math::clampSigned(wheelAngle / std::max(0.5f, lock)) : 0.0f;
     if (ahead < 0) c.steer = aside >= 0 ? 1.0f : -1.0f;  // the target is behind: turn round to it
 
     // Full-lock taps on a phone bite less than a steady stick, so bends are taken slower there.

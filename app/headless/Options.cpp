@@ -1,16 +1,13 @@
 #include "app/headless/Options.h"
 
 #include "app/CommandLine.h"
+#include "app/ContentDir.h"
 
 namespace app {
 
 std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
     RunOptions o;
-#ifdef STUNTS_CONTENT_DIR
-    o.contentDir = STUNTS_CONTENT_DIR;
-#else
-    o.contentDir = "content";
-#endif
+    o.contentDir = defaultContentDir();
     ArgumentWalker walk(args);
     while (walk.next()) {
         const std::string& arg = walk.arg();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/audio/ClipSynth.h"
 #include "engine/audio/Wav.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -57,7 +58,10 @@ std::shared_ptr<AudioClip> generated(std::string name, const nlohmann::json& doc
         return AudioClip::sweep(std::move(name), number("frequency", 220), number("to", 880), length, amplitude, rate);
     }
     if (kind == "silence") return AudioClip::silent(std::move(name), length, rate);
-    return error = "unknown generator '" + kind + "' (tone, noise, sweep or silence)", nullptr;
+    if (auto clip = synthesizeClip(kind, name, doc, length, amplitude, rate, error)) return clip;
+    if (!error.empty()) return nullptr;
+    return error = "unknown generator '" + kind + "' (tone, noise, sweep, silence, engine, screech, wind, impact or chords)",
+           nullptr;
 }
 
 }  // namespace

@@ -100,7 +100,35 @@ void RaycastWheels::setActing(bool acting) {
 }
 
 void RaycastWheels::update(float h) {
-    if (acting_) vehicle_->updateVehicle(h);
+    if (!acting_) return;
+    vehicle_->updateVehicle(h);
+    applyBumpStops(h);
+}
+
+// Bullet's spring stops compressing at the top of its travel but pushes no harder there, so a heavy landing
+// would drop the body onto the ground. Over the last `bumpStop` of the travel a stop stiffens and damps the
+// suspension more and more (squared with the depth), measured from where the ground really is, so it keeps
+// growing past the top of the travel.
+void RaycastWheels::applyBumpStops(float h) {
+    constexpr float kStopStrength = 12.0f;  // times the spring's force at full travel, one stop deep
+    constexpr float kStopDamping = 4.0f;    // times the compression damping, one stop deep
+    const float mass = chassis_.getInvMass() > 0 ? 1.0f / chassis_.getInvMass() : 0.0f;
+    for (size_t i = 0; i < wheels_.size(); ++i) {
+        const float share = std::clamp(wheels_[i]->bumpStop, 0.0f, 1.0f);
+        btWheelInfo& info = vehicle_->getWheelInfo(static_cast<int>(i));
+        if (share <= 0 || !info.m_raycastInfo.m_isInContact) continue;
+        const btWheelInfo::RaycastInfo& ray = info.m_raycastInfo;
+        const float rest = info.getSuspensionRestLength();
+        const float length =
+            (ray.m_contactPointWS - ray.m_hardPointWS).dot(ray.m_wheelDirectionWS) - info.m_wheelsRadius;
+        const float depth = ((1.0f - length / rest) - (1.0f - share)) / share;
+        if (depth <= 0) continue;
+        const float closing = std::max(0.0f, -info.m_suspensionRelativeVelocity);
+        const float force = mass * (info.m_suspensionStiffness * rest * kStopStrength * depth * depth +
+                                    info.m_wheelsDampingCompression * kStopDamping * depth * closing);
+        chassis_.applyImpulse(ray.m_contactNormalWS * (force * h),
+                              ray.m_contactPointWS - chassis_.getCenterOfMassPosition());
+    }
 }
 
 void RaycastWheels::pushInputs(float h, const Vec3& bodyScale, const Vec3& com) {

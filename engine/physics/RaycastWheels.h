@@ -40,6 +40,7 @@ class RaycastWheels {
 
   private:
     class Raycaster;
+    void applyBumpStops(float h);
     btDiscreteDynamicsWorld& world_;
     btRigidBody& chassis_;
     std::unique_ptr<Raycaster> raycaster_;

@@ -17,7 +17,8 @@ void WheelCollider::reflect(TypeBuilder<WheelCollider>& b) {
         .field("dampingRelaxation", &WheelCollider::dampingRelaxation)
         .field("friction", &WheelCollider::friction)
         .field("rollInfluence", &WheelCollider::rollInfluence)
-        .field("maxSuspensionForce", &WheelCollider::maxSuspensionForce);
+        .field("maxSuspensionForce", &WheelCollider::maxSuspensionForce)
+        .field("bumpStop", &WheelCollider::bumpStop);
 }
 
 void WheelCollider::onEnable() {

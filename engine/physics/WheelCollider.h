@@ -32,6 +32,9 @@ class WheelCollider : public Component {
     float friction = 2.0f;       // highest tyre force per newton of load, forward and sideways together
     float rollInfluence = 0.1f;  // share of sideways grip that rolls the body (lower: harder to tip)
     float maxSuspensionForce = 100000.0f;
+    // Share of the travel, at its top, over which a progressive bump stop stiffens the suspension (0: none),
+    // so that a heavy landing is caught before the body reaches the ground.
+    float bumpStop = 0.0f;
 
     // Drive, usually written by a vehicle every physics step. A braked wheel takes no motor torque.
     float motorTorque = 0;  // N*m, positive drives forward

@@ -37,6 +37,7 @@ void registerEngineTypes() {
         r.add<Camera>("Camera");
         r.add<MeshRenderer>("MeshRenderer");
         r.add<Light>("Light");
+        r.add<Sky>("Sky");
         r.add<Material>("Material");
         Material::registerAssetKind();
         r.add<ui::RectTransform>("RectTransform");

@@ -102,7 +102,8 @@ void Material::reflect(TypeBuilder<Material>& b) {
     b.field("color", &Material::color)
         .field("checkered", &Material::checkered)
         .field("secondColor", &Material::secondColor)
-        .field("tileSize", &Material::tileSize);
+        .field("tileSize", &Material::tileSize)
+        .field("pattern", &Material::pattern);
 }
 
 namespace {
@@ -143,7 +144,21 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& b) {
 }
 
 void Light::reflect(TypeBuilder<Light>& b) {
-    b.field("color", &Light::color).field("intensity", &Light::intensity).field("ambient", &Light::ambient);
+    b.field("color", &Light::color)
+        .field("intensity", &Light::intensity)
+        .field("ambient", &Light::ambient)
+        .field("shadows", &Light::shadows)
+        .field("shadowStrength", &Light::shadowStrength);
+}
+
+void Sky::reflect(TypeBuilder<Sky>& b) {
+    b.field("horizonColor", &Sky::horizonColor)
+        .field("sunColor", &Sky::sunColor)
+        .field("sunSize", &Sky::sunSize)
+        .field("cloudCover", &Sky::cloudCover)
+        .field("cloudColor", &Sky::cloudColor)
+        .field("cloudSpeed", &Sky::cloudSpeed)
+        .field("fogDensity", &Sky::fogDensity);
 }
 
 Vec3 Light::direction() const { return transform().forward(); }

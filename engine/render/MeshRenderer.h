@@ -25,14 +25,32 @@ struct MeshData {
 // Triangles of a unit primitive, built once and shared.
 [[nodiscard]] const MeshData& primitiveMesh(PrimitiveMesh kind);
 
+// The procedural surface a material paints, in world space, between its two colours. `tileSize` sets
+// the pattern's scale in metres.
+enum class SurfacePattern {
+    Plain = 0,
+    Checker = 1,  // a two-tone grid
+    Asphalt = 2,  // fine grain and worn patches
+    Grass = 3,    // mottled tufts
+    Sand = 4,     // grain and wind ripples
+    Water = 5,    // moving ripples that catch the sun
+    Stripes = 6,  // diagonal bands: kerbs, ramp edges, rails
+};
+
 // A named surface look shared by many objects.
 class Material : public Asset {
 public:
     static constexpr const char* assetKind = "Material";
     Color color{0.8f, 0.8f, 0.8f, 1};
-    bool checkered = false;  // a two-tone grid, for the ground
+    bool checkered = false;  // a two-tone grid, for the ground (the same as pattern Checker)
     Color secondColor{0.6f, 0.6f, 0.6f, 1};
     float tileSize = 4.0f;
+    SurfacePattern pattern = SurfacePattern::Plain;
+
+    // The pattern drawn: `pattern`, or Checker for a material that only says `checkered`.
+    [[nodiscard]] SurfacePattern effectivePattern() const {
+        return pattern == SurfacePattern::Plain && checkered ? SurfacePattern::Checker : pattern;
+    }
 
     static void reflect(TypeBuilder<Material>& b);
     // Reads content/assets/materials/NAME.json: an object of the fields above.
@@ -54,9 +72,27 @@ public:
     Color color{1, 0.96f, 0.9f, 1};
     float intensity = 1.0f;
     float ambient = 0.35f;  // the sky's share of the light on surfaces facing away
+    bool shadows = false;   // casts shadows (where the front-end's quality level draws them)
+    float shadowStrength = 0.6f;  // share of the direct light a shadow takes away
 
     static void reflect(TypeBuilder<Light>& b);
     [[nodiscard]] Vec3 direction() const;  // the way the light travels (its object's forward)
+};
+
+// How the sky above a scene looks to its cameras: the sun's disc where the first light comes from, clouds,
+// and the colour the distance fades to. Without one a camera paints a plain gradient from its background
+// colour.
+class Sky : public Component {
+public:
+    Color horizonColor{0.78f, 0.86f, 0.93f, 1};
+    Color sunColor{1, 0.95f, 0.8f, 1};
+    float sunSize = 2.5f;      // degrees across the disc
+    float cloudCover = 0.45f;  // 0 clear .. 1 overcast
+    Color cloudColor{1, 1, 1, 1};
+    float cloudSpeed = 2;      // metres a second the cloud layer drifts
+    float fogDensity = 1.2f;   // over the camera's far distance: 1 - exp(-density * distance / far)
+
+    static void reflect(TypeBuilder<Sky>& b);
 };
 
 }  // namespace engine

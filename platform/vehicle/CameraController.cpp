@@ -8,6 +8,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace platform {
 
@@ -58,6 +59,8 @@ void CameraController::reflect(engine::TypeBuilder<CameraController>& b) {
         .field("smoothFollow", &CameraController::smoothFollow)
         .field("orbit", &CameraController::orbit)
         .field("attachedOffset", &CameraController::attachedOffset)
+        .field("fitToTarget", &CameraController::fitToTarget)
+        .field("tracksideOffset", &CameraController::tracksideOffset)
         .op("NextCameraMode", &CameraController::NextCameraMode)
         .op("ResetCamera", &CameraController::resetCamera);
 }
@@ -79,6 +82,7 @@ ViewState CameraController::viewState() const {
 void CameraController::lateUpdate() {
     const Transform* t = target.get();
     if (!t) return;
+    if (t != framed_) measureTarget(*t);
     if (t != framed_ || mode != framedMode_) snap_ = true;
     framed_ = t;
     framedMode_ = mode;
@@ -94,7 +98,7 @@ void CameraController::lateUpdate() {
             transform().setPositionAndRotation(t->position() + t->rotation() * attachedOffset, t->rotation());
             break;
         case CameraMode::LookAt:
-            transform().lookAt(t->position());
+            trackside(*t);
             break;
     }
     snap_ = false;
@@ -103,8 +107,8 @@ void CameraController::lateUpdate() {
 void CameraController::follow(const Transform& t, float dt) {
     const SmoothFollowSettings& s = smoothFollow;
     const bool shooting = viewState() == ViewState::Shooting;
-    const float distance = shooting ? s.shootingDistance : s.distance;
-    const float height = shooting ? s.shootingHeight : s.height;
+    const float distance = (shooting ? s.shootingDistance : s.distance) * fitScale_;
+    const float height = (shooting ? s.shootingHeight : s.height) * fitScale_ + fitLift_;
     const Vec3 at = t.position();
     Vec3 forward = t.forward();
     forward.y = 0;
@@ -138,6 +142,62 @@ void CameraController::follow(const Transform& t, float dt) {
     position.y = height_;
     transform().setPosition(position);
     transform().lookAt(at + Vec3(0, height * s.viewHeightRatio, 0));
+}
+
+void CameraController::measureTarget(const Transform& t) {
+    fitScale_ = 1;
+    fitLift_ = 0;
+    if (!fitToTarget) return;
+    // The drawn bounds in the target's own frame: length along z, top above its origin.
+    const engine::Mat4 toLocal = glm::inverse(t.localToWorldMatrix());
+    float minZ = 0, maxZ = 0, top = 0;
+    bool any = false;
+    for (const engine::MeshRenderer* r : t.gameObject().getComponentsInChildren<engine::MeshRenderer>(false)) {
+        // Parts that follow the vehicle from elsewhere (wheel models on their colliders' poses) may not
+        // have caught up yet; nothing of a vehicle stands this far from its centre.
+        if (glm::length(r->transform().position() - t.position()) > 8.0f) continue;
+        const engine::Mat4 m = toLocal * r->transform().localToWorldMatrix();
+        for (int corner = 0; corner < 8; ++corner) {
+            const engine::Vec4 p = m * engine::Vec4((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                                                    (corner & 4) ? 0.5f : -0.5f, 1.0f);
+            minZ = any ? std::min(minZ, p.z) : p.z;
+            maxZ = any ? std::max(maxZ, p.z) : p.z;
+            top = any ? std::max(top, p.y) : p.y;
+            any = true;
+        }
+    }
+    if (!any) return;
+    constexpr float kCarLength = 4.2f, kCarTop = 1.3f;
+    fitScale_ = std::clamp((maxZ - minZ) / kCarLength, 1.0f, 2.0f);
+    fitLift_ = std::clamp(top - kCarTop, 0.0f, 2.0f) * 1.5f;
+}
+
+void CameraController::trackside(const Transform& t) {
+    // A new spot once the target has passed the camera or is too far to see well.
+    const Vec3 at = t.position();
+    Vec3 ahead = smoothedVelocity_;
+    ahead.y = 0;
+    if (glm::length(ahead) < 1.0f) {
+        ahead = t.forward();
+        ahead.y = 0;
+    }
+    ahead = glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : Vec3(0, 0, 1);
+    const Vec3 toTarget = at - tracksidePosition_;
+    const bool passed = glm::dot(Vec3(toTarget.x, 0, toTarget.z), ahead) > tracksideOffset.z * 0.6f;
+    if (snap_ || passed || glm::length(toTarget) > tracksideOffset.z * 2.5f) {
+        const Vec3 side = glm::normalize(glm::cross(math::kUp, ahead));
+        tracksidePosition_ = at + ahead * tracksideOffset.z + side * tracksideOffset.x + Vec3(0, tracksideOffset.y, 0);
+    }
+    // The target's motion keeps being measured, so the next spot is laid along the way it goes.
+    const float dt = engine::Time::deltaTime();
+    if (dt > 0) {
+        Vec3 v = (at - lastTargetPosition_) / dt;
+        v.y = 0;
+        if (!snap_ && glm::length(v) > 1.0f) smoothedVelocity_ += (v - smoothedVelocity_) * ease(5, dt);
+    }
+    lastTargetPosition_ = at;
+    transform().setPosition(tracksidePosition_);
+    transform().lookAt(at + Vec3(0, 0.8f, 0));
 }
 
 void CameraController::orbitAround(const Transform& t, float dt) {

@@ -21,7 +21,7 @@ enum class CameraMode {
     SmoothFollow = 0,  // behind and above, easing after the target
     Orbit = 1,         // around the target under the pointer ("Mouse X", "Mouse Y", "Mouse ScrollWheel")
     Attached = 2,      // fixed to the target: a driver's view
-    LookAt = 3,        // stays where it is and turns to the target, as a trackside camera
+    LookAt = 3,        // a trackside camera: stands beside the way ahead and turns to follow the target
 };
 
 struct SmoothFollowSettings {
@@ -59,6 +59,12 @@ class CameraController : public engine::Behaviour {
     SmoothFollowSettings smoothFollow;
     OrbitSettings orbit;
     engine::Vec3 attachedOffset{0, 1.3f, 0.1f};  // in the target's frame
+    // Scales the follow framing to the target's drawn size (its meshes' bounds), so a big vehicle is framed
+    // from further back and higher and the road ahead stays in view; the settings are for a 4.2 m car.
+    bool fitToTarget = false;
+    // The trackside camera stands this far ahead of the target, to the side and above, and moves on when the
+    // target has gone by or out of reach.
+    engine::Vec3 tracksideOffset{5, 2.5f, 20};
 
     static void reflect(engine::TypeBuilder<CameraController>& b);
 
@@ -77,6 +83,8 @@ class CameraController : public engine::Behaviour {
   private:
     void follow(const engine::Transform& t, float dt);
     void orbitAround(const engine::Transform& t, float dt);
+    void trackside(const engine::Transform& t);
+    void measureTarget(const engine::Transform& t);
 
     bool snap_ = true;
     const engine::Transform* framed_ = nullptr;
@@ -88,6 +96,9 @@ class CameraController : public engine::Behaviour {
     float orbitYaw_ = 0;
     float orbitPitch_ = 15;
     float orbitDistance_ = 8;
+    float fitScale_ = 1;   // the framing's scale for the measured target
+    float fitLift_ = 0;    // metres the target's top stands above a 4.2 m car's
+    engine::Vec3 tracksidePosition_{0};
 };
 
 }  // namespace platform

@@ -45,7 +45,8 @@ TEST(DesktopLevelTest, ALevelInPlayShowsTheCarTheCourseAndTheLabelsAndIsHeard) {
     env["SDL_AUDIODRIVER"] = "disk";
     env["SDL_DISKAUDIOFILE"] = sound;
     const RunResult run = runGame({"--level", "1", "--vehicle", "0", "--frames", "360", "--fps", "0",
-                                   "--keys", "w:150-330,space:330-345", "--screenshot", shot},
+                                   // Game time by frames, not by the clock, so a loaded machine plays the same.
+                                   "--dt", "0.0166667", "--keys", "w:150-330,space:330-345", "--screenshot", shot},
                                   env);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("scene loaded: GamePlay"), std::string::npos) << run.output;

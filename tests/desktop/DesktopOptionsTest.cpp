@@ -11,11 +11,14 @@ namespace {
 
 TEST(DesktopOptionsTest, TakesItsSwitchesAndLeavesTheRest) {
     std::vector<std::string> args{"--scene", "menu", "--screenshot", "out.png", "--frames", "90", "--stats",
-                                  "--window", "800x600", "--quality", "2", "--fps", "0", "--no-vsync"};
+                                  "--window", "800x600", "--quality", "2", "--fps", "0", "--no-vsync",
+                                  "--dt", "0.02"};
     std::string error;
     const auto o = takeDesktopOptions(args, error);
     ASSERT_TRUE(o) << error;
-    EXPECT_EQ(args, (std::vector<std::string>{"--scene", "menu", "--frames", "90"}));
+    // --dt is the shared parser's; the window only learns that frames advance the game by it.
+    EXPECT_EQ(args, (std::vector<std::string>{"--scene", "menu", "--frames", "90", "--dt", "0.02"}));
+    EXPECT_TRUE(o->fixedFrameTime);
     EXPECT_EQ(o->screenshot, "out.png");
     EXPECT_TRUE(o->stats);
     EXPECT_TRUE(o->framesGiven);
@@ -29,6 +32,7 @@ TEST(DesktopOptionsTest, TakesItsSwitchesAndLeavesTheRest) {
     const auto defaults = takeDesktopOptions(none, error);
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->framesGiven);
+    EXPECT_FALSE(defaults->fixedFrameTime);
     EXPECT_EQ(defaults->frameCap, 60);
     EXPECT_EQ(none, std::vector<std::string>{"--headless"});
 }

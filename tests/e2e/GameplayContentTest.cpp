@@ -130,7 +130,8 @@ TEST_F(GameplayControls, ButtonsReachTheirOperations) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game::GameManager& g = play(1, 0);
+        // The on-screen pedals and steering are a phone's: the desktop hides them.
+        game::GameManager& g = play(1, 0, engine::Platform::Android);
         c.act(g);
         frames(1);
         game::GameManager* now = game::GameManager::Instance();
@@ -443,7 +444,8 @@ TEST_F(GameplayScene, TheCoursesChannelsReachWhatTheySwitch) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game::GameManager& g = play(1, 0);
+        // The on-screen pedals and steering are a phone's: the desktop hides them.
+        game::GameManager& g = play(1, 0, engine::Platform::Android);
         c.act(g);
         frames(static_cast<int>(c.seconds / kFrame));
         c.check(g);

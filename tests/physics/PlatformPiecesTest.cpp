@@ -215,7 +215,9 @@ TEST_F(PhysicsContentTest, AllFieldsLoadFromContent) {
           { "type": "VehicleController", "fields": { "engineForce": 12000, "maxSpeed": 30, "maxReverseSpeed": 8,
               "maxSteerAngle": 30, "highSpeedSteerAngle": 8, "brakeForce": 20000, "handbrakeForce": 10000,
               "handbrakeGrip": 0.5, "tyreGrip": 1.5, "drive": 2, "suspensionStiffness": 30,
-              "suspensionDamping": 5, "suspensionRelaxation": 3, "downforce": 80 } },
+              "suspensionDamping": 5, "suspensionRelaxation": 3, "downforce": 80, "cornerGrip": 1.2,
+              "steerSpeed": 4, "steerReturnSpeed": 9, "dragShare": 0.2, "bumpStop": 0.3, "bodyRoll": 0.35,
+              "wallScrub": 0.5 } },
           { "type": "RigidbodyPause", "fields": { "pause": true } },
           { "type": "BoxCollider", "fields": { "size": [2, 1, 5], "center": [0, 0.5, 0], "isTrigger": true } },
           { "type": "SphereCollider", "fields": { "radius": 0.7 } },
@@ -224,7 +226,7 @@ TEST_F(PhysicsContentTest, AllFieldsLoadFromContent) {
           "children": [ { "name": "Wheel", "components": [ { "type": "WheelCollider", "fields": {
               "radius": 0.5, "suspensionDistance": 0.4, "center": [0, 0.1, 0], "suspensionStiffness": 25,
               "dampingCompression": 5, "dampingRelaxation": 3, "friction": 1.2, "rollInfluence": 0.05,
-              "maxSuspensionForce": 50000 } } ] } ] },
+              "maxSuspensionForce": 50000, "bumpStop": 0.2 } } ] } ] },
         { "name": "Rig", "components": [
           { "type": "CameraController", "fields": { "target": "Truck", "mode": 1, "attachedOffset": [0, 2, 0],
               "smoothFollow": { "distance": 9, "followVelocity": false, "shootingHeight": 4 },
@@ -257,6 +259,13 @@ TEST_F(PhysicsContentTest, AllFieldsLoadFromContent) {
     EXPECT_EQ(vehicle->suspensionDamping, 5);
     EXPECT_EQ(vehicle->suspensionRelaxation, 3);
     EXPECT_EQ(vehicle->downforce, 80);
+    EXPECT_FLOAT_EQ(vehicle->cornerGrip, 1.2f);
+    EXPECT_EQ(vehicle->steerSpeed, 4);
+    EXPECT_EQ(vehicle->steerReturnSpeed, 9);
+    EXPECT_FLOAT_EQ(vehicle->dragShare, 0.2f);
+    EXPECT_FLOAT_EQ(vehicle->bumpStop, 0.3f);
+    EXPECT_FLOAT_EQ(vehicle->bodyRoll, 0.35f);
+    EXPECT_FLOAT_EQ(vehicle->wallScrub, 0.5f);
     EXPECT_TRUE(truck.getComponent<platform::RigidbodyPause>()->pause);
     auto* boxCollider = truck.getComponent<BoxCollider>();
     EXPECT_EQ(boxCollider->size, Vec3(2, 1, 5));
@@ -278,6 +287,7 @@ TEST_F(PhysicsContentTest, AllFieldsLoadFromContent) {
     EXPECT_FLOAT_EQ(wheel->friction, 1.2f);
     EXPECT_FLOAT_EQ(wheel->rollInfluence, 0.05f);
     EXPECT_EQ(wheel->maxSuspensionForce, 50000);
+    EXPECT_FLOAT_EQ(wheel->bumpStop, 0.2f);
 
     GameObject& rig = *roots[1];
     auto* camera = rig.getComponent<CameraController>();

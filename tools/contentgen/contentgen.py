@@ -18,17 +18,21 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import courses  # noqa: E402
 import scenes  # noqa: E402
+import sounds  # noqa: E402
 import vehicles  # noqa: E402
 
+# Surface patterns (engine::SurfacePattern): drawn procedurally between the two colours, tileSize the scale.
+CHECKER, ASPHALT, GRASS, SAND, WATER, STRIPES = 1, 2, 3, 4, 5, 6
+
 MATERIALS = {
-    "Asphalt": {"color": "#3b3f45", "checkered": True, "secondColor": "#41464d", "tileSize": 4},
-    "Ramp": {"color": "#f2a541", "checkered": True, "secondColor": "#e07b22", "tileSize": 2},
-    "Rail": {"color": "#d64541", "checkered": True, "secondColor": "#f4f4f4", "tileSize": 2},
+    "Asphalt": {"color": "#3b3f45", "secondColor": "#2f3237", "tileSize": 6, "pattern": ASPHALT},
+    "Ramp": {"color": "#f2a541", "secondColor": "#e07b22", "tileSize": 1.2, "pattern": STRIPES},
+    "Rail": {"color": "#d64541", "secondColor": "#f4f4f4", "tileSize": 1, "pattern": STRIPES},
     "Pillar": {"color": "#8e949b"},
-    "Grass": {"color": "#5c9e45", "checkered": True, "secondColor": "#548f3f", "tileSize": 8},
-    "Sand": {"color": "#c9b27c"},
-    "Water": {"color": "#2e6fbf", "checkered": True, "secondColor": "#3a7fd0", "tileSize": 6},
-    "Finish": {"color": "#111111", "checkered": True, "secondColor": "#f4f4f4", "tileSize": 1},
+    "Grass": {"color": "#5c9e45", "secondColor": "#4a873a", "tileSize": 10, "pattern": GRASS},
+    "Sand": {"color": "#c9b27c", "secondColor": "#b79d66", "tileSize": 3, "pattern": SAND},
+    "Water": {"color": "#2e6fbf", "secondColor": "#4a90d9", "tileSize": 8, "pattern": WATER},
+    "Finish": {"color": "#111111", "secondColor": "#f4f4f4", "tileSize": 1, "pattern": CHECKER},
     "CheckPoint": {"color": "#36c5f0"},
 }
 
@@ -38,7 +42,6 @@ CLIPS = {
     "LevelComplete": {"generator": "sweep", "length": 0.8, "frequency": 440, "to": 1320, "volume": 0.5},
     "CoinsCounting": {"generator": "tone", "length": 1.2, "frequency": 1560, "volume": 0.25},
     "FinishEntrance": {"generator": "sweep", "length": 1.0, "frequency": 220, "to": 660, "volume": 0.5},
-    "GameplayMusic": {"generator": "tone", "length": 2.0, "frequency": 110, "volume": 0.15},
     "Nitro": {"generator": "noise", "length": 1.5, "volume": 0.3, "seed": 7},
 }
 
@@ -61,7 +64,7 @@ def files():
         out["assets/audio/%s.json" % name] = fields
     # What else the modules' content names: templates it spawns (templates(): NAME -> document) and clips,
     # controllers and sounds (assets(): path under content/assets/ -> document).
-    for module in (courses, scenes, vehicles):
+    for module in (courses, scenes, vehicles, sounds):
         templates = getattr(module, "templates", dict)()
         extra = [("templates/%s.json" % name, doc) for name, doc in templates.items()]
         extra += [("assets/" + relative, doc) for relative, doc in getattr(module, "assets", dict)().items()]

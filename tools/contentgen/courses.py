@@ -15,6 +15,7 @@ stay within one file.
 import math
 
 from docs import call, comp, document, obj, vec, yaw_vectors
+from models import sky
 
 LEVELS = 20
 # Levels whose courses run over a lake: a plunge costs a life.
@@ -377,8 +378,10 @@ class Course:
     # ---- documents ----------------------------------------------------------------------------------
 
     def environment(self):
+        """The level's surroundings: the sun and sky, the ground or the lake, the course pieces, the finish."""
         w = self.width
-        objects = [obj("Sun", [comp("Light", {"intensity": 1.1, "ambient": 0.4})], rotation=(50, -30, 0))]
+        objects = [obj("Sun", [comp("Light", {"intensity": 1.1, "ambient": 0.4, "shadows": True}), sky()],
+                       rotation=(50, -30, 0))]
         e = self.extent
         cx, cz = (e[0] + e[1]) / 2, (e[2] + e[3]) / 2
         sx, sz = e[1] - e[0] + 120, e[3] - e[2] + 120

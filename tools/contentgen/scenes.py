@@ -4,7 +4,7 @@ on-screen driving controls, and the answers to the course's channels (stars, air
 """
 
 from courses import LEVELS
-from docs import MIDDLE_CENTER, POINTER_DOWN, POINTER_UP, button, call, comp, document, image, label, obj, rect, \
+from docs import MIDDLE_CENTER, MIDDLE_LEFT, POINTER_DOWN, POINTER_UP, button, call, comp, document, image, label, obj, rect, \
     stretch, text
 from vehicles import COUNT as VEHICLES, display_model
 
@@ -134,15 +134,34 @@ def run_events():
     ])
 
 
+DESKTOP_KEYS = ("W / S or arrows: drive    A / D: steer    SPACE: handbrake    N: nitro    C: camera    "
+                "RETURN: reset    ESC: pause")
+DESKTOP_TUTORIAL = "Hold W or Up to drive, steer with A and D or the arrows; Esc goes back to the course"
+
+
+def hud_badge(name, at, colour):
+    """The coloured tab a HUD value's caption sits on."""
+    return obj(name, [rect("top-left", (at[0] - 50, at[1]), (100, 40)), image(colour + "e0", raycast=False)])
+
+
 def gameplay_panel():
     return obj("Gameplay", [stretch()], [
-        label("Coins", "0", "top-left", (150, -45), (240, 50), 30, "#ffd23f"),
-        label("Lives", "3", "top-left", (150, -100), (240, 50), 30),
+        hud_badge("CoinsBadge", (120, -45), "#ffd23f"),
+        label("CoinsCaption", "COINS", "top-left", (70, -45), (90, 40), 17, "#101820"),
+        label("Coins", "0", "top-left", (210, -45), (160, 50), 30, "#ffd23f", alignment=MIDDLE_LEFT),
+        hud_badge("LivesBadge", (120, -100), "#e74c3c"),
+        label("LivesCaption", "LIVES", "top-left", (70, -100), (90, 40), 17, "#ffffff"),
+        label("Lives", "3", "top-left", (210, -100), (160, 50), 30, alignment=MIDDLE_LEFT),
         label("Timer", "", "top", (0, -45), (300, 50), 30),
-        obj("Targets", [rect("top", (0, -100), (300, 50))], [label("ToKill", "0", size=(300, 50))], active=False),
+        obj("Targets", [rect("top", (0, -100), (300, 50))], [
+            label("Caption", "TARGETS", at=(-70, 0), size=(150, 50), font=20, color="#ff8a65"),
+            label("ToKill", "0", at=(75, 0), size=(140, 50))], active=False),
+        label("NosCaption", "NITRO", "top", (-205, -150), (80, 24), 16, "#36c5f0"),
         obj("NosBar", [rect("top", (0, -150), (320, 24)), image("#202020c0", raycast=False)], [
             obj("Fill", [stretch(2), image("#36c5f0", raycast=False, type=3, fillMethod=0, fillAmount=0)]),
             label("NosText", "0", size=(320, 24), font=18)]),
+        # Shown on the desktop instead of the phone's controls: which key does what.
+        label("KeyHints", DESKTOP_KEYS, "bottom", (0, 26), (1240, 36), 18, "#ffffffd0"),
         obj("Steering", [stretch()], [
             hold("Left", "<", "bottom-left", (100, 110), (150, 150), "SteerInput", -1.0, 0.0, "#2d6cdf", 48),
             hold("Right", ">", "bottom-left", (270, 110), (150, 150), "SteerInput", 1.0, 0.0, "#2d6cdf", 48),
@@ -238,7 +257,10 @@ def rate_panel():
 def canvas():
     return obj("Canvas", [comp("Canvas"), comp("controlswitch", {
         "controlbtn": [HUD + "/Steering/Left", HUD + "/Steering/Right", HUD + "/Steering/SteeringWheel"],
-        "tick": [PAUSE + "/Controls/Buttons/Tick", PAUSE + "/Controls/Wheel/Tick"]})], [
+        "tick": [PAUSE + "/Controls/Buttons/Tick", PAUSE + "/Controls/Wheel/Tick"]}),
+        comp("PlatformHud", {"touchControls": [HUD + "/Steering", HUD + "/Pedals", PAUSE + "/Controls"],
+                             "desktopOnly": [HUD + "/KeyHints"],
+                             "hints": [PAUSE + "/Tutorial"], "desktopHints": [DESKTOP_TUTORIAL]})], [
         gameplay_panel(),
         pause_panel(),
         complete_panel(),
@@ -326,7 +348,10 @@ def gameplay_scene():
     camera = obj("CameraRig", [
         comp("Camera", {"fieldOfView": 60, "farClipPlane": 1500}),
         comp("AudioListener"),
-        comp("CameraController", {"mode": 0, "smoothFollow": {"distance": 7, "height": 2.6}}),
+        # Framed for a 4.2 m car and scaled to the vehicle; quick to swing round a turn so the way ahead shows.
+        comp("CameraController", {"mode": 0, "fitToTarget": True,
+                                  "smoothFollow": {"distance": 6.5, "height": 2.9, "viewHeightRatio": 0.45,
+                                                   "rotationDamping": 5, "heightDamping": 4}}),
         comp("GrayscaleFilter", enabled=False),
         comp("FocusBlurFilter", enabled=False),
         # At the finish the rig stops following and only turns to watch the vehicle roll out.
@@ -334,7 +359,7 @@ def gameplay_scene():
     ], position=(0, 5, -10), tag="MainCamera")
     return document([
         registries,
-        obj(GM, [comp(GM, gm_fields)]),
+        obj(GM, [comp(GM, gm_fields), comp("GameplayKeys")]),
         camera,
         obj("ActionCameraTarget"),
         finish_cut_scene(),

@@ -8,26 +8,29 @@ the gun mount and launchers, the start and booster effects, and the listeners of
 """
 
 from docs import call, comp, document, num, obj, vec
+import models
+import sounds
 
 DRIVE = {"rear": 0, "front": 1, "all": 2}
 
 # name, mass kg, engine N, top speed m/s, tyre grip, drive, body (width, height, length), wheel radius,
-# suspension travel, colour. Power to weight stays between 5.5 and 9 m/s^2 so every vehicle reaches the
-# courses' jump speeds within the straights before the ramps.
+# suspension travel, colour. The engine force pulls away at 4.4 to 6.6 m/s^2 and falls off toward top speed
+# (VehicleController's torque curve), so 0-100 km/h takes 4.5 to 8 s (docs/physics.md); the tyres hold about
+# a tenth more than the vehicle's cornering budget below.
 TUNINGS = [
-    ("Hatch", 1100, 6600, 32, 2.1, "front", (1.70, 0.70, 3.90), 0.33, 0.25, "#d83a34"),
-    ("Rally", 1200, 8400, 36, 2.4, "all", (1.80, 0.70, 4.10), 0.35, 0.30, "#2f7de1"),
-    ("Pickup", 1600, 9600, 34, 2.1, "rear", (1.90, 0.90, 4.60), 0.40, 0.32, "#3f8f3a"),
-    ("Muscle", 1500, 10500, 42, 2.0, "rear", (1.90, 0.75, 4.50), 0.36, 0.26, "#f0a020"),
-    ("Buggy", 900, 6300, 34, 2.3, "rear", (1.70, 0.65, 3.40), 0.38, 0.36, "#e8d04a"),
-    ("Van", 1900, 11000, 30, 2.0, "rear", (1.95, 1.10, 4.70), 0.37, 0.28, "#f4f4f4"),
-    ("Sport", 1300, 10400, 45, 2.5, "rear", (1.85, 0.65, 4.30), 0.35, 0.22, "#b0202a"),
-    ("Suv", 2000, 13000, 36, 2.2, "all", (1.95, 1.00, 4.60), 0.42, 0.34, "#50585f"),
-    ("Coupe", 1250, 9400, 40, 2.3, "rear", (1.80, 0.68, 4.20), 0.34, 0.24, "#7a3fc0"),
-    ("Police", 1600, 12000, 42, 2.3, "rear", (1.90, 0.75, 4.70), 0.36, 0.26, "#1d2b57"),
-    ("Truck", 2600, 16500, 30, 2.1, "all", (2.20, 1.20, 5.20), 0.50, 0.36, "#c0642a"),
-    ("Racer", 1000, 9000, 46, 2.6, "rear", (1.80, 0.55, 4.10), 0.33, 0.20, "#19b3a6"),
-    ("Monster", 2400, 17000, 36, 2.4, "all", (2.30, 1.10, 4.60), 0.60, 0.45, "#2a2a2a"),
+    ("Hatch", 1100, 4900, 33, 1.4, "front", (1.70, 0.70, 3.90), 0.33, 0.25, "#d83a34"),
+    ("Rally", 1200, 6700, 36, 1.55, "all", (1.80, 0.70, 4.10), 0.35, 0.30, "#2f7de1"),
+    ("Pickup", 1600, 7500, 34, 1.35, "rear", (1.90, 0.90, 4.60), 0.40, 0.32, "#3f8f3a"),
+    ("Muscle", 1500, 9900, 42, 1.45, "rear", (1.90, 0.75, 4.50), 0.36, 0.26, "#f0a020"),
+    ("Buggy", 900, 4800, 34, 1.5, "rear", (1.70, 0.65, 3.40), 0.38, 0.36, "#e8d04a"),
+    ("Van", 1900, 8500, 33, 1.35, "rear", (1.95, 1.10, 4.70), 0.37, 0.28, "#f4f4f4"),
+    ("Sport", 1300, 8600, 45, 1.6, "rear", (1.85, 0.65, 4.30), 0.35, 0.22, "#b0202a"),
+    ("Suv", 2000, 9600, 36, 1.4, "all", (1.95, 1.00, 4.60), 0.42, 0.34, "#50585f"),
+    ("Coupe", 1250, 7100, 40, 1.5, "rear", (1.80, 0.68, 4.20), 0.34, 0.24, "#7a3fc0"),
+    ("Police", 1600, 9900, 42, 1.5, "rear", (1.90, 0.75, 4.70), 0.36, 0.26, "#1d2b57"),
+    ("Truck", 2600, 12100, 32, 1.35, "all", (2.20, 1.20, 5.20), 0.50, 0.36, "#c0642a"),
+    ("Racer", 1000, 6600, 46, 1.6, "rear", (1.80, 0.55, 4.10), 0.33, 0.20, "#19b3a6"),
+    ("Monster", 2400, 11800, 36, 1.45, "all", (2.30, 1.10, 4.60), 0.60, 0.45, "#2a2a2a"),
 ]
 
 # By vehicle, in the order above: nitro meter (units; at 0.175 a second, 3 last 17 s of burning), nitro
@@ -48,6 +51,25 @@ HANDLING = [
     (3, 5, 1.2, 1),  # Truck
     (4, 9, 3.0, 0),  # Racer
     (5, 6, 1.5, 1),  # Monster
+]
+
+# By vehicle: the cornering budget (g sideways at full lock, which caps the steering lock at speed), the
+# brakes (g from full brake, under what the tyres hold) and the share of the cornering force that rolls the
+# body (the tall ones less, so that none tips on flat ground).
+DRIVING = [
+    (1.25, 0.95, 0.45),  # Hatch
+    (1.38, 1.00, 0.40),  # Rally
+    (1.20, 0.85, 0.40),  # Pickup
+    (1.30, 1.00, 0.45),  # Muscle
+    (1.35, 0.95, 0.35),  # Buggy
+    (1.20, 0.85, 0.35),  # Van
+    (1.38, 1.10, 0.35),  # Sport
+    (1.25, 0.90, 0.30),  # Suv
+    (1.35, 1.00, 0.40),  # Coupe
+    (1.35, 1.05, 0.40),  # Police
+    (1.20, 0.80, 0.30),  # Truck
+    (1.40, 1.10, 0.30),  # Racer
+    (1.30, 0.90, 0.25),  # Monster
 ]
 
 COUNT = len(TUNINGS)
@@ -87,30 +109,18 @@ def _wheel_sites(body, radius):
 
 
 def _wheel_model(radius, travel):
-    # The cylinder stands on its y axis; a quarter turn about z lays it on the axle.
-    return obj("Model", [comp("MeshRenderer", {"mesh": 2, "color": "#1b1b1b"})],
-               position=(0, -travel * 0.6, 0), rotation=(0, 0, 90), scale=(radius * 2, 0.3, radius * 2))
-
-
-def _tyre(radius):
-    """A wheel model standing on the axle: the tyre and a spoke across it, so that the spin shows."""
-    return [obj("Tyre", [comp("MeshRenderer", {"mesh": 2, "color": "#1b1b1b"})],
-                rotation=(0, 0, 90), scale=(radius * 2, 0.3, radius * 2)),
-            obj("Spoke", [comp("MeshRenderer", {"mesh": 0, "color": "#b8bec6"})],
-                scale=(0.32, radius * 1.5, radius * 0.35))]
+    return obj("Model", children=models.wheel_parts(radius), position=(0, -travel * 0.6, 0))
 
 
 def _body_parts(tuning, with_collider):
-    _, _, _, _, _, _, body, _, _, colour = tuning
+    name, _, _, _, _, _, body, radius, _, colour = tuning
     w, h, l = body
-    shell = obj("Shell", [comp("MeshRenderer", {"mesh": 0, "color": colour})], scale=(w, h, l))
-    # The collider keeps its size in metres; the visual box is scaled on a child of its own. Pickups and
-    # course triggers read the tag of the collider that enters, so the body carries the vehicle's tag too.
+    # The collider keeps its size in metres; the visual parts are laid out in its frame by models.py.
+    # Pickups and course triggers read the tag of the collider that enters, so the body carries the
+    # vehicle's tag too.
     body_comps = [comp("BoxCollider", {"size": vec(w, h, l)})] if with_collider else []
-    cabin = obj("Cabin", [comp("MeshRenderer", {"mesh": 0, "color": "#9fc6e8"})],
-                position=(0, 0.15 + h * 0.5 + 0.22, -l * 0.08), scale=(w * 0.82, 0.44, l * 0.45))
-    return [obj("Body", body_comps, [shell], position=(0, 0.15, 0), tag="Player" if with_collider else None),
-            cabin]
+    parts = models.body_parts(name, body, colour, _wheel_sites(body, radius), radius)
+    return [obj("Body", body_comps, parts, position=(0, 0.15, 0), tag="Player" if with_collider else None)]
 
 
 def _roof(body):
@@ -195,6 +205,7 @@ def vehicle_template(index):
     tuning = TUNINGS[index]
     name, mass, engine, top, grip, drive, body, radius, travel, _ = tuning
     meter, push, balance, ground_drag = HANDLING[index]
+    corner, braking, roll = DRIVING[index]
     root_name = "Vehicle%d" % index
 
     def path(*parts):
@@ -210,16 +221,16 @@ def vehicle_template(index):
     # The models are not children of the colliders: they take the colliders' world poses every frame,
     # spin and steer included. They start where the wheels hang, so the first frame looks right.
     sites = {n: (x, z) for n, x, z in _wheel_sites(body, radius)}
-    models = [obj(model, children=_tyre(radius),
-                  position=(sites[collider][0], -0.1 - travel * 0.6, sites[collider][1]))
-              for model, collider in WHEEL_MODELS]
+    wheel_objects = [obj(model, children=models.wheel_parts(radius),
+                         position=(sites[collider][0], -0.1 - travel * 0.6, sites[collider][1]))
+                     for model, collider in WHEEL_MODELS]
     # WheelRotate puts its own object back where it was created whenever it is enabled again, so it sits
     # on this still holder, not on the vehicle (which a pause hides and shows again).
     rotate = {"wheelFL": path("WheelFL"), "wheelFR": path("WheelFR"),
               "wheelBL": path("WheelRL"), "wheelBR": path("WheelRR")}
     for (model, _), key in zip(WHEEL_MODELS, ("wheelFLTrans", "wheelFRTrans", "wheelBLTrans", "wheelBRTrans")):
         rotate[key] = path("Wheels", model)
-    wheel_models = obj("Wheels", [comp("WheelRotate", rotate), comp("WheelAssignerEditor")], models)
+    wheel_models = obj("Wheels", [comp("WheelRotate", rotate), comp("WheelAssignerEditor")], wheel_objects)
 
     fx = obj("CheckPointFX", [comp("ParticleSystem", {
         "duration": 0.6, "loop": False, "playOnAwake": False, "startLifetime": 0.6, "startSpeed": 4,
@@ -237,10 +248,10 @@ def vehicle_template(index):
             comp("Rigidbody", {"mass": mass, "angularDrag": ground_drag, "centerOfMass": vec(0, -0.35, 0)}),
             comp("VehicleController", {
                 "engineForce": engine, "maxSpeed": top, "maxReverseSpeed": 12,
-                "maxSteerAngle": 34, "highSpeedSteerAngle": 9,
-                "brakeForce": mass * 10, "handbrakeForce": mass * 7, "tyreGrip": grip, "drive": DRIVE[drive],
-                "suspensionStiffness": 22 if travel < 0.3 else 18, "suspensionDamping": 4.4,
-                "suspensionRelaxation": 2.3, "downforce": 50}),
+                "maxSteerAngle": 34, "highSpeedSteerAngle": 9, "cornerGrip": corner,
+                "brakeForce": round(mass * 9.81 * braking), "handbrakeForce": mass * 7, "tyreGrip": grip,
+                "drive": DRIVE[drive], "suspensionStiffness": 22 if travel < 0.3 else 18, "suspensionDamping": 4.4,
+                "suspensionRelaxation": 2.3, "bodyRoll": roll, "downforce": 50}),
             comp("CarController", {"checkPointPS": path("CheckPointFX")}),
             comp("PlayerCar", {"isplayercar": True}),
             comp("VehicleNitro1", {
@@ -262,9 +273,10 @@ def vehicle_template(index):
                                          "weaponControllerBullets": path("Gun", "Barrel"), "doPickUP": True}),
             comp("PlayerCarAdvanceFeatures", {"starterEffectsToEnable": path("Effects", "Starter"),
                                               "boosterEffectToEnable": path("Effects", "Booster")}),
+            sounds.vehicle_sounds(name, path("Sounds")),
         ],
         _body_parts(tuning, True) + wheels + [wheel_models, fx, _effects(body, push)]
-        + _weapons(body, roof) + [listeners],
+        + _weapons(body, roof) + [listeners, sounds.sound_sources(name)],
         position=PARKED, tag="Player")
     return document([root])
 

@@ -1,0 +1,23 @@
+#pragma once
+// The desktop's keys for a level in play: Esc pauses and resumes (the pause button's and the resume
+// button's operations), C cycles the gameplay camera (the CAM button's). They act only while their
+// button could be pressed: Esc while the gameplay or pause panel shows, C while the gameplay panel does.
+
+#include "engine/input/KeyCode.h"
+#include "engine/object/Behaviour.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace game {
+
+class GameplayKeys : public engine::Behaviour {
+  public:
+    engine::KeyCode pauseKey = engine::KeyCode::Escape;
+    engine::KeyCode cameraKey = engine::KeyCode::C;
+
+    static void reflect(engine::TypeBuilder<GameplayKeys>& b);
+
+  protected:
+    void update() override;
+};
+
+}  // namespace game
