@@ -118,15 +118,28 @@ public:
     }
 
     void deliverLater(std::shared_ptr<AdObject> ad, std::vector<ShowStep> steps, Reward reward, bool anotherThread) {
-        thread_.at(now(), [ad = std::move(ad), steps = std::move(steps), reward, anotherThread] {
-            auto run = [&] {
+        thread_.at(now(), [this, ad = std::move(ad), steps = std::move(steps), reward, anotherThread] {
+            auto run = [ad, steps, reward] {
                 for (ShowStep step : steps) ad->deliver(step, reward);
             };
             if (!anotherThread) return run();
-            std::thread other(run);
-            other.join();
+            // A stray thread of the SDK's, running beside the game's frames.
+            std::lock_guard lock(mutex_);
+            strays_.emplace_back(run);
         });
     }
+
+    // Waits for the stray threads to finish.
+    void settle() {
+        std::vector<std::thread> strays;
+        {
+            std::lock_guard lock(mutex_);
+            strays.swap(strays_);
+        }
+        for (std::thread& t : strays) t.join();
+    }
+
+    ~Core() { settle(); }
 
     void failLater(std::function<void()> raise) { thread_.at(now(), std::move(raise)); }
 
@@ -226,6 +239,7 @@ private:
     std::map<std::string, std::string> throwNext_;
     std::vector<BannerState> banners_;
     std::optional<std::pair<std::vector<ShowStep>, bool>> script_;
+    std::vector<std::thread> strays_;
     RequestConfiguration configuration_;
     bool initialized_ = false;
     bool pauseOnBackground_ = false;
@@ -571,6 +585,7 @@ void TestHooks::scriptNextShow(std::vector<ShowStep> steps, bool anotherThread) 
     core()->setScript(std::move(steps), anotherThread);
 }
 void TestHooks::holdLoads(bool hold) { core()->setHold(hold); }
+void TestHooks::settle() { core()->settle(); }
 void TestHooks::throwNext(const std::string& call, const std::string& message) { core()->setThrow(call, message); }
 void TestHooks::setFill(double fillRate) { core()->setFill(fillRate); }
 

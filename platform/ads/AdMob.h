@@ -250,8 +250,10 @@ enum class ShowStep { Opening, EarnedReward, Closed, FailedToShow };
 class TestHooks {
 public:
     // The next full-screen show delivers these events instead of the screen's own; with anotherThread
-    // they come from a thread that is neither the SDK's nor the main one.
+    // they come from a thread that is neither the SDK's nor the main one and runs beside the frames.
     static void scriptNextShow(std::vector<ShowStep> steps, bool anotherThread = false);
+    // Waits until the events sent from such other threads have been raised (then one frame drains them).
+    static void settle();
     // Loads (ads and the initialisation) never complete while held.
     static void holdLoads(bool hold);
     // The next call of that name throws std::runtime_error with the message: "BannerView.Create",

@@ -104,7 +104,7 @@ public:
 
     void deliver(const std::string& placement, std::vector<ShowStep> steps, bool anotherThread) {
         thread_.at(now(), [this, placement, steps = std::move(steps), anotherThread] {
-            auto run = [&] {
+            auto run = [this, placement, steps] {
                 for (const ShowStep& s : steps) {
                     switch (s.kind) {
                     case ShowStep::Start: notify([&](Listener& l) { l.OnUnityAdsDidStart(placement); }); break;
@@ -118,10 +118,21 @@ public:
                 }
             };
             if (!anotherThread) return run();
-            std::thread other(run);
-            other.join();
+            std::lock_guard lock(mutex_);  // a stray thread of the SDK's, running beside the game's frames
+            strays_.emplace_back(run);
         });
     }
+
+    void settle() {
+        std::vector<std::thread> strays;
+        {
+            std::lock_guard lock(mutex_);
+            strays.swap(strays_);
+        }
+        for (std::thread& t : strays) t.join();
+    }
+
+    ~Core() { settle(); }
 
     void show(const std::string& name) {
         std::string kind;
@@ -192,6 +203,7 @@ public:
     std::vector<std::shared_ptr<Listener>> listeners_;
     std::map<std::string, std::string> throwNext_;
     std::optional<std::pair<std::vector<ShowStep>, bool>> script_;
+    std::vector<std::thread> strays_;
     BannerState banner_;
     std::string gameId_;
     bool testMode_ = false;
@@ -289,6 +301,8 @@ void TestHooks::throwNext(const std::string& call, const std::string& message) {
     std::lock_guard lock(c.mutex_);
     c.throwNext_[call] = message;
 }
+
+void TestHooks::settle() { core().settle(); }
 
 void TestHooks::raiseFinish(const std::string& placementId, ShowResult result, bool anotherThread) {
     core().deliver(placementId, {{ShowStep::Finish, result}}, anotherThread);

@@ -59,6 +59,8 @@ public:
     // The next show delivers these notifications (for its placement) instead of the screen's own; with
     // anotherThread they come from a thread that is neither the SDK's nor the main one.
     static void scriptNextShow(std::vector<ShowStep> steps, bool anotherThread = false);
+    // Waits until the notifications sent from such other threads have been made (then one frame drains them).
+    static void settle();
     // Placement loads and the initialisation never complete while held.
     static void holdLoads(bool hold);
     // The next call of that name throws std::runtime_error with the message: "Initialize", "AddListener",

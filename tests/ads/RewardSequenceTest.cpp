@@ -63,6 +63,9 @@ TEST_P(SequenceTest, PaysExactlyOnce) {
     ASSERT_TRUE(AdScreen::busy());
     Data_Container::currentRewardedAdId = 9;  // another trigger meanwhile must not change what is paid
     step(0.2);
+    admob::TestHooks::settle();  // what other threads sent has arrived; the next frame drains it
+    un::TestHooks::settle();
+    step(0.05);
     if (payouts) {
         EXPECT_EQ(coins(), 1000) << "identifier 9999 pays once";
     } else {
@@ -117,6 +120,8 @@ TEST_F(ShowGuardTest, ARewardedHandlerAttachedAgainStillPaysOnce) {
     dispatcher->ShowRewardedAd();
     admob::TestHooks::raise(ad, admob::ShowStep::EarnedReward, true);
     step(5.2);
+    admob::TestHooks::settle();
+    step(0.05);
     EXPECT_EQ(coins(), 500);
     EXPECT_EQ(Data_Container::rewardsPaid.get(), 1);
 }
