@@ -46,6 +46,18 @@ int main(int argc, char** argv) {
             engine::Log::info("no window: running headless");
         }
         if (!desktop->screenshot.empty()) engine::Log::warning("--screenshot needs the window: no picture is written");
+        // Without a window the game shows itself being played: a level with the autopilot, or the whole
+        // game through its menus.
+        app::RunOptions fallback = *options;
+        if (fallback.scene.empty()) {
+            if (fallback.level >= 0 && fallback.vehicle >= 0) {
+                fallback.autopilot = true;
+            } else {
+                fallback.playThrough = true;
+                fallback.level = fallback.vehicle = -1;
+            }
+        }
+        return app::runHeadless(fallback);
     }
     return app::runHeadless(*options);
 }

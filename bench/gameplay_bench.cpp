@@ -158,7 +158,7 @@ void autopilotLevel(benchmark::State& state, int level) {
         return;
     }
     const std::string command = bin.string() + " --headless --level " + std::to_string(level) +
-                                " --vehicle 0 --autopilot --content " + contentDir().string() + " 2>&1";
+                                " --vehicle 0 --autopilot --data-dir :memory: --content " + contentDir().string() + " 2>&1";
     double factor = 0, gameSeconds = 0;
     for (auto _ : state) {
         FILE* pipe = popen(command.c_str(), "r");

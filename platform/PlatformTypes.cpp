@@ -7,6 +7,7 @@
 #include "platform/camera/LookAtConstraint.h"
 #include "platform/filters/ScreenFilters.h"
 #include "platform/haptics/Haptics.h"
+#include "platform/rewards/DailyRewards.h"
 #include "platform/vehicle/CameraController.h"
 #include "platform/vehicle/RigidbodyPause.h"
 #include "platform/vehicle/VehicleController.h"
@@ -33,6 +34,7 @@ void registerPlatformTypes() {
         r.add<WeaponProjectile>("WeaponProjectile");
         r.add<WeaponAim>("WeaponAim");
         r.add<Explosion>("Explosion");
+        r.add<DailyRewards>("DailyRewards");
     });
 }
 

@@ -30,6 +30,7 @@ struct DesktopOptions {
     bool vsync = true;
     int frameCap = 60;  // frames a second at most; 0 leaves it to vsync or nothing
     int quality = 1;    // 0 low (no multisampling), 1 medium (2x), 2 high (4x)
+    bool qualityGiven = false;  // --quality wins over the stored choice, for this run only
     bool instancing = true;
     std::vector<ScriptedKey> keys;
 };

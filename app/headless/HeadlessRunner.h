@@ -5,6 +5,7 @@
 #include "app/headless/Options.h"
 
 namespace engine {
+class Engine;
 class Scene;
 class SceneManager;
 }  // namespace engine
@@ -12,6 +13,10 @@ class SceneManager;
 namespace app {
 // The first scene of a run: a content scene by name, a .json file by path, else build index 0.
 engine::Scene* openFirstScene(engine::SceneManager& scenes, const std::string& scene);
+
+// What every run does with a new engine: the platform, a line saying where progress is kept, and the
+// stored quality choice.
+void startEngine(engine::Engine& engine, const RunOptions& options);
 
 // 0 after the last frame; 2 when the first scene cannot be loaded (the reason is logged).
 [[nodiscard]] int runHeadless(const RunOptions& options);

@@ -94,6 +94,16 @@ Stored readStore(const std::filesystem::path& dir) {
             store.getInt(game::GameConstants::unlockedLevelsCountBegMul, 1), store.getInt("GameEarnings", 0)};
 }
 
+// The saved progress of a player who owns what a run needs: a run with a locked level or an unbought vehicle
+// is a trial that saves nothing.
+void ownProgress(const std::filesystem::path& dir, int unlockedLevels, int vehicle) {
+    engine::SettingsStore store;
+    ASSERT_TRUE(store.open(dir));
+    store.setInt(game::GameConstants::unlockedLevelsCountBegMul, unlockedLevels);
+    store.setInt("Vehicle" + std::to_string(vehicle), 1);
+    ASSERT_TRUE(store.commit());
+}
+
 std::string autopilot(int level, int vehicle, const std::filesystem::path& dir,
                       const std::string& extra = "") {
     return "--headless --level " + std::to_string(level) + " --vehicle " + std::to_string(vehicle) +
@@ -108,6 +118,7 @@ class EveryLevel : public ::testing::TestWithParam<int> {};
 TEST_P(EveryLevel, IsDrivenToItsCompletionPanel) {
     const int vehicle = GetParam();
     TempDir dir("vehicle" + std::to_string(vehicle));
+    ownProgress(dir.path(), 1, vehicle);
     int coins = kFreshCoins, earnings = 0;
     for (int level = 0; level < kLevels; ++level) {
         const GameRun run = runGame(autopilot(level, vehicle, dir.path()));
@@ -156,6 +167,7 @@ TEST(AutopilotRun, OnAPhoneDrivesWithTheOnScreenButtons) {
     for (int level : {2, 7}) {
         SCOPED_TRACE("level " + std::to_string(level));
         TempDir dir("phone" + std::to_string(level));
+        ownProgress(dir.path(), level + 1, 3);
         const GameRun run = runGame(autopilot(level, 3, dir.path(), " --platform android"));
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(
