@@ -4,6 +4,7 @@ daily prize of the daily-rewards service, the first-run prompt and overlays, the
 question before quitting. The launch scene's loading screen leads here.
 """
 
+import ads
 from courses import LEVELS
 from docs import MIDDLE_LEFT, button, call, comp, document, image, label, obj, rect, stretch, text
 from vehicles import COUNT as VEHICLES, TUNINGS, display_model
@@ -80,7 +81,9 @@ def main_panel():
                 [label("Caption", "COINS", "left", (50, 0), (100, 64), 20, "#ffd23f"),
                  label("Coins", "0", "right", (-90, 0), (180, 64), 32, "#ffd23f")])
     title = label("Title", "STUNTS", "top-left", (240, -70), (420, 100), 72, "#ffd23f")
-    return obj("Main", [stretch()], [title, coins] + items + [hint("Tutorial", "TAP PLAY TO START", (-130, 180))])
+    store = button("FreeCoins", "FREE COINS", "top-right", (-170, -130), (300, 60), [m("OpenStore")],
+                   color="#7b3fe4", font=24)
+    return obj("Main", [stretch()], [title, coins, store] + items + [hint("Tutorial", "TAP PLAY TO START", (-130, 180))])
 
 
 def mode_panel():
@@ -100,6 +103,13 @@ def bar(name, caption, y):
     return obj(name, [rect("top-left", (280, y), (300, 26)), image("#202020c0", raycast=False)], [
         label("Caption", caption, "left", (-60, 0), (100, 26), 20, alignment=MIDDLE_LEFT),
         obj("Fill", [stretch(2), image("#36c5f0", raycast=False, type=3, fillMethod=0, fillAmount=0)])])
+
+
+def store_button():
+    """Opens the video store by itself, without the menu (WatchVideoStoreButtonClick)."""
+    b = button("FreeCoins", "FREE COINS", "top-right", (-130, -120), (220, 56), color="#7b3fe4", font=22)
+    b["components"].append(comp("WatchVideoStoreButtonClick"))
+    return b
 
 
 def showroom_panel():
@@ -142,6 +152,7 @@ def showroom_panel():
                                                                         component="VehicleSelection")],
                color="#3a3a3a", font=24),
         hint("Tutorial", "BUY OR SELECT A CAR", (0, -170)),
+        store_button(),
         cash,
     ]
     return obj("Showroom", [stretch(), comp("VehicleSelection", fields)], items, active=False)
@@ -322,5 +333,6 @@ def menu_scene():
         main_panel(), mode_panel(), showroom_panel(),
         level_panel("Levels", "CHOOSE A LEVEL", C + "/Mode"),
         level_panel("KidsLevels", "KIDS: CHOOSE A LEVEL", C + "/Mode", kids=True),
-        settings_panel(), achievements_panel(), daily_panel(), blocker, tap, privacy_panel(), exit_panel(), loading])
+        settings_panel(), achievements_panel(), daily_panel(), blocker, tap, privacy_panel(), exit_panel(),
+        ads.store_panel(C), loading])
     return document([obj(MENU, [comp(MENU, menu_fields())]), camera, light, stage(), canvas])
