@@ -91,6 +91,17 @@ void Data_Container::PayReward(int rewardId) {
     case 9999: Coins(Coins() + 1000); break;
     default: break;
     }
+    const auto listeners = rewardListeners_;  // a listener may remove itself
+    for (const auto& [id, listener] : listeners) listener(rewardId);
+}
+
+int Data_Container::addRewardListener(std::function<void(int)> listener) {
+    rewardListeners_.emplace_back(nextListener_, std::move(listener));
+    return nextListener_++;
+}
+
+void Data_Container::removeRewardListener(int id) {
+    std::erase_if(rewardListeners_, [id](const auto& l) { return l.first == id; });
 }
 
 void Data_Container::DailyRewardCallBack(int day, int reward) {

@@ -2,6 +2,10 @@
 // The coin ledger: the balance with its change event, and the payouts of rewarded videos by the reward
 // identifier their requester recorded. Process-wide; survives scene loads.
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "core/Singleton.h"
 #include "engine/frame/Statics.h"
 #include "engine/object/Ref.h"
@@ -31,6 +35,11 @@ public:
     // Pays the reward of an identifier; the adapters pass the one recorded when their ad began.
     void PayReward(int rewardId);
 
+    // Behaviours that pay something of their own beside the table (the showroom's video unlock) hear
+    // every payout with its identifier, after the table's reward.
+    int addRewardListener(std::function<void(int rewardId)> listener);
+    void removeRewardListener(int id);
+
     static void DailyRewardCallBack(int day, int reward);
     static void TimeRewardCallBack(int index);
     static void OnAchievementCallBack(int achievementId);
@@ -43,6 +52,8 @@ protected:
 private:
     // The doubled level reward is paid once per level completion, however many videos claim it.
     bool doubleRewardOpen_ = false;
+    std::vector<std::pair<int, std::function<void(int)>>> rewardListeners_;
+    int nextListener_ = 1;
 };
 
 }  // namespace game

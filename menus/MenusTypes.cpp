@@ -8,6 +8,7 @@
 #include "menus/Settings.h"
 #include "menus/VehicleSelection.h"
 #include "menus/WatchVideoStore.h"
+#include "menus/WatchVideoUnlock.h"
 
 namespace game {
 
@@ -24,6 +25,7 @@ void registerMenusTypes() {
     r.add<WatchVideoStoreButtonClick>("WatchVideoStoreButtonClick");
     r.add<CoinsUpdater>("CoinsUpdater");
     r.add<UpdateCoinsScript>("UpdateCoinsScript");
+    r.add<WatchVideoUnlock>("WatchVideoUnlock");
 }
 
 }  // namespace game

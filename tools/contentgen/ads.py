@@ -20,6 +20,8 @@ NEXT_LEVEL = 8
 STORE_SLOT = 0
 PLUS_500 = 6
 PLUS_1000 = 9999
+# The ledger's table pays nothing for 4; the showroom's WatchVideoUnlock hears the payout and unlocks the car.
+VEHICLE_UNLOCK = 4
 
 # The store's slots: (videos, coins, reward identifier its button passes). Only slot 0 counts videos (the
 # ledger hands identifier 0 back to the store); the others pay their identifier's reward at once.

@@ -105,6 +105,12 @@ def bar(name, caption, y):
         obj("Fill", [stretch(2), image("#36c5f0", raycast=False, type=3, fillMethod=0, fillAmount=0)])])
 
 
+def video_unlock():
+    """Rides on the buy button (shown with it, for a car not bought): a rewarded video unlocks the car."""
+    return button("Video", "FREE WITH A VIDEO", "center", (0, 90), (340, 60),
+                  [call(C + "/Showroom", "WatchVideo", component="WatchVideoUnlock")], color="#7b3fe4", font=22)
+
+
 def store_button():
     """Opens the video store by itself, without the menu (WatchVideoStoreButtonClick)."""
     b = button("FreeCoins", "FREE COINS", "top-right", (-130, -120), (220, 56), color="#7b3fe4", font=22)
@@ -144,7 +150,7 @@ def showroom_panel():
                                                              component="VehicleSelection")], font=56),
         button("Buy", "BUY : 0", "bottom", (0, 70), (340, 90), [call(C + "/Showroom", "BuyVehicle",
                                                                    component="VehicleSelection")],
-               color="#f0a020", font=30),
+               color="#f0a020", font=30, children=[video_unlock()]),
         button("Select", "SELECT", "bottom", (0, 70), (340, 90), [call(C + "/Showroom", "Continue",
                                                                      component="VehicleSelection")],
                color="#2e9d4a", font=34, active=False),
@@ -155,7 +161,8 @@ def showroom_panel():
         store_button(),
         cash,
     ]
-    return obj("Showroom", [stretch(), comp("VehicleSelection", fields)], items, active=False)
+    unlock = comp("WatchVideoUnlock", {"rewardedAdId": ads.VEHICLE_UNLOCK, "showroom": C + "/Showroom"})
+    return obj("Showroom", [stretch(), comp("VehicleSelection", fields), unlock], items, active=False)
 
 
 def level_panel(name, title, mode_panel_path, kids=False):
