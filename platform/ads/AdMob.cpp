@@ -26,7 +26,7 @@ public:
     explicit Core(engine::Engine& engine)
         : engine_(engine),
           presenter_(engine.service<AdPresenter>()),
-          settings_(AdNetworkSettings::load(engine.application().persistentDataPath())),
+          settings_(AdNetworkSettings::load(engine.options().dataDir)),
           rng_(settings_.admob.seed) {
         // After the presenter's hook: what the screen finished this frame is delivered in the same frame.
         engine.addFrameHook(engine::FramePhase::Input, [this] { thread_.advance(engine_.time().unscaledTime); });

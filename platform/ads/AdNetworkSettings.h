@@ -1,8 +1,8 @@
 #pragma once
 // How the two simulated ad networks behave: latencies, fill, failure texts, reward, show length. Read
-// from "ad_networks.json" in the persistent data directory when an SDK starts, so that tests and players
-// can shape them; a missing file gives these defaults, a bad value is logged with file, key and value and
-// keeps its default.
+// from "ad_networks.json" in the game's data directory (the engine's dataDir, where the progress is kept)
+// when an SDK starts, so that tests and players can shape them; a run without a data directory, a missing
+// file give these defaults; a bad value is logged with file, key and value and keeps its default.
 //
 //   { "admob":    { "initSeconds": 0.5, "loadSeconds": 1.5, "fillRate": 1, "rewardAmount": 10 },
 //     "unetwork": { "fillRate": 0.5, "failureMessage": "No fill" } }

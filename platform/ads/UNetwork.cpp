@@ -22,7 +22,7 @@ public:
     explicit Core(engine::Engine& engine)
         : engine_(engine),
           presenter_(engine.service<AdPresenter>()),
-          settings_(AdNetworkSettings::load(engine.application().persistentDataPath())),
+          settings_(AdNetworkSettings::load(engine.options().dataDir)),
           rng_(settings_.unetwork.seed),
           fill_(settings_.unetwork.fillRate) {
         for (const auto& [name, kind] : settings_.unetworkPlacements) placements_[name] = Placement{kind};

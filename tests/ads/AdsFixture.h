@@ -30,23 +30,34 @@ inline const char* kDefaultSettings = R"({
   "unetwork": {"initSeconds": 0.5, "loadSeconds": 1.0, "fillRate": 1, "showSeconds": 5}
 })";
 
+// A data directory of the test's own, made before the engine that keeps its progress there.
+inline std::filesystem::path freshDataDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    auto dir = std::filesystem::temp_directory_path() / ("stunts-ads-" + std::to_string(::getpid()) + "-" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+inline engine::EngineOptions optionsIn(const std::filesystem::path& dir) {
+    engine::EngineOptions o;
+    o.dataDir = dir;
+    return o;
+}
+
 class AdsFixture : public ::testing::Test {
 protected:
     AdsFixture() {
         game::registerGameTypes();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("stunts-ads-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        engine.application().setPersistentDataPath(dir_);
         engine::Log::setConsole(false);
         engine::Log::setCapture(true);
         engine::Log::clearCaptured();
     }
-    ~AdsFixture() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    ~AdsFixture() override = default;
 
     // Before the first SDK call of the test.
     void writeSettings(const std::string& json) {
@@ -101,14 +112,22 @@ protected:
     platform::AdPresenter& screen() { return engine.service<platform::AdPresenter>(); }
     [[nodiscard]] int coins() const { return engine::PlayerPrefs::getInt("Coins", 0); }
 
-    engine::Engine engine;
+    struct DirGuard {
+        std::filesystem::path path;
+        ~DirGuard() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    DirGuard dirGuard_{freshDataDir()};  // before the engine: it outlives it
+    const std::filesystem::path& dir_ = dirGuard_.path;
+    engine::Engine engine{optionsIn(dir_)};
     game::Data_Container* ledger = nullptr;
     game::ShowAdsController* dispatcher = nullptr;
     game::AdmobAdsController* admob = nullptr;
     game::UNetworkAdsController* unetwork = nullptr;
 
 private:
-    std::filesystem::path dir_;
     bool settingsWritten_ = false;
 };
 

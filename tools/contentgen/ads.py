@@ -46,9 +46,11 @@ def process_wide():
 
 
 def ad_loading_overlay():
-    """Covers a panel for 0.3 s of real time the first time it shows, while its ad is asked for."""
-    return obj("AdLoading", [stretch(), image("#000000c0"), comp("DestroyAdsLoadPannel")],
-               [label("Text", "AD LOADING...", size=(600, 80), font=36)])
+    """A badge at the foot of a panel for 0.3 s of real time the first time it shows, while the videos it
+    offers are asked for; it takes no touch and hides nothing of the panel."""
+    return obj("AdLoading", [rect("bottom", (0, 34), (420, 52)), image("#000000c0", raycast=False),
+                             comp("DestroyAdsLoadPannel")],
+               [label("Text", "AD LOADING...", size=(420, 52), font=24)])
 
 
 def video_button(name, caption, at, size, reward, holder, color="#7b3fe4", font=24, active=True):
