@@ -28,6 +28,9 @@ struct RunOptions {
     engine::Platform platform = engine::Platform::Desktop;  // a phone drives with the on-screen buttons
     // The play-through: from the launch scene through the menus into every level in turn (PlayThrough.h).
     bool playThrough = false;
+    // Set by the program, not a switch: once the run is over and its settings are saved, end the process
+    // without taking the scenes apart (see finishRun).
+    bool exitWhenDone = false;
 };
 
 inline constexpr const char* kMemoryDataDir = ":memory:";
