@@ -247,3 +247,11 @@ TEST_F(AdmobTest, ACreateOrLoadThatThrowsIsLoggedAndClearsItsFlag) {
         step(1.1);
     }
 }
+
+TEST(RewardAmountTextTest, DefaultDecimalForm) {
+    EXPECT_EQ(rewardAmountText(10), "10");
+    EXPECT_EQ(rewardAmountText(2.5), "2.5");
+    EXPECT_EQ(rewardAmountText(0.1), "0.1");
+    EXPECT_EQ(rewardAmountText(-3), "-3");
+    EXPECT_EQ(rewardAmountText(1000000), "1000000");
+}
