@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "ads/AdsTypes.h"
 #include "camera/CameraTypes.h"
 #include "core/CoreTypes.h"
 #include "data/DataTypes.h"
@@ -23,6 +24,7 @@ void registerGameTypes() {
         registerPlayTypes();
         registerVehicleTypes();
         registerCameraTypes();
+        registerAdsTypes();
         registerMenusTypes();
         registerPropsTypes();
         registerServicesTypes();
