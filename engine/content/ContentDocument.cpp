@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <unordered_map>
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/Template.h"
@@ -17,16 +18,24 @@ namespace {
 using nlohmann::json;
 
 // Resolves paths and assets for the fields of one file, and keeps the first failure with where it happened.
+// Where it is (object path, component type, key) is held as views of strings that outlive the check, and
+// put into words only when something fails: a scene has thousands of objects and fields, and copying
+// every path and "Type.field" for a message that is almost never written was a fifth of building it.
 class LoadContext : public FieldContext {
 public:
     LoadContext(const std::string& file, const std::vector<std::unique_ptr<GameObject>>& roots)
         : file_(file), roots_(roots) {}
 
-    void at(std::string objectPath, std::string where = {}) {
-        objectPath_ = std::move(objectPath);
-        where_ = std::move(where);
+    // `where` and `field` name the place inside the object: "where.field" when both are given.
+    void at(std::string_view objectPath, std::string_view where = {}, std::string_view field = {}) {
+        objectPath_ = objectPath;
+        where_ = where;
+        field_ = field;
     }
-    void setWhere(std::string where) { where_ = std::move(where); }
+    void setWhere(std::string_view where) {
+        where_ = where;
+        field_ = {};
+    }
 
     GameObject* findObject(std::string_view path) override {
         while (!path.empty() && path.front() == '/') path.remove_prefix(1);
@@ -49,8 +58,12 @@ public:
     void fail(std::string message) override {
         if (failed()) return;  // the first problem is the one worth reading
         error_ = file_ + ": ";
-        if (!objectPath_.empty()) error_ += "object '" + objectPath_ + "': ";
-        if (!where_.empty()) error_ += where_ + ": ";
+        if (!objectPath_.empty()) error_.append("object '").append(objectPath_).append("': ");
+        if (!where_.empty()) {
+            error_.append(where_);
+            if (!field_.empty()) error_.append(".").append(field_);
+            error_ += ": ";
+        }
         error_ += message;
     }
 
@@ -60,8 +73,9 @@ public:
 private:
     const std::string& file_;
     const std::vector<std::unique_ptr<GameObject>>& roots_;
-    std::string objectPath_;
-    std::string where_;
+    std::string_view objectPath_;
+    std::string_view where_;
+    std::string_view field_;
     std::string error_;
 };
 
@@ -75,31 +89,33 @@ struct PendingFields {
 class Builder {
 public:
     Builder(const ContentDocument& doc, LoadContext& ctx, std::vector<PendingFields>& pending)
-        : doc_(doc), ctx_(ctx), pending_(pending) {}
+        : ctx_(ctx), pending_(pending) {
+        // The file's own list, resolved once (the caller checked that each name is a registered type).
+        for (const std::string& name : doc.types()) listed_.emplace(name, TypeRegistry::instance().find(name));
+    }
 
     // `index` is the place in the parent's list, to name an object whose own name cannot be read.
     std::unique_ptr<GameObject> makeObject(const json& desc, const std::string& parentPath, size_t index) {
-        const std::string place = parentPath.empty() ? "objects[" + std::to_string(index) + "]"
-                                                     : parentPath + "/children[" + std::to_string(index) + "]";
-        if (!desc.is_object()) {
-            ctx_.at(place);
-            ctx_.fail("expected an object, got " + detail::jsonKind(desc));
+        auto failAtPlace = [&](std::string_view where, std::string message) {
+            const std::string place = parentPath.empty() ? "objects[" + std::to_string(index) + "]"
+                                                         : parentPath + "/children[" + std::to_string(index) + "]";
+            ctx_.at(place, where);
+            ctx_.fail(std::move(message));
             return nullptr;
-        }
+        };
+        if (!desc.is_object()) return failAtPlace({}, "expected an object, got " + detail::jsonKind(desc));
         std::string name = "GameObject";
         if (auto it = desc.find("name"); it != desc.end()) {
-            if (!it->is_string()) {
-                ctx_.at(place, "name");
-                ctx_.fail("expected string, got " + detail::jsonKind(*it));
-                return nullptr;
-            }
-            name = it->get<std::string>();
+            if (!it->is_string()) return failAtPlace("name", "expected string, got " + detail::jsonKind(*it));
+            name = it->get_ref<const std::string&>();
         }
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         ctx_.at(path);
-        auto object = GameObject::createDetached(name);
+        auto object = GameObject::createDetached(std::move(name));
         Transform& t = object->transform();
-        for (const auto& [key, value] : desc.items()) {
+        for (auto it = desc.begin(); it != desc.end(); ++it) {
+            const std::string& key = it.key();
+            const json& value = it.value();
             ctx_.setWhere(key);
             if (key == "name" || key == "components" || key == "children") continue;
             if (key == "tag") {
@@ -153,15 +169,17 @@ private:
             if (!entry.is_object()) return ctx_.fail("a component should be an object, got " + detail::jsonKind(entry)), false;
             auto type = entry.find("type");
             if (type == entry.end() || !type->is_string()) return ctx_.fail("a component needs a \"type\" name"), false;
-            const std::string typeName = type->get<std::string>();
+            const std::string& typeName = type->get_ref<const std::string&>();
             const TypeInfo* info = resolveType(typeName);
             if (!info) return false;
             auto owned = TypeRegistry::instance().create(*info);
             Component& c = object.addComponent(std::move(owned));
             const json* fields = nullptr;
-            for (const auto& [key, value] : entry.items()) {
+            for (auto field = entry.begin(); field != entry.end(); ++field) {
+                const std::string& key = field.key();
+                const json& value = field.value();
                 if (key == "type") continue;
-                ctx_.at(path, typeName + "." + key);
+                ctx_.at(path, typeName, key);
                 if (key == "enabled") {
                     bool enabled = true;
                     if (!FieldCodec<bool>::load(enabled, value, ctx_)) return false;
@@ -181,29 +199,30 @@ private:
 
     const TypeInfo* resolveType(const std::string& name) {
         if (name == "Transform") return ctx_.fail("the Transform is written as position, rotation and scale"), nullptr;
-        const auto& listed = doc_.types();
-        if (std::find(listed.begin(), listed.end(), name) == listed.end()) {
+        const auto listed = listed_.find(name);
+        if (listed == listed_.end()) {
             return ctx_.fail("component type '" + name + "' is not listed in \"types\""), nullptr;
         }
-        const TypeInfo* info = TypeRegistry::instance().find(name);
+        const TypeInfo* info = listed->second;
         if (!info) return ctx_.fail("unknown component type '" + name + "'"), nullptr;
         if (!info->create) return ctx_.fail("'" + name + "' is not a component type content can create"), nullptr;
         return info;
     }
 
-    const ContentDocument& doc_;
     LoadContext& ctx_;
     std::vector<PendingFields>& pending_;
+    std::unordered_map<std::string_view, const TypeInfo*> listed_;
 };
 
 bool loadComponentFields(const PendingFields& p, LoadContext& ctx) {
     const std::string& typeName = p.type->name;
-    for (const auto& [name, value] : p.fields->items()) {
-        ctx.at(p.objectPath, typeName + "." + name);
+    for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
+        const std::string& name = it.key();
+        ctx.at(p.objectPath, typeName, name);
         const FieldInfo* field = p.type->findField(name);
         if (!field) return ctx.fail("unknown field"), false;
         try {
-            field->load(static_cast<Object*>(p.component), value, ctx);
+            field->load(static_cast<Object*>(p.component), it.value(), ctx);
         } catch (const std::exception& e) {
             ctx.fail(e.what());
         }
