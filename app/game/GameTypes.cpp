@@ -7,6 +7,7 @@
 #include "data/DataTypes.h"
 #include "menus/MenusTypes.h"
 #include "platform/PlatformTypes.h"
+#include "promo/PromoTypes.h"
 #include "play/PlayTypes.h"
 #include "vehicle/VehicleTypes.h"
 
@@ -22,6 +23,7 @@ void registerGameTypes() {
         registerVehicleTypes();
         registerCameraTypes();
         registerMenusTypes();
+        registerPromoTypes();
     });
 }
 

@@ -15,6 +15,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/net/HttpClient.h"
+#include "engine/formats/PictureDecoder.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/reflect/EngineTypes.h"
@@ -66,6 +67,7 @@ Engine::~Engine() {
     lifecycle_->flushDestroys();
     routines_->clear();
     http_.reset();
+    pictures_.reset();
     settings_->close();
     scenes_.reset();
     routines_.reset();
@@ -135,6 +137,11 @@ void Engine::frame(float unscaledDelta) {
 HttpClient& Engine::http() {
     if (!http_) http_ = std::make_unique<HttpClient>();
     return *http_;
+}
+
+PictureDecoder& Engine::pictures() {
+    if (!pictures_) pictures_ = std::make_unique<PictureDecoder>();
+    return *pictures_;
 }
 
 void Engine::quit() {

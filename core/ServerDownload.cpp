@@ -1,0 +1,67 @@
+#include "core/ServerDownload.h"
+
+#include "engine/formats/PictureDecoder.h"
+#include "engine/frame/Engine.h"
+#include "engine/net/Download.h"
+#include "engine/storage/PlayerPrefs.h"
+
+namespace game {
+namespace {
+
+engine::HttpOptions withCap(size_t cap) {
+    engine::HttpOptions options;
+    options.maxBodyBytes = cap;
+    return options;
+}
+
+}  // namespace
+
+std::string serverAddress(std::string_view address) {
+    const std::string_view token(kServerToken);
+    if (address.substr(0, token.size()) != token) return std::string(address);
+    std::string base = engine::PlayerPrefs::getString(kServerUrlKey, kDefaultServerUrl);
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + std::string(address.substr(token.size()));
+}
+
+engine::HttpOptions documentDownload() { return withCap(kDocumentBodyCap); }
+engine::HttpOptions pictureDownload() { return withCap(kPictureBodyCap); }
+
+std::shared_ptr<engine::HttpRequest> getDocument(std::string_view address) {
+    return engine::Engine::current().http().get(serverAddress(address), documentDownload());
+}
+
+std::string downloadError(const engine::HttpResult& result) {
+    if (!result.error.empty()) return result.error;
+    return "HTTP status " + std::to_string(result.httpCode);
+}
+
+engine::Routine<DownloadedPicture> decodePicture(std::string bytes, int maxSide) {
+    DownloadedPicture out;
+    auto job = engine::Engine::current().pictures().decode(bytes, maxSide);
+    out.bytes = std::move(bytes);
+    // Dropping the routine (its object gone) leaves a job nobody reads; it is cancelled unstarted.
+    struct CancelUnread {
+        std::shared_ptr<engine::DecodeJob> job;
+        ~CancelUnread() {
+            if (!job->isDone()) job->cancel();
+        }
+    } guard{job};
+    co_await engine::WaitUntil([job] { return job->isDone(); });
+    out.image = job->image();
+    if (!out.image) out.error = job->error();
+    co_return out;
+}
+
+engine::Routine<DownloadedPicture> downloadPicture(std::string address, int maxSide) {
+    auto request = engine::Engine::current().http().get(serverAddress(address), pictureDownload());
+    engine::HttpResult result = co_await engine::WaitForDownload(request);
+    if (result.status != engine::HttpStatus::Success) {
+        DownloadedPicture failed;
+        failed.error = downloadError(result);
+        co_return failed;
+    }
+    co_return co_await decodePicture(std::move(result.body), maxSide);
+}
+
+}  // namespace game
