@@ -38,17 +38,9 @@ std::string downloadError(const engine::HttpResult& result) {
 
 engine::Routine<DownloadedPicture> decodePicture(std::string bytes, int maxSide) {
     DownloadedPicture out;
-    auto job = engine::Engine::current().pictures().decode(bytes, maxSide);
+    std::shared_ptr<engine::DecodeJob> job = engine::Engine::current().pictures().decode(bytes, maxSide);
     out.bytes = std::move(bytes);
-    // Dropping the routine (its object gone) leaves a job nobody reads; it is cancelled unstarted.
-    struct CancelUnread {
-        std::shared_ptr<engine::DecodeJob> job;
-        ~CancelUnread() {
-            if (!job->isDone()) job->cancel();
-        }
-    } guard{job};
-    co_await engine::WaitUntil([job] { return job->isDone(); });
-    out.image = job->image();
+    out.image = co_await engine::WaitForDecode(job);
     if (!out.image) out.error = job->error();
     co_return out;
 }

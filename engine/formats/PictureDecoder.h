@@ -4,8 +4,7 @@
 // routine waits for it:
 //
 //   auto job = Engine::current().pictures().decode(std::move(bytes), 512);
-//   co_await WaitUntil([job] { return job->isDone(); });
-//   if (job->image()) ...
+//   std::shared_ptr<const Image> image = co_await WaitForDecode(job);
 
 #include <atomic>
 #include <condition_variable>
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "engine/formats/Png.h"
+#include "engine/frame/Routine.h"
 
 namespace engine {
 
@@ -65,5 +65,29 @@ private:
     bool stopping_ = false;
     std::thread worker_;
 };
+
+// Waits for a job inside a routine and yields its picture (nullptr: see the job's error()). A routine
+// stopped while it waits cancels a job that has not started.
+class DecodeAwaiter {
+public:
+    explicit DecodeAwaiter(std::shared_ptr<DecodeJob> job) : job_(std::move(job)) {}
+    DecodeAwaiter(DecodeAwaiter&&) = default;
+    ~DecodeAwaiter() {
+        if (job_ && !job_->isDone()) job_->cancel();
+    }
+
+    bool await_ready() const noexcept { return !job_ || job_->isDone(); }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) {
+        auto job = job_;
+        detail::suspendTask(detail::taskOf(h), h, detail::WaitKind::Until, 0, [job] { return job->isDone(); });
+    }
+    std::shared_ptr<const Image> await_resume() const { return job_ ? job_->image() : nullptr; }
+
+private:
+    std::shared_ptr<DecodeJob> job_;
+};
+
+[[nodiscard]] inline DecodeAwaiter WaitForDecode(std::shared_ptr<DecodeJob> job) { return DecodeAwaiter(std::move(job)); }
 
 }  // namespace engine
