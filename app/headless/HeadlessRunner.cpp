@@ -7,9 +7,11 @@
 #include "app/headless/Autopilot.h"
 #include "app/headless/LevelStart.h"
 #include "app/headless/PlayThrough.h"
+#include "core/ServerDownload.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/SettingsStore.h"
 #include "menus/Settings.h"
 
@@ -44,6 +46,10 @@ void startEngine(engine::Engine& engine, const RunOptions& options) {
                              "; it is kept in memory for this run only");
     }
     game::Settings::applyStoredQuality();
+    if (!options.serverUrl.empty()) {
+        engine::PlayerPrefs::setString(game::kServerUrlKey, options.serverUrl);
+        engine::Log::info("the maker's server is " + options.serverUrl);
+    }
 }
 
 namespace {
