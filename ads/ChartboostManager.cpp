@@ -38,8 +38,12 @@ void ChartboostManager::reflect(engine::TypeBuilder<ChartboostManager>& b) {
 void ChartboostManager::start() { startRoutine(ReadDataFromURL()); }
 
 engine::Routine<> ChartboostManager::ReadDataFromURL() {
-    if (!online()) co_return;
+    if (!online()) {
+        documentEnded_ = true;
+        co_return;
+    }
     engine::HttpResult result = co_await engine::WaitForDownload(getDocument(serverlink));
+    documentEnded_ = true;
     if (result.status != engine::HttpStatus::Success) {
         engine::Log::error(downloadError(result));
         co_return;

@@ -40,6 +40,9 @@ public:
     void GoToPlayStore();
     void CloseChartBoost();
 
+    // The document's download and the picture download it started (if any) have ended, however.
+    [[nodiscard]] bool downloadsEnded() const noexcept { return documentEnded_ && !imageDownloading_; }
+
 protected:
     void start() override;
 
@@ -49,6 +52,7 @@ private:
     void startImageDownload();
 
     bool imageDownloading_ = false;
+    bool documentEnded_ = false;
 };
 
 }  // namespace game

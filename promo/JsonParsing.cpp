@@ -55,9 +55,19 @@ void JsonParsing::reflect(engine::TypeBuilder<JsonParsing>& b) {
 
 void JsonParsing::start() {
     engine::Log::info("start from json parsing");
-    startRoutine(ReadDataFromURL());
-    startRoutine(ReadDataFromURLForNameAndDescription());
-    startRoutine(DownloadImages());
+    // Each counts itself out when it ends.
+    startRoutine([](JsonParsing* self) -> engine::Routine<> {
+        co_await self->ReadDataFromURL();
+        ++self->ended_;
+    }(this));
+    startRoutine([](JsonParsing* self) -> engine::Routine<> {
+        co_await self->ReadDataFromURLForNameAndDescription();
+        ++self->ended_;
+    }(this));
+    startRoutine([](JsonParsing* self) -> engine::Routine<> {
+        co_await self->DownloadImages();
+        ++self->ended_;
+    }(this));
 }
 
 engine::Routine<> JsonParsing::ReadDataFromURL() {

@@ -56,6 +56,8 @@ public:
     [[nodiscard]] const std::string& gameUrl(int game) const;
     // Game `index` (from 0) has its picture.
     [[nodiscard]] bool hasPicture(int index) const;
+    // The three downloads of the first frame have ended, however.
+    [[nodiscard]] bool downloadsEnded() const noexcept { return ended_ == 3; }
 
 protected:
     void start() override;
@@ -65,6 +67,8 @@ private:
     engine::Routine<> ReadDataFromURLForNameAndDescription();
     engine::Routine<> DownloadImages();
     void changeGame(int game);
+
+    int ended_ = 0;
 };
 
 }  // namespace game
