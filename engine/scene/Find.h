@@ -1,6 +1,7 @@
 #pragma once
 // Finding components by type in the open scenes (the kept scene included), in scene and hierarchy order.
 
+#include <string_view>
 #include <vector>
 
 #include "engine/frame/Engine.h"
@@ -32,5 +33,8 @@ template <class T>
     }
     return out;
 }
+
+// The first object of that name, active or not, in scene and hierarchy order; nullptr when none.
+[[nodiscard]] GameObject* findGameObject(std::string_view name);
 
 }  // namespace engine
