@@ -11,6 +11,10 @@ namespace {
 engine::HttpOptions withCap(size_t cap) {
     engine::HttpOptions options;
     options.maxBodyBytes = cap;
+    // Our own server's small files: five seconds without a byte a second is a dead transfer, and the
+    // pictures of a list come one after another.
+    options.lowSpeedTime = std::chrono::seconds(5);
+    options.totalTimeout = std::chrono::milliseconds(20'000);
     return options;
 }
 

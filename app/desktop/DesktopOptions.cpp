@@ -1,5 +1,10 @@
 #include "app/desktop/DesktopOptions.h"
 
+#include "engine/base/Log.h"
+
+#include <algorithm>
+#include <cstdlib>
+
 #include "app/CommandLine.h"
 
 namespace app::desktop {
@@ -94,7 +99,9 @@ std::optional<DesktopOptions> takeDesktopOptions(std::vector<std::string>& args,
             if (arg == "--frames") o.framesGiven = true;
             if (arg == "--dt") o.fixedFrameTime = true;
             rest.push_back(arg);
+            continue;
         }
+        if (std::find(o.given.begin(), o.given.end(), arg) == o.given.end()) o.given.push_back(arg);
     }
     if (!o.screenshot.empty() && !o.framesGiven) {
         error = "--screenshot needs --frames N: the picture is of the last frame";
@@ -115,6 +122,27 @@ std::string desktopUsage() {
            "  --keys SCRIPT      scripted keys by frame, e.g. w:0-120,space:60-90,c:100\n"
            "  --dt SECONDS       every frame advances the game by this much, however long it takes to draw\n"
            "  --no-instancing    one draw per object (to measure the instanced path)\n";
+}
+
+namespace {
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+}  // namespace
+
+bool displayAvailable() {
+    if (envSet("SDL_VIDEODRIVER")) return true;  // the user chose a driver: let SDL try it
+    return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
+}
+
+void reportWindowSwitchesIgnored(const DesktopOptions& desktop) {
+    if (!desktop.screenshot.empty()) engine::Log::warning("--screenshot needs the window: no picture is written");
+    std::string unused;
+    for (const std::string& given : desktop.given) {
+        if (given != "--screenshot") unused += (unused.empty() ? "" : ", ") + given;
+    }
+    if (!unused.empty()) engine::Log::warning(unused + ": for the window only, ignored headless");
 }
 
 }  // namespace app::desktop

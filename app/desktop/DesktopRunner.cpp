@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/desktop/DesktopFrontEnd.h"
+#include "app/desktop/DesktopNotifier.h"
 #include "app/desktop/Window.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
@@ -17,6 +18,7 @@
 #include "app/headless/LevelStart.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "platform/notifications/NotificationService.h"
 
 namespace app::desktop {
 namespace {
@@ -46,6 +48,11 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
     engine.application().setTargetFrameRate(desktop.frameCap);
     if (desktop.qualityGiven) engine.application().setQualityLevel(desktop.quality);
     DesktopFrontEnd frontEnd(window, engine, desktop);
+    // Installed for this run only: the worker thread ends with the run, not at process exit.
+    struct Presenter {
+        Presenter() { platform::NotificationService::setPresenter(std::make_shared<DesktopNotifier>("Stunts")); }
+        ~Presenter() { platform::NotificationService::setPresenter(nullptr); }
+    } presenter;
     if (!openFirstScene(options, engine)) {
         engine::Log::error("desktop run stopped: the first scene could not be loaded");
         return 2;

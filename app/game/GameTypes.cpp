@@ -9,6 +9,7 @@
 #include "platform/PlatformTypes.h"
 #include "promo/PromoTypes.h"
 #include "play/PlayTypes.h"
+#include "services/ServicesTypes.h"
 #include "vehicle/VehicleTypes.h"
 
 namespace game {
@@ -24,6 +25,7 @@ void registerGameTypes() {
         registerCameraTypes();
         registerMenusTypes();
         registerPromoTypes();
+        registerServicesTypes();
     });
 }
 

@@ -1,6 +1,7 @@
 #include "app/headless/HeadlessRunner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -37,14 +38,16 @@ engine::Scene* openFirstScene(engine::SceneManager& scenes, const std::string& s
 
 void startEngine(engine::Engine& engine, const RunOptions& options) {
     engine.application().setPlatform(options.platform);
+    using Persistence = engine::SettingsStore::Persistence;
+    const Persistence persistence = engine.settings().persistence();
     if (options.dataDir.empty()) {
         engine::Log::info("progress is kept in memory for this run only");
-    } else if (engine.settings().isOpen()) {
+    } else if (persistence == Persistence::Saving) {
         engine::Log::info("progress is kept in " + options.dataDir.string());
-    } else {
+    } else if (persistence == Persistence::InMemory) {
         engine::Log::warning("progress cannot be saved in " + options.dataDir.string() +
                              "; it is kept in memory for this run only");
-    }
+    }  // read-only or waiting for room: the store has said so once, with its reason
     game::Settings::applyStoredQuality();
     if (!options.serverUrl.empty()) {
         engine::PlayerPrefs::setString(game::kServerUrlKey, options.serverUrl);
@@ -79,10 +82,17 @@ int runFrames(const RunOptions& options) {
     std::snprintf(summary, sizeof summary, "headless run finished: %d frames, %.2f s of game time", frames,
                   engine.time().time);
     engine::Log::info(summary);
-    return 0;
+    return finishRun(options, engine, 0);
 }
 
 }  // namespace
+
+int finishRun(const RunOptions& options, engine::Engine& engine, int status) {
+    if (!options.exitWhenDone) return status;
+    engine.settings().close();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 int runHeadless(const RunOptions& options) {
     if (options.autopilot) return runAutopilot(options);

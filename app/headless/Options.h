@@ -30,6 +30,9 @@ struct RunOptions {
     std::string serverUrl;
     // The play-through: from the launch scene through the menus into every level in turn (PlayThrough.h).
     bool playThrough = false;
+    // Set by the program, not a switch: once the run is over and its settings are saved, end the process
+    // without taking the scenes apart (see finishRun).
+    bool exitWhenDone = false;
 };
 
 inline constexpr const char* kMemoryDataDir = ":memory:";
@@ -37,5 +40,10 @@ inline constexpr const char* kMemoryDataDir = ":memory:";
 // nullopt with `error` set on an unknown switch, a missing value or a value out of range.
 [[nodiscard]] std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
 [[nodiscard]] std::string usage();
+
+// How the run goes ahead, for saying which switches it leaves unused.
+enum class RunMode { Headless, Window, NoWindow };
+// Warns about --level and --vehicle when this run does not use them.
+void reportUnusedLevelSwitches(const RunOptions& options, RunMode mode);
 
 }  // namespace app

@@ -99,7 +99,8 @@ std::string jsonString(const std::string& text) {
 std::string malformedLike(const fs::path& file) {
     if (isPng(file)) {
         // A PNG signature and a header that claims a picture, then noise.
-        std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x40\x08\x06\0\0\0", 33);
+        static const char header[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x40\x08\x06\0\0\0";
+        std::string bytes(header, sizeof header - 1);
         for (int i = 0; i < 200; ++i) bytes += static_cast<char>((i * 37 + 11) & 0xff);
         return bytes;
     }

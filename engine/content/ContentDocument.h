@@ -16,9 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/formats/Json.h"
 #include "engine/object/GameObject.h"
 
 namespace engine {
+
+// Scene and template files are read with the caps of every other JSON reader.
+inline constexpr JsonLimits kContentLimits{};
 
 class ContentDocument {
 public:
@@ -43,6 +47,16 @@ private:
     std::string displayName_;
     std::vector<std::string> types_;
     nlohmann::json objects_;
+};
+
+// Parsed files kept for the whole process, so that the engines a process makes one after another (the
+// tests make hundreds) read and parse each file once. An entry is used again only while the file keeps
+// its size and modification time; a failure is not kept.
+class ContentCache {
+public:
+    [[nodiscard]] static std::shared_ptr<const ContentDocument> read(const std::filesystem::path& file,
+                                                                     const std::string& displayName,
+                                                                     std::string& error);
 };
 
 // The name a content file goes by in messages: its path from the content folder's parent

@@ -1,5 +1,7 @@
 #include "engine/scene/SceneManager.h"
 
+#include "engine/object/HierarchyVersion.h"
+
 #include <algorithm>
 #include <fstream>
 #include <optional>
@@ -8,6 +10,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/content/ContentDocument.h"
+#include "engine/formats/Json.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/Lifecycle.h"
 
@@ -56,6 +59,7 @@ SceneManager::~SceneManager() = default;
 
 Scene& SceneManager::createScene(std::string name, int buildIndex, std::string path) {
     scenes_.push_back(std::make_unique<Scene>(std::move(name), buildIndex, std::move(path)));
+    hierarchyChanged();
     if (!active_) active_ = scenes_.back().get();
     return *scenes_.back();
 }
@@ -108,6 +112,7 @@ void SceneManager::dontDestroyOnLoad(GameObject& object) {
     auto it = std::find_if(roots.begin(), roots.end(), [&](const auto& p) { return p.get() == &object; });
     if (it == roots.end()) return;
     kept.roots_.push_back(std::move(*it));
+    hierarchyChanged();
     roots.erase(it);
     object.setSceneRecursive(&kept);
 }
@@ -121,6 +126,7 @@ void SceneManager::closeScene(Scene& scene) {
     if (it == scenes_.end()) return;
     std::unique_ptr<Scene> owned = std::move(*it);
     scenes_.erase(it);
+    hierarchyChanged();
     if (active_ == &scene) active_ = scenes_.empty() ? nullptr : scenes_.front().get();
 }
 
@@ -147,16 +153,21 @@ const std::vector<std::string>& SceneManager::buildList() {
     if (buildListRead_) return buildList_;
     buildListRead_ = true;
     const std::filesystem::path file = assets_->contentPath("build.json");
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) return buildList_;  // content without a build list: scenes are loaded by name
     const std::string shown = contentDisplayName(assets_->contentDir(), "build.json");
-    try {
-        const auto doc = nlohmann::json::parse(in);
-        for (const auto& name : doc.at("scenes")) buildList_.push_back(name.get<std::string>());
-    } catch (const nlohmann::json::exception& e) {
-        buildList_.clear();
-        Log::error(shown + ": expected { \"scenes\": [names] }: " + e.what());
+    std::string text(kContentLimits.maxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    std::string why;
+    const auto doc = parseJsonTree(text, &why, kContentLimits);
+    std::vector<std::string> names;
+    const bool ok = doc && doc->is_object() && doc->contains("scenes") && json_detail::convert((*doc)["scenes"], names);
+    if (!ok) {
+        Log::error(shown + ": expected { \"scenes\": [names] }" + (why.empty() ? "" : ": " + why));
+        return buildList_;
     }
+    buildList_ = std::move(names);
     return buildList_;
 }
 

@@ -83,12 +83,10 @@ PrizeClaimedEvent::Connection PrizeClaimedEvent::connect(Listener listener) {
 
 void PrizeClaimedEvent::raise(int day) {
     const auto copy = listeners.get().list;
-    for (const auto& entry : copy) {
-        // A plain name, not a structured binding: clang 14 (the fuzz build) cannot capture those.
-        const auto id = entry.first;
+    for (const auto& [id, listener] : copy) {
         const auto& now = listeners.get().list;
-        const bool still = std::any_of(now.begin(), now.end(), [id](const auto& e) { return e.first == id; });
-        if (still) entry.second(day);
+        const bool still = std::any_of(now.begin(), now.end(), [key = id](const auto& e) { return e.first == key; });
+        if (still) listener(day);
     }
 }
 

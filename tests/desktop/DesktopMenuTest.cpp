@@ -130,8 +130,10 @@ TEST_F(DesktopMenu, TheMouseGoesFromTheMenuThroughTheShowroomIntoALevel) {
     ASSERT_TRUE(game.waitFor("scene loaded: Env1 (additive)", 60)) << game.output();
     EXPECT_EQ(game.output().find("error"), std::string::npos) << game.output();
 
+    // The game still holds its data directory: this store reads what it saved and writes nothing.
     engine::SettingsStore store;
-    ASSERT_TRUE(store.open(dir_.path() + "/data"));
+    EXPECT_FALSE(store.open(dir_.path() + "/data"));
+    ASSERT_EQ(store.persistence(), engine::SettingsStore::Persistence::ReadOnly);
     EXPECT_EQ(store.getInt("Vehicle1", 0), 1);
     EXPECT_EQ(store.getInt("CurrentVehicle", -1), 1);
     EXPECT_EQ(store.getInt("currentLevel", -1), 1);

@@ -103,8 +103,9 @@ TEST_P(HostileServerTest, EveryDownloadFailsCleanlyAndTheFramesKeepTheirPace) {
     server_.setFault("*", {kind});
     longestFrame_ = 0;
     Downloads d;
-    // Stalls and trickles end at the client's low-speed limit, 10 s without a byte a second.
-    ASSERT_TRUE(runUntil([&] { return d.ended(); }, 40)) << app::server::faultKindName(kind);
+    // Stalls and trickles end at the low-speed limit, 5 s without a byte a second; a list's five pictures
+    // come one after another.
+    ASSERT_TRUE(runUntil([&] { return d.ended(); }, 60)) << app::server::faultKindName(kind);
     runFor(0.3);  // anything decoded late has landed
 
     const std::vector<std::string> every = {"/ads/config.json", "/ads/housead.json", "/promo/links1.json",
