@@ -9,6 +9,7 @@
 #include "platform/PlatformTypes.h"
 #include "promo/PromoTypes.h"
 #include "play/PlayTypes.h"
+#include "props/PropsTypes.h"
 #include "services/ServicesTypes.h"
 #include "vehicle/VehicleTypes.h"
 
@@ -25,6 +26,7 @@ void registerGameTypes() {
         registerCameraTypes();
         registerMenusTypes();
         registerPromoTypes();
+        registerPropsTypes();
         registerServicesTypes();
     });
 }

@@ -34,6 +34,24 @@ template <class T>
     return out;
 }
 
+namespace detail {
+inline void collectWithTag(GameObject& o, std::string_view tag, std::vector<GameObject*>& out) {
+    if (!o.activeInHierarchy()) return;
+    if (o.compareTag(tag)) out.push_back(&o);
+    for (int i = 0; i < o.transform().childCount(); ++i) collectWithTag(o.transform().child(i).gameObject(), tag, out);
+}
+}  // namespace detail
+
+// The active objects carrying `tag`, in scene and hierarchy order.
+[[nodiscard]] inline std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) {
+    std::vector<GameObject*> out;
+    for (Scene* scene : Engine::current().scenes().allScenes()) {
+        if (!scene->isLoaded()) continue;
+        for (const auto& root : scene->roots()) detail::collectWithTag(*root, tag, out);
+    }
+    return out;
+}
+
 // The first object of that name, active or not, in scene and hierarchy order; nullptr when none.
 [[nodiscard]] GameObject* findGameObject(std::string_view name);
 
