@@ -38,7 +38,7 @@ void ChartboostManager::reflect(engine::TypeBuilder<ChartboostManager>& b) {
 void ChartboostManager::start() { startRoutine(ReadDataFromURL()); }
 
 engine::Routine<> ChartboostManager::ReadDataFromURL() {
-    if (!online()) {
+    if (!canDownload(serverlink)) {
         documentEnded_ = true;
         co_return;
     }
@@ -72,12 +72,16 @@ void ChartboostManager::startImageDownload() {
 }
 
 engine::Routine<> ChartboostManager::DownloadChartBoostImage() {
+    const std::string link = firstChartboostImageFlag ? ChartboostImageLink : ChartboostSecondImageLink;
     if (!online()) {
         engine::Log::info("internet is not available for images downloading");
         imageDownloading_ = false;
         co_return;
     }
-    const std::string link = firstChartboostImageFlag ? ChartboostImageLink : ChartboostSecondImageLink;
+    if (!canDownload(link)) {
+        imageDownloading_ = false;
+        co_return;
+    }
     DownloadedPicture picture = co_await downloadPicture(link, kPanelPictureMaxSide);
     imageDownloading_ = false;
     if (!picture.ok()) {

@@ -48,8 +48,7 @@ std::string ShowAdsFlag_ServerDownload::getUTCTime() {
 void ShowAdsFlag_ServerDownload::start() { startRoutine(ReadJsonDataForAdIds()); }
 
 engine::Routine<> ShowAdsFlag_ServerDownload::ReadJsonDataForAdIds() {
-    engine::Engine& e = engine::Engine::current();
-    if (e.application().internetReachability() == engine::Reachability::NotReachable) {
+    if (!canDownload(serverUrlForLinks)) {
         co_await engine::NextFrame();
         finished_ = true;
         co_return;

@@ -1,6 +1,9 @@
 #include "core/ServerDownload.h"
 
+#include "engine/base/Application.h"
+#include "engine/base/Log.h"
 #include "engine/formats/PictureDecoder.h"
+#include "engine/frame/Statics.h"
 #include "engine/frame/Engine.h"
 #include "engine/net/Download.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -23,9 +26,25 @@ engine::HttpOptions withCap(size_t cap) {
 std::string serverAddress(std::string_view address) {
     const std::string_view token(kServerToken);
     if (address.substr(0, token.size()) != token) return std::string(address);
-    std::string base = engine::PlayerPrefs::getString(kServerUrlKey, kDefaultServerUrl);
+    std::string base = engine::PlayerPrefs::getString(kServerUrlKey, "");
     while (!base.empty() && base.back() == '/') base.pop_back();
     return base + std::string(address.substr(token.size()));
+}
+
+bool canDownload(std::string_view address, bool checkReachability) {
+    engine::Engine& e = engine::Engine::current();
+    if (checkReachability && e.application().internetReachability() == engine::Reachability::NotReachable) {
+        return false;
+    }
+    if (address.substr(0, std::string_view(kServerToken).size()) != kServerToken) return true;
+    if (!engine::PlayerPrefs::getString(kServerUrlKey, "").empty()) return true;
+    static engine::Static<bool> said{false};
+    if (!said) {
+        said = true;
+        engine::Log::info(std::string("no maker's server is set (the setting \"") + kServerUrlKey +
+                          "\"): its ads and promotions are not downloaded in this run");
+    }
+    return false;
 }
 
 engine::HttpOptions documentDownload() { return withCap(kDocumentBodyCap); }

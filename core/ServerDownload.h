@@ -20,7 +20,6 @@ struct Image;
 namespace game {
 
 inline constexpr const char* kServerUrlKey = "MakerServerUrl";
-inline constexpr const char* kDefaultServerUrl = "http://127.0.0.1:47800";
 inline constexpr const char* kServerToken = "{server}";
 
 // Configuration, descriptors and the other documents; pictures.
@@ -32,6 +31,11 @@ inline constexpr int kPanelPictureMaxSide = 2048;
 
 // The address with a leading "{server}" replaced by the stored server address (without a trailing "/").
 [[nodiscard]] std::string serverAddress(std::string_view address);
+// Whether a download from `address` is worth starting: the device is online (unless the caller does not
+// ask) and, for an address on the
+// maker's server, a server is set. Without one (a game not started by scripts/play) the downloads are
+// skipped as if offline, said once a run in the log.
+[[nodiscard]] bool canDownload(std::string_view address, bool checkReachability = true);
 
 [[nodiscard]] engine::HttpOptions documentDownload();
 [[nodiscard]] engine::HttpOptions pictureDownload();

@@ -73,6 +73,7 @@ std::optional<CrossPromoDescriptor> CrossPromoCache::load(std::string* why) {
 }
 
 engine::Routine<bool> CrossPromoCache::downloadIcon(const AppItem& item, int index) {
+    if (!canDownload(item.IconUrl, false)) co_return false;
     DownloadedPicture icon = co_await downloadPicture(item.IconUrl, kIconMaxSide);
     if (!icon.ok()) {
         engine::Log::error("SelfCrossPromo: WWW error: " + icon.error);

@@ -71,7 +71,7 @@ void JsonParsing::start() {
 }
 
 engine::Routine<> JsonParsing::ReadDataFromURL() {
-    if (!online()) co_return;
+    if (!canDownload(ServerUrlForLinks)) co_return;
     engine::HttpResult result = co_await engine::WaitForDownload(getDocument(ServerUrlForLinks));
     if (result.status != engine::HttpStatus::Success) {
         engine::Log::error(downloadError(result));
@@ -90,7 +90,7 @@ engine::Routine<> JsonParsing::ReadDataFromURL() {
 }
 
 engine::Routine<> JsonParsing::ReadDataFromURLForNameAndDescription() {
-    if (!online()) co_return;
+    if (!canDownload(ServerUrlForNameAndDescription)) co_return;
     engine::HttpResult result = co_await engine::WaitForDownload(getDocument(ServerUrlForNameAndDescription));
     if (result.status != engine::HttpStatus::Success) {
         engine::Log::error(downloadError(result));
@@ -119,6 +119,7 @@ engine::Routine<> JsonParsing::DownloadImages() {
     }
     const std::vector<std::string> urls = GameImagesURLs;
     for (size_t i = 0; i < urls.size(); ++i) {
+        if (!canDownload(urls[i])) continue;
         DownloadedPicture picture = co_await downloadPicture(urls[i], kPanelPictureMaxSide);
         if (!picture.ok()) {
             engine::Log::error(picture.error);

@@ -71,6 +71,7 @@ engine::Routine<> MoreAppsHandler::DownloadJsonDescriptor() {
     struct MarkEnded {
         ~MarkEnded() { SelfCrossPromotionHandler::endDescriptorDownload(); }
     } ended;
+    if (!canDownload(configFileUrl, false)) co_return;  // no reachability test: a failure is logged
     engine::HttpResult result = co_await engine::WaitForDownload(getDocument(configFileUrl));
     if (result.status != engine::HttpStatus::Success) {
         engine::Log::error("SelfCrossPromo: WWW error: " + downloadError(result));

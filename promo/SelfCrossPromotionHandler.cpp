@@ -72,6 +72,7 @@ engine::Routine<> SelfCrossPromotionHandler::DownloadJsonDescriptor() {
     struct MarkEnded {
         ~MarkEnded() { downloadEnded_ = true; }
     } ended;
+    if (!canDownload(configFileUrl, false)) co_return;  // no reachability test: a failure is logged
     engine::HttpResult result = co_await engine::WaitForDownload(getDocument(configFileUrl));
     if (result.status != engine::HttpStatus::Success) {
         engine::Log::error("SelfCrossPromo: WWW error: " + downloadError(result));
