@@ -109,10 +109,10 @@ def larger_panel(canvas):
 def house_ad(canvas, n):
     path = "%s/HouseAd%d" % (canvas, n)
     panel = obj("Panel", [stretch(), image("#000000c0")], [
-        obj("Picture", [rect("center", (0, 30), (800, 450)), image(WHITE)]),
-        button("Play", "PLAY NOW", "center", (0, -250), (320, 70),
+        obj("Picture", [rect("center", (0, 55), (800, 450)), image(WHITE)]),
+        button("Play", "PLAY NOW", "center", (0, -220), (320, 64),
                [call(path, "GoToPlayStore", component="ChartboostManager")], color="#2e9d4a", font=30),
-        button("Close", "X", "center", (380, 235), (60, 60),
+        button("Close", "X", "center", (380, 260), (60, 60),
                [call(path, "CloseChartBoost", component="ChartboostManager")], color="#000000c0", font=28)],
         active=False)
     return obj("HouseAd%d" % n, [stretch(), comp("ChartboostManager", {
@@ -147,7 +147,7 @@ def more_apps_panel(canvas):
     for i in range(MORE_APPS_SLOTS):
         rows.append(obj("Entry%d" % i, [rect("top", (0, -170 - 96 * i), (760, 86)), image("#1c2833f2")], [
             obj("Icon", [rect("left", (50, 0), (74, 74)), image(WHITE, raycast=False)]),
-            label("Name", "", "left", (300, 0), (420, 60), 26, alignment=MIDDLE_LEFT),
+            label("Name", "", "left", (330, 0), (400, 60), 26, alignment=MIDDLE_LEFT),
             button("Get", "GET", "right", (-80, 0), (130, 56), color="#2e9d4a", font=22)], active=False))
     close = button("Close", "CLOSE", "bottom", (0, 60), (240, 70), [call(path, "SetActive", False)],
                    color="#3a3a3a", font=26)
@@ -157,7 +157,7 @@ def more_apps_panel(canvas):
 
 def native_ad(path, anchor, at, wide=False):
     """An AdMob native ad card at `path` (hidden until an ad has been laid out) and its controller beside it:
-    a tall card (300 x 300) or a wide one (620 x 150)."""
+    a tall card (260 x 270) or a wide one (620 x 150)."""
     name = path.rsplit("/", 1)[1]
     if wide:
         size = (620, 150)
@@ -166,14 +166,15 @@ def native_ad(path, anchor, at, wide=False):
                  label("Body", "", "center", (90, 0), (400, 30), 16, "#303840"),
                  button("Install", "", "center", (90, -42), (200, 46), color="#2e9d4a", font=20)]
     else:
-        size = (300, 300)
-        parts = [obj("MainImage", [rect("top", (0, -95), (280, 140)), image(WHITE, raycast=False)]),
-                 label("Headline", "", "center", (0, -20), (280, 36), 22, "#101820"),
-                 label("Body", "", "center", (0, -58), (280, 36), 16, "#303840"),
-                 button("Install", "", "bottom", (0, 34), (200, 50), color="#2e9d4a", font=22)]
-    card = obj(name, [rect(anchor, at, size), image("#f4f4f4")], [
+        size = (260, 270)
+        parts = [obj("MainImage", [rect("top", (0, -70), (240, 120)), image(WHITE, raycast=False)]),
+                 label("Headline", "", "center", (0, -10), (240, 32), 20, "#101820"),
+                 label("Body", "", "center", (0, -48), (240, 40), 15, "#303840"),
+                 button("Install", "", "bottom", (0, 30), (180, 44), color="#2e9d4a", font=20)]
+    # The badge and the ad-choices mark stand over the ad's picture.
+    card = obj(name, [rect(anchor, at, size), image("#f4f4f4")], parts + [
         label("Badge", "AD", "top-left", (24, -14), (40, 22), 16, "#f0a020"),
-        obj("AdChoice", [rect("top-right", (-14, -14), (22, 22)), image("#36c5f0", raycast=False)])] + parts,
+        obj("AdChoice", [rect("top-right", (-14, -14), (22, 22)), image("#36c5f0", raycast=False)])],
         active=False)
     controller = obj(name + "Controller", [comp("Native_AdsController", {
         "mainImage": path + "/MainImage", "headline": path + "/Headline", "installButton": path + "/Install",
