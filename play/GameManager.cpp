@@ -552,7 +552,10 @@ void GameManager::ResetDownForce() {
 void GameManager::ChangeCamera() {
     cameraController->nextCameraMode();
 }
-void GameManager::OpenStore() {}  // the video store arrives with the store panels
+void GameManager::OpenStore() {
+    // The store lives in the menus, above the run: found by what it offers.
+    if (auto* store = engine::findObjectOfType<VideoStoreTarget>()) store->OpenWatchVideoStore();
+}
 
 void GameManager::ShootMissileButtonWithAdClicked() {
     Time::setTimeScale(0);

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "ads/AdsTypes.h"
 #include "camera/CameraTypes.h"
 #include "core/CoreTypes.h"
 #include "data/DataTypes.h"
@@ -24,6 +25,7 @@ void registerGameTypes() {
         registerPlayTypes();
         registerVehicleTypes();
         registerCameraTypes();
+        registerAdsTypes();
         registerMenusTypes();
         registerPromoTypes();
         registerPropsTypes();

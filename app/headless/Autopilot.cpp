@@ -1,5 +1,7 @@
 #include "app/headless/Autopilot.h"
 
+#include "app/headless/AdsSummary.h"
+
 #include "app/headless/HeadlessRunner.h"
 #include "app/headless/LevelStart.h"
 
@@ -674,7 +676,7 @@ int drive(const RunOptions& options) {
         result, options.level, options.vehicle, game, wall, wall > 0 ? game / wall : 0.0, coinsBefore,
         coinsAfter, watch.livesUsed(), watch.starsCollected(), watch.starsOnCourse(), watch.nitroSeconds(),
         watch.longestAir());
-    engine::Log::info(summary);
+    engine::Log::info(summary + std::string(", ") + adsSummary());
     if (ending == Ending::None) {
         engine::Log::error("autopilot: no completion or failure within " + std::to_string(int(kTimeLimit)) +
                            " s of game time");

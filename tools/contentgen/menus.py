@@ -6,7 +6,9 @@ question before quitting. The launch scene's loading screen leads here.
 
 import math
 
+import ads
 from courses import LEVELS
+import promo
 from docs import MIDDLE_LEFT, button, call, comp, document, image, label, obj, rect, stretch, text
 from vehicles import COUNT as VEHICLES, TUNINGS, display_model
 
@@ -87,8 +89,15 @@ def main_panel():
         obj("Stars", [stretch(2), image("#ffd23f", raycast=False, type=3, fillMethod=0, fillAmount=1),
                       comp("RatingPngSetter", {"ratingImage": C + "/Main/Rating/Stars"})]),
         label("Label", "* * * * *", size=(170, 30), font=22, color="#101820")])
-    return obj("Main", [stretch()], [title, coins] + items + [rating, hint("Tutorial", "TAP PLAY TO START",
-                                                                           (-130, 180))])
+    store = button("FreeCoins", "FREE COINS", "top-right", (-170, -130), (300, 60), [m("OpenStore")],
+                   color="#7b3fe4", font=24)
+    # The maker's promotions on the right: the cycling icon (shown by the server's configuration), a house ad
+    # and the cross-promotion card.
+    icon = promo.cycling_icon(C + "/Main/PromoIcon", 0, "top-right", (-170, -240))
+    hot = button("HotGame", "HOT GAME", "top-right", (-170, -330), (240, 50),
+                 [call(C + "/HouseAd1", "showchartBoost", component="ChartboostManager")], color="#f0a020", font=22)
+    return obj("Main", [stretch()], [title, coins, store] + items + [rating, icon, hot, promo.promotion_page(C),
+                                                                     hint("Tutorial", "TAP PLAY TO START", (-130, 180))])
 
 
 def mode_panel():
@@ -100,7 +109,8 @@ def mode_panel():
                             color=["#2e9d4a", "#2d6cdf", "#f0a020"][k], font=40,
                             children=[label("Line", line, "bottom", (0, 30), (300, 40), 18)]))
     back = button("Back", "BACK", "bottom-left", (110, 60), (180, 70), [m("BackFromMode")], color="#3a3a3a", font=24)
-    return panel("Mode", "CHOOSE A MODE", items + [back, hint("Tutorial", "START WITH NORMAL", (-380, 160))],
+    native = promo.native_ad(C + "/Mode/NativeAd", "bottom", (0, 110), wide=True)
+    return panel("Mode", "CHOOSE A MODE", items + [back] + native + [hint("Tutorial", "START WITH NORMAL", (-380, 160))],
                  colour=SCRIM)
 
 
@@ -108,6 +118,19 @@ def bar(name, caption, y):
     return obj(name, [rect("top-left", (280, y), (300, 26)), image("#202020c0", raycast=False)], [
         label("Caption", caption, "left", (-60, 0), (100, 26), 20, alignment=MIDDLE_LEFT),
         obj("Fill", [stretch(2), image("#36c5f0", raycast=False, type=3, fillMethod=0, fillAmount=0)])])
+
+
+def video_unlock():
+    """Rides on the buy button (shown with it, for a car not bought): a rewarded video unlocks the car."""
+    return button("Video", "FREE WITH A VIDEO", "center", (0, 90), (340, 60),
+                  [call(C + "/Showroom", "WatchVideo", component="WatchVideoUnlock")], color="#7b3fe4", font=22)
+
+
+def store_button():
+    """Opens the video store by itself, without the menu (WatchVideoStoreButtonClick)."""
+    b = button("FreeCoins", "FREE COINS", "top-right", (-130, -120), (220, 56), color="#7b3fe4", font=22)
+    b["components"].append(comp("WatchVideoStoreButtonClick"))
+    return b
 
 
 def showroom_panel():
@@ -142,7 +165,7 @@ def showroom_panel():
                                                              component="VehicleSelection")], font=56),
         button("Buy", "BUY : 0", "bottom", (0, 70), (340, 90), [call(C + "/Showroom", "BuyVehicle",
                                                                    component="VehicleSelection")],
-               color="#f0a020", font=30),
+               color="#f0a020", font=30, children=[video_unlock()]),
         button("Select", "SELECT", "bottom", (0, 70), (340, 90), [call(C + "/Showroom", "Continue",
                                                                      component="VehicleSelection")],
                color="#2e9d4a", font=34, active=False),
@@ -150,11 +173,13 @@ def showroom_panel():
                                                                         component="VehicleSelection")],
                color="#3a3a3a", font=24),
         hint("Tutorial", "BUY OR SELECT A CAR", (0, -170)),
+        store_button(),
         cash,
     ]
     # The OK of "not enough coins" shows up a moment after the message.
     cash["components"].append(comp("crossbtnactive", {"cross": p + "NotEnoughCash/Ok", "time": 0.8}))
-    return obj("Showroom", [stretch(), comp("VehicleSelection", fields)], items, active=False)
+    unlock = comp("WatchVideoUnlock", {"rewardedAdId": ads.VEHICLE_UNLOCK, "showroom": C + "/Showroom"})
+    return obj("Showroom", [stretch(), comp("VehicleSelection", fields), unlock], items, active=False)
 
 
 def level_panel(name, title, mode_panel_path, kids=False):
@@ -343,5 +368,8 @@ def menu_scene():
         main_panel(), mode_panel(), showroom_panel(),
         level_panel("Levels", "CHOOSE A LEVEL", C + "/Mode"),
         level_panel("KidsLevels", "KIDS: CHOOSE A LEVEL", C + "/Mode", kids=True),
-        settings_panel(), achievements_panel(), daily_panel(), blocker, tap, privacy_panel(), exit_panel(), loading])
-    return document([obj(MENU, [comp(MENU, menu_fields())]), camera, light, stage(), canvas])
+        settings_panel(), achievements_panel(), daily_panel(), *promo.overlays(C), promo.more_apps_panel(C),
+        blocker, tap, privacy_panel(), exit_panel(),
+        ads.store_panel(C), loading])
+    return document([obj(MENU, [comp(MENU, menu_fields())]), camera, light, stage(), promo.promotion_root(C, True),
+                     canvas])
