@@ -14,23 +14,26 @@ void say(std::string* why, std::string text) {
 
 const engine::FlatRecord<AdsToShowFlagStruct>& recordReader() {
     using R = AdsToShowFlagStruct;
-    static const auto reader = engine::FlatRecord<R>()
-                                   .field("BundleId", &R::BundleId)
-                                   .field("ShowAdsFlag", &R::ShowAdsFlag)
-                                   .field("ShowRewardedInterstitialAdsFlag", &R::ShowRewardedInterstitialAdsFlag)
-                                   .field("ShowCustomNativeAdsFlag", &R::ShowCustomNativeAdsFlag)
-                                   .field("ShowAdmobNativeAdsFlag", &R::ShowAdmobNativeAdsFlag)
-                                   .field("ShowBannerAdsFlag", &R::ShowBannerAdsFlag)
-                                   .field("ShowRewardedAdsFlag", &R::ShowRewardedAdsFlag)
-                                   .field("HaveFacebookRewardedAd", &R::HaveFacebookRewardedAd)
-                                   .field("BundleVersionCode", &R::BundleVersionCode)
-                                   .field("InterstitialAdDelayTime", &R::InterstitialAdDelayTime)
-                                   .field("RewardedAdDelayTime", &R::RewardedAdDelayTime)
-                                   .field("AdNetworksPriority", &R::AdNetworksPriority);
+    static const auto reader =
+        engine::FlatRecord<R>()
+            .field("BundleId", &R::BundleId)
+            .field("ShowAdsFlag", &R::ShowAdsFlag)
+            .field("ShowRewardedInterstitialAdsFlag", &R::ShowRewardedInterstitialAdsFlag)
+            .field("ShowCustomNativeAdsFlag", &R::ShowCustomNativeAdsFlag)
+            .field("ShowAdmobNativeAdsFlag", &R::ShowAdmobNativeAdsFlag)
+            .field("ShowBannerAdsFlag", &R::ShowBannerAdsFlag)
+            .field("ShowRewardedAdsFlag", &R::ShowRewardedAdsFlag)
+            .field("HaveFacebookRewardedAd", &R::HaveFacebookRewardedAd)
+            .field("BundleVersionCode", &R::BundleVersionCode)
+            .field("InterstitialAdDelayTime", &R::InterstitialAdDelayTime)
+            .field("RewardedAdDelayTime", &R::RewardedAdDelayTime)
+            .field("AdNetworksPriority", &R::AdNetworksPriority);
     return reader;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 }  // namespace
 
@@ -55,17 +58,21 @@ bool ParseJsonToArrays(std::string_view t, std::vector<JsonStringInitialAndFinal
     size_t outerClose = std::string_view::npos;
     for (size_t j = e0; j < t.size(); ++j) {
         if (t[j] != '}') continue;
-        if (k < indices.size()) indices[k++].SetEndIndex(static_cast<int>(j));
-        else if (outerClose == std::string_view::npos) outerClose = j;
+        if (k < indices.size())
+            indices[k++].SetEndIndex(static_cast<int>(j));
+        else if (outerClose == std::string_view::npos)
+            outerClose = j;
     }
     if (k < indices.size()) return reject("a record is not closed");
     for (const auto& pair : indices) {
         if (pair.GetEndIndex() < pair.GetStartIndex()) {
             return reject("a closing brace at " + std::to_string(pair.GetEndIndex()) +
-                          " comes before its record's opening brace at " + std::to_string(pair.GetStartIndex()));
+                          " comes before its record's opening brace at " +
+                          std::to_string(pair.GetStartIndex()));
         }
     }
-    if (!indices.empty() && outerClose == std::string_view::npos) return reject("the outer object is not closed");
+    if (!indices.empty() && outerClose == std::string_view::npos)
+        return reject("the outer object is not closed");
     for (const auto& pair : indices) {
         texts.emplace_back(t.substr(pair.GetStartIndex(), pair.GetEndIndex() - pair.GetStartIndex() + 1));
     }
@@ -129,7 +136,8 @@ AdConfigOutcome ApplyAdRecords(const std::vector<AdsToShowFlagStruct>& records, 
         v.showRewardedAdsFlag = r.ShowRewardedAdsFlag;
         int seconds = 0;
         if (!ParseWholeSeconds(r.InterstitialAdDelayTime, seconds)) {
-            outcome.stoppedAt = "InterstitialAdDelayTime \"" + r.InterstitialAdDelayTime + "\" is not a whole number";
+            outcome.stoppedAt =
+                "InterstitialAdDelayTime \"" + r.InterstitialAdDelayTime + "\" is not a whole number";
             return outcome;
         }
         v.interstitialAdDelayTime = static_cast<float>(seconds);

@@ -13,8 +13,9 @@ namespace game {
 
 // Positions of one record's braces in the document text, counted in characters from 0.
 class JsonStringInitialAndFinalIndex {
-public:
-    JsonStringInitialAndFinalIndex(int startIndex, int finalIndex) : startIndex(startIndex), finalIndex(finalIndex) {}
+  public:
+    JsonStringInitialAndFinalIndex(int startIndex, int finalIndex)
+        : startIndex(startIndex), finalIndex(finalIndex) {}
 
     void SetStartIndex(int i) { startIndex = i; }
     void SetEndIndex(int i) { finalIndex = i; }
@@ -73,9 +74,9 @@ struct AdDispatcherValues {
 };
 
 struct AdConfigOutcome {
-    int matched = 0;         // records of this application reached
-    int initialCalls = 0;    // first calls made
-    std::string stoppedAt;   // the error that stopped the application, empty when none did
+    int matched = 0;        // records of this application reached
+    int initialCalls = 0;   // first calls made
+    std::string stoppedAt;  // the error that stopped the application, empty when none did
 };
 
 // Applies the records of `bundleId` in document order onto `values`. After each fully applied record

@@ -15,7 +15,8 @@ namespace game {
 namespace {
 
 bool online() {
-    return engine::Engine::current().application().internetReachability() != engine::Reachability::NotReachable;
+    return engine::Engine::current().application().internetReachability() !=
+           engine::Reachability::NotReachable;
 }
 
 }  // namespace
@@ -35,7 +36,9 @@ void ChartboostManager::reflect(engine::TypeBuilder<ChartboostManager>& b) {
         .op("CloseChartBoost", &C::CloseChartBoost);
 }
 
-void ChartboostManager::start() { startRoutine(ReadDataFromURL()); }
+void ChartboostManager::start() {
+    startRoutine(ReadDataFromURL());
+}
 
 engine::Routine<> ChartboostManager::ReadDataFromURL() {
     if (!canDownload(serverlink)) {

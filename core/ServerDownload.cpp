@@ -3,8 +3,8 @@
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/formats/PictureDecoder.h"
-#include "engine/frame/Statics.h"
 #include "engine/frame/Engine.h"
+#include "engine/frame/Statics.h"
 #include "engine/net/Download.h"
 #include "engine/storage/PlayerPrefs.h"
 
@@ -47,8 +47,12 @@ bool canDownload(std::string_view address, bool checkReachability) {
     return false;
 }
 
-engine::HttpOptions documentDownload() { return withCap(kDocumentBodyCap); }
-engine::HttpOptions pictureDownload() { return withCap(kPictureBodyCap); }
+engine::HttpOptions documentDownload() {
+    return withCap(kDocumentBodyCap);
+}
+engine::HttpOptions pictureDownload() {
+    return withCap(kPictureBodyCap);
+}
 
 std::shared_ptr<engine::HttpRequest> getDocument(std::string_view address) {
     return engine::Engine::current().http().get(serverAddress(address), documentDownload());

@@ -12,7 +12,8 @@
 
 namespace game {
 
-void CustomCrossPromotionalReferenceContainer::reflect(engine::TypeBuilder<CustomCrossPromotionalReferenceContainer>& b) {
+void CustomCrossPromotionalReferenceContainer::reflect(
+    engine::TypeBuilder<CustomCrossPromotionalReferenceContainer>& b) {
     using R = CustomCrossPromotionalReferenceContainer;
     reflectSingleton(b);
     b.field("jsonParsersArray", &R::jsonParsersArray)

@@ -27,7 +27,9 @@ void MoreAppsHandler::reflect(engine::TypeBuilder<MoreAppsHandler>& b) {
         .field("staticIds", &M::staticIds);
 }
 
-void MoreAppsHandler::start() { startRoutine(firstFrame()); }
+void MoreAppsHandler::start() {
+    startRoutine(firstFrame());
+}
 
 engine::Routine<> MoreAppsHandler::firstFrame() {
     if (cache_.hasDescriptor()) {
@@ -113,14 +115,17 @@ engine::Routine<> MoreAppsHandler::updateUI(bool forceReplace, bool iconsFetched
     if (!iconsFetched) {
         for (int i = 0; i < desc.AppsCount; ++i) {
             if (!forceReplace && cache_.hasIcon(i)) continue;
-            if (!co_await cache_.downloadIcon(desc.Items[i], i)) engine::Log::error("SelfCrossPromo: Failded to load image");
+            if (!co_await cache_.downloadIcon(desc.Items[i], i))
+                engine::Log::error("SelfCrossPromo: Failded to load image");
         }
     }
     const int slots = static_cast<int>(entries.size());
     shown_ = std::min(slots, desc.AppsCount);
     for (int i = 0; i < slots; ++i) {
-        if (i < shown_) fill(i, desc.Items[i]);
-        else if (entries[i]) entries[i]->setActive(false);
+        if (i < shown_)
+            fill(i, desc.Items[i]);
+        else if (entries[i])
+            entries[i]->setActive(false);
     }
     if (_moreAppsBtn) _moreAppsBtn->setActive(shown_ > 0);
     for (int i = 0; i < shown_; ++i) {
@@ -134,7 +139,8 @@ engine::Routine<> MoreAppsHandler::updateUI(bool forceReplace, bool iconsFetched
 void MoreAppsHandler::fill(int slot, const AppItem& item) {
     if (slot >= static_cast<int>(entries.size())) return;
     if (entries[slot]) entries[slot]->setActive(true);
-    if (slot < static_cast<int>(entryNames.size()) && entryNames[slot]) entryNames[slot]->setText(item.AppTitle);
+    if (slot < static_cast<int>(entryNames.size()) && entryNames[slot])
+        entryNames[slot]->setText(item.AppTitle);
     if (slot < static_cast<int>(entryButtons.size()) && entryButtons[slot]) {
         listeners_.resize(entryButtons.size(), 0);
         auto& button = entryButtons[slot]->onClick;

@@ -6,9 +6,9 @@
 #include "promo/CustomNativeAdvanceAdAutoLoader.h"
 #include "promo/JsonParsing.h"
 #include "promo/MoreAppsHandler.h"
+#include "promo/SelfCrossPromotionHandler.h"
 #include "promo/ShowNativeChartboost.h"
 #include "promo/URLContainer.h"
-#include "promo/SelfCrossPromotionHandler.h"
 
 namespace game {
 

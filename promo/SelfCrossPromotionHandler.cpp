@@ -27,7 +27,9 @@ std::function<void()> SelfCrossPromotionHandler::getBtnAction(const std::string&
     return [url = storeDetailsUrl(id)] { engine::Engine::current().application().openURL(url); };
 }
 
-void SelfCrossPromotionHandler::start() { startRoutine(firstFrame()); }
+void SelfCrossPromotionHandler::start() {
+    startRoutine(firstFrame());
+}
 
 engine::Routine<> SelfCrossPromotionHandler::firstFrame() {
     if (cache_.hasDescriptor()) {
@@ -50,7 +52,8 @@ engine::Routine<> SelfCrossPromotionHandler::firstFrame() {
             if (self->_currentDesc) co_await self->updateUI(false);
         }(this));
     }
-    if (logOn) engine::Log::info("SelfCrossPromo: data path: " + cache_.describe(CrossPromoCache::kDescriptorName));
+    if (logOn)
+        engine::Log::info("SelfCrossPromo: data path: " + cache_.describe(CrossPromoCache::kDescriptorName));
     co_return;
 }
 
@@ -118,7 +121,8 @@ engine::Routine<> SelfCrossPromotionHandler::updateUI(bool forceReplace, bool ic
     if (!iconsFetched) {
         for (int i = 0; i < desc.AppsCount; ++i) {
             if (!forceReplace && cache_.hasIcon(i)) continue;
-            if (!co_await cache_.downloadIcon(desc.Items[i], i)) engine::Log::error("SelfCrossPromo: Failded to load image");
+            if (!co_await cache_.downloadIcon(desc.Items[i], i))
+                engine::Log::error("SelfCrossPromo: Failded to load image");
         }
     }
     if (desc.Items.empty()) co_return;

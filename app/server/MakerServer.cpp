@@ -48,7 +48,9 @@ constexpr const char* kHtml =
 
 constexpr const char* kServerToken = "{server}";
 
-bool isPng(const fs::path& p) { return p.extension() == ".png"; }
+bool isPng(const fs::path& p) {
+    return p.extension() == ".png";
+}
 
 const char* contentType(const fs::path& p) {
     if (isPng(p)) return "image/png";
@@ -148,14 +150,18 @@ MakerServer::MakerServer(fs::path root) : root_(std::move(root)), http_(std::mak
     http_->set_keep_alive_max_count(1);
     // Stalls and trickles each hold a thread; the game downloads a dozen things at once.
     http_->new_task_queue = [] { return new httplib::ThreadPool(48); };
-    http_->Get(R"(/control/(.*))", [this](const httplib::Request& req, httplib::Response& res) { control(req, res); });
+    http_->Get(R"(/control/(.*))",
+               [this](const httplib::Request& req, httplib::Response& res) { control(req, res); });
     http_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
 }
 
-MakerServer::~MakerServer() { stop(); }
+MakerServer::~MakerServer() {
+    stop();
+}
 
 bool MakerServer::start(int port) {
-    port_ = port == 0 ? http_->bind_to_any_port("127.0.0.1") : (http_->bind_to_port("127.0.0.1", port) ? port : -1);
+    port_ = port == 0 ? http_->bind_to_any_port("127.0.0.1")
+                      : (http_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (port_ <= 0) return false;
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     // stop() only takes once the accept loop runs.
@@ -181,7 +187,8 @@ std::string MakerServer::url(std::string_view path) const {
 
 bool MakerServer::setVariant(const std::string& name) {
     std::error_code ec;
-    if (!name.empty() && (!isPlainName(name) || !fs::is_directory(root_ / "variants" / name, ec))) return false;
+    if (!name.empty() && (!isPlainName(name) || !fs::is_directory(root_ / "variants" / name, ec)))
+        return false;
     std::lock_guard lock(mutex_);
     variant_ = name;
     return true;
@@ -194,8 +201,10 @@ std::string MakerServer::variant() const {
 
 void MakerServer::setFault(const std::string& path, Fault fault) {
     std::lock_guard lock(mutex_);
-    if (fault.kind == FaultKind::None) faults_.erase(path);
-    else faults_[path] = fault;
+    if (fault.kind == FaultKind::None)
+        faults_.erase(path);
+    else
+        faults_[path] = fault;
 }
 
 void MakerServer::clearFaults() {
@@ -279,31 +288,32 @@ void MakerServer::serve(const httplib::Request& req, httplib::Response& res) {
 
     const auto ms = [&](int fallback) { return milliseconds(fault.ms > 0 ? fault.ms : fallback); };
     switch (fault.kind) {
-    case FaultKind::ErrorStatus:
-        res.status = fault.status;
-        res.set_content("the server could not answer\n", "text/plain");
-        return;
-    case FaultKind::RedirectLoop:
-        res.status = 302;
-        res.set_header("Location", url(target));
-        return;
-    case FaultKind::RedirectScheme:
-        res.status = 302;
-        res.set_header("Location", "file:///etc/passwd");
-        return;
-    case FaultKind::Html:
-        res.status = 200;
-        res.set_content(kHtml, "text/html");
-        return;
-    case FaultKind::Stall:
-        pause(ms(kDefaultStallMs));
-        res.set_content_provider(1, "text/plain", [](size_t, size_t, httplib::DataSink&) { return false; });
-        return;
-    case FaultKind::Delay:
-        if (!pause(ms(kDefaultDelayMs))) return;
-        break;
-    default:
-        break;
+        case FaultKind::ErrorStatus:
+            res.status = fault.status;
+            res.set_content("the server could not answer\n", "text/plain");
+            return;
+        case FaultKind::RedirectLoop:
+            res.status = 302;
+            res.set_header("Location", url(target));
+            return;
+        case FaultKind::RedirectScheme:
+            res.status = 302;
+            res.set_header("Location", "file:///etc/passwd");
+            return;
+        case FaultKind::Html:
+            res.status = 200;
+            res.set_content(kHtml, "text/html");
+            return;
+        case FaultKind::Stall:
+            pause(ms(kDefaultStallMs));
+            res.set_content_provider(1, "text/plain",
+                                     [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        case FaultKind::Delay:
+            if (!pause(ms(kDefaultDelayMs))) return;
+            break;
+        default:
+            break;
     }
     if (!body) {
         res.status = 404;
@@ -314,52 +324,57 @@ void MakerServer::serve(const httplib::Request& req, httplib::Response& res) {
     // Documents name the server's own pictures as "{server}/..."; the port is only known now.
     if (file->extension() == ".json") {
         const std::string base = url();
-        for (size_t at = body->find(kServerToken); at != std::string::npos; at = body->find(kServerToken, at)) {
+        for (size_t at = body->find(kServerToken); at != std::string::npos;
+             at = body->find(kServerToken, at)) {
             body->replace(at, std::string_view(kServerToken).size(), base);
             at += base.size();
         }
     }
     auto shared = std::make_shared<std::string>(std::move(*body));
     switch (fault.kind) {
-    case FaultKind::Trickle: {
-        const milliseconds every = ms(kDefaultTrickleMs);
-        res.set_content_provider(shared->size(), type, [this, shared, every](size_t offset, size_t, httplib::DataSink& sink) {
-            if (!pause(every)) return false;
-            return sink.write(shared->data() + offset, 1);
-        });
-        return;
-    }
-    case FaultKind::WrongLength:
-        res.set_content_provider(shared->size() + 100, type, [shared](size_t offset, size_t, httplib::DataSink& sink) {
-            if (offset >= shared->size()) return false;  // closes short of what was announced
-            return sink.write(shared->data() + offset, shared->size() - offset);
-        });
-        return;
-    case FaultKind::Oversized: {
-        const size_t total = std::max(fault.bytes > 0 ? fault.bytes : kDefaultOversize, shared->size());
-        // Still a valid document or picture when taken whole: JSON allows trailing blanks, PNG ignores bytes
-        // after its end; so only a cap stops it.
-        shared->resize(total, isPng(*file) ? '\0' : ' ');
-        res.set_chunked_content_provider(type, [shared](size_t offset, httplib::DataSink& sink) {
-            const size_t n = std::min<size_t>(64 * 1024, shared->size() - offset);
-            if (n > 0 && !sink.write(shared->data() + offset, n)) return false;
-            if (offset + n >= shared->size()) sink.done();
-            return true;
-        });
-        return;
-    }
-    case FaultKind::Truncated:
-        res.set_content(shared->substr(0, shared->size() * 6 / 10), type);
-        return;
-    case FaultKind::Malformed:
-        res.set_content(malformedLike(*file), type);
-        return;
-    case FaultKind::Drop:
-        res.set_content_provider(shared->size(), type, [](size_t, size_t, httplib::DataSink&) { return false; });
-        return;
-    default:
-        res.set_content(*shared, type);
-        return;
+        case FaultKind::Trickle: {
+            const milliseconds every = ms(kDefaultTrickleMs);
+            res.set_content_provider(shared->size(), type,
+                                     [this, shared, every](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (!pause(every)) return false;
+                                         return sink.write(shared->data() + offset, 1);
+                                     });
+            return;
+        }
+        case FaultKind::WrongLength:
+            res.set_content_provider(shared->size() + 100, type,
+                                     [shared](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset >= shared->size())
+                                             return false;  // closes short of what was announced
+                                         return sink.write(shared->data() + offset, shared->size() - offset);
+                                     });
+            return;
+        case FaultKind::Oversized: {
+            const size_t total = std::max(fault.bytes > 0 ? fault.bytes : kDefaultOversize, shared->size());
+            // Still a valid document or picture when taken whole: JSON allows trailing blanks, PNG ignores
+            // bytes after its end; so only a cap stops it.
+            shared->resize(total, isPng(*file) ? '\0' : ' ');
+            res.set_chunked_content_provider(type, [shared](size_t offset, httplib::DataSink& sink) {
+                const size_t n = std::min<size_t>(64 * 1024, shared->size() - offset);
+                if (n > 0 && !sink.write(shared->data() + offset, n)) return false;
+                if (offset + n >= shared->size()) sink.done();
+                return true;
+            });
+            return;
+        }
+        case FaultKind::Truncated:
+            res.set_content(shared->substr(0, shared->size() * 6 / 10), type);
+            return;
+        case FaultKind::Malformed:
+            res.set_content(malformedLike(*file), type);
+            return;
+        case FaultKind::Drop:
+            res.set_content_provider(shared->size(), type,
+                                     [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        default:
+            res.set_content(*shared, type);
+            return;
     }
 }
 
@@ -378,9 +393,10 @@ void MakerServer::control(const httplib::Request& req, httplib::Response& res) {
         const std::string path = req.get_param_value("path");
         if (!kind || path.empty()) {
             res.status = 400;
-            res.set_content("fault needs path=/... and kind=none|delay|stall|trickle|wrong-length|oversized|error|"
-                            "truncated|malformed|drop|redirect-loop|redirect-scheme|html\n",
-                            "text/plain");
+            res.set_content(
+                "fault needs path=/... and kind=none|delay|stall|trickle|wrong-length|oversized|error|"
+                "truncated|malformed|drop|redirect-loop|redirect-scheme|html\n",
+                "text/plain");
             return;
         }
         Fault f{*kind, numberParam(req, "ms", 0), numberParam(req, "status", 500),

@@ -47,9 +47,9 @@ enum class FaultKind {
 
 struct Fault {
     FaultKind kind = FaultKind::None;
-    int ms = 0;          // 0: the kind's default
-    int status = 500;    // ErrorStatus
-    size_t bytes = 0;    // Oversized; 0: 2 MiB
+    int ms = 0;        // 0: the kind's default
+    int status = 500;  // ErrorStatus
+    size_t bytes = 0;  // Oversized; 0: 2 MiB
 };
 
 // "delay", "stall", ... as in the list above ("none" too); nullopt for an unknown name.
@@ -59,7 +59,7 @@ struct Fault {
 [[nodiscard]] const std::vector<FaultKind>& allFaultKinds();
 
 class MakerServer {
-public:
+  public:
     explicit MakerServer(std::filesystem::path root);
     ~MakerServer();
     MakerServer(const MakerServer&) = delete;
@@ -91,7 +91,7 @@ public:
     // Echo each request line to stdout (the program does; tests do not).
     void setEcho(bool on) { echo_ = on; }
 
-private:
+  private:
     void serve(const httplib::Request& req, httplib::Response& res);
     void control(const httplib::Request& req, httplib::Response& res);
     [[nodiscard]] std::optional<std::filesystem::path> fileFor(const std::string& path) const;

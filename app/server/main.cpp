@@ -19,10 +19,11 @@ namespace {
 
 int usage(const char* why) {
     if (why) std::fprintf(stderr, "stunts-server: %s\n", why);
-    std::fputs("usage: stunts-server [--root DIR] [--port N] [--port-file FILE] [--variant NAME]\n"
-               "                     [--fault PATH=KIND[:MS]]...\n"
-               "  serves DIR (default: the game's content/server) on 127.0.0.1; port 0 or none picks one\n",
-               why ? stderr : stdout);
+    std::fputs(
+        "usage: stunts-server [--root DIR] [--port N] [--port-file FILE] [--variant NAME]\n"
+        "                     [--fault PATH=KIND[:MS]]...\n"
+        "  serves DIR (default: the game's content/server) on 127.0.0.1; port 0 or none picks one\n",
+        why ? stderr : stdout);
     return why ? 2 : 0;
 }
 
@@ -93,7 +94,9 @@ int main(int argc, char** argv) {
         const std::string tmp = portFile + ".tmp";
         std::ofstream(tmp) << server.port() << "\n";
         fs::rename(tmp, portFile, ec);
-        if (ec) std::fprintf(stderr, "stunts-server: cannot write %s: %s\n", portFile.c_str(), ec.message().c_str());
+        if (ec)
+            std::fprintf(stderr, "stunts-server: cannot write %s: %s\n", portFile.c_str(),
+                         ec.message().c_str());
     }
     std::printf("stunts-server: serving %s\nstunts-server: listening on %s\n", root.string().c_str(),
                 server.url().c_str());

@@ -27,12 +27,13 @@ GameObject* under(GameObject* parent, const std::string& name, bool active = tru
 
 std::vector<Ref<ui::Image>> images(GameObject* parent, int n) {
     std::vector<Ref<ui::Image>> out;
-    for (int i = 0; i < n; ++i) out.emplace_back(&under(parent, "Game" + std::to_string(i + 1))->addComponent<ui::Image>());
+    for (int i = 0; i < n; ++i)
+        out.emplace_back(&under(parent, "Game" + std::to_string(i + 1))->addComponent<ui::Image>());
     return out;
 }
 
 class PromoRotationTest : public ServerFixture {
-protected:
+  protected:
     void SetUp() override {
         ads_ = &under(nullptr, "Ads")->addComponent<ShowAdsController>();
         ads_->showCustomNativeAdsFlag = true;
@@ -47,7 +48,8 @@ protected:
         auto& s = o->addComponent<JsonParsing>();
         s.ServerUrlForLinks = "{server}/promo/links" + std::to_string(list + 1) + ".json";
         s.ServerUrlForNameAndDescription = "{server}/promo/names" + std::to_string(list + 1) + ".json";
-        for (int i = 0; i < pictures; ++i) s.GameImagesURLs.push_back("{server}/promo/games/game" + std::to_string(i + 1) + ".png");
+        for (int i = 0; i < pictures; ++i)
+            s.GameImagesURLs.push_back("{server}/promo/games/game" + std::to_string(i + 1) + ".png");
         s.GameImageArray = images(under(o, "Data"), 5);
         s.Game1UrlWithoutInternet = "market://details?id=fallback1";
         s.Game3UrlWithoutInternet = "market://details?id=fallback3";
@@ -92,14 +94,18 @@ protected:
 TEST_F(PromoRotationTest, TheDataSourceTakesLinksNamesAndPictures) {
     JsonParsing& s = addSource();
     ASSERT_TRUE(picturesArrived(s, 5));
-    ASSERT_TRUE(runUntil([&] { return s.gameNames[0] == "Monster Truck Jump" && s.Game4UrlWithoutInternet.find("towtruck") != std::string::npos; }));
+    ASSERT_TRUE(runUntil([&] {
+        return s.gameNames[0] == "Monster Truck Jump" &&
+               s.Game4UrlWithoutInternet.find("towtruck") != std::string::npos;
+    }));
     EXPECT_EQ(s.Game1UrlWithoutInternet, "market://details?id=com.maker.monstertruck");
     EXPECT_EQ(s.Game5UrlWithoutInternet, "market://details?id=fallback5") << "the document has no fifth game";
     EXPECT_EQ(s.gameDescriptions[2], "Gravel, dust and hairpins.");
     EXPECT_EQ(s.GameImageArray[0]->sprite->size(), engine::Vec2(512, 256));
     EXPECT_EQ(s.GameImageArray[0]->sprite->pixelsPerUnit(), 32);
     EXPECT_TRUE(logged("start from json parsing"));
-    for (int i = 1; i <= 5; ++i) EXPECT_EQ(server_.count("/promo/games/game" + std::to_string(i) + ".png"), 1);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(server_.count("/promo/games/game" + std::to_string(i) + ".png"), 1);
 }
 
 TEST_F(PromoRotationTest, AKeyMissingFromTheLinksKeepsTheScenesAddress) {
@@ -120,7 +126,8 @@ TEST_F(PromoRotationTest, WithEveryPictureTheIconShowsEachGameForFourSecondsAndS
     for (int k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(icon.shownGame(), expected[k]);
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(icon.GameImageArray[i]->gameObject().activeSelf(), i == expected[k] - 1);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(icon.GameImageArray[i]->gameObject().activeSelf(), i == expected[k] - 1);
         play(4);
     }
 }
@@ -234,7 +241,8 @@ TEST_F(PromoRotationTest, TheLargerPanelFillsInAsPicturesArrive) {
     panel.GameImageArray = images(games, 5);
     for (auto& image : panel.GameImageArray) image->gameObject().setActive(false);
     for (int i = 0; i < 4; ++i) {
-        panel.GameNamesArray.emplace_back(&under(games, "Name" + std::to_string(i))->addComponent<ui::Text>());
+        panel.GameNamesArray.emplace_back(
+            &under(games, "Name" + std::to_string(i))->addComponent<ui::Text>());
     }
     registry_->customNativeAdvanceAdAutoLoader = Ref<CustomNativeAdvanceAdAutoLoader>(&panel);
     ASSERT_TRUE(picturesArrived(s, 2));
@@ -251,7 +259,8 @@ TEST_F(PromoRotationTest, TheLargerPanelFillsInAsPicturesArrive) {
     EXPECT_TRUE(panel.GameImageArray[2]->gameObject().activeSelf());
     EXPECT_TRUE(panel.GameImageArray[4]->gameObject().activeSelf());
     play(3);
-    EXPECT_FALSE(panel.isInvoking("CheckForAllImagesToDownload")) << "the poll ends once the list is complete";
+    EXPECT_FALSE(panel.isInvoking("CheckForAllImagesToDownload"))
+        << "the poll ends once the list is complete";
     panelObject->setActive(false);
     EXPECT_FALSE(games->activeSelf());
 }
