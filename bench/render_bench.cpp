@@ -44,9 +44,10 @@ public:
         if (pipe(fds) != 0) return;
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         std::string fd = std::to_string(fds[1]);
-        char* args[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), fd.data(),
-                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1920x1080x24"),
-                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+        char* args[] = {
+            const_cast<char*>("Xvfb"),      const_cast<char*>("-displayfd"), fd.data(),
+            const_cast<char*>("-screen"),   const_cast<char*>("0"),          const_cast<char*>("1920x1080x24"),
+            const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),        nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
@@ -97,8 +98,10 @@ std::filesystem::path writeBusyScene() {
     for (int z = 0; z < 50; ++z) {
         for (int x = -15; x < 15; ++x) {
             const int kind = (x + z + 100) % 4;
-            out << ",\n  { \"position\": [" << x * 4 << ", 1, " << z * 6 << "], \"rotation\": [0, " << (x * 37 + z * 11) % 360
-                << ", 0], \"scale\": [2, 2, 3], \"components\": [ { \"type\": \"MeshRenderer\", \"fields\": { \"mesh\": "
+            out << ",\n  { \"position\": [" << x * 4 << ", 1, " << z * 6 << "], \"rotation\": [0, "
+                << (x * 37 + z * 11) % 360
+                << ", 0], \"scale\": [2, 2, 3], \"components\": [ { \"type\": \"MeshRenderer\", \"fields\": { "
+                   "\"mesh\": "
                 << kind << ", \"color\": " << colors[kind] << " } } ] }";
         }
     }
@@ -107,10 +110,13 @@ std::filesystem::path writeBusyScene() {
     for (int i = 0; i < 8; ++i) {
         out << (i ? "," : "") << R"(
     { "components": [ { "type": "RectTransform", "fields": { "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
-        "anchoredPosition": [)" << 20 + 150 * i << R"(, -20], "sizeDelta": [140, 50] } },
-      { "type": "Text", "fields": { "text": "LABEL )" << i << R"(", "fontSize": 30 } } ] },
+        "anchoredPosition": [)"
+            << 20 + 150 * i << R"(, -20], "sizeDelta": [140, 50] } },
+      { "type": "Text", "fields": { "text": "LABEL )"
+            << i << R"(", "fontSize": 30 } } ] },
     { "components": [ { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-        "anchoredPosition": [)" << 20 + 150 * i << R"(, 20], "sizeDelta": [140, 30] } },
+        "anchoredPosition": [)"
+            << 20 + 150 * i << R"(, 20], "sizeDelta": [140, 30] } },
       { "type": "Image", "fields": { "color": [1, 0, 1], "type": 3, "fillMethod": 0, "fillAmount": 0.6 } } ] })";
     }
     out << "\n  ] }\n] }\n";
@@ -119,7 +125,8 @@ std::filesystem::path writeBusyScene() {
 
 int meshCount(const nlohmann::json& object) {
     int n = 0;
-    for (const auto& c : object.value("components", nlohmann::json::array())) n += c.value("type", "") == "MeshRenderer";
+    for (const auto& c : object.value("components", nlohmann::json::array()))
+        n += c.value("type", "") == "MeshRenderer";
     for (const auto& child : object.value("children", nlohmann::json::array())) n += meshCount(child);
     return n;
 }
@@ -207,7 +214,8 @@ void busiestLevelFrame(benchmark::State& state) {
     const int level = busiestLevel(content, meshes);
     if (level < 0) return state.SkipWithError("no level templates in the content");
     Run run;
-    if (auto error = start(run, content, true, int(state.range(0))); !error.empty()) return state.SkipWithError(error.c_str());
+    if (auto error = start(run, content, true, int(state.range(0))); !error.empty())
+        return state.SkipWithError(error.c_str());
     engine::PlayerPrefs::setInt(game::PlayerPrefsHandler::currentLevelString, level);
     game::PlayerPrefsHandler::CurrentVehicle(0);
     engine::SceneManager& scenes = run.engine->scenes();
@@ -222,7 +230,8 @@ void busiestLevelFrame(benchmark::State& state) {
 void stressFrame(benchmark::State& state) {
     static const std::filesystem::path content = writeBusyScene();
     Run run;
-    if (auto error = start(run, content, state.range(0) != 0, 1); !error.empty()) return state.SkipWithError(error.c_str());
+    if (auto error = start(run, content, state.range(0) != 0, 1); !error.empty())
+        return state.SkipWithError(error.c_str());
     if (!run.engine->scenes().openSceneFile(content / "scenes/Busy.json")) {
         return state.SkipWithError("the stress course does not load");
     }

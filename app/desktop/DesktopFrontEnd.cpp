@@ -2,8 +2,8 @@
 
 #include <SDL2/SDL.h>
 
-#include "app/desktop/Screenshot.h"
 #include "app/desktop/ScreenFilters.h"
+#include "app/desktop/Screenshot.h"
 #include "app/desktop/Window.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Application.h"
@@ -90,8 +90,10 @@ void DesktopFrontEnd::beginFrame() {
 
 Listener DesktopFrontEnd::listener() const {
     const engine::Transform* ear = nullptr;
-    if (auto* l = engine::findObjectOfType<engine::AudioListener>()) ear = &l->transform();
-    else if (auto* c = engine::Camera::main()) ear = &c->transform();
+    if (auto* l = engine::findObjectOfType<engine::AudioListener>())
+        ear = &l->transform();
+    else if (auto* c = engine::Camera::main())
+        ear = &c->transform();
     if (!ear) return {};
     return {ear->position(), ear->right()};
 }

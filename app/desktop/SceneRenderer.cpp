@@ -259,7 +259,8 @@ engine::MeshData coarseSphere(int rings, int segments) {
     engine::MeshData m;
     auto at = [&](int ring, int seg) {
         const float theta = engine::math::kPi * ring / rings, phi = 2 * engine::math::kPi * seg / segments;
-        return Vec3(0.5f * std::sin(theta) * std::cos(phi), 0.5f * std::cos(theta), 0.5f * std::sin(theta) * std::sin(phi));
+        return Vec3(0.5f * std::sin(theta) * std::cos(phi), 0.5f * std::cos(theta),
+                    0.5f * std::sin(theta) * std::sin(phi));
     };
     for (int r = 0; r < rings; ++r) {
         for (int s = 0; s < segments; ++s) {
@@ -471,7 +472,8 @@ int SceneRenderer::drawShadows(const DrawList& list, const engine::Camera& camer
     }
     for (const SeparateInstance& sep : list.separate) {
         const auto k = static_cast<size_t>(sep.kind);
-        if (sep.instance.color.a >= 0.999f && inView(planes, sep.instance.model, scale)) buckets_[k].push_back(sep.instance);
+        if (sep.instance.color.a >= 0.999f && inView(planes, sep.instance.model, scale))
+            buckets_[k].push_back(sep.instance);
     }
     visible_.clear();
     for (int k = 0; k < kPrimitiveKinds; ++k) {
@@ -535,7 +537,8 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
     meshShader_->set("uLightColor", list.light.color * list.light.intensity);
     meshShader_->set("uAmbient", std::clamp(list.light.ambient, 0.0f, 1.0f));
     meshShader_->set("uHorizon", horizon);
-    meshShader_->set("uFogDensity", (list.sky.present ? list.sky.fogDensity : 1.2f) / std::max(camera.farClipPlane, 1.0f));
+    meshShader_->set("uFogDensity",
+                     (list.sky.present ? list.sky.fogDensity : 1.2f) / std::max(camera.farClipPlane, 1.0f));
     meshShader_->set("uTime", time_);
     const bool shadowed = shadowsDrawn_ && list.light.shadows;
     meshShader_->set("uShadowStrength", shadowed ? list.light.shadowStrength : 0.0f);

@@ -202,7 +202,8 @@ void ScreenEffects::apply(const ScreenFilters& filters) {
             const Target& from = pass == 0 ? smallA_ : smallB_;
             const Target& to = pass == 0 ? smallB_ : smallA_;
             glBindFramebuffer(GL_FRAMEBUFFER, to.fbo.get());
-            blurShader_->set("uStep", pass == 0 ? engine::Vec2(1.0f / from.width, 0) : engine::Vec2(0, 1.0f / from.height));
+            blurShader_->set("uStep",
+                             pass == 0 ? engine::Vec2(1.0f / from.width, 0) : engine::Vec2(0, 1.0f / from.height));
             bindTexture(0, from.texture.get());
             glDrawArrays(GL_TRIANGLES, 0, 3);
         }

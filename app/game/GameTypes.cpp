@@ -9,6 +9,7 @@
 #include "menus/MenusTypes.h"
 #include "platform/PlatformTypes.h"
 #include "play/PlayTypes.h"
+#include "promo/PromoTypes.h"
 #include "props/PropsTypes.h"
 #include "services/ServicesTypes.h"
 #include "vehicle/VehicleTypes.h"
@@ -26,6 +27,7 @@ void registerGameTypes() {
         registerCameraTypes();
         registerAdsTypes();
         registerMenusTypes();
+        registerPromoTypes();
         registerPropsTypes();
         registerServicesTypes();
     });

@@ -1,8 +1,8 @@
 #include "app/headless/Options.h"
 
 #include "app/CommandLine.h"
-#include "engine/base/Log.h"
 #include "app/ContentDir.h"
+#include "engine/base/Log.h"
 
 namespace app {
 
@@ -41,6 +41,12 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         } else if (arg == "--content") {
             if (!value(v)) return std::nullopt;
             o.contentDir = v;
+        } else if (arg == "--server") {
+            if (!value(o.serverUrl)) return std::nullopt;
+            if (o.serverUrl.rfind("http://", 0) != 0 && o.serverUrl.rfind("https://", 0) != 0) {
+                return error = "--server expects an http:// or https:// address, got '" + o.serverUrl + "'",
+                       std::nullopt;
+            }
         } else if (arg == "--play-through") {
             o.playThrough = true;
         } else if (arg == "--autopilot") {
@@ -74,8 +80,9 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         return error = "--autopilot opens the game's own scenes, not --scene", std::nullopt;
     }
     if (o.playThrough && (o.autopilot || o.level >= 0 || o.vehicle >= 0 || !o.scene.empty())) {
-        return error = "--play-through plays the game from its launch scene, without --scene, --level, "
-                       "--vehicle or --autopilot",
+        return error =
+                   "--play-through plays the game from its launch scene, without --scene, --level, "
+                   "--vehicle or --autopilot",
                std::nullopt;
     }
     // Saved progress by default, where the player's data lives.
@@ -86,6 +93,7 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
 std::string usage() {
     return "usage: stunts [--headless] [--scene NAME|FILE] [--frames N] [--dt SECONDS]\n"
            "              [--data-dir DIR] [--content DIR] [--platform desktop|android|iphone]\n"
+           "              [--server URL]\n"
            "       stunts --headless --level N --vehicle V --autopilot [--data-dir DIR]\n"
            "       stunts --headless --play-through [--data-dir DIR]\n"
            "  --headless   run without a window at a fixed frame time\n"
@@ -93,10 +101,13 @@ std::string usage() {
            "  --frames     frames to run headless (default 600)\n"
            "  --dt         frame time of a headless run (default 1/60 s)\n"
            "  --data-dir   where the saved progress is kept (default: $XDG_DATA_HOME/stunts, else\n"
-           "               ~/.local/share/stunts; now " + engine::Application::defaultPersistentDataPath().string() +
+           "               ~/.local/share/stunts; now " +
+           engine::Application::defaultPersistentDataPath().string() +
            ");\n"
            "               :memory: keeps it in memory for this run only\n"
            "  --content    the content folder\n"
+           "  --server     the maker's server (ad configuration, house ads, promotions), kept in the stored\n"
+           "               settings for later runs; scripts/play gives its local stunts-server\n"
            "  --platform   the device to play: a phone drives with the on-screen controls (default desktop)\n"
            "  --autopilot  store level N and vehicle V, play \"GamePlay\" and drive the level's route to the\n"
            "               end; exits 0 completed, 1 failed, 2 error\n"

@@ -136,7 +136,8 @@ void ParticleSystem::emitBetween(double from, double to, bool includeFrom) {
     const double last = loop ? std::min(std::floor(end / duration), first + kMaxBurstCyclesPerFrame) : 0;
     for (double cycle = first; cycle <= last; ++cycle) {
         for (const ParticleBurst& b : bursts) {
-            const double t = cycle * duration + std::clamp(static_cast<double>(b.time), 0.0, static_cast<double>(duration));
+            const double t =
+                cycle * duration + std::clamp(static_cast<double>(b.time), 0.0, static_cast<double>(duration));
             if (passed(t)) spawn(b.count);
         }
     }

@@ -60,7 +60,7 @@ public:
     int maxParticles = 1000;
     ParticleShapeModule shape;
     ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::Local;
-    uint32_t randomSeed = 0;  // 0: drawn from the engine's random source
+    uint32_t randomSeed = 0;                                   // 0: drawn from the engine's random source
     ParticleStopAction stopAction = ParticleStopAction::None;  // Destroy: spawned one-shot effects clean up
 
     static void reflect(TypeBuilder<ParticleSystem>& b);
@@ -102,7 +102,7 @@ private:
     double emitCarry_ = 0;
     bool playing_ = false;
     bool emitting_ = false;
-    bool fresh_ = false;  // bursts at the very start still fire
+    bool fresh_ = false;     // bursts at the very start still fire
     bool needsSeed_ = true;  // seeded at the first particle of a play, once the fields are set
 };
 

@@ -21,7 +21,7 @@ class RegionRayBroadphase;
 }
 
 class RaycastWheels {
-  public:
+public:
     RaycastWheels(btDiscreteDynamicsWorld& world, btRigidBody& chassis);
     RaycastWheels(const RaycastWheels&) = delete;
     RaycastWheels& operator=(const RaycastWheels&) = delete;
@@ -42,7 +42,7 @@ class RaycastWheels {
     // After a teleport: suspension at rest, no stale contact, wheel poses at the new place.
     void reset();
 
-  private:
+private:
     class Raycaster;
     void applyBumpStops(float h);
     void lockBrakedWheels(float h);

@@ -1,9 +1,10 @@
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/TextMesh.h"
 
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <iterator>
-#include <cmath>
 
 #include "engine/base/Log.h"
 #include "engine/content/AssetDatabase.h"
@@ -72,7 +73,8 @@ MeshData makeSphere(int rings = 12, int segments = 24) {
     MeshData m;
     auto at = [](int ring, int seg, int rings, int segments) {
         float theta = math::kPi * ring / rings, phi = 2 * math::kPi * seg / segments;
-        return Vec3(0.5f * std::sin(theta) * std::cos(phi), 0.5f * std::cos(theta), 0.5f * std::sin(theta) * std::sin(phi));
+        return Vec3(0.5f * std::sin(theta) * std::cos(phi), 0.5f * std::cos(theta),
+                    0.5f * std::sin(theta) * std::sin(phi));
     };
     for (int r = 0; r < rings; ++r) {
         for (int s = 0; s < segments; ++s) {
@@ -148,7 +150,9 @@ void Material::registerAssetKind() {
         auto material = std::make_shared<Material>();
         material->setAssetName(std::string(name));
         AssetFieldContext ctx;
-        if (json) detail::loadFields(*TypeRegistry::instance().of<Material>(), static_cast<Object*>(material.get()), *json, ctx);
+        if (json)
+            detail::loadFields(*TypeRegistry::instance().of<Material>(), static_cast<Object*>(material.get()), *json,
+                               ctx);
         if (!json || !ctx.error.empty()) {
             Log::error("content/" + relative + ": " + (json ? ctx.error : error));
             return nullptr;
@@ -158,7 +162,9 @@ void Material::registerAssetKind() {
 }
 
 void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& b) {
-    b.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color).field("material", &MeshRenderer::material);
+    b.field("mesh", &MeshRenderer::mesh)
+        .field("color", &MeshRenderer::color)
+        .field("material", &MeshRenderer::material);
 }
 
 void Light::reflect(TypeBuilder<Light>& b) {
@@ -180,5 +186,17 @@ void Sky::reflect(TypeBuilder<Sky>& b) {
 }
 
 Vec3 Light::direction() const { return transform().forward(); }
+
+}  // namespace engine
+
+namespace engine {
+
+void TextMesh::reflect(TypeBuilder<TextMesh>& b) {
+    b.field("text", &TextMesh::text)
+        .field("fontSize", &TextMesh::fontSize)
+        .field("anchor", &TextMesh::anchor)
+        .field("font", &TextMesh::font)
+        .field("material", &TextMesh::material);
+}
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/formats/Png.h"
 #include "engine/math/Math.h"
 #include "engine/object/Component.h"
 #include "engine/object/Object.h"
@@ -63,6 +64,9 @@ public:
     PrimitiveMesh mesh = PrimitiveMesh::Box;
     Color color{0.8f, 0.8f, 0.8f, 1};
     std::shared_ptr<Material> material;  // when set, its look wins over `color`
+    // A picture of this renderer's own (a downloaded billboard), over the shared material's look. The
+    // desktop renderer does not draw it yet.
+    std::shared_ptr<const Image> mainTexture;
 
     static void reflect(TypeBuilder<MeshRenderer>& b);
     [[nodiscard]] Color effectiveColor() const { return material ? material->color : color; }
@@ -78,8 +82,8 @@ class Light : public Component {
 public:
     Color color{1, 0.96f, 0.9f, 1};
     float intensity = 1.0f;
-    float ambient = 0.35f;  // the sky's share of the light on surfaces facing away
-    bool shadows = false;   // casts shadows (where the front-end's quality level draws them)
+    float ambient = 0.35f;        // the sky's share of the light on surfaces facing away
+    bool shadows = false;         // casts shadows (where the front-end's quality level draws them)
     float shadowStrength = 0.6f;  // share of the direct light a shadow takes away
 
     static void reflect(TypeBuilder<Light>& b);
@@ -96,8 +100,8 @@ public:
     float sunSize = 2.5f;      // degrees across the disc
     float cloudCover = 0.45f;  // 0 clear .. 1 overcast
     Color cloudColor{1, 1, 1, 1};
-    float cloudSpeed = 2;      // metres a second the cloud layer drifts
-    float fogDensity = 1.2f;   // over the camera's far distance: 1 - exp(-density * distance / far)
+    float cloudSpeed = 2;     // metres a second the cloud layer drifts
+    float fogDensity = 1.2f;  // over the camera's far distance: 1 - exp(-density * distance / far)
 
     static void reflect(TypeBuilder<Sky>& b);
 };

@@ -19,7 +19,7 @@ struct Rgb {
 };
 
 class Shot {
-  public:
+public:
     explicit Shot(engine::Image image) : image_(std::move(image)) {}
     [[nodiscard]] Rgb at(int x, int y) const {
         const size_t i = (size_t(y) * image_.width + x) * 4;
@@ -44,17 +44,16 @@ class Shot {
         return n ? sum / float(n) : 0;
     }
 
-  private:
+private:
     engine::Image image_;
 };
 
 class DesktopPlayTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_TRUE(display_.running()) << display_.error(); }
 
     // Level 1 with `vehicle` for `frames` frames; the last one as a picture.
-    Shot play(int vehicle, int frames, const std::string& keys = {},
-              const std::vector<std::string>& extra = {}) {
+    Shot play(int vehicle, int frames, const std::string& keys = {}, const std::vector<std::string>& extra = {}) {
         const std::string shot = dir_.path() + "/shot" + std::to_string(count_++) + ".png";
         std::vector<std::string> args = {"--level",      "1",
                                          "--vehicle",    std::to_string(vehicle),
@@ -83,9 +82,7 @@ class DesktopPlayTest : public ::testing::Test {
 // Level 1's start: the vehicle stands still on flat asphalt until frame 70, so runs agree there.
 constexpr int kStill = 70;
 
-bool tyre(Rgb c) {
-    return std::max({c.r, c.g, c.b}) < 0.09f;
-}
+bool tyre(Rgb c) { return std::max({c.r, c.g, c.b}) < 0.09f; }
 bool asphalt(Rgb c) {
     const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
     return hi - lo < 0.08f && hi > 0.1f && hi < 0.5f;
@@ -120,8 +117,7 @@ TEST_P(WheelsTest, RearWheelsStandOutBelowTheBodyAndTheRoadAheadShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallestAndLargest, WheelsTest,
-                         ::testing::Values(VehicleCase{"Hatch", 0, 520, 640},
-                                           VehicleCase{"Monster", 12, 520, 640}),
+                         ::testing::Values(VehicleCase{"Hatch", 0, 520, 640}, VehicleCase{"Monster", 12, 520, 640}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopPlayTest, EscapePausesAndEscapeAgainResumes) {
@@ -146,8 +142,7 @@ TEST_F(DesktopPlayTest, CameraKeyCyclesModesThatAllShowTheVehicle) {
         for (int k = 0; k < presses; ++k)
             keys += (keys.empty() ? "" : ",") + std::string("c:") + std::to_string(60 + 2 * k);
         const Shot s = play(8, kStill + 10, keys);
-        EXPECT_GT(s.share(0, 130, 1280, 720, purple), 0.0003f)
-            << "camera mode " << presses << " shows no vehicle";
+        EXPECT_GT(s.share(0, 130, 1280, 720, purple), 0.0003f) << "camera mode " << presses << " shows no vehicle";
     }
 }
 
