@@ -128,8 +128,8 @@ bool RaycastWheels::wheelRayBounds(btVector3& min, btVector3& max) const {
     for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
         const btWheelInfo& info = vehicle_->getWheelInfo(i);
         const btVector3 from = chassis(info.m_chassisConnectionPointCS);
-        const btVector3 to =
-            from + (chassis.getBasis() * info.m_wheelDirectionCS) * (info.getSuspensionRestLength() + info.m_wheelsRadius);
+        const btVector3 to = from + (chassis.getBasis() * info.m_wheelDirectionCS) *
+                                        (info.getSuspensionRestLength() + info.m_wheelsRadius);
         if (i == 0) {
             min = max = from;
         }

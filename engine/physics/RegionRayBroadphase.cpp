@@ -35,8 +35,8 @@ void RegionRayBroadphase::rayTest(const btVector3& rayFrom, const btVector3& ray
                                   btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
                                   const btVector3& aabbMax) {
     // A segment inside the region touches no leaf that lies outside it; a swept box might.
-    const bool answerable = inRegion_ && aabbMin.isZero() && aabbMax.isZero() && inside(rayFrom, min_, max_) &&
-                            inside(rayTo, min_, max_);
+    const bool answerable =
+        inRegion_ && aabbMin.isZero() && aabbMax.isZero() && inside(rayFrom, min_, max_) && inside(rayTo, min_, max_);
     if (!answerable) {
         btDbvtBroadphase::rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
         return;

@@ -40,8 +40,10 @@ protected:
         std::uniform_real_distribution<float> place(-20, 20), size(0.2f, 3);
         for (int i = 0; i < 300; ++i) {
             std::unique_ptr<btCollisionShape> shape;
-            if (i % 3 == 0) shape = std::make_unique<btSphereShape>(size(random));
-            else shape = std::make_unique<btBoxShape>(btVector3(size(random), size(random), size(random)));
+            if (i % 3 == 0)
+                shape = std::make_unique<btSphereShape>(size(random));
+            else
+                shape = std::make_unique<btBoxShape>(btVector3(size(random), size(random), size(random)));
             add(std::move(shape), btVector3(place(random), place(random) * 0.2f, place(random)), i % 5 == 0);
         }
         auto compound = std::make_unique<btCompoundShape>();
@@ -64,12 +66,14 @@ protected:
     void add(std::unique_ptr<btCollisionShape> shape, const btVector3& at, bool moving, bool turned = true) {
         auto object = std::make_unique<btCollisionObject>();
         object->setCollisionShape(shape.get());
-        object->setWorldTransform(btTransform(turned ? btQuaternion(at.x(), at.z(), 0) : btQuaternion::getIdentity(), at));
+        object->setWorldTransform(
+            btTransform(turned ? btQuaternion(at.x(), at.z(), 0) : btQuaternion::getIdentity(), at));
         if (!moving) {
             object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
             object->setActivationState(ISLAND_SLEEPING);  // as a dynamics world keeps static things
         }
-        world_.addCollisionObject(object.get(), moving ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::StaticFilter,
+        world_.addCollisionObject(object.get(),
+                                  moving ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::StaticFilter,
                                   btBroadphaseProxy::AllFilter);
         shapes_.push_back(std::move(shape));
         objects_.push_back(std::move(object));
@@ -116,8 +120,8 @@ TEST_F(RegionRayTest, RaysInARegionHitWhatBulletsWalkHitsInTheSameOrder) {
         }
         for (int w = 0; w < 4; ++w) {
             SCOPED_TRACE(testing::Message() << "region " << region << " ray " << w);
-            EXPECT_TRUE(regional[w] == walked[w]) << walked[w].m_collisionObjects.size() << " hits against "
-                                                  << regional[w].m_collisionObjects.size();
+            EXPECT_TRUE(regional[w] == walked[w])
+                << walked[w].m_collisionObjects.size() << " hits against " << regional[w].m_collisionObjects.size();
             hitRays += walked[w].hasHit();
             multiHitRays += walked[w].m_collisionObjects.size() > 1;
         }
