@@ -31,6 +31,7 @@ void addMesh(DrawList& out, const engine::MeshRenderer& r, const Mat4& world) {
         inst.checker = {c.r, c.g, c.b, r.material->tileSize};
         inst.pattern.x = float(static_cast<int>(r.material->effectivePattern()));
     }
+    inst.pattern.z = r.castShadows ? 0.0f : 1.0f;
     const bool mirrored = glm::determinant(glm::mat3(world)) < 0;
     const auto kind = static_cast<size_t>(r.mesh);
     if (inst.color.a >= 0.999f && !mirrored && kind < out.opaque.size()) {

@@ -140,7 +140,10 @@ void Material::registerAssetKind() {
 }
 
 void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& b) {
-    b.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color).field("material", &MeshRenderer::material);
+    b.field("mesh", &MeshRenderer::mesh)
+        .field("color", &MeshRenderer::color)
+        .field("material", &MeshRenderer::material)
+        .field("castShadows", &MeshRenderer::castShadows);
 }
 
 void Light::reflect(TypeBuilder<Light>& b) {

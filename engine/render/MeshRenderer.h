@@ -62,6 +62,8 @@ public:
     PrimitiveMesh mesh = PrimitiveMesh::Box;
     Color color{0.8f, 0.8f, 0.8f, 1};
     std::shared_ptr<Material> material;  // when set, its look wins over `color`
+    // Off for what nothing stands under (the ground, a lake): the light's depth map then skips it.
+    bool castShadows = true;
 
     static void reflect(TypeBuilder<MeshRenderer>& b);
     [[nodiscard]] Color effectiveColor() const { return material ? material->color : color; }

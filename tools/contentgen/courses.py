@@ -378,7 +378,9 @@ class Course:
     # ---- documents ----------------------------------------------------------------------------------
 
     def environment(self):
-        """The level's surroundings: the sun and sky, the ground or the lake, the course pieces, the finish."""
+        """The level's surroundings: the sun and sky, the ground or the lake, the course pieces, the finish.
+        The ground and the lake cast no shadow: nothing stands under them, and the light's depth map is
+        spared the whole square they fill."""
         w = self.width
         objects = [obj("Sun", [comp("Light", {"intensity": 1.1, "ambient": 0.4, "shadows": True}), sky()],
                        rotation=(50, -30, 0))]
@@ -386,15 +388,15 @@ class Course:
         cx, cz = (e[0] + e[1]) / 2, (e[2] + e[3]) / 2
         sx, sz = e[1] - e[0] + 120, e[3] - e[2] + 120
         if self.level in WATER_LEVELS:
-            objects.append(obj("Lake", [comp("MeshRenderer", {"mesh": 0, "material": "Water"}),
+            objects.append(obj("Lake", [comp("MeshRenderer", {"mesh": 0, "material": "Water", "castShadows": False}),
                                         comp("BoxCollider", {"isTrigger": True})],
                                position=(cx, (WATER_TOP + LAKE_BED_TOP) / 2, cz),
                                scale=(sx, WATER_TOP - LAKE_BED_TOP, sz), tag="Water"))
-            objects.append(obj("LakeBed", [comp("MeshRenderer", {"mesh": 0, "material": "Sand"}),
+            objects.append(obj("LakeBed", [comp("MeshRenderer", {"mesh": 0, "material": "Sand", "castShadows": False}),
                                            comp("BoxCollider")],
                                position=(cx, LAKE_BED_TOP - 1, cz), scale=(sx, 2, sz)))
         else:
-            objects.append(obj("Ground", [comp("MeshRenderer", {"mesh": 0, "material": "Grass"}),
+            objects.append(obj("Ground", [comp("MeshRenderer", {"mesh": 0, "material": "Grass", "castShadows": False}),
                                           comp("BoxCollider")],
                                position=(cx, DRY_GROUND_TOP - 1, cz), scale=(sx, 2, sz)))
         objects.append(obj("Course", children=self.pieces))
