@@ -15,7 +15,7 @@ class Camera;
 
 namespace app::desktop {
 
-inline constexpr int kPrimitiveKinds = 5;
+inline constexpr int kPrimitiveKinds = engine::kPrimitiveMeshCount;
 
 // Laid out as the instance attributes of the mesh shader read it.
 struct MeshInstance {

@@ -15,6 +15,7 @@ stay within one file.
 import math
 
 from docs import call, comp, document, obj, vec, yaw_vectors
+import props
 from models import sky
 
 LEVELS = 20
@@ -88,6 +89,8 @@ class Course:
         self.z = 0.0
         self.yaw = 0.0
         self.pieces = []       # the environment's course pieces
+        self.straights = []    # (x, z, yaw, length, road top) of each straight, where props stand beside
+        self.ramps = []        # (x, z, yaw) at the foot of each ramp
         self.items = []        # the template's run content, under "<level>/Course"
         self.route = [(0.0, 0.0, 0.0)]
         self.checkpoints = []  # (position, yaw) on the road
@@ -196,6 +199,7 @@ class Course:
 
     def straight(self, length, rails=True, stars=0, pickup=None):
         w = self.width
+        self.straights.append((self.x, self.z, self.yaw, length, self.y))
         self._spread(length, stars, pickup)
         self._box("Road", "Asphalt", length / 2, length, self.y - ROAD_THICKNESS / 2,
                   (w, ROAD_THICKNESS, length + 0.05))
@@ -243,6 +247,7 @@ class Course:
         again at the old height. With gap 0 the ramp is a kicker onto the road that goes on. A counted jump
         starts the air score on the ramp and stops it past the landing."""
         self._wedge("Ramp", ramp / 2, ramp, self.y, rise)
+        self.ramps.append((self.x, self.z, self.yaw))
         if counted:
             self._road_trigger("AirStart", ramp * 0.5, _raiser(AIR_START), base=self.y + rise * 0.5 - 0.5)
         self._point(ramp / 2, self.y + rise / 2)
@@ -268,6 +273,7 @@ class Course:
         assert not (turn and full)
         y0 = self.y
         self._wedge("Ramp", ramp / 2, ramp, y0, rise)
+        self.ramps.append((self.x, self.z, self.yaw))
         self._road_trigger("AirStart", ramp * 0.35, _raiser(AIR_START), base=y0 + rise * 0.35 - 0.5)
         entry = ramp * 0.75
         start = (entry - NOSE, y0 + rise * (entry - NOSE) / ramp + RIDE_HEIGHT)
@@ -400,6 +406,8 @@ class Course:
                                           comp("BoxCollider")],
                                position=(cx, DRY_GROUND_TOP - 1, cz), scale=(sx, 2, sz)))
         objects.append(obj("Course", children=self.pieces))
+        water = self.level in WATER_LEVELS
+        objects.append(props.along(self, WATER_TOP if water else DRY_GROUND_TOP, water))
         (fx, fy, fz), fyaw = self.finish
         objects.append(obj("Finish", [comp("BoxCollider", {"isTrigger": True, "size": vec(w + 2, 5, 2)}),
                                       comp("FinishEntrance")],
