@@ -47,7 +47,14 @@ void addParticles(DrawList& out, const engine::ParticleSystem& ps) {
         const float life = p.startLifetime > 0 ? p.remainingLifetime / p.startLifetime : 1;
         Vec4 color = toVec4(p.color);
         color.a *= std::clamp(life * 3.0f, 0.0f, 1.0f);
-        out.sprites.push_back({Vec4(ps.worldPosition(p), p.size), color});
+        Vec4 streak(0);
+        if (ps.velocityScale > 0) {
+            const Vec3 v = ps.simulationSpace == engine::ParticleSimulationSpace::World
+                               ? p.velocity
+                               : ps.transform().transformDirection(p.velocity);
+            streak = Vec4(v * ps.velocityScale, 0);
+        }
+        out.sprites.push_back({Vec4(ps.worldPosition(p), p.size), color, streak});
     }
 }
 

@@ -33,10 +33,12 @@ struct SeparateInstance {
     bool mirrored;  // a negative scale turns the winding over
 };
 
-// Position and size, then colour: the sprite shader's instance layout.
+// Position and size, colour, then the streak (world velocity times the system's velocityScale; zero for
+// a round sprite): the sprite shader's instance layout.
 struct SpriteInstance {
     engine::Vec4 positionSize{0, 0, 0, 1};
     engine::Vec4 color{1, 1, 1, 1};
+    engine::Vec4 streak{0, 0, 0, 0};
 };
 
 struct LightState {

@@ -182,9 +182,12 @@ void main() {
 }
 )";
 
+// A round sprite facing the camera, or with a streak a soft line from the particle back along its motion
+// (the streak in view space), as wide as the particle.
 constexpr const char* kSpriteVertex = R"(
 layout(location = 0) in vec4 iPositionSize;
 layout(location = 1) in vec4 iColor;
+layout(location = 2) in vec4 iStreak;
 uniform mat4 uView;
 uniform mat4 uProjection;
 out vec2 vCorner;
@@ -192,7 +195,17 @@ out vec4 vColor;
 void main() {
     vec2 corner = vec2((gl_VertexID & 1) == 0 ? -1.0 : 1.0, gl_VertexID < 2 ? -1.0 : 1.0);
     vec4 view = uView * vec4(iPositionSize.xyz, 1.0);
-    view.xy += corner * 0.5 * iPositionSize.w;
+    vec3 streak = mat3(uView) * iStreak.xyz;
+    float radius = 0.5 * iPositionSize.w;
+    float len = length(streak.xy);
+    if (len > radius) {
+        vec2 along = streak.xy / len;
+        vec2 across = vec2(-along.y, along.x);
+        view.xyz -= streak * 0.5;
+        view.xy += corner.x * across * radius + corner.y * along * (0.5 * len + radius);
+    } else {
+        view.xy += corner * radius;
+    }
     vCorner = corner;
     vColor = iColor;
     gl_Position = uProjection * view;
@@ -352,7 +365,7 @@ SceneRenderer::SceneRenderer()
     }
     glBindVertexArray(spriteVao_.get());
     glBindBuffer(GL_ARRAY_BUFFER, spriteInstances_.get());
-    for (GLuint a = 0; a < 2; ++a) {
+    for (GLuint a = 0; a < 3; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
         glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance),
@@ -376,7 +389,9 @@ void SceneRenderer::bakeSurfaces() {
                         texels.data());
     }
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // The nearest mip level, filtered within it: half the texels of blending two levels, and the noise
+    // hides the step between levels.
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
