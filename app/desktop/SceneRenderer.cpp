@@ -30,9 +30,18 @@ out vec3 vWorld;
 flat out vec4 vColor;
 flat out vec4 vChecker;
 flat out float vPattern;
+#if SHADOW_TAPS > 0
+// Where the point falls in the shadow map: the light's projection is orthographic, so this is linear
+// across a triangle and is worked out per corner rather than per pixel.
+uniform mat4 uLightViewProj;
+out vec3 vLight;
+#endif
 void main() {
     vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
     vWorld = world.xyz;
+#if SHADOW_TAPS > 0
+    vLight = (uLightViewProj * world).xyz * 0.5 + 0.5;
+#endif
     vColor = iColor;
     vChecker = iChecker;
     vPattern = iPattern.x;
@@ -73,7 +82,6 @@ uniform vec3 uHorizon;
 uniform float uFogDensity;
 uniform float uTime;
 uniform float uShadowStrength;
-uniform mat4 uLightViewProj;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform sampler2DArray uSurfaces;
@@ -81,10 +89,10 @@ uniform float uRepeat;  // tiles a baked layer covers
 out vec4 fragColor;
 
 #if SHADOW_TAPS > 0
+in vec3 vLight;
 // Share of the direct light that reaches the point; each hardware-compared tap is a 2x2 filter.
 float sunlight(vec3 n) {
-    vec4 lp = uLightViewProj * vec4(vWorld, 1.0);
-    vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
+    vec3 p = vLight;
     float slope = 1.0 - abs(dot(n, uLightDirection));
     p.z -= uShadowTexel * (1.5 + 3.0 * slope);
 #if SHADOW_TAPS > 1
@@ -404,7 +412,7 @@ ShaderProgram& SceneRenderer::meshProgram(int surface, int taps) {
     if (!program) {
         const std::string defines = "#define SURFACE " + std::to_string(surface) + "\n#define SHADOW_TAPS " +
                                     std::to_string(shadow == 0 ? 0 : shadow == 1 ? 1 : 4) + "\n";
-        program = std::make_unique<ShaderProgram>("mesh", kMeshVertex, defines + kMeshFragment);
+        program = std::make_unique<ShaderProgram>("mesh", defines + kMeshVertex, defines + kMeshFragment);
     }
     return *program;
 }
