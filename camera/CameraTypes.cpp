@@ -1,7 +1,11 @@
 #include "camera/CameraTypes.h"
 
 #include "camera/CamerFollow.h"
+#include "camera/CameraMovement.h"
+#include "camera/CameraRotateWithFinger.h"
 #include "camera/CameraSwitch.h"
+#include "camera/RotateCam.h"
+#include "camera/SelectionCamMovemoment.h"
 #include "engine/reflect/TypeBuilder.h"
 
 namespace game {
@@ -10,6 +14,11 @@ void registerCameraTypes() {
     engine::TypeRegistry& r = engine::TypeRegistry::instance();
     r.add<CamerFollow>("CamerFollow");
     r.add<CameraSwitch>("CameraSwitch");
+    r.add<RotateCam>("RotateCam");
+    r.add<SelectionCamMovemoment>("SelectionCamMovemoment");
+    r.add<CameraRotateWithFinger>("CameraRotateWithFinger");
+    r.add<CarSelectionRotation>("CarSelectionRotation");
+    r.add<CameraMovement>("CameraMovement");
 }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
 
 namespace game {
-// Registers the gameplay camera behaviours with the engine's registry.
+// Registers the camera behaviours with the engine's registry.
 void registerCameraTypes();
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "app/desktop/DesktopOptions.h"
 
+#include <cstdlib>
+
 #include "app/CommandLine.h"
 
 namespace app::desktop {
@@ -81,6 +83,7 @@ std::optional<DesktopOptions> takeDesktopOptions(std::vector<std::string>& args,
             if (!parseInt(v, o.quality) || o.quality < 0 || o.quality > 2) {
                 return error = "--quality expects 0, 1 or 2, got '" + v + "'", std::nullopt;
             }
+            o.qualityGiven = true;
         } else if (arg == "--no-instancing") {
             o.instancing = false;
         } else if (arg == "--keys") {
@@ -109,10 +112,23 @@ std::string desktopUsage() {
            "  --stats            print the average and worst frame time at the end\n"
            "  --window WxH       window size (default 1280x720); --fullscreen starts full screen (F11 toggles)\n"
            "  --fps N            frame cap (default 60; 0: none); --no-vsync\n"
-           "  --quality Q        0 low, 1 medium (default), 2 high: multisampling 1x, 2x, 4x\n"
+           "  --quality Q        0 low, 1 medium, 2 high: multisampling 1x, 2x, 4x; for this run only (default:\n"
+           "                     the settings panel's choice)\n"
            "  --keys SCRIPT      scripted keys by frame, e.g. w:0-120,space:60-90,c:100\n"
            "  --dt SECONDS       every frame advances the game by this much, however long it takes to draw\n"
            "  --no-instancing    one draw per object (to measure the instanced path)\n";
+}
+
+namespace {
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+}  // namespace
+
+bool displayAvailable() {
+    if (envSet("SDL_VIDEODRIVER")) return true;  // the user chose a driver: let SDL try it
+    return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
 }
 
 }  // namespace app::desktop

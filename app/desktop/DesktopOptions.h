@@ -30,6 +30,7 @@ struct DesktopOptions {
     bool vsync = true;
     int frameCap = 60;  // frames a second at most; 0 leaves it to vsync or nothing
     int quality = 1;    // 0 low (no multisampling), 1 medium (2x), 2 high (4x)
+    bool qualityGiven = false;  // --quality wins over the stored choice, for this run only
     bool instancing = true;
     std::vector<ScriptedKey> keys;
 };
@@ -37,5 +38,10 @@ struct DesktopOptions {
 // Removes the window's switches from `args`; nullopt with `error` set for a bad value.
 [[nodiscard]] std::optional<DesktopOptions> takeDesktopOptions(std::vector<std::string>& args, std::string& error);
 [[nodiscard]] std::string desktopUsage();
+
+// True when SDL can open a real window: an X11 or Wayland display is there. SDL's off-screen driver
+// does not count unless SDL_VIDEODRIVER asks for it by name. Needs no SDL: the game asks it before it
+// hands over to the window program.
+[[nodiscard]] bool displayAvailable();
 
 }  // namespace app::desktop

@@ -8,14 +8,17 @@
 #include <thread>
 
 #include "app/desktop/DesktopFrontEnd.h"
+#include "app/desktop/DesktopNotifier.h"
 #include "app/desktop/Window.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "data/PlayerPrefsHandler.h"
 #include "app/headless/HeadlessRunner.h"
+#include "app/headless/LevelStart.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "platform/notifications/NotificationService.h"
 
 namespace app::desktop {
 namespace {
@@ -24,15 +27,14 @@ using Clock = std::chrono::steady_clock;
 // The most game time one drawn frame may advance.
 constexpr double kMaxFrameTime = 0.1;
 
-// As the headless runner opens it. With a level, what the menus store before they play it goes in first;
-// the launch scene then goes on to "GamePlay" by itself, as it does for the autopilot.
-engine::Scene* openFirstScene(const RunOptions& options, engine::SceneManager& scenes) {
-    if (options.scene.empty() && options.level >= 0) {
-        game::PlayerPrefsHandler::CurrentLevel(options.level);
-        if (options.vehicle >= 0) game::PlayerPrefsHandler::CurrentVehicle(options.vehicle);
-        if (options.platform != engine::Platform::Desktop) game::PlayerPrefsHandler::CarControl(0);
-    }
-    return app::openFirstScene(scenes, options.scene);
+// As the headless runner opens it. With a level, the launch scene, then the menu, which chooses the level
+// and vehicle as the player would and opens "GamePlay".
+engine::Scene* openFirstScene(const RunOptions& options, engine::Engine& engine) {
+    engine::Scene* first = app::openFirstScene(engine.scenes(), options.scene);
+    if (!first || !options.scene.empty() || options.level < 0) return first;
+    if (options.platform != engine::Platform::Desktop) game::PlayerPrefsHandler::CarControl(0);
+    return startLevelThroughMenu(engine, LevelStart{options.level, options.vehicle}, 1.0f / 60.0f) ? first
+                                                                                                   : nullptr;
 }
 
 int run(const RunOptions& options, const DesktopOptions& desktop, Window& window, const FrameHook& beforeFrame) {
@@ -40,12 +42,18 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
     engineOptions.contentDir = options.contentDir;
     engineOptions.dataDir = options.dataDir;
     engine::Engine engine(engineOptions);
-    engine.application().setPlatform(options.platform);
-    // The switches are the starting values; the game may change both while it runs.
+    startEngine(engine, options);  // the stored quality choice among the rest
+    // The switches are the starting values; the game may change both while it runs. --quality wins over
+    // the stored choice for this run, without changing it.
     engine.application().setTargetFrameRate(desktop.frameCap);
-    engine.application().setQualityLevel(desktop.quality);
+    if (desktop.qualityGiven) engine.application().setQualityLevel(desktop.quality);
     DesktopFrontEnd frontEnd(window, engine, desktop);
-    if (!openFirstScene(options, engine.scenes())) {
+    // Installed for this run only: the worker thread ends with the run, not at process exit.
+    struct Presenter {
+        Presenter() { platform::NotificationService::setPresenter(std::make_shared<DesktopNotifier>("Stunts")); }
+        ~Presenter() { platform::NotificationService::setPresenter(nullptr); }
+    } presenter;
+    if (!openFirstScene(options, engine)) {
         engine::Log::error("desktop run stopped: the first scene could not be loaded");
         return 2;
     }

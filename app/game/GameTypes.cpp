@@ -5,8 +5,10 @@
 #include "camera/CameraTypes.h"
 #include "core/CoreTypes.h"
 #include "data/DataTypes.h"
+#include "menus/MenusTypes.h"
 #include "platform/PlatformTypes.h"
 #include "play/PlayTypes.h"
+#include "services/ServicesTypes.h"
 #include "vehicle/VehicleTypes.h"
 
 namespace game {
@@ -20,6 +22,8 @@ void registerGameTypes() {
         registerPlayTypes();
         registerVehicleTypes();
         registerCameraTypes();
+        registerMenusTypes();
+        registerServicesTypes();
     });
 }
 

@@ -1,5 +1,8 @@
 #include "app/headless/Autopilot.h"
 
+#include "app/headless/HeadlessRunner.h"
+#include "app/headless/LevelStart.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -558,15 +561,9 @@ int drive(const RunOptions& options) {
     engineOptions.contentDir = options.contentDir;
     engineOptions.dataDir = options.dataDir;
     engine::Engine engine(engineOptions);
-    engine.application().setPlatform(options.platform);
+    startEngine(engine, options);
     const float dt = options.frameTime;
     RunWatch watch;
-
-    // What the menus store before they open the gameplay scene.
-    game::PlayerPrefsHandler::CurrentLevel(options.level);
-    game::PlayerPrefsHandler::CurrentVehicle(options.vehicle);
-    if (options.platform != engine::Platform::Desktop) game::PlayerPrefsHandler::CarControl(0);
-    const int coinsBefore = game::PlayerPrefsHandler::Coins();
 
     engine::SceneManager& scenes = engine.scenes();
     const auto& build = scenes.buildList();
@@ -574,24 +571,16 @@ int drive(const RunOptions& options) {
         engine::Log::error("autopilot: the launch scene could not be opened");
         return 2;
     }
-    engine.frame(dt);
     if (!processWideBehavioursReady()) {
         engine::Log::error("autopilot: the launch scene holds no DatabaseManager");
         return 2;
     }
-    // The launch scene goes on to "GamePlay" by itself.
-    engine.runUntil([] { return game::GameManager::Instance() != nullptr; }, 10, dt);
+    // The phone driver works the on-screen steering buttons.
+    if (options.platform != engine::Platform::Desktop) game::PlayerPrefsHandler::CarControl(0);
+    const int coinsBefore = game::PlayerPrefsHandler::Coins();
+    // The menus choose the vehicle and the level and open "GamePlay".
+    if (!startLevelThroughMenu(engine, LevelStart{options.level, options.vehicle}, dt)) return 2;
     game::GameManager* g = game::GameManager::Instance();
-    if (!g) {
-        engine::Log::error("autopilot: \"GamePlay\" did not open with a GameManager");
-        return 2;
-    }
-    if (options.level >= static_cast<int>(g->levelTemplates.size()) ||
-        options.vehicle >= static_cast<int>(g->vehicleTemplates.size())) {
-        engine::Log::error("autopilot: no level " + std::to_string(options.level) + " or vehicle " +
-                           std::to_string(options.vehicle) + " in \"GamePlay\"");
-        return 2;
-    }
 
     Autopilot pilot(engine);
     watch.follow(pilot);
@@ -636,9 +625,9 @@ int drive(const RunOptions& options) {
     if (ending == Ending::None) {
         engine::Log::error("autopilot: no completion or failure within " + std::to_string(int(kTimeLimit)) +
                            " s of game time");
-        return 2;
+        return finishRun(options, engine, 2);
     }
-    return ending == Ending::Completed ? 0 : 1;
+    return finishRun(options, engine, ending == Ending::Completed ? 0 : 1);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include "app/headless/HeadlessRunner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
 #include "app/headless/Autopilot.h"
+#include "app/headless/LevelStart.h"
+#include "app/headless/PlayThrough.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/storage/SettingsStore.h"
+#include "menus/Settings.h"
 
 namespace app {
 namespace {
@@ -29,6 +34,19 @@ engine::Scene* openFirstScene(engine::SceneManager& scenes, const std::string& s
     return scenes.openScene(build.front());
 }
 
+void startEngine(engine::Engine& engine, const RunOptions& options) {
+    engine.application().setPlatform(options.platform);
+    if (options.dataDir.empty()) {
+        engine::Log::info("progress is kept in memory for this run only");
+    } else if (engine.settings().isOpen()) {
+        engine::Log::info("progress is kept in " + options.dataDir.string());
+    } else {
+        engine::Log::warning("progress cannot be saved in " + options.dataDir.string() +
+                             "; it is kept in memory for this run only");
+    }
+    game::Settings::applyStoredQuality();
+}
+
 namespace {
 
 int runFrames(const RunOptions& options) {
@@ -36,24 +54,41 @@ int runFrames(const RunOptions& options) {
     engineOptions.contentDir = options.contentDir;
     engineOptions.dataDir = options.dataDir;
     engine::Engine engine(engineOptions);
-    engine.application().setPlatform(options.platform);
+    startEngine(engine, options);
     if (!openFirstScene(engine.scenes(), options.scene)) {
         engine::Log::error("headless run stopped: the first scene could not be loaded");
         return 2;
     }
-    for (int i = 0; i < options.frames; ++i) engine.frame(options.frameTime);
+    if (options.scene.empty() && options.level >= 0 &&
+        !startLevelThroughMenu(engine, LevelStart{options.level, options.vehicle}, options.frameTime)) {
+        return 2;
+    }
+    int frames = 0;
+    // The game may quit itself (the menu's exit button).
+    while (frames < options.frames && !engine.application().quitRequested()) {
+        engine.frame(options.frameTime);
+        ++frames;
+    }
     engine.quit();
     char summary[128];
-    std::snprintf(summary, sizeof summary, "headless run finished: %d frames, %.2f s of game time", options.frames,
+    std::snprintf(summary, sizeof summary, "headless run finished: %d frames, %.2f s of game time", frames,
                   engine.time().time);
     engine::Log::info(summary);
-    return 0;
+    return finishRun(options, engine, 0);
 }
 
 }  // namespace
 
+int finishRun(const RunOptions& options, engine::Engine& engine, int status) {
+    if (!options.exitWhenDone) return status;
+    engine.settings().close();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 int runHeadless(const RunOptions& options) {
     if (options.autopilot) return runAutopilot(options);
+    if (options.playThrough) return runPlayThrough(options);
     try {
         return runFrames(options);
     } catch (const std::exception& e) {

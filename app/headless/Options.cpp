@@ -8,6 +8,7 @@ namespace app {
 std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
     RunOptions o;
     o.contentDir = defaultContentDir();
+    bool dataDirGiven = false;
     ArgumentWalker walk(args);
     while (walk.next()) {
         const std::string& arg = walk.arg();
@@ -33,10 +34,14 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
             }
         } else if (arg == "--data-dir") {
             if (!value(v)) return std::nullopt;
-            o.dataDir = v;
+            if (v.empty()) return error = "--data-dir needs a folder, or :memory:", std::nullopt;
+            o.dataDir = v == kMemoryDataDir ? std::filesystem::path() : std::filesystem::path(v);
+            dataDirGiven = true;
         } else if (arg == "--content") {
             if (!value(v)) return std::nullopt;
             o.contentDir = v;
+        } else if (arg == "--play-through") {
+            o.playThrough = true;
         } else if (arg == "--autopilot") {
             o.autopilot = true;
         } else if (arg == "--level" || arg == "--vehicle") {
@@ -67,6 +72,13 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
     if (o.autopilot && !o.scene.empty()) {
         return error = "--autopilot opens the game's own scenes, not --scene", std::nullopt;
     }
+    if (o.playThrough && (o.autopilot || o.level >= 0 || o.vehicle >= 0 || !o.scene.empty())) {
+        return error = "--play-through plays the game from its launch scene, without --scene, --level, "
+                       "--vehicle or --autopilot",
+               std::nullopt;
+    }
+    // Saved progress by default, where the player's data lives.
+    if (!dataDirGiven) o.dataDir = engine::Application::defaultPersistentDataPath();
     return o;
 }
 
@@ -74,15 +86,23 @@ std::string usage() {
     return "usage: stunts [--headless] [--scene NAME|FILE] [--frames N] [--dt SECONDS]\n"
            "              [--data-dir DIR] [--content DIR] [--platform desktop|android|iphone]\n"
            "       stunts --headless --level N --vehicle V --autopilot [--data-dir DIR]\n"
+           "       stunts --headless --play-through [--data-dir DIR]\n"
            "  --headless   run without a window at a fixed frame time\n"
            "  --scene      first scene: a name from the content or a scene file (default: build index 0)\n"
            "  --frames     frames to run headless (default 600)\n"
            "  --dt         frame time of a headless run (default 1/60 s)\n"
-           "  --data-dir   where stored settings are kept (default: in memory)\n"
+           "  --data-dir   where the saved progress is kept (default: $XDG_DATA_HOME/stunts, else\n"
+           "               ~/.local/share/stunts; now " + engine::Application::defaultPersistentDataPath().string() +
+           ");\n"
+           "               :memory: keeps it in memory for this run only\n"
            "  --content    the content folder\n"
            "  --platform   the device to play: a phone drives with the on-screen controls (default desktop)\n"
            "  --autopilot  store level N and vehicle V, play \"GamePlay\" and drive the level's route to the\n"
-           "               end; exits 0 completed, 1 failed, 2 error\n";
+           "               end; exits 0 completed, 1 failed, 2 error\n"
+           "  --level, --vehicle  start that level with that vehicle (the stored one without --vehicle); a level\n"
+           "               that is still locked or a vehicle not bought is played for this run only, unsaved\n"
+           "  --play-through  click through the menus into every level in turn and drive each with the\n"
+           "               autopilot; exits as the autopilot does\n";
 }
 
 }  // namespace app

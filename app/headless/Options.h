@@ -16,7 +16,9 @@ struct RunOptions {
     std::string scene;               // a scene name or a .json file; empty: build index 0
     int frames = 600;                // frames to step headless
     float frameTime = 1.0f / 60.0f;  // fixed frame time of a headless run, seconds
-    std::filesystem::path dataDir;   // persistent data; empty: settings stay in memory
+    // The player's saved progress: the default data directory unless --data-dir names another, or
+    // ":memory:" (kMemoryDataDir), which keeps the stored settings in memory for the run. Empty: in memory.
+    std::filesystem::path dataDir;
     std::filesystem::path contentDir;
     bool help = false;
     // The autopilot's run: the level and vehicle to store and drive (see Autopilot.h).
@@ -24,7 +26,14 @@ struct RunOptions {
     int level = -1;
     int vehicle = -1;
     engine::Platform platform = engine::Platform::Desktop;  // a phone drives with the on-screen buttons
+    // The play-through: from the launch scene through the menus into every level in turn (PlayThrough.h).
+    bool playThrough = false;
+    // Set by the program, not a switch: once the run is over and its settings are saved, end the process
+    // without taking the scenes apart (see finishRun).
+    bool exitWhenDone = false;
 };
+
+inline constexpr const char* kMemoryDataDir = ":memory:";
 
 // nullopt with `error` set on an unknown switch, a missing value or a value out of range.
 [[nodiscard]] std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error);

@@ -94,6 +94,16 @@ Stored readStore(const std::filesystem::path& dir) {
             store.getInt(game::GameConstants::unlockedLevelsCountBegMul, 1), store.getInt("GameEarnings", 0)};
 }
 
+// The saved progress of a player who owns what a run needs: a run with a locked level or an unbought vehicle
+// is a trial that saves nothing.
+void ownProgress(const std::filesystem::path& dir, int unlockedLevels, int vehicle) {
+    engine::SettingsStore store;
+    ASSERT_TRUE(store.open(dir));
+    store.setInt(game::GameConstants::unlockedLevelsCountBegMul, unlockedLevels);
+    store.setInt("Vehicle" + std::to_string(vehicle), 1);
+    ASSERT_TRUE(store.commit());
+}
+
 std::string autopilot(int level, int vehicle, const std::filesystem::path& dir,
                       const std::string& extra = "") {
     return "--headless --level " + std::to_string(level) + " --vehicle " + std::to_string(vehicle) +
@@ -108,6 +118,7 @@ class EveryLevel : public ::testing::TestWithParam<int> {};
 TEST_P(EveryLevel, IsDrivenToItsCompletionPanel) {
     const int vehicle = GetParam();
     TempDir dir("vehicle" + std::to_string(vehicle));
+    ownProgress(dir.path(), 1, vehicle);
     int coins = kFreshCoins, earnings = 0;
     for (int level = 0; level < kLevels; ++level) {
         const GameRun run = runGame(autopilot(level, vehicle, dir.path()));
@@ -156,6 +167,7 @@ TEST(AutopilotRun, OnAPhoneDrivesWithTheOnScreenButtons) {
     for (int level : {2, 7}) {
         SCOPED_TRACE("level " + std::to_string(level));
         TempDir dir("phone" + std::to_string(level));
+        ownProgress(dir.path(), level + 1, 3);
         const GameRun run = runGame(autopilot(level, 3, dir.path(), " --platform android"));
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(
@@ -169,6 +181,22 @@ TEST(AutopilotRun, OnAPhoneDrivesWithTheOnScreenButtons) {
         for (int shots : shotsPerStop(run.output)) EXPECT_GT(shots, 0) << "the fire button fired nothing";
         EXPECT_EQ(shotsPerStop(run.output).size(), static_cast<size_t>(levelStunts(level).shootingAreas));
     }
+}
+
+// The game ends a headless run without taking its scenes apart, once the settings are saved: the store is
+// closed (its write-ahead log folded in and removed) and a second run starts from what the first stored.
+TEST(AutopilotRun, EndsWithItsSettingsSavedAndClosed) {
+    TempDir dir("closed");
+    const GameRun first = runGame(autopilot(0, 0, dir.path()));
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "settings.db-wal")) << "the store was not closed";
+    const Summary one = summaryOf(first.output);
+    const Stored stored = readStore(dir.path());
+    EXPECT_EQ(stored.coins, one.coinsAfter);
+    EXPECT_EQ(stored.unlocked, 2);
+    const GameRun second = runGame(autopilot(0, 0, dir.path()));
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(summaryOf(second.output).coinsBefore, one.coinsAfter);
 }
 
 TEST(AutopilotRun, SelectionsThatDoNotExistAreErrors) {

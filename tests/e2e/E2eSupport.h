@@ -1,6 +1,8 @@
 #pragma once
 // Runs the built game as a player would start it, and opens the game's own content in the test process:
 // the launch scene, then "GamePlay" with a stored level and vehicle, up to the moment the level is placed.
+// Runs of the built game keep their progress in memory unless a test names a data directory, so nothing
+// is written into the tester's home.
 
 #include <gtest/gtest.h>
 
@@ -32,9 +34,19 @@ struct GameRun {
     std::string output;
 };
 
-// `stunts` with these arguments (the content of the source tree), stdout and stderr together.
-inline GameRun runGame(const std::string& args) {
-    const std::string command = std::string(STUNTS_BIN) + " " + args + " 2>&1";
+// `stunts` with these arguments (the content of the source tree), stdout and stderr together. Progress is
+// kept in memory unless the arguments name a data directory; with `dataHome` (and "--data-dir-default" in
+// front of the arguments, which is taken out) the game keeps it where a player's is, under that folder.
+inline GameRun runGame(std::string args, const std::filesystem::path& dataHome = {}) {
+    const std::string asPlayer = "--data-dir-default ";
+    std::string prefix;
+    if (args.rfind(asPlayer, 0) == 0) {
+        args = args.substr(asPlayer.size());
+        prefix = "XDG_DATA_HOME='" + dataHome.string() + "' ";
+    } else if (args.find("--data-dir") == std::string::npos) {
+        args = "--data-dir :memory: " + args;
+    }
+    const std::string command = prefix + std::string(STUNTS_BIN) + " " + args + " 2>&1";
     GameRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -92,9 +104,10 @@ protected:
         engine_->application().setPlatform(platform);
         engine::PlayerPrefs::setInt("currentLevel", level);
         game::PlayerPrefsHandler::CurrentVehicle(vehicle);
+        // The launch scene's process-wide behaviours, then "GamePlay" at once, before the loading screen
+        // starts loading the menu.
         EXPECT_NE(engine_->scenes().openScene("Launch"), nullptr);
-        // The launch scene goes on to "GamePlay" by itself.
-        engine_->runUntil([] { return game::GameManager::Instance() != nullptr; }, 10, kFrame);
+        EXPECT_NE(engine_->scenes().openScene("GamePlay"), nullptr);
         game::GameManager* g = game::GameManager::Instance();
         if (!g) throw std::runtime_error("GamePlay opened without a GameManager");
         EXPECT_TRUE(engine_->runUntil([&] { return !g->assetsAreaLoading->activeInHierarchy(); }, 60, kFrame))

@@ -217,8 +217,9 @@ struct RunResult {
     std::string output;
 };
 
+// Progress in memory, so that nothing is written into the tester's home.
 RunResult runStunts(const std::string& args) {
-    const std::string command = std::string(STUNTS_BIN) + " " + args + " 2>&1";
+    const std::string command = std::string(STUNTS_BIN) + " --data-dir :memory: " + args + " 2>&1";
     RunResult r{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;

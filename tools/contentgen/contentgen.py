@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates the game's content: the launch and "GamePlay" scenes, the vehicle and level templates, the
+"""Generates the game's content: the launch, "menu" and "GamePlay" scenes, the vehicle and level templates, the
 environment scenes of the levels, and the materials and sound clips they name.
 
     tools/contentgen/contentgen.py            write the files under content/
@@ -17,6 +17,7 @@ sys.dont_write_bytecode = True  # leave no cache beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import courses  # noqa: E402
+import menus  # noqa: E402
 import props  # noqa: E402
 import scenes  # noqa: E402
 import sounds  # noqa: E402
@@ -53,6 +54,7 @@ def files():
     """Every generated file: path under content/ -> document."""
     out = {"build.json": {"scenes": BUILD_LIST},
            "scenes/Launch.json": scenes.launch_scene(),
+           "scenes/menu.json": menus.menu_scene(),
            "scenes/GamePlay.json": scenes.gameplay_scene()}
     for i in range(vehicles.COUNT):
         out["templates/Vehicle%d.json" % i] = vehicles.vehicle_template(i)

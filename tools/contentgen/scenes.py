@@ -7,6 +7,7 @@ from courses import LEVELS
 from docs import MIDDLE_CENTER, MIDDLE_LEFT, POINTER_DOWN, POINTER_UP, button, call, comp, document, image, label, obj, rect, \
     stretch, text
 from vehicles import COUNT as VEHICLES, display_model
+import services
 
 GM = "GameManager"
 INPUT = "Registries"  # the object that carries the InputManager
@@ -29,18 +30,26 @@ def sound_manager(name):
          obj("Effects", [comp("AudioSource", {"playOnAwake": False})])])
 
 
+LOADING_SECONDS = 3  # the loading screen's bar fills in this time; then the menu takes over
+
+
 def launch_scene():
-    # The process-wide behaviours stand here and survive every later load. The loading screen proper (with
-    # its timed bar) arrives with the menus; for now the launch scene goes straight on to "GamePlay".
+    # The process-wide behaviours stand here and survive every later load; the loading screen's bar fills
+    # while the menu loads behind it.
     return document([
         obj("DatabaseManager", [comp("DatabaseManager")]),
-        obj("Loader", [comp("SceneLoadOnStart", {"sceneName": "GamePlay"})]),
         sound_manager("SoundManager"),
+        *services.launch_objects(),
         obj("Main Camera", [comp("Camera", {"backgroundColor": "#000000"})], tag="MainCamera",
             position=(0, 1, -10)),
-        obj("Canvas", [comp("Canvas")], [
-            obj("Background", [stretch(), image("#000000", raycast=False)]),
-            label("Loading", "LOADING...", at=(0, -40), size=(600, 80), font=40)]),
+        obj("Canvas", [comp("Canvas"), comp("SceneLoader", {
+            "sceneName_s": "menu", "loadingBar_I": "Canvas/Bar/Fill", "loadingValue_T": "Canvas/Value",
+            "executeInStart": True, "autoLoadNextSceneOnComplete": True, "waitTimeToLoad": LOADING_SECONDS})], [
+            obj("Background", [stretch(), image("#101820", raycast=False)]),
+            label("Title", "STUNTS", at=(0, 120), size=(900, 140), font=96, color="#ffd23f"),
+            obj("Bar", [rect("center", (0, -60), (700, 30)), image("#202830", raycast=False)],
+                [obj("Fill", [stretch(3), image("#36c5f0", raycast=False, type=3, fillMethod=0, fillAmount=0)])]),
+            label("Value", "LOADING...     0%", at=(0, -120), size=(600, 60), font=30)]),
     ])
 
 

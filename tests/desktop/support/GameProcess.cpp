@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +92,11 @@ RunResult runGame(const std::vector<std::string>& arguments,
     const TempDir dir("stunts-run");
     const std::string log = dir.path() + "/output.txt";
     std::vector<std::string> args{STUNTS_BIN};
+    // Progress in memory unless the test names a folder, so nothing is written into the tester's home.
+    if (std::find(arguments.begin(), arguments.end(), "--data-dir") == arguments.end()) {
+        args.push_back("--data-dir");
+        args.push_back(":memory:");
+    }
     args.insert(args.end(), arguments.begin(), arguments.end());
 
     std::vector<std::string> vars;
@@ -120,6 +126,70 @@ RunResult runGame(const std::vector<std::string>& arguments,
     std::ifstream in(log);
     result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return result;
+}
+
+namespace {
+
+std::vector<std::string> environmentWith(const std::map<std::string, std::optional<std::string>>& env) {
+    std::vector<std::string> vars;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (!env.count(v.substr(0, v.find('=')))) vars.push_back(v);
+    }
+    for (const auto& [key, value] : env) {
+        if (value) vars.push_back(key + "=" + *value);
+    }
+    return vars;
+}
+
+pid_t spawn(std::vector<std::string> args, const std::map<std::string, std::optional<std::string>>& env,
+            const std::string& log) {
+    auto vars = environmentWith(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    auto a = argv(args);
+    auto e = argv(vars);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, a.data(), e.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+}  // namespace
+
+BackgroundGame::BackgroundGame(const std::vector<std::string>& arguments,
+                               const std::map<std::string, std::optional<std::string>>& env, const std::string& logFile)
+    : log_(logFile) {
+    std::vector<std::string> args{STUNTS_BIN};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    pid_ = spawn(args, env, log_);
+}
+
+BackgroundGame::~BackgroundGame() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    if (desktop_test::waitFor(pid_, 10) == -1) kill(pid_, SIGKILL);
+}
+
+std::string BackgroundGame::output() const {
+    std::ifstream in(log_);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool BackgroundGame::waitFor(const std::string& text, int seconds) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (output().find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+int runTool(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& env) {
+    const pid_t pid = spawn(args, env, "/dev/null");
+    return pid > 0 ? waitFor(pid, 60) : -1;
 }
 
 std::map<std::string, std::optional<std::string>> windowEnvironment(const VirtualDisplay& display) {

@@ -38,6 +38,29 @@ struct RunResult {
 [[nodiscard]] RunResult runGame(const std::vector<std::string>& args,
                                 const std::map<std::string, std::optional<std::string>>& env, int timeoutSeconds = 300);
 
+// The game running in the background, for tests that play it with the mouse (xdotool) meanwhile. Its
+// output goes to a file; the process is killed when this goes.
+class BackgroundGame {
+public:
+    BackgroundGame(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& env,
+                   const std::string& logFile);
+    BackgroundGame(const BackgroundGame&) = delete;
+    BackgroundGame& operator=(const BackgroundGame&) = delete;
+    ~BackgroundGame();
+
+    [[nodiscard]] bool running() const noexcept { return pid_ > 0; }
+    [[nodiscard]] std::string output() const;
+    // Waits until the output holds `text`; false after `seconds`.
+    bool waitFor(const std::string& text, int seconds) const;
+
+private:
+    int pid_ = -1;
+    std::string log_;
+};
+
+// A helper program (xdotool, import) in `env`; its exit status, -1 when it could not run in 60 s.
+int runTool(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& env);
+
 // The environment for a run in `display`: software GL and no sound device.
 [[nodiscard]] std::map<std::string, std::optional<std::string>> windowEnvironment(const VirtualDisplay& display);
 

@@ -1,0 +1,24 @@
+#include "menus/MenusTypes.h"
+
+#include "engine/reflect/TypeBuilder.h"
+#include "menus/AchievementsManager.h"
+#include "menus/LevelSelection.h"
+#include "menus/MainMenu.h"
+#include "menus/SceneLoader.h"
+#include "menus/Settings.h"
+#include "menus/VehicleSelection.h"
+
+namespace game {
+
+void registerMenusTypes() {
+    engine::TypeRegistry& r = engine::TypeRegistry::instance();
+    r.add<SceneLoader>("SceneLoader");
+    r.add<MainMenu>("MainMenu");
+    r.add<VehicleSelection>("VehicleSelection");
+    r.add<SimpleCarSelection>("SimpleCarSelection");
+    r.add<LevelSelection>("LevelSelection");
+    r.add<Settings>("Settings");
+    r.add<AchievementsManager>("AchievementsManager");
+}
+
+}  // namespace game

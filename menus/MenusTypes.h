@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+// Registers the menu behaviours with the engine's registry.
+void registerMenusTypes();
+}  // namespace game

@@ -1,0 +1,327 @@
+"""The menu scene "menu": the main panel, the mode panel, the showroom with its turning display models and
+stat bars, the level selection (and its kids twin) with lock marks and highlights, settings, achievements, the
+daily prize of the daily-rewards service, the first-run prompt and overlays, the privacy policy and the
+question before quitting. The launch scene's loading screen leads here.
+"""
+
+from courses import LEVELS
+from docs import MIDDLE_LEFT, button, call, comp, document, image, label, obj, rect, stretch, text
+from vehicles import COUNT as VEHICLES, TUNINGS, display_model
+
+MENU = "MainMenu"
+C = "Canvas"
+SHADE = "#101820e6"
+SCRIM = "#10182099"
+
+# Prices by vehicle index: the first is the player's from the start, the rest grow with the vehicle.
+PRICES = [0, 1500, 3000, 4500, 6000, 8000, 10000, 12500, 15000, 18000, 22000, 26000, 30000]
+assert len(PRICES) == VEHICLES
+
+# Achievement number -> what earns it and its reward (row 0 stands for no achievement).
+ACHIEVEMENTS = [
+    (1, "PLAY FOR 10 MINUTES", 500),
+    (2, "BUY THE PICKUP", 1000),
+    (3, "PLAY FOR 20 MINUTES", 1500),
+    (4, "UNLOCK 4 LEVELS", 1500),
+    (5, "EARN 50000 IN REWARDS", 5000),
+    (6, "UNLOCK 14 LEVELS", 3000),
+]
+
+DAILY_PRIZES = [5000, 10000, 15000, 20000, 25000, 30000, 100000]
+
+# Addresses are settings of the build.
+PRIVACY_URL = "https://stunts.example.com/privacy"
+MORE_GAMES_URL = "https://play.google.com/store/apps/developer?id=Stunts"
+
+
+def stats(index):
+    """Race, brake and handling, 0..1, from the vehicle's tuning."""
+    _, mass, engine, top, grip, _, _, _, _, _ = TUNINGS[index]
+    race = min(1.0, top / 46.0 * 0.6 + engine / mass / 9.0 * 0.4)
+    brake = min(1.0, grip / 2.6)
+    handling = min(1.0, max(0.2, 1.2 - mass / 3000.0) * grip / 2.6)
+    return round(race, 2), round(brake, 2), round(handling, 2)
+
+
+def m(operation, arg=None):
+    return call(MENU, operation, arg, MENU)
+
+
+def panel(name, title, children, active=False, colour=SHADE):
+    kids = ([label("Title", title, "top", (0, -70), (900, 80), 50)] if title else []) + list(children)
+    return obj(name, [stretch(), image(colour)], kids, active=active)
+
+
+def hint(name, caption, at, active=False):
+    """A first-run overlay: a pointer to the control to use, which takes no touch."""
+    return obj(name, [rect("center", at, (420, 60)), image("#ffd23fd0", raycast=False)],
+               [label("Label", caption, size=(420, 60), font=24, color="#101820")], active=active)
+
+
+# ---- panels ------------------------------------------------------------------------------------------
+
+def main_panel():
+    badge = obj("Badge", [rect("top-right", (-6, -6), (26, 26)), image("#e53935", raycast=False)], active=False)
+    left = [("Play", "PLAY", m("Play"), 0), ("Settings", "SETTINGS", m("OpenSettings"), -100),
+            ("Achievements", "ACHIEVEMENTS", m("OpenAchievements"), -180),
+            ("Daily", "DAILY PRIZE", m("dailyreward"), -260)]
+    items = []
+    for name, caption, op, y in left:
+        big = name == "Play"
+        items.append(button(name, caption, "left", (220, y + (60 if big else 0)), (340, 110 if big else 66), [op],
+                            color="#2e9d4a" if big else "#2d6cdf", font=40 if big else 24,
+                            children=[dict(badge)] if name in ("Achievements", "Daily") else ()))
+    small = [("Rate", "RATE US", "RateUs"), ("MoreGames", "MORE GAMES", "MoreGame"),
+             ("Privacy", "PRIVACY", "privacypolicybtn"), ("Exit", "EXIT", "AskExit")]
+    for k, (name, caption, op) in enumerate(small):
+        items.append(button(name, caption, "bottom-right", (-110 - 200 * (3 - k), 50), (180, 56), [m(op)],
+                            color="#3a3a3a", font=20))
+    coins = obj("CoinBar", [rect("top-right", (-170, -50), (300, 64)), image("#10182099", raycast=False)],
+                [label("Caption", "COINS", "left", (50, 0), (100, 64), 20, "#ffd23f"),
+                 label("Coins", "0", "right", (-90, 0), (180, 64), 32, "#ffd23f")])
+    title = label("Title", "STUNTS", "top-left", (240, -70), (420, 100), 72, "#ffd23f")
+    return obj("Main", [stretch()], [title, coins] + items + [hint("Tutorial", "TAP PLAY TO START", (-130, 180))])
+
+
+def mode_panel():
+    modes = [("Normal", "NORMAL", "Pick a car and a level", 0), ("Quick", "QUICK PLAY", "Straight into the next level", 1),
+             ("Kids", "KIDS", "Nitro by itself", 2)]
+    items = []
+    for k, (name, caption, line, mode) in enumerate(modes):
+        items.append(button(name, caption, "center", (-380 + 380 * k, 20), (320, 200), [m("SelectMode", mode)],
+                            color=["#2e9d4a", "#2d6cdf", "#f0a020"][k], font=40,
+                            children=[label("Line", line, "bottom", (0, 30), (300, 40), 18)]))
+    back = button("Back", "BACK", "bottom-left", (110, 60), (180, 70), [m("BackFromMode")], color="#3a3a3a", font=24)
+    return panel("Mode", "CHOOSE A MODE", items + [back, hint("Tutorial", "START WITH NORMAL", (-380, 160))],
+                 colour=SCRIM)
+
+
+def bar(name, caption, y):
+    return obj(name, [rect("top-left", (280, y), (300, 26)), image("#202020c0", raycast=False)], [
+        label("Caption", caption, "left", (-60, 0), (100, 26), 20, alignment=MIDDLE_LEFT),
+        obj("Fill", [stretch(2), image("#36c5f0", raycast=False, type=3, fillMethod=0, fillAmount=0)])])
+
+
+def showroom_panel():
+    race, brake, handling = zip(*[stats(i) for i in range(VEHICLES)])
+    p = C + "/Showroom/"
+    fields = {
+        "vehicles": ["Stage/Models/Monster%d" % i for i in range(VEHICLES)],
+        "prices": PRICES, "race": list(race), "brake": list(brake), "handling": list(handling),
+        "raceFillBar": p + "Stats/Race/Fill", "brakeFillBar": p + "Stats/Brake/Fill",
+        "handlingFillBar": p + "Stats/Handling/Fill",
+        "priceText": p + "Buy/Label", "coinsText": p + "Coins",
+        "selectButton": p + "Select", "buyButton": p + "Buy", "next": p + "Next", "perivous": p + "Previous",
+        "notEnoughCashPanel": p + "NotEnoughCash", "vehicleAnimator": None, "allcars": "Stage/Models",
+        "Selectionpanel": C + "/Levels", "mainPanel": C + "/Main", "modeSelectionPanel": C + "/Mode",
+        "Mainmenu": C + "/Levels",
+    }
+    stats_box = obj("Stats", [rect("top-left", (0, 0), (0, 0))],
+                    [bar("Race", "SPEED", -170), bar("Brake", "BRAKE", -210), bar("Handling", "GRIP", -250)])
+    cash = obj("NotEnoughCash", [stretch(), image("#000000a0")], [
+        obj("Box", [rect("center", (0, 0), (560, 240)), image("#1c2833f2")],
+            [label("Text", "NOT ENOUGH COINS", at=(0, 50), size=(520, 60), font=34)]),
+        button("Ok", "OK", "center", (0, -60), (200, 70),
+               [call(C + "/Showroom", "CloseNotEnoughCashPanel", component="VehicleSelection")], font=26)],
+        active=False)
+    items = [
+        label("Title", "SHOWROOM", "top", (0, -50), (600, 70), 44),
+        label("Coins", "0", "top-right", (-130, -50), (220, 60), 32, "#ffd23f"),
+        stats_box,
+        button("Previous", "<", "left", (90, 0), (110, 140), [call(C + "/Showroom", "Previous",
+                                                                component="VehicleSelection")], font=56),
+        button("Next", ">", "right", (-90, 0), (110, 140), [call(C + "/Showroom", "Next",
+                                                             component="VehicleSelection")], font=56),
+        button("Buy", "BUY : 0", "bottom", (0, 70), (340, 90), [call(C + "/Showroom", "BuyVehicle",
+                                                                   component="VehicleSelection")],
+               color="#f0a020", font=30),
+        button("Select", "SELECT", "bottom", (0, 70), (340, 90), [call(C + "/Showroom", "Continue",
+                                                                     component="VehicleSelection")],
+               color="#2e9d4a", font=34, active=False),
+        button("Back", "BACK", "bottom-left", (110, 60), (180, 70), [call(C + "/Showroom", "Back",
+                                                                        component="VehicleSelection")],
+               color="#3a3a3a", font=24),
+        hint("Tutorial", "BUY OR SELECT A CAR", (0, -170)),
+        cash,
+    ]
+    return obj("Showroom", [stretch(), comp("VehicleSelection", fields)], items, active=False)
+
+
+def level_panel(name, title, mode_panel_path, kids=False):
+    p = C + "/" + name
+    glows = [obj("Glow%d" % i, [rect("top-left", grid_at(i), (168, 108)), image("#ffd23f", raycast=False)],
+                 active=False) for i in range(LEVELS)]
+    buttons = []
+    for i in range(LEVELS):
+        lock = obj("Lock", [rect("center", (0, 0), (150, 90)), image("#000000a0", raycast=False)],
+                   [label("Text", "LOCKED", "bottom", (0, 14), (150, 24), 15, "#bbbbbb")], active=False)
+        buttons.append(button("Level%d" % i, "TUTORIAL" if i == 0 else str(i), "top-left", grid_at(i), (150, 90),
+                              [call(p, "SelectLevel", i, "LevelSelection")], font=34 if i else 22,
+                              children=[lock]))
+    grid = obj("Grid", [stretch()], glows + buttons)
+    fields = {
+        "levelButtons": [p + "/Grid/Level%d" % i for i in range(LEVELS)],
+        "GlowImage": [p + "/Grid/Glow%d" % i for i in range(LEVELS)],
+        "NextlevelButton": p + "/Play", "loadingPanel": p + "/Loading", "UnlockAllLevelbtn": None,
+        "ModeSelection": mode_panel_path, "vehicleSelectionPanel": None if kids else C + "/Showroom",
+    }
+    loading = obj("Loading", [stretch(), image("#000000")],
+                  [label("Text", "LOADING...", at=(0, -40), size=(600, 80), font=40)], active=False)
+    items = [
+        label("Title", title, "top", (0, -50), (800, 70), 44),
+        grid,
+        button("Play", "PLAY", "bottom-right", (-150, 60), (240, 80),
+               [call(p, "Nextbuttonshow", component="LevelSelection")], color="#2e9d4a", font=34, active=False),
+        button("Back", "BACK", "bottom-left", (110, 60), (180, 70), [call(p, "Back", component="LevelSelection")],
+               color="#3a3a3a", font=24),
+        loading,
+    ]
+    return obj(name, [stretch(), image(SHADE), comp("LevelSelection", fields)], items, active=False)
+
+
+def grid_at(i):
+    """Five buttons a row, four rows, from the top left of a 1280 x 720 canvas."""
+    col, row = i % 5, i // 5
+    return (200 + 220 * col, -180 - 125 * row)
+
+
+def settings_panel():
+    p = C + "/Settings"
+    s = lambda op, arg=None: call(p, op, arg, "Settings")  # noqa: E731
+    quality = obj("Quality", [rect("center", (0, 120), (700, 90))], [
+        label("Caption", "QUALITY", "left", (-20, 0), (200, 90), 28),
+        button("Left", "<", "center", (-130, 0), (90, 80), [s("left")], font=44),
+        label("Low", "LOW", at=(60, 0), size=(200, 80), font=32, active=False),
+        label("Medium", "MEDIUM", at=(60, 0), size=(200, 80), font=32, active=False),
+        label("High", "HIGH", at=(60, 0), size=(200, 80), font=32, active=False),
+        button("Right", ">", "center", (250, 0), (90, 80), [s("right")], font=44)])
+
+    def switch(name, caption, y, operation):
+        return obj(name, [rect("center", (0, y), (700, 90))], [
+            label("Caption", caption, "left", (-20, 0), (200, 90), 28),
+            button("On", "ON", "center", (60, 0), (260, 80), [s(operation, 0)], color="#2e9d4a", font=30,
+                   active=False),
+            button("Off", "OFF", "center", (60, 0), (260, 80), [s(operation, 1)], color="#7f8c8d", font=30,
+                   active=False)])
+    fields = {"qyality": [p + "/Quality/Low", p + "/Quality/Medium", p + "/Quality/High"],
+              "next": p + "/Quality/Right", "back": p + "/Quality/Left",
+              "soundon": p + "/Sound/On", "soundoff": p + "/Sound/Off",
+              "musicon": p + "/Music/On", "musicoff": p + "/Music/Off"}
+    close = button("Close", "CLOSE", "bottom", (0, 80), (240, 80), [m("CloseSettings")], font=28)
+    return obj("Settings", [stretch(), image(SHADE), comp("Settings", fields)],
+               [label("Title", "SETTINGS", "top", (0, -70), (900, 80), 50), quality,
+                switch("Sound", "SOUND", 0, "SetSound"), switch("Music", "MUSIC", -110, "SetMusic"), close],
+               active=False)
+
+
+def achievements_panel():
+    p = C + "/Achievements"
+    rows, fields_rows = [], [{"claimButton": None, "claimedImage": None, "tick": None, "reward": 0}]
+    for k, (n, caption, reward) in enumerate(ACHIEVEMENTS):
+        r = "Row%d" % n
+        rows.append(obj(r, [rect("top", (0, -170 - 78 * k), (900, 68)), image("#1c2833f2", raycast=False)], [
+            label("Caption", caption, "left", (240, 0), (460, 68), 24, alignment=MIDDLE_LEFT),
+            label("Reward", "+%d" % reward, "right", (-330, 0), (160, 68), 24, "#ffd23f"),
+            obj("Tick", [rect("left", (-30, 0), (40, 40)), image("#2e9d4a", raycast=False)], active=False),
+            button("Claim", "CLAIM", "right", (-110, 0), (180, 54), [call(p, "ClaimAchievement", n,
+                                                                           "AchievementsManager")],
+                   color="#f0a020", font=24, active=False),
+            label("Claimed", "CLAIMED", "right", (-110, 0), (180, 54), 22, "#9e9e9e", active=False)]))
+        fields_rows.append({"claimButton": "%s/%s/Claim" % (p, r), "claimedImage": "%s/%s/Claimed" % (p, r),
+                            "tick": "%s/%s/Tick" % (p, r), "reward": reward})
+    fields = {"achievements": fields_rows, "notification": C + "/Main/Achievements/Badge"}
+    close = button("Close", "CLOSE", "bottom", (0, 60), (240, 70), [m("CloseAchievements")], font=28)
+    return obj("Achievements", [stretch(), image(SHADE), comp("AchievementsManager", fields)],
+               [label("Title", "ACHIEVEMENTS", "top", (0, -70), (900, 80), 50)] + rows + [close], active=False)
+
+
+def daily_panel():
+    p = C + "/Daily"
+    days = []
+    for d in range(7):
+        days.append(obj("Day%d" % (d + 1), [rect("center", (-480 + 160 * d, 40), (140, 170)),
+                                             image("#1c2833f2", raycast=False)], [
+            obj("Highlight", [stretch(-6), image("#ffd23f", raycast=False)], active=False),
+            obj("Card", [stretch(4), image("#1c2833", raycast=False)]),
+            label("Text", "DAY %d" % (d + 1), "top", (0, -30), (140, 40), 22),
+            label("Prize", str(DAILY_PRIZES[d]), "center", (0, -20), (140, 50), 26, "#ffd23f")]))
+    fields = {"dayTexts": ["%s/Day%d/Text" % (p, d + 1) for d in range(7)],
+              "dayHighlights": ["%s/Day%d/Highlight" % (p, d + 1) for d in range(7)],
+              "claimButton": p + "/Claim", "statusText": p + "/Status",
+              "availableBadge": C + "/Main/Daily/Badge"}
+    # The daily-prize reminder's behaviour stands beside the prize it would be about (it schedules nothing).
+    return obj("Daily", [stretch(), image(SHADE), comp("DailyRewards", fields), comp("DailyRewardReminderCaller")], [
+        label("Title", "DAILY PRIZE", "top", (0, -70), (900, 80), 50)] + days + [
+        label("Status", "", at=(0, -100), size=(900, 50), font=26),
+        button("Claim", "CLAIM", "bottom", (-150, 80), (240, 80), [call(p, "ClaimPrize", component="DailyRewards")],
+               color="#2e9d4a", font=30, active=False),
+        button("Close", "CLOSE", "bottom", (150, 80), (240, 80), [call(p, "Close", component="DailyRewards")],
+               font=28)], active=False)
+
+
+def privacy_panel():
+    lines = "Your progress stays on this computer. Read the policy for what the game keeps and sends."
+    return panel("Privacy", "PRIVACY POLICY", [
+        obj("Text", [rect("center", (0, 60), (1000, 160)), text(lines, 26)]),
+        button("Read", "READ THE POLICY", "center", (-180, -110), (320, 80), [m("privacypolicybtn")],
+               color="#3a3a3a", font=24),
+        button("Accept", "ACCEPT", "center", (180, -110), (320, 80), [m("privacypolicyaccept")], color="#2e9d4a",
+               font=30)], active=False, colour="#101820f8")
+
+
+def exit_panel():
+    return obj("ExitConfirm", [stretch(), image("#000000a0")], [
+        obj("Box", [rect("center", (0, 0), (600, 260)), image("#1c2833f2")], [
+            label("Text", "QUIT THE GAME?", at=(0, 60), size=(560, 70), font=38)]),
+        button("Yes", "QUIT", "center", (-130, -60), (220, 80), [m("EXIT")], color="#c0392b", font=30),
+        button("No", "STAY", "center", (130, -60), (220, 80), [m("CancelExit")], color="#2e9d4a", font=30)],
+        active=False)
+
+
+# ---- the scene ---------------------------------------------------------------------------------------
+
+def stage():
+    """The showroom's 3D stage: a podium and the display models on a turntable the pointer can turn."""
+    podium = obj("Podium", [comp("MeshRenderer", {"mesh": 2, "material": "Finish"})], position=(0, -0.2, 0),
+                 scale=(6, 0.4, 6))
+    ground = obj("Ground", [comp("MeshRenderer", {"mesh": 4, "material": "Grass"})], position=(0, -1, 0),
+                 scale=(200, 1, 200))
+    models = obj("Models", children=[display_model(i) for i in range(VEHICLES)], position=(0, 0.45, 0),
+                 rotation=(0, 150, 0))
+    turntable = obj("Turntable", rotation=(0, 150, 0))
+    return obj("Stage", [comp("CarSelectionRotation", {"MonsterObj": "Stage/Models", "targetcamera":
+                                                       "Stage/Turntable", "speed": 20})],
+               [ground, podium, turntable, models])
+
+
+def menu_fields():
+    return {
+        "mainPanel": C + "/Main", "modePanel": C + "/Mode", "vehicleSelectionPanel": C + "/Showroom",
+        "Levelselection": C + "/Levels", "kidsLevelSelection": C + "/KidsLevels", "Loading": C + "/Loading",
+        "settingsPanel": C + "/Settings", "dailyrewardp": C + "/Daily", "privacypolicy": C + "/Privacy",
+        "mainMenuTutorialPannel": C + "/Main/Tutorial", "vehicleSelectionTutorialPannel": C + "/Showroom/Tutorial",
+        "modeSelectionTutorialPannel": C + "/Mode/Tutorial", "tapToClaim": C + "/TapToClaim",
+        "blocker": C + "/Blocker", "coinsText": C + "/Main/CoinBar/Coins",
+        "achievementsPanel": C + "/Achievements", "exitConfirmPanel": C + "/ExitConfirm",
+        "privacyPolicyUrl": PRIVACY_URL, "moreGamesUrl": MORE_GAMES_URL,
+    }
+
+
+def menu_scene():
+    camera = obj("Main Camera", [comp("Camera", {"fieldOfView": 50, "backgroundColor": "#4a78b5"}),
+                                 comp("AudioListener"),
+                                 comp("RotateCam", {"target": "Stage/Models", "distance": 9, "xSpeed": 4,
+                                                    "ySpeed": 14, "distMinLimit": 5, "distMaxLimit": 14})],
+                 position=(0, 2.5, -8.5), rotation=(12, 0, 0), tag="MainCamera")
+    light = obj("Light", [comp("Light", {"intensity": 1.2, "ambient": 0.45})], rotation=(45, 30, 0))
+    blocker = obj("Blocker", [stretch(), image("#00000090")], active=False)
+    tap = button("TapToClaim", "TAP TO CLAIM YOUR DAILY PRIZE", "center", (0, 0), (640, 120), [m("TapToClaim")],
+                 color="#f0a020", font=32, active=False)
+    loading = obj("Loading", [stretch(), image("#000000")],
+                  [label("Text", "LOADING...", at=(0, -40), size=(600, 80), font=40)], active=False)
+    canvas = obj(C, [comp("Canvas")], [
+        main_panel(), mode_panel(), showroom_panel(),
+        level_panel("Levels", "CHOOSE A LEVEL", C + "/Mode"),
+        level_panel("KidsLevels", "KIDS: CHOOSE A LEVEL", C + "/Mode", kids=True),
+        settings_panel(), achievements_panel(), daily_panel(), blocker, tap, privacy_panel(), exit_panel(), loading])
+    return document([obj(MENU, [comp(MENU, menu_fields())]), camera, light, stage(), canvas])
