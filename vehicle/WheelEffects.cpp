@@ -59,7 +59,8 @@ void WheelEffects::layMark(engine::Vec3 from, engine::Vec3 to, engine::Vec3 norm
     next_ = (next_ + 1) % segments_.size();
     const engine::Vec3 along = to - from;
     const float length = glm::length(along);
-    s.setPositionAndRotation((from + to) * 0.5f + normal * markLift, engine::math::lookRotation(along / length, normal));
+    s.setPositionAndRotation((from + to) * 0.5f + normal * markLift,
+                             engine::math::lookRotation(along / length, normal));
     // A little longer than the step, so that segments overlap at the joints of a curve.
     s.setLocalScale({markWidth, 1, length + markWidth * 0.3f});
     s.gameObject().setActive(true);
@@ -95,7 +96,8 @@ void WheelEffects::update() {
             last_[i] = hit.point;
             trailing_[i] = true;
         } else if (glm::length(hit.point - last_[i]) >= markLength) {
-            layMark(last_[i], hit.point, glm::length(hit.normal) > 0.5f ? glm::normalize(hit.normal) : engine::math::kUp);
+            layMark(last_[i], hit.point,
+                    glm::length(hit.normal) > 0.5f ? glm::normalize(hit.normal) : engine::math::kUp);
             last_[i] = hit.point;
         }
     }

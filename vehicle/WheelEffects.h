@@ -30,12 +30,12 @@ class WheelEffects : public engine::Behaviour {
   public:
     engine::Ref<engine::ParticleSystem> dust;
     std::shared_ptr<engine::Template> skidMarks;
-    float slideSkid = 0.35f;      // wheel skid (0..1) where marks and dust start, as the screech does
-    float minSpeed = 2;           // m/s: a wheel spinning at a standstill leaves neither
-    float dustRate = 45;          // particles a second from a wheel sliding freely
-    float markLength = 0.45f;     // metres a segment covers
+    float slideSkid = 0.35f;   // wheel skid (0..1) where marks and dust start, as the screech does
+    float minSpeed = 2;        // m/s: a wheel spinning at a standstill leaves neither
+    float dustRate = 45;       // particles a second from a wheel sliding freely
+    float markLength = 0.45f;  // metres a segment covers
     float markWidth = 0.26f;
-    float markLift = 0.02f;       // above the ground, so the road does not cover it
+    float markLift = 0.02f;  // above the ground, so the road does not cover it
 
     static void reflect(engine::TypeBuilder<WheelEffects>& b);
 

@@ -1,7 +1,7 @@
 // The game as a desktop player meets it, at the start of level 1 with real key events in a virtual display:
 // the vehicle's shadow on the flat start, its wheels seen from the chase camera (smallest, largest and
-// longest vehicle), the road ahead of the large ones, Esc pausing and resuming, C cycling camera modes that all
-// show the vehicle, and no phone pedals on the desktop. Pictures are checked by regions, never by image.
+// longest vehicle), the road ahead of the large ones, Esc pausing and resuming, C cycling camera modes that
+// all show the vehicle, and no phone pedals on the desktop. Pictures are checked by regions, never by image.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -78,7 +78,8 @@ TEST(PropsContent, EveryCourseHasStaticPropsOffTheRoute) {
         for (const json& p : children) {
             const float x = p["position"][0], z = p["position"][2];
             float nearest = 1e9f;
-            for (size_t i = 0; i + 1 < route.size(); ++i) nearest = std::min(nearest, segmentDistance(x, z, route[i], route[i + 1]));
+            for (size_t i = 0; i + 1 < route.size(); ++i)
+                nearest = std::min(nearest, segmentDistance(x, z, route[i], route[i + 1]));
             // Rail flags stand just outside the rail; everything else stands farther out.
             EXPECT_GT(nearest, width / 2 + 0.5f) << p["name"] << " stands on the road";
         }
