@@ -24,6 +24,7 @@
 #include "app/desktop/Window.h"
 #include "app/game/GameTypes.h"
 #include "data/PlayerPrefsHandler.h"
+#include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/formats/Json.h"
 #include "engine/frame/Engine.h"
@@ -198,6 +199,8 @@ std::string start(Run& run, const std::filesystem::path& content, bool instancin
     options.instancing = instancing;
     options.quality = quality;
     run.frontEnd = std::make_unique<app::desktop::DesktopFrontEnd>(*run.window, *run.engine, options);
+    // The front-end draws at the application's quality level (what the settings store), as the game does.
+    run.engine->application().setQualityLevel(quality);
     return {};
 }
 
