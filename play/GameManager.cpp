@@ -12,7 +12,9 @@
 #include "engine/frame/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeBuilder.h"
+#include "engine/scene/Find.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/math/Saturating.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "play/GameObjectsContainer.h"
 #include "play/GameStateHandler.h"
@@ -20,6 +22,7 @@
 #include "play/Required.h"
 #include "play/TimeManager.h"
 #include "play/UiObjectsContainer.h"
+#include "play/tutorial/TutorialLevelController.h"
 #include "vehicle/CarController.h"
 
 namespace game {
@@ -180,6 +183,8 @@ void GameManager::awake() {
         GameObjectsContainer* objects = GameObjectsContainer::Instance();
         if (objects && !objects->playerCar && vehicleObj)
             objects->playerCar = vehicleObj->getComponent<platform::VehicleController>();
+        // The action cameras look at the vehicle unless the scene names another target.
+        if (objects && !objects->targetForActionCamera && vehicleObj) objects->targetForActionCamera = vehicleObj;
     } else {
         engine::Log::error("GameManager: no vehicle template for vehicle " + std::to_string(vehicle));
     }
@@ -223,6 +228,15 @@ void GameManager::onDestroy() {
 void GameManager::SkipCutScene() {
     if (levelInfo && levelInfo->cutSceneCamera) levelInfo->cutSceneCamera->gameObject().setActive(false);
     gameplayPanel->setActive(true);
+    if (PlayerPrefsHandler::CurrentLevel() != 0) return;
+    TutorialLevelController* tutorial = engine::findObjectOfType<TutorialLevelController>();
+    if (!tutorial) return;
+    // The tutorial's first hints, and the screen that closes them.
+    const engine::Ref<engine::GameObject>* hints[] = {&tutorial->raceTapHere, &uiObjects().bulletGlowImage,
+                                                      &tutorial->brakeTapHere, &tutorial->rightTapHere,
+                                                      &tutorial->leftTapHere, &tutorial->resetTapHere,
+                                                      &tutorial->continueScreen};
+    for (const auto* hint : hints) required(hint->get(), "tutorial hint").setActive(true);
 }
 
 // ---- completion -------------------------------------------------------------------------------------
@@ -301,11 +315,11 @@ engine::Routine<> GameManager::LevelCompleteRoutine() {
 int GameManager::creditLevelReward() {
     rewardDue_ = false;
     const int r = dueReward_;
-    const int c = PlayerPrefsHandler::Coins() + r;
+    const int c = engine::saturatingAdd(PlayerPrefsHandler::Coins(), r);
     PlayerPrefs::setInt("Coins", c);
     levelEarning = r;
     if (unclaimed(5)) {
-        const int earnings = PlayerPrefs::getInt("GameEarnings", 0) + r;
+        const int earnings = engine::saturatingAdd(PlayerPrefs::getInt("GameEarnings", 0), r);
         PlayerPrefs::setInt("GameEarnings", earnings);
         if (earnings >= 50000) makeAvailable(5);
     }
@@ -314,7 +328,7 @@ int GameManager::creditLevelReward() {
 }
 
 void GameManager::TwoxRewardCallBack() {
-    PlayerPrefsHandler::Coins(PlayerPrefsHandler::Coins() + levelReward);
+    PlayerPrefsHandler::Coins(engine::saturatingAdd(PlayerPrefsHandler::Coins(), levelReward));
     levelCompleteRewardText->setText(" " + std::to_string(2 * levelReward));
     RunEvent<CoinsCredited>::raise({levelReward, PlayerPrefsHandler::Coins(), CoinReason::DoubleReward});
 }
@@ -346,7 +360,7 @@ engine::Routine<> GameManager::LevelFailRoutine() {
 // count the same seconds twice.
 void GameManager::accountPlayTime() {
     const int now = wholeGameSeconds();
-    const int t = PlayerPrefs::getInt("GameTime", 0) + (now - accountedUntil_);
+    const int t = engine::saturatingAdd(PlayerPrefs::getInt("GameTime", 0), now - accountedUntil_);
     accountedUntil_ = now;
     PlayerPrefs::setInt("GameTime", t);
     if (t >= 600 && unclaimed(1)) makeAvailable(1);
@@ -399,6 +413,8 @@ engine::Rigidbody& GameManager::carBody() const {
 }
 
 void GameManager::ResetCar(int i) {
+    // A reset ends a running crash fade: the fall it was for is paid once, by this reset.
+    crashFade_.stop();
     if (livesCounter <= 0) {
         if (i != 0) MissionFail(i);
         return;
@@ -506,7 +522,7 @@ void GameManager::GunPickedUp() {
 }
 
 void GameManager::StarPickedUp(int value) {
-    PlayerPrefsHandler::Coins(PlayerPrefsHandler::Coins() + value);
+    PlayerPrefsHandler::Coins(engine::saturatingAdd(PlayerPrefsHandler::Coins(), value));
     showNumber(coinsTextGameplay, PlayerPrefsHandler::Coins());
     RunEvent<CoinsCredited>::raise({value, PlayerPrefsHandler::Coins(), CoinReason::Star});
 }
@@ -536,7 +552,10 @@ void GameManager::ResetDownForce() {
 void GameManager::ChangeCamera() {
     cameraController->nextCameraMode();
 }
-void GameManager::OpenStore() {}  // the video store arrives with the store panels
+void GameManager::OpenStore() {
+    // The store lives in the menus, above the run: found by what it offers.
+    if (auto* store = engine::findObjectOfType<VideoStoreTarget>()) store->OpenWatchVideoStore();
+}
 
 void GameManager::ShootMissileButtonWithAdClicked() {
     Time::setTimeScale(0);

@@ -30,6 +30,7 @@ out vec3 vWorld;
 flat out vec4 vColor;
 flat out vec4 vChecker;
 flat out float vPattern;
+flat out vec2 vOffset;
 #if SHADOW_TAPS > 0
 // Where the point falls in the shadow map: the light's projection is orthographic, so this is linear
 // across a triangle and is worked out per corner rather than per pixel.
@@ -45,6 +46,7 @@ void main() {
     vColor = iColor;
     vChecker = iChecker;
     vPattern = iPattern.x;
+    vOffset = iPattern.yz;
     gl_Position = uViewProj * world;
 }
 )";
@@ -74,6 +76,7 @@ in vec3 vWorld;
 flat in vec4 vColor;
 flat in vec4 vChecker;
 flat in float vPattern;
+flat in vec2 vOffset;  // the material's scroll, in periods of two tiles
 uniform vec3 uCameraPosition;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
@@ -120,6 +123,7 @@ void main() {
     // y = 0 does not flicker between two rows.
     vec3 a = abs(n);
     vec2 p = (a.y >= a.x && a.y >= a.z ? vWorld.xz : (a.x >= a.z ? vWorld.zy : vWorld.xy)) / (vChecker.a * uRepeat);
+    p += vOffset * 2.0 / uRepeat;
 #endif
 #if SURFACE == 1
     vec2 t = texture(uSurfaces, vec3(p, vPattern)).rg;
@@ -533,13 +537,13 @@ int SceneRenderer::drawShadows(const DrawList& list, const engine::Camera& camer
     float scale = 0;
     for (int k = 0; k < kPrimitiveKinds; ++k) {
         for (const MeshInstance& m : list.opaque[k]) {
-            if (m.pattern.z < 0.5f && inView(planes, m.model, scale)) casters_[k].push_back(m);
+            if (m.pattern.w < 0.5f && inView(planes, m.model, scale)) casters_[k].push_back(m);
         }
     }
     for (const SeparateInstance& sep : list.separate) {
         const auto k = static_cast<size_t>(sep.kind);
         const MeshInstance& m = sep.instance;
-        if (m.color.a >= 0.999f && m.pattern.z < 0.5f && inView(planes, m.model, scale))
+        if (m.color.a >= 0.999f && m.pattern.w < 0.5f && inView(planes, m.model, scale))
             casters_[k].push_back(m);
     }
     visible_.clear();

@@ -1,6 +1,7 @@
 #include "app/headless/Options.h"
 
 #include "app/CommandLine.h"
+#include "engine/base/Log.h"
 #include "app/ContentDir.h"
 
 namespace app {
@@ -103,6 +104,18 @@ std::string usage() {
            "               that is still locked or a vehicle not bought is played for this run only, unsaved\n"
            "  --play-through  click through the menus into every level in turn and drive each with the\n"
            "               autopilot; exits as the autopilot does\n";
+}
+
+void reportUnusedLevelSwitches(const RunOptions& options, RunMode mode) {
+    if (options.autopilot || options.playThrough || (options.level < 0 && options.vehicle < 0)) return;
+    if (!options.scene.empty()) {
+        engine::Log::warning("--level and --vehicle start a level from the launch scene; ignored with --scene");
+    } else if (options.level < 0) {
+        engine::Log::warning("--vehicle is used with --level only; ignored");
+    } else if (mode == RunMode::NoWindow && options.vehicle < 0) {
+        // Without a window a level is shown driven by the autopilot, which needs its vehicle.
+        engine::Log::warning("--level without --vehicle is ignored without a window: the game plays through its menus");
+    }
 }
 
 }  // namespace app

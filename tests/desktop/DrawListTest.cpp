@@ -96,8 +96,8 @@ TEST_F(DrawListTest, WhatCastsNoShadowIsMarkedForTheShadowPass) {
     mesh("Car", PrimitiveMesh::Box);
     collectDrawList(list);
     ASSERT_EQ(list.opaque[size_t(PrimitiveMesh::Box)].size(), 2u);
-    EXPECT_EQ(list.opaque[size_t(PrimitiveMesh::Box)][0].pattern.z, 1.0f);
-    EXPECT_EQ(list.opaque[size_t(PrimitiveMesh::Box)][1].pattern.z, 0.0f);
+    EXPECT_EQ(list.opaque[size_t(PrimitiveMesh::Box)][0].pattern.w, 1.0f);
+    EXPECT_EQ(list.opaque[size_t(PrimitiveMesh::Box)][1].pattern.w, 0.0f);
 }
 
 TEST_F(DrawListTest, ParticlesWithAVelocityScaleAreStreaksAlongTheirMotion) {
