@@ -27,7 +27,7 @@ class VehicleController;
 namespace game {
 
 class WheelEffects : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::ParticleSystem> dust;
     std::shared_ptr<engine::Template> skidMarks;
     float slideSkid = 0.35f;   // wheel skid (0..1) where marks and dust start, as the screech does
@@ -45,13 +45,13 @@ class WheelEffects : public engine::Behaviour {
     // The share of a wheel's slide past slideSkid, 0..1.
     [[nodiscard]] float slideShare(float skid) const noexcept;
 
-  protected:
+protected:
     void start() override;
     void update() override;
     void onDisable() override;
     void onDestroy() override;
 
-  private:
+private:
     void layMark(engine::Vec3 from, engine::Vec3 to, engine::Vec3 normal);
 
     static constexpr size_t kWheels = 8;

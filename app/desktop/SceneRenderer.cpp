@@ -333,8 +333,7 @@ float nearestDistance(const Mat4& model, Vec3 eye) {
 void SceneRenderer::sortNearToFar(std::vector<MeshInstance>& instances, Vec3 eye) {
     if (instances.size() < 2) return;
     keyed_.clear();
-    for (size_t i = 0; i < instances.size(); ++i)
-        keyed_.emplace_back(nearestDistance(instances[i].model, eye), i);
+    for (size_t i = 0; i < instances.size(); ++i) keyed_.emplace_back(nearestDistance(instances[i].model, eye), i);
     std::sort(keyed_.begin(), keyed_.end());
     sorted_.clear();
     for (const auto& [distance, i] : keyed_) sorted_.push_back(instances[i]);
@@ -342,10 +341,9 @@ void SceneRenderer::sortNearToFar(std::vector<MeshInstance>& instances, Vec3 eye
 }
 
 SceneRenderer::SceneRenderer()
-    : skyShader_(
-          std::make_unique<ShaderProgram>("sky", kSkyVertex, std::string("#define SKY 1\n") + kSkyFragment)),
-      plainSkyShader_(std::make_unique<ShaderProgram>("plain sky", kSkyVertex,
-                                                      std::string("#define SKY 0\n") + kSkyFragment)),
+    : skyShader_(std::make_unique<ShaderProgram>("sky", kSkyVertex, std::string("#define SKY 1\n") + kSkyFragment)),
+      plainSkyShader_(
+          std::make_unique<ShaderProgram>("plain sky", kSkyVertex, std::string("#define SKY 0\n") + kSkyFragment)),
       spriteShader_(std::make_unique<ShaderProgram>("sprite", kSpriteVertex, kSpriteFragment)),
       shadowShader_(std::make_unique<ShaderProgram>("shadow", kShadowVertex, kShadowFragment)),
       shadowInstances_(makeBuffer()),
@@ -399,10 +397,9 @@ void SceneRenderer::bakeSurfaces() {
     glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kSurfaceSize, kSurfaceSize, kSurfaceLayers, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, nullptr);
     for (int layer = 0; layer < kSurfaceLayers; ++layer) {
-        const std::vector<uint8_t> texels =
-            bakeSurface(static_cast<engine::SurfacePattern>(layer), kSurfaceSize);
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, kSurfaceSize, kSurfaceSize, 1, GL_RGBA,
-                        GL_UNSIGNED_BYTE, texels.data());
+        const std::vector<uint8_t> texels = bakeSurface(static_cast<engine::SurfacePattern>(layer), kSurfaceSize);
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, kSurfaceSize, kSurfaceSize, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        texels.data());
     }
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     // The nearest mip level, filtered within it: half the texels of blending two levels, and the noise
@@ -544,8 +541,7 @@ int SceneRenderer::drawShadows(const DrawList& list, const engine::Camera& camer
     for (const SeparateInstance& sep : list.separate) {
         const auto k = static_cast<size_t>(sep.kind);
         const MeshInstance& m = sep.instance;
-        if (m.color.a >= 0.999f && m.pattern.w < 0.5f && inView(planes, m.model, scale))
-            casters_[k].push_back(m);
+        if (m.color.a >= 0.999f && m.pattern.w < 0.5f && inView(planes, m.model, scale)) casters_[k].push_back(m);
     }
     visible_.clear();
     std::array<size_t, kPrimitiveKinds> first{};
@@ -678,8 +674,7 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
             if (k == static_cast<int>(engine::PrimitiveMesh::Plane)) glDisable(GL_CULL_FACE);
             if (instancing_) {
                 pointInstances(mesh, opaqueInstances_.get(), firstOpaque_[k][kind]);
-                glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
-                                        GLsizei(count));
+                glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
                 ++stats.drawCalls;
             } else {
                 for (size_t i = 0; i < count; ++i) {

@@ -20,8 +20,7 @@ uint32_t mixBits(uint32_t x) noexcept {
 // 0..1 for a lattice point, wrapped to the period so the noise tiles.
 float lattice(int x, int y, int period, uint32_t seed) noexcept {
     const auto wrap = [period](int v) { return uint32_t(((v % period) + period) % period); };
-    return float(mixBits(wrap(x) * 0x9e3779b1U ^ mixBits(wrap(y) + seed * 0x85ebca6bU)) >> 8) /
-           float(1 << 24);
+    return float(mixBits(wrap(x) * 0x9e3779b1U ^ mixBits(wrap(y) + seed * 0x85ebca6bU)) >> 8) / float(1 << 24);
 }
 
 float valueNoise(float x, float y, int period, uint32_t seed) noexcept {
@@ -29,8 +28,8 @@ float valueNoise(float x, float y, int period, uint32_t seed) noexcept {
     const int ix = int(fx), iy = int(fy);
     const float u = x - fx, v = y - fy;
     const float su = u * u * (3 - 2 * u), sv = v * v * (3 - 2 * v);
-    const float bottom = lattice(ix, iy, period, seed) +
-                         (lattice(ix + 1, iy, period, seed) - lattice(ix, iy, period, seed)) * su;
+    const float bottom =
+        lattice(ix, iy, period, seed) + (lattice(ix + 1, iy, period, seed) - lattice(ix, iy, period, seed)) * su;
     const float top = lattice(ix, iy + 1, period, seed) +
                       (lattice(ix + 1, iy + 1, period, seed) - lattice(ix, iy + 1, period, seed)) * su;
     return bottom + (top - bottom) * sv;
@@ -41,9 +40,7 @@ float smoothstep(float e0, float e1, float x) noexcept {
     return t * t * (3 - 2 * t);
 }
 
-uint8_t byte(float v) noexcept {
-    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
+uint8_t byte(float v) noexcept { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
 
@@ -66,14 +63,12 @@ std::vector<uint8_t> bakeSurface(SurfacePattern pattern, int size) {
     for (int j = 0; j < size; ++j) {
         for (int i = 0; i < size; ++i) {
             // In tiles: the pattern's lattice has one cell a tile.
-            const float x = (float(i) + 0.5f) / float(size) * repeat,
-                        y = (float(j) + 0.5f) / float(size) * repeat;
+            const float x = (float(i) + 0.5f) / float(size) * repeat, y = (float(j) + 0.5f) / float(size) * repeat;
             const float grain = lattice(i, j, size, 101);  // one grain a texel, tiling with the texture
             float second = 0, bright = 1;
             switch (pattern) {
                 case SurfacePattern::Plain:  // the clouds' noise: a finer octave over the slow one
-                    second = periodicFbm(x, y, repeat, 12) * 0.7f +
-                             valueNoise(x * 6, y * 6, repeat * 6, 13) * 0.3f;
+                    second = periodicFbm(x, y, repeat, 12) * 0.7f + valueNoise(x * 6, y * 6, repeat * 6, 13) * 0.3f;
                     break;
                 case SurfacePattern::Checker:
                     second = (int(std::floor(x)) + int(std::floor(y))) % 2 != 0 ? 1.0f : 0.0f;

@@ -109,8 +109,8 @@ MeshData makePlane() {
 }  // namespace
 
 const MeshData& primitiveMesh(PrimitiveMesh kind) {
-    static const std::array<MeshData, kPrimitiveMeshCount> meshes = {
-        makeBox(), makeWedge(), makeCylinder(), makeSphere(), makePlane(), makeCone()};
+    static const std::array<MeshData, kPrimitiveMeshCount> meshes = {makeBox(),    makeWedge(), makeCylinder(),
+                                                                     makeSphere(), makePlane(), makeCone()};
     const auto k = static_cast<size_t>(kind);
     return meshes[k < meshes.size() ? k : 0];
 }

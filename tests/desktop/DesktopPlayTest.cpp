@@ -99,9 +99,7 @@ TEST_F(DesktopPlayTest, TheVehicleCastsAShadowOnTheFlatStartWhereShadowsAreOn) {
 }
 
 // The truck's orange, told apart from the kerbs' red, the stars' yellow and the ramps' lighter orange.
-bool truckOrange(Rgb c) {
-    return c.r > 0.3f && c.g > 0.42f * c.r && c.g < 0.62f * c.r && c.b < 0.5f * c.g;
-}
+bool truckOrange(Rgb c) { return c.r > 0.3f && c.g > 0.42f * c.r && c.g < 0.62f * c.r && c.b < 0.5f * c.g; }
 
 struct VehicleCase {
     const char* name;

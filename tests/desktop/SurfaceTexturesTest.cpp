@@ -14,9 +14,7 @@ namespace {
 
 constexpr int kSize = 64;
 
-int texel(const std::vector<uint8_t>& t, int x, int y, int channel) {
-    return t[(size_t(y) * kSize + x) * 4 + channel];
-}
+int texel(const std::vector<uint8_t>& t, int x, int y, int channel) { return t[(size_t(y) * kSize + x) * 4 + channel]; }
 
 // Mean difference of neighbouring columns (or rows) of one channel: `at` the seam (the last and the first)
 // or over the inside of the layer.

@@ -14,7 +14,7 @@
 namespace {
 
 class WheelEffectsTest : public e2e::GameplayScene {
-  protected:
+protected:
     void hold(engine::KeyCode key, bool down) { engine().input().feedKey(key, down); }
     static int shownMarks(const engine::GameObject& holder) {
         int n = 0;
