@@ -1,11 +1,13 @@
 // The drawn frame: one whole engine frame with the desktop front-end (behaviours, physics, drawing every
-// camera, the UI, the swap) at 1280 x 720 under Mesa's software renderer, in a virtual display this
-// benchmark starts when there is none. The busiest level of the content at each quality level, and a
-// stress course ten times as busy, drawn instanced and one draw per object.
+// camera, the UI, the swap) at 1280 x 720 under Mesa's software renderer as on a small machine (two
+// rasteriser threads, the process on three cores), in a virtual display this benchmark starts when there
+// is none. The busiest level of the content at each quality level, and a stress course ten times as busy,
+// drawn instanced and one draw per object.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,6 +24,7 @@
 #include "app/desktop/Window.h"
 #include "app/game/GameTypes.h"
 #include "data/PlayerPrefsHandler.h"
+#include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/formats/Json.h"
 #include "engine/frame/Engine.h"
@@ -38,6 +41,18 @@ public:
     BenchDisplay() {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);  // the figures are for the software renderer
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // A small machine: two rasteriser threads, and three cores for the whole process (the first three
+        // it may use; fewer if it was given fewer).
+        setenv("LP_NUM_THREADS", "2", 0);
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 3) {
+            cpu_set_t three;
+            CPU_ZERO(&three);
+            for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 3; ++cpu) {
+                if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &three), ++taken;
+            }
+            sched_setaffinity(0, sizeof three, &three);
+        }
         const char* current = std::getenv("DISPLAY");
         if (current && *current) return;
         int fds[2];
@@ -191,6 +206,8 @@ std::string start(Run& run, const std::filesystem::path& content, bool instancin
     options.instancing = instancing;
     options.quality = quality;
     run.frontEnd = std::make_unique<app::desktop::DesktopFrontEnd>(*run.window, *run.engine, options);
+    // The front-end draws at the application's quality level (what the settings store), as the game does.
+    run.engine->application().setQualityLevel(quality);
     return {};
 }
 

@@ -41,6 +41,7 @@ void ParticleSystem::reflect(TypeBuilder<ParticleSystem>& b) {
         .field("simulationSpace", &ParticleSystem::simulationSpace)
         .field("randomSeed", &ParticleSystem::randomSeed)
         .field("stopAction", &ParticleSystem::stopAction)
+        .field("velocityScale", &ParticleSystem::velocityScale)
         .op("Play", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::play))
         .op("Stop", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::stop))
         .op("Clear", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::clear));

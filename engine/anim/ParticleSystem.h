@@ -62,6 +62,9 @@ public:
     ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::Local;
     uint32_t randomSeed = 0;                                   // 0: drawn from the engine's random source
     ParticleStopAction stopAction = ParticleStopAction::None;  // Destroy: spawned one-shot effects clean up
+    // How the front-end draws the particles: 0 round sprites; above 0 streaks along their motion, as long
+    // as the way they travel in this many seconds (speed lines, sparks).
+    float velocityScale = 0;
 
     static void reflect(TypeBuilder<ParticleSystem>& b);
 

@@ -87,6 +87,19 @@ MeshData makeSphere(int rings = 12, int segments = 24) {
     return m;
 }
 
+MeshData makeCone(int segments = 20) {
+    MeshData m;
+    const float h = 0.5f;
+    const Vec3 tip{0, h, 0}, bottom{0, -h, 0};
+    for (int i = 0; i < segments; ++i) {
+        float a0 = 2 * math::kPi * i / segments, a1 = 2 * math::kPi * (i + 1) / segments;
+        Vec3 p0{h * std::cos(a0), -h, h * std::sin(a0)}, p1{h * std::cos(a1), -h, h * std::sin(a1)};
+        addTriangle(m, p1, p0, tip);
+        addTriangle(m, bottom, p0, p1);
+    }
+    return m;
+}
+
 MeshData makePlane() {
     MeshData m;
     addQuad(m, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, -0.5f});
@@ -96,8 +109,10 @@ MeshData makePlane() {
 }  // namespace
 
 const MeshData& primitiveMesh(PrimitiveMesh kind) {
-    static const std::array<MeshData, 5> meshes = {makeBox(), makeWedge(), makeCylinder(), makeSphere(), makePlane()};
-    return meshes[static_cast<size_t>(kind)];
+    static const std::array<MeshData, kPrimitiveMeshCount> meshes = {makeBox(),    makeWedge(), makeCylinder(),
+                                                                     makeSphere(), makePlane(), makeCone()};
+    const auto k = static_cast<size_t>(kind);
+    return meshes[k < meshes.size() ? k : 0];
 }
 
 void Material::reflect(TypeBuilder<Material>& b) {
@@ -164,7 +179,8 @@ void Material::registerAssetKind() {
 void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& b) {
     b.field("mesh", &MeshRenderer::mesh)
         .field("color", &MeshRenderer::color)
-        .field("material", &MeshRenderer::material);
+        .field("material", &MeshRenderer::material)
+        .field("castShadows", &MeshRenderer::castShadows);
 }
 
 void Light::reflect(TypeBuilder<Light>& b) {

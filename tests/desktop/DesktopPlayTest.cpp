@@ -1,7 +1,7 @@
 // The game as a desktop player meets it, at the start of level 1 with real key events in a virtual display:
-// the vehicle's shadow on the flat start, its wheels seen from the chase camera (smallest and largest
-// vehicle), the road ahead of the largest one, Esc pausing and resuming, C cycling camera modes that all
-// show the vehicle, and no phone pedals on the desktop. Pictures are checked by regions, never by image.
+// the vehicle's shadow on the flat start, its wheels seen from the chase camera (smallest, largest and
+// longest vehicle), the road ahead of the large ones, Esc pausing and resuming, C cycling camera modes that
+// all show the vehicle, and no phone pedals on the desktop. Pictures are checked by regions, never by image.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -98,10 +98,14 @@ TEST_F(DesktopPlayTest, TheVehicleCastsAShadowOnTheFlatStartWhereShadowsAreOn) {
     EXPECT_NEAR(on.brightness(100, 640, 300, 700), off.brightness(100, 640, 300, 700), 0.01f);
 }
 
+// The truck's orange, told apart from the kerbs' red, the stars' yellow and the ramps' lighter orange.
+bool truckOrange(Rgb c) { return c.r > 0.3f && c.g > 0.42f * c.r && c.g < 0.62f * c.r && c.b < 0.5f * c.g; }
+
 struct VehicleCase {
     const char* name;
     int vehicle;
     int wheelTop, wheelBottom;  // rows of the rear wheels in the picture
+    bool (*body)(Rgb);          // the body's colour where it is told apart from the road, or null
 };
 
 class WheelsTest : public DesktopPlayTest, public ::testing::WithParamInterface<VehicleCase> {};
@@ -114,10 +118,16 @@ TEST_P(WheelsTest, RearWheelsStandOutBelowTheBodyAndTheRoadAheadShows) {
     EXPECT_GT(s.share(700, v.wheelTop, 780, v.wheelBottom, tyre), 0.05f) << "no right wheel";
     // Over the vehicle's roof the course goes on: asphalt, not the vehicle filling the view.
     EXPECT_GT(s.share(570, 285, 710, 340, asphalt), 0.4f) << "the vehicle hides the road ahead";
+    // A dark part of a vehicle (a bed floor, a grey body) passes for asphalt; a body of its own colour
+    // shows where the vehicle reaches up into the view.
+    if (v.body) EXPECT_LT(s.share(440, 250, 840, 340, v.body), 0.01f) << "the body rises into the road ahead";
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallestAndLargest, WheelsTest,
-                         ::testing::Values(VehicleCase{"Hatch", 0, 520, 640}, VehicleCase{"Monster", 12, 520, 640}),
+                         ::testing::Values(VehicleCase{"Hatch", 0, 520, 640, nullptr},
+                                           VehicleCase{"Monster", 12, 520, 640, nullptr},
+                                           // The longest, and orange: its body cannot pass for asphalt.
+                                           VehicleCase{"Truck", 10, 560, 640, truckOrange}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopPlayTest, EscapePausesAndEscapeAgainResumes) {
