@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include "app/desktop/ScreenFilters.h"
+#include "app/desktop/DbgOff.h"
 #include "app/desktop/Screenshot.h"
 #include "app/desktop/Window.h"
 #include "engine/audio/AudioSource.h"
@@ -111,19 +112,19 @@ void DesktopFrontEnd::draw() {
     scene_.setShadowMapSize(q.shadowMap);
     scene_.setShadowTaps(q.shadowTaps);
     scene_.setTime(float(engine_.time().unscaledTime));
-    if (!list_.cameras.empty()) report_.scene.drawCalls += scene_.drawShadows(list_, *list_.cameras.front());
-    effects_.begin(int(size.x), int(size.y), q.samples);
+    if (!list_.cameras.empty() && !dbgOff("shadows")) report_.scene.drawCalls += scene_.drawShadows(list_, *list_.cameras.front());
+    effects_.begin(int(size.x), int(size.y), q.samples, q.fxaa && !dbgOff("fxaa"));
     for (size_t i = 0; i < list_.cameras.size(); ++i) {
         const engine::Camera& camera = *list_.cameras[i];
         const ViewStats v = scene_.drawView(list_, camera, size, i == 0);
         report_.scene.drawCalls += v.drawCalls;
         report_.scene.meshes += v.meshes;
         report_.scene.sprites += v.sprites;
-        effects_.apply(readScreenFilters(camera));
+        if (!dbgOff("filters")) effects_.apply(readScreenFilters(camera));
     }
     report_.cameras = int(list_.cameras.size());
-    effects_.present(q.fxaa);
-    report_.ui = ui_.draw(size);
+    if (!dbgOff("present")) effects_.present();
+    if (!dbgOff("ui")) report_.ui = ui_.draw(size);
 
     audio_.update(engine_.audio(), listener(), engine_.time().unscaledDeltaTime);
 

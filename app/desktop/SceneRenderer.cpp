@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "app/desktop/DbgOff.h"
 #include "engine/object/Transform.h"
 #include "engine/render/Camera.h"
 
@@ -87,7 +88,7 @@ uniform float uTime;
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
-uniform sampler2DArray uSurfaces;
+uniform sampler2D uSurface;  // the pattern's baked layer
 uniform float uRepeat;  // tiles a baked layer covers
 out vec4 fragColor;
 
@@ -126,11 +127,11 @@ void main() {
     p += vOffset * 2.0 / uRepeat;
 #endif
 #if SURFACE == 1
-    vec2 t = texture(uSurfaces, vec3(p, vPattern)).rg;
+    vec2 t = texture(uSurface, p).rg;
     albedo = mix(albedo, vChecker.rgb, t.r) * (t.g * 2.0);
 #elif SURFACE == 2
-    float w1 = texture(uSurfaces, vec3(p + uTime * vec2(0.03, 0.0175), vPattern)).r;
-    float w2 = texture(uSurfaces, vec3(p * 1.7 - uTime * vec2(0.0225, -0.0125), vPattern)).g;
+    float w1 = texture(uSurface, p + uTime * vec2(0.03, 0.0175)).r;
+    float w2 = texture(uSurface, p * 1.7 - uTime * vec2(0.0225, -0.0125)).g;
     albedo = mix(albedo, vChecker.rgb, smoothstep(0.3, 0.8, (w1 + w2) * 0.5));
     n = normalize(n + vec3(w1 - 0.5, 0.0, w2 - 0.5) * 0.35);
 #endif
@@ -172,7 +173,7 @@ uniform float uSunCos;       // cosine of the disc's half angle
 uniform float uCloudCover;
 uniform vec3 uCloudColor;
 uniform vec2 uCloudOffset;   // metres the layer has drifted
-uniform sampler2DArray uSurfaces;  // layer 0: the clouds' noise in red
+uniform sampler2D uClouds;  // the clouds' noise
 out vec4 fragColor;
 void main() {
     vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPosition);
@@ -185,7 +186,7 @@ void main() {
     c = mix(c, uSunColor * 1.2, smoothstep(uSunCos - 0.0004, uSunCos + 0.0004, d));
     // A cloud layer 400 m up, thinning toward the horizon where it would alias (and gone below it).
     vec2 uv = (dir.xz / max(dir.y + 0.08, 0.02) * 400.0 + uCloudOffset) / 3600.0;
-    float n = texture(uSurfaces, vec3(uv, 0.0)).r;
+    float n = texture(uClouds, uv).r;
     float cover = smoothstep(1.0 - uCloudCover, 1.15 - uCloudCover * 0.6, n);
     float lightSide = 0.8 + 0.2 * d;
     c = mix(c, uCloudColor * lightSide, cover * smoothstep(0.0, 0.25, dir.y) * 0.9);
@@ -317,10 +318,10 @@ bool inView(const std::array<Vec4, 6>& planes, const Mat4& model, float& scale) 
 }
 
 // Which mesh program draws an instance: plain, a baked pattern or water.
-int surfaceKind(const MeshInstance& m) {
-    const int pattern = int(m.pattern.x + 0.5f);
-    return pattern == 0 ? 0 : pattern == int(engine::SurfacePattern::Water) ? 2 : 1;
-}
+int surfaceLayer(const MeshInstance& m) { return std::clamp(int(m.pattern.x + 0.5f), 0, kSurfaceLayers - 1); }
+
+// The mesh program a baked layer is drawn with: 0 plain, 1 a pattern, 2 water.
+int kindOfLayer(int layer) { return layer == 0 ? 0 : layer == int(engine::SurfacePattern::Water) ? 2 : 1; }
 
 // How far the eye is from the nearest point of a unit primitive's box under `model`.
 float nearestDistance(const Mat4& model, Vec3 eye) {
@@ -391,23 +392,23 @@ SceneRenderer::SceneRenderer()
 SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::bakeSurfaces() {
-    surfaces_ = makeTexture();
+    // One plain 2D texture a layer, of the channels it uses (the clouds red, the patterns red and green):
+    // the software renderer samples a 2D texture in about two thirds of the time of an array layer.
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_.get());
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kSurfaceSize, kSurfaceSize, kSurfaceLayers, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
     for (int layer = 0; layer < kSurfaceLayers; ++layer) {
+        surfaces_[size_t(layer)] = makeTexture();
+        glBindTexture(GL_TEXTURE_2D, surfaces_[size_t(layer)].get());
         const std::vector<uint8_t> texels = bakeSurface(static_cast<engine::SurfacePattern>(layer), kSurfaceSize);
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, kSurfaceSize, kSurfaceSize, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                        texels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, layer == 0 ? GL_R8 : GL_RG8, kSurfaceSize, kSurfaceSize, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, texels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        // The nearest mip level, filtered within it: half the texels of blending two levels, and the
+        // noise hides the step between levels.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-    // The nearest mip level, filtered within it: half the texels of blending two levels, and the noise
-    // hides the step between levels.
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -461,9 +462,9 @@ void SceneRenderer::drawSky(const DrawList& list, const engine::Camera& camera, 
     shader.set("uCloudCover", sky.cloudCover);
     shader.set("uCloudColor", sky.cloudColor);
     shader.set("uCloudOffset", engine::Vec2(1.0f, 0.4f) * sky.cloudSpeed * time_);
-    shader.set("uSurfaces", 1);
+    shader.set("uClouds", 1);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_.get());
+    glBindTexture(GL_TEXTURE_2D, surfaces_[0].get());
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -589,7 +590,7 @@ void SceneRenderer::setViewUniforms(ShaderProgram& program, const ViewUniforms& 
     program.set("uLightViewProj", lightViewProj_);
     program.set("uShadowTexel", shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f);
     program.set("uShadowMap", 0);
-    program.set("uSurfaces", 1);
+    program.set("uSurface", 1);
     program.set("uRepeat", float(kTilesPerRepeat));
 }
 
@@ -629,8 +630,6 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
         programs[kind] = &meshProgram(kind, taps);
         setViewUniforms(*programs[kind], u);
     }
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_.get());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowDepth_.get());
 
@@ -648,37 +647,43 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
             if (round && 0.5f * scale * focalPixels < kFarPixels * glm::length(Vec3(m.model[3]) - eye)) {
                 slot = k == int(engine::PrimitiveMesh::Sphere) ? kFarSphere : kFarCylinder;
             }
-            buckets_[slot][surfaceKind(m)].push_back(m);
+            buckets_[slot][surfaceLayer(m)].push_back(m);
         }
     }
     // Near to far by the distance to each mesh's nearest point, so the depth test rejects what is hidden
     // before it is shaded (a lake bed under the water, the ground behind the road).
     visible_.clear();
     for (int k = 0; k < kSlots; ++k) {
-        for (int kind = 0; kind < kSurfaceKinds; ++kind) {
-            sortNearToFar(buckets_[k][kind], eye);
-            firstOpaque_[k][kind] = visible_.size();
-            visible_.insert(visible_.end(), buckets_[k][kind].begin(), buckets_[k][kind].end());
+        for (int layer = 0; layer < kSurfaceLayers; ++layer) {
+            sortNearToFar(buckets_[k][layer], eye);
+            firstOpaque_[k][layer] = visible_.size();
+            visible_.insert(visible_.end(), buckets_[k][layer].begin(), buckets_[k][layer].end());
         }
     }
     glBindBuffer(GL_ARRAY_BUFFER, opaqueInstances_.get());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(visible_.size() * sizeof(MeshInstance)), visible_.data(), GL_STREAM_DRAW);
 
-    for (int kind = 0; kind < kSurfaceKinds; ++kind) {
+    // By program, then by baked layer, then by mesh.
+    for (int layer = 0; layer < kSurfaceLayers; ++layer) {
+        const int kind = kindOfLayer(layer);
+        if (dbgOff("meshes") || (kind==2 && dbgOff("water")) || (kind==1 && dbgOff("pattern"))) continue;
         programs[kind]->use();
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, surfaces_[size_t(layer)].get());
+        glActiveTexture(GL_TEXTURE0);
         for (int k = 0; k < kSlots; ++k) {
-            const auto count = buckets_[k][kind].size();
+            const auto count = buckets_[k][layer].size();
             if (count == 0) continue;
             const Mesh& mesh = meshes_[k];
             // A flat plane is seen from both sides.
             if (k == static_cast<int>(engine::PrimitiveMesh::Plane)) glDisable(GL_CULL_FACE);
             if (instancing_) {
-                pointInstances(mesh, opaqueInstances_.get(), firstOpaque_[k][kind]);
+                pointInstances(mesh, opaqueInstances_.get(), firstOpaque_[k][layer]);
                 glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
                 ++stats.drawCalls;
             } else {
                 for (size_t i = 0; i < count; ++i) {
-                    pointInstances(mesh, opaqueInstances_.get(), firstOpaque_[k][kind] + i);
+                    pointInstances(mesh, opaqueInstances_.get(), firstOpaque_[k][layer] + i);
                     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
                     ++stats.drawCalls;
                 }
@@ -688,7 +693,7 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
         }
     }
 
-    if (withSky) {
+    if (withSky && !dbgOff("nosky")) {
         // After the opaque meshes, so only the sky that shows is painted: at the far plane, where the
         // depth buffer is still clear.
         drawSky(list, camera, viewProj, zenith, horizon);
@@ -697,7 +702,7 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
         glEnable(GL_CULL_FACE);
     }
 
-    if (!list.separate.empty()) {
+    if (!list.separate.empty() && !dbgOff("separate")) {
         // Far to near, so what is behind shows through what is in front.
         std::vector<size_t> order(list.separate.size());
         std::iota(order.begin(), order.end(), size_t{0});
@@ -712,7 +717,11 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
             glDepthMask(seeThrough ? GL_FALSE : GL_TRUE);
             glFrontFace(s.mirrored ? GL_CCW : GL_CW);
             const Mesh& mesh = meshes_[static_cast<size_t>(s.kind)];
-            programs[surfaceKind(s.instance)]->use();
+            const int layer = surfaceLayer(s.instance);
+            programs[kindOfLayer(layer)]->use();
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, surfaces_[size_t(layer)].get());
+            glActiveTexture(GL_TEXTURE0);
             pointInstances(mesh, separateInstances_.get(), i);
             glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
             ++stats.drawCalls;
@@ -722,7 +731,7 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
         glDepthMask(GL_TRUE);
     }
 
-    if (!list.sprites.empty()) {
+    if (!list.sprites.empty() && !dbgOff("sprites")) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);

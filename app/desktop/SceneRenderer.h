@@ -95,7 +95,7 @@ private:
     int shadowTaps_ = 1;
     // Texels a side of each baked surface layer.
     static constexpr int kSurfaceSize = 512;
-    GlTexture surfaces_;  // texture array: the shared noise, then one layer per baked look
+    std::array<GlTexture, kSurfaceLayers> surfaces_;  // the clouds' noise, then one per baked look
     std::vector<std::pair<float, size_t>> keyed_;
     std::vector<MeshInstance> sorted_;
     bool shadowsDrawn_ = false;
@@ -106,9 +106,9 @@ private:
     std::array<Mesh, kSlots> meshes_;
     GlBuffer opaqueInstances_;
     GlBuffer separateInstances_;
-    // This view's opaque instances by mesh and kind of surface, and where each range starts in visible_.
-    std::array<std::array<size_t, kSurfaceKinds>, kSlots> firstOpaque_{};
-    std::array<std::array<std::vector<MeshInstance>, kSurfaceKinds>, kSlots> buckets_;
+    // This view's opaque instances by mesh and baked layer, and where each range starts in visible_.
+    std::array<std::array<size_t, kSurfaceLayers>, kSlots> firstOpaque_{};
+    std::array<std::array<std::vector<MeshInstance>, kSurfaceLayers>, kSlots> buckets_;
     std::array<std::vector<MeshInstance>, kPrimitiveKinds> casters_;  // the shadow pass's
     std::vector<MeshInstance> visible_;
     GlVertexArray emptyVao_;  // full-screen passes make their vertices from gl_VertexID

@@ -168,18 +168,20 @@ void ScreenEffects::makeTargets(int width, int height, int samples) {
     smallB_ = makeTextureTarget(smallA_.width, smallA_.height);
 }
 
-void ScreenEffects::begin(int width, int height, int samples) {
+void ScreenEffects::begin(int width, int height, int samples, bool fxaa) {
     width = std::max(1, width);
     height = std::max(1, height);
     if (width != width_ || height != height_ || samples != samples_) makeTargets(width, height, samples);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_.get());
+    fxaa_ = fxaa;
+    direct_ = samples_ == 0 && !fxaa;
+    glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : sceneFbo_.get());
     glViewport(0, 0, width_, height_);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void ScreenEffects::resolve() {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_.get());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, direct_ ? 0 : sceneFbo_.get());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.fbo.get());
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
@@ -210,7 +212,7 @@ void ScreenEffects::apply(const ScreenFilters& filters) {
             glDrawArrays(GL_TRIANGLES, 0, 3);
         }
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_.get());
+    glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : sceneFbo_.get());
     glViewport(0, 0, width_, height_);
     compositeShader_->use();
     compositeShader_->set("uSharp", 0);
@@ -226,8 +228,9 @@ void ScreenEffects::apply(const ScreenFilters& filters) {
     glBindVertexArray(0);
 }
 
-void ScreenEffects::present(bool fxaa) {
-    if (fxaa) {
+void ScreenEffects::present() {
+    if (direct_) return;
+    if (fxaa_) {
         resolve();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width_, height_);

@@ -2,7 +2,9 @@
 // The off-screen targets of a frame and the screen effects drawn over a camera's view: the scene is
 // drawn multisampled (by quality level), resolved, and where the camera carries them the gray-scale
 // fade and the focus blur are drawn back over it before the next camera. The frame reaches the window
-// through a blit, or through FXAA at the quality level that uses it instead of multisampling.
+// through a blit, or through the edge smoothing at the quality level that uses it instead of
+// multisampling. With neither, the scene is drawn straight into the window: on a software renderer the
+// copy of a whole frame costs about as much as shading it once.
 
 #include <memory>
 
@@ -18,14 +20,18 @@ public:
     ScreenEffects& operator=(const ScreenEffects&) = delete;
     ~ScreenEffects();
 
-    // Makes (or remakes) the targets for this size and sample count; binds the scene target.
-    void begin(int width, int height, int samples);
+    // Makes (or remakes) the targets for this size and sample count; binds the scene target, or the
+    // window's framebuffer when there is nothing to resolve or smooth (no samples, no fxaa).
+    void begin(int width, int height, int samples, bool fxaa = false);
     // Draws the filters over what the scene target holds so far.
     void apply(const ScreenFilters& filters);
-    // Resolves the scene target into the window's framebuffer, smoothing edges with FXAA when asked.
-    void present(bool fxaa = false);
+    // Resolves the scene target into the window's framebuffer, smoothing edges when begin() was asked
+    // to; nothing to do when the scene was drawn into the window.
+    void present();
 
     [[nodiscard]] int samples() const noexcept { return samples_; }
+    // Whether this frame's scene is drawn straight into the window's framebuffer.
+    [[nodiscard]] bool direct() const noexcept { return direct_; }
 
 private:
     struct Target {
@@ -48,6 +54,8 @@ private:
     Target resolved_;
     Target smallA_, smallB_;
     int width_ = 0, height_ = 0, samples_ = -1;
+    bool fxaa_ = false;
+    bool direct_ = false;
 };
 
 }  // namespace app::desktop
