@@ -17,15 +17,18 @@
 namespace app::desktop {
 namespace {
 
-// By quality level: multisampling, FXAA, the shadow map's size. Level 1 smooths edges with FXAA, which
-// costs a fraction of multisampling on a software renderer, and spends the difference on shadows.
+// By quality level: multisampling, edge smoothing, the shadow map's size and taps, the baked surface
+// textures. Level 1 smooths edges with a pass that costs a fraction of multisampling on a software
+// renderer, and spends the difference on shadows; level 0 reads no texture at all.
 struct QualitySettings {
     int samples;
     bool fxaa;
     int shadowMap;
     int shadowTaps;
+    bool detail;
 };
-constexpr QualitySettings kQuality[3] = {{0, false, 0, 1}, {0, true, 1024, 1}, {4, false, 2048, 4}};
+constexpr QualitySettings kQuality[3] = {
+    {0, false, 0, 1, false}, {0, true, 1024, 1, true}, {4, false, 2048, 4, true}};
 
 }  // namespace
 
@@ -111,6 +114,7 @@ void DesktopFrontEnd::draw() {
     const QualitySettings& q = kQuality[std::clamp(quality_, 0, 2)];
     scene_.setShadowMapSize(q.shadowMap);
     scene_.setShadowTaps(q.shadowTaps);
+    scene_.setDetailedSurfaces(q.detail && !dbgOff("nodetail"));
     scene_.setTime(float(engine_.time().unscaledTime));
     if (!list_.cameras.empty() && !dbgOff("shadows")) report_.scene.drawCalls += scene_.drawShadows(list_, *list_.cameras.front());
     effects_.begin(int(size.x), int(size.y), q.samples, q.fxaa && !dbgOff("fxaa"));

@@ -17,6 +17,9 @@ using engine::Vec2;
 using engine::Vec3;
 using engine::Vec4;
 
+// Flat shading from the face normal each corner carries: the light a face gets from the sun and where its
+// pattern lies are the same over the whole face, so they are worked out per corner (flat) instead of per
+// pixel; a software renderer shades several hundred times as many pixels as it transforms corners.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 iModel0;
@@ -26,28 +29,53 @@ layout(location = 4) in vec4 iModel3;
 layout(location = 5) in vec4 iColor;
 layout(location = 6) in vec4 iChecker;
 layout(location = 7) in vec4 iPattern;
+layout(location = 8) in vec3 aNormal;
 uniform mat4 uViewProj;
+uniform vec3 uCameraPosition;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform float uAmbient;
+uniform float uRepeat;  // tiles a baked layer covers
 out vec3 vWorld;
 flat out vec4 vColor;
-flat out vec4 vChecker;
-flat out float vPattern;
-flat out vec2 vOffset;
+flat out vec3 vChecker;
+flat out vec3 vDirect;  // the sun's share of the light on the face, before shadows
+flat out vec3 vNormal;
+#if SURFACE > 0
+out vec2 vPlane;  // the pattern's coordinates in layer repeats
+#endif
 #if SHADOW_TAPS > 0
 // Where the point falls in the shadow map: the light's projection is orthographic, so this is linear
 // across a triangle and is worked out per corner rather than per pixel.
 uniform mat4 uLightViewProj;
+uniform float uShadowTexel;
 out vec3 vLight;
 #endif
 void main() {
-    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
+    // The cofactor matrix takes normals right under any scale; turned toward the eye, so a face seen
+    // from behind (a plane) is lit as its front.
+    vec3 c0 = model[0].xyz, c1 = model[1].xyz, c2 = model[2].xyz;
+    vec3 n = normalize(mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1)) * aNormal);
+    if (dot(n, uCameraPosition - world.xyz) < 0.0) n = -n;
+    vNormal = n;
+    vDirect = (1.0 - uAmbient) * max(dot(n, -uLightDirection), 0.0) * uLightColor;
+#if SURFACE > 0
+    // Patterns lie on the face's own plane: the axis the face looks along is left out, so a floor at
+    // y = 0 does not flicker between two rows.
+    vec3 a = abs(n);
+    vec2 p = a.y >= a.x && a.y >= a.z ? world.xz : (a.x >= a.z ? world.zy : world.xy);
+    vPlane = p / (iChecker.a * uRepeat) + iPattern.yz * 2.0 / uRepeat;
+#endif
 #if SHADOW_TAPS > 0
     vLight = (uLightViewProj * world).xyz * 0.5 + 0.5;
+    // Steeper faces to the light take a larger bias against acne.
+    vLight.z -= uShadowTexel * (1.5 + 3.0 * (1.0 - abs(dot(n, uLightDirection))));
 #endif
     vColor = iColor;
-    vChecker = iChecker;
-    vPattern = iPattern.x;
-    vOffset = iPattern.yz;
+    vChecker = iChecker.rgb;
     gl_Position = uViewProj * world;
 }
 )";
@@ -67,17 +95,18 @@ constexpr const char* kShadowFragment = R"(
 void main() {}
 )";
 
-// The face normal comes from the screen derivatives of the world position: exactly flat shading, right
-// under any scale, with no normal data to send. Compiled once for each kind of surface and shadow
-// lookup (SURFACE, SHADOW_TAPS): a software renderer runs every branch of a shader on every pixel, so
-// each pixel pays only for its own surface. SURFACE 1 reads the pattern's baked layer (one fetch),
-// 2 is water: two ripple noises drifting apart, tilting the normal to catch the sun.
+// Compiled once for each kind of surface, shadow lookup and detail (SURFACE, SHADOW_TAPS, DETAIL): a
+// software renderer runs every branch of a shader on every pixel, so each pixel pays only for its own
+// surface. SURFACE 1 reads the pattern's baked layer (one fetch), 2 is water: two ripple noises drifting
+// apart, tilting the normal to catch the sun. Without DETAIL no texture is read (on a software renderer
+// a filtered fetch costs a pixel more than all the rest of its shading): a pattern's bands (checker,
+// stripes) are worked out from the position and the grain of the others is left at its average.
 constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 flat in vec4 vColor;
-flat in vec4 vChecker;
-flat in float vPattern;
-flat in vec2 vOffset;  // the material's scroll, in periods of two tiles
+flat in vec3 vChecker;
+flat in vec3 vDirect;
+flat in vec3 vNormal;
 uniform vec3 uCameraPosition;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
@@ -89,16 +118,21 @@ uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform sampler2D uSurface;  // the pattern's baked layer
-uniform float uRepeat;  // tiles a baked layer covers
+// Without DETAIL: the second colour's share is uMean.x + uMean.z * (the bands' parity), where the bands
+// are floor(dot(tile, uBands.xy)) + floor(dot(tile, uBands.zw)); the brightness is uMean.y.
+uniform vec3 uMean;
+uniform vec4 uBands;
+uniform float uRepeat;
 out vec4 fragColor;
+#if SURFACE > 0
+in vec2 vPlane;
+#endif
 
 #if SHADOW_TAPS > 0
 in vec3 vLight;
 // Share of the direct light that reaches the point; each hardware-compared tap is a 2x2 filter.
-float sunlight(vec3 n) {
+float sunlight() {
     vec3 p = vLight;
-    float slope = 1.0 - abs(dot(n, uLightDirection));
-    p.z -= uShadowTexel * (1.5 + 3.0 * slope);
 #if SHADOW_TAPS > 1
     float lit = texture(uShadowMap, p + vec3(-0.5, -0.5, 0) * uShadowTexel);
     lit += texture(uShadowMap, p + vec3(0.5, -0.5, 0) * uShadowTexel);
@@ -115,36 +149,37 @@ float sunlight(vec3 n) {
 #endif
 
 void main() {
-    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     vec3 toCamera = uCameraPosition - vWorld;
-    if (dot(n, toCamera) < 0.0) n = -n;
     vec3 albedo = vColor.rgb;
-#if SURFACE > 0
-    // Patterns lie on the face's own plane: the axis the face looks along is left out, so a floor at
-    // y = 0 does not flicker between two rows.
-    vec3 a = abs(n);
-    vec2 p = (a.y >= a.x && a.y >= a.z ? vWorld.xz : (a.x >= a.z ? vWorld.zy : vWorld.xy)) / (vChecker.a * uRepeat);
-    p += vOffset * 2.0 / uRepeat;
-#endif
-#if SURFACE == 1
-    vec2 t = texture(uSurface, p).rg;
-    albedo = mix(albedo, vChecker.rgb, t.r) * (t.g * 2.0);
+    vec3 direct = vDirect;
+#if SURFACE > 0 && !DETAIL
+    vec2 tile = vPlane * uRepeat;
+    float bands = floor(dot(tile, uBands.xy)) + floor(dot(tile, uBands.zw));
+    albedo = mix(albedo, vChecker, uMean.x + uMean.z * mod(bands, 2.0)) * uMean.y;
+#elif SURFACE == 1
+    vec2 t = texture(uSurface, vPlane).rg;
+    albedo = mix(albedo, vChecker, t.r) * (t.g * 2.0);
 #elif SURFACE == 2
-    float w1 = texture(uSurface, p + uTime * vec2(0.03, 0.0175)).r;
-    float w2 = texture(uSurface, p * 1.7 - uTime * vec2(0.0225, -0.0125)).g;
-    albedo = mix(albedo, vChecker.rgb, smoothstep(0.3, 0.8, (w1 + w2) * 0.5));
-    n = normalize(n + vec3(w1 - 0.5, 0.0, w2 - 0.5) * 0.35);
-#endif
+    float w1 = texture(uSurface, vPlane + uTime * vec2(0.03, 0.0175)).r;
+    float w2 = texture(uSurface, vPlane * 1.7 - uTime * vec2(0.0225, -0.0125)).g;
+    albedo = mix(albedo, vChecker, smoothstep(0.3, 0.8, (w1 + w2) * 0.5));
+    vec3 n = normalize(vNormal + vec3(w1 - 0.5, 0.0, w2 - 0.5) * 0.35);
     float diffuse = max(dot(n, -uLightDirection), 0.0);
-#if SHADOW_TAPS > 0
-    diffuse *= sunlight(n);
+    direct = (1.0 - uAmbient) * diffuse * uLightColor;
 #endif
-    vec3 lit = albedo * (uAmbient + (1.0 - uAmbient) * diffuse * uLightColor);
-#if SURFACE == 2
+#if SHADOW_TAPS > 0
+    direct *= sunlight();
+#endif
+    vec3 lit = albedo * (uAmbient + direct);
+#if SURFACE == 2 && DETAIL
     vec3 h = normalize(normalize(toCamera) - uLightDirection);
     lit += 0.8 * pow(max(dot(n, h), 0.0), 60.0) * uLightColor * step(1e-4, diffuse);
 #endif
+#ifdef NOFOG
+    float fog = 0.0;
+#else
     float fog = 1.0 - exp(-length(toCamera) * uFogDensity);
+#endif
     fragColor = vec4(mix(lit, uHorizon, fog), vColor.a);
 }
 )";
@@ -160,8 +195,8 @@ void main() {
 }
 )";
 
-// SKY 1: the scene's Sky (sun, clouds); 0 the plain gradient. Two programs, as every branch costs on a
-// software renderer.
+// SKY 1: the scene's Sky (sun, and clouds with CLOUDS); 0 the plain gradient. Three programs, as every
+// branch costs on a software renderer.
 constexpr const char* kSkyFragment = R"(
 in vec4 vFar;
 uniform vec3 uCameraPosition;
@@ -181,15 +216,18 @@ void main() {
     vec3 c = mix(uHorizon, uZenith, up);
 #if SKY
     float d = max(dot(dir, uSunDirection), 0.0);
-    float d2 = d * d, d8 = d2 * d2 * d2 * d2;
-    c += uSunColor * (0.35 * d8 + 0.6 * pow(d, 180.0));
+    // d^8 and d^180 by squaring: a pow is two polynomials a pixel.
+    float d2 = d * d, d4 = d2 * d2, d8 = d4 * d4, d16 = d8 * d8, d32 = d16 * d16, d128 = d32 * d32 * d32 * d32;
+    c += uSunColor * (0.35 * d8 + 0.6 * d128 * d32 * d16 * d4);
     c = mix(c, uSunColor * 1.2, smoothstep(uSunCos - 0.0004, uSunCos + 0.0004, d));
+#if CLOUDS
     // A cloud layer 400 m up, thinning toward the horizon where it would alias (and gone below it).
     vec2 uv = (dir.xz / max(dir.y + 0.08, 0.02) * 400.0 + uCloudOffset) / 3600.0;
     float n = texture(uClouds, uv).r;
     float cover = smoothstep(1.0 - uCloudCover, 1.15 - uCloudCover * 0.6, n);
     float lightSide = 0.8 + 0.2 * d;
     c = mix(c, uCloudColor * lightSide, cover * smoothstep(0.0, 0.25, dir.y) * 0.9);
+#endif
 #endif
     fragColor = vec4(c, 1.0);
 }
@@ -238,17 +276,32 @@ void main() {
 
 Vec3 rgb(const engine::Color& c) { return {c.r, c.g, c.b}; }
 
+// A corner and the normal of its face: corners are shared only within a face, so every corner of a
+// triangle carries the triangle's own normal.
+struct MeshVertex {
+    Vec3 position;
+    Vec3 normal;
+    bool operator==(const MeshVertex&) const = default;
+};
+
 struct IndexedMesh {
-    std::vector<Vec3> positions;
+    std::vector<MeshVertex> vertices;
     std::vector<GLuint> indices;
 };
 
 IndexedMesh indexMesh(const engine::MeshData& data) {
     IndexedMesh out;
-    for (const Vec3& p : data.positions) {
-        auto it = std::find(out.positions.begin(), out.positions.end(), p);
-        out.indices.push_back(GLuint(it - out.positions.begin()));
-        if (it == out.positions.end()) out.positions.push_back(p);
+    for (size_t t = 0; t + 2 < data.positions.size(); t += 3) {
+        const Vec3 a = data.positions[t], b = data.positions[t + 1], c = data.positions[t + 2];
+        const Vec3 cross = glm::cross(b - a, c - a);
+        const Vec3 normal = glm::length(cross) > 0 ? glm::normalize(cross) : Vec3(0, 1, 0);
+        for (const Vec3& p : {a, b, c}) {
+            // The same face normal to the rounding of a float, so a quad's two halves share corners.
+            const MeshVertex v{p, glm::round(normal * 4096.0f) / 4096.0f};
+            auto it = std::find(out.vertices.begin(), out.vertices.end(), v);
+            out.indices.push_back(GLuint(it - out.vertices.begin()));
+            if (it == out.vertices.end()) out.vertices.push_back(v);
+        }
     }
     return out;
 }
@@ -293,6 +346,8 @@ engine::MeshData coarseCylinder(int segments) {
 constexpr GLuint kInstanceAttributes = sizeof(MeshInstance) / sizeof(Vec4);
 
 constexpr int kFarSphere = kPrimitiveKinds, kFarCylinder = kPrimitiveKinds + 1;
+constexpr GLuint kNormalAttribute = 8;
+
 // Below this radius on screen a coarse mesh looks the same and costs a fraction.
 constexpr float kFarPixels = 24;
 
@@ -342,9 +397,12 @@ void SceneRenderer::sortNearToFar(std::vector<MeshInstance>& instances, Vec3 eye
 }
 
 SceneRenderer::SceneRenderer()
-    : skyShader_(std::make_unique<ShaderProgram>("sky", kSkyVertex, std::string("#define SKY 1\n") + kSkyFragment)),
-      plainSkyShader_(
-          std::make_unique<ShaderProgram>("plain sky", kSkyVertex, std::string("#define SKY 0\n") + kSkyFragment)),
+    : skyShader_(std::make_unique<ShaderProgram>("sky", kSkyVertex,
+                                                 std::string("#define SKY 1\n#define CLOUDS 1\n") + kSkyFragment)),
+      clearSkyShader_(std::make_unique<ShaderProgram>("clear sky", kSkyVertex,
+                                                      std::string("#define SKY 1\n#define CLOUDS 0\n") + kSkyFragment)),
+      plainSkyShader_(std::make_unique<ShaderProgram>("plain sky", kSkyVertex,
+                                                      std::string("#define SKY 0\n#define CLOUDS 0\n") + kSkyFragment)),
       spriteShader_(std::make_unique<ShaderProgram>("sprite", kSpriteVertex, kSpriteFragment)),
       shadowShader_(std::make_unique<ShaderProgram>("shadow", kShadowVertex, kShadowFragment)),
       shadowInstances_(makeBuffer()),
@@ -365,13 +423,16 @@ SceneRenderer::SceneRenderer()
         m.indexCount = static_cast<GLsizei>(indexed.indices.size());
         glBindVertexArray(m.vao.get());
         glBindBuffer(GL_ARRAY_BUFFER, m.vertices.get());
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(indexed.positions.size() * sizeof(Vec3)), indexed.positions.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(indexed.vertices.size() * sizeof(MeshVertex)),
+                     indexed.vertices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices.get());  // kept by the vertex array
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexed.indices.size() * sizeof(GLuint)),
                      indexed.indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(kNormalAttribute);
+        glVertexAttribPointer(kNormalAttribute, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
         for (GLuint a = 1; a <= kInstanceAttributes; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
@@ -399,6 +460,11 @@ void SceneRenderer::bakeSurfaces() {
         surfaces_[size_t(layer)] = makeTexture();
         glBindTexture(GL_TEXTURE_2D, surfaces_[size_t(layer)].get());
         const std::vector<uint8_t> texels = bakeSurface(static_cast<engine::SurfacePattern>(layer), kSurfaceSize);
+        // The layer's average share of the second colour and brightness, for the look without textures.
+        double share = 0, bright = 0;
+        for (size_t i = 0; i + 3 < texels.size(); i += 4) share += texels[i], bright += texels[i + 1];
+        const double texelCount = double(texels.size() / 4) * 255.0;
+        surfaceMeans_[size_t(layer)] = Vec2(float(share / texelCount), float(2.0 * bright / texelCount));
         glTexImage2D(GL_TEXTURE_2D, 0, layer == 0 ? GL_R8 : GL_RG8, kSurfaceSize, kSurfaceSize, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, texels.data());
         glGenerateMipmap(GL_TEXTURE_2D);
@@ -412,16 +478,37 @@ void SceneRenderer::bakeSurfaces() {
     glActiveTexture(GL_TEXTURE0);
 }
 
-ShaderProgram& SceneRenderer::meshProgram(int surface, int taps) {
+ShaderProgram& SceneRenderer::meshProgram(int surface, int taps, bool detail) {
     const int shadow = taps <= 0 ? 0 : taps == 1 ? 1 : 2;
-    std::unique_ptr<ShaderProgram>& program = meshPrograms_[size_t(surface * 3 + shadow)];
+    std::unique_ptr<ShaderProgram>& program = meshPrograms_[size_t((surface * 3 + shadow) * 2 + (detail ? 1 : 0))];
     if (!program) {
         constexpr int kTaps[] = {0, 1, 4};
         const std::string defines = "#define SURFACE " + std::to_string(surface) + "\n#define SHADOW_TAPS " +
-                                    std::to_string(kTaps[shadow]) + "\n";
-        program = std::make_unique<ShaderProgram>("mesh", defines + kMeshVertex, defines + kMeshFragment);
+                                    std::to_string(kTaps[shadow]) + "\n#define DETAIL " + (detail ? "1" : "0") +
+                                    "\n";
+        std::string frag = kMeshFragment;
+        std::string dd = defines;
+        if (dbgOff("flatfrag")) frag = "flat in vec4 vColor; out vec4 fragColor; void main(){fragColor=vColor;}\n";
+        if (dbgOff("nofog")) dd += "#define NOFOG\n";
+        program = std::make_unique<ShaderProgram>("mesh", dd + kMeshVertex, dd + frag);
     }
     return *program;
+}
+
+void SceneRenderer::useSurface(ShaderProgram& program, int layer) {
+    program.use();
+    if (detail_) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, surfaces_[size_t(layer)].get());
+        glActiveTexture(GL_TEXTURE0);
+        return;
+    }
+    // The bands of the two patterns that are nothing but bands; the others keep their average.
+    const auto pattern = static_cast<engine::SurfacePattern>(layer);
+    const bool checker = pattern == engine::SurfacePattern::Checker, stripes = pattern == engine::SurfacePattern::Stripes;
+    const Vec2 mean = surfaceMeans_[size_t(layer)];
+    program.set("uMean", checker || stripes ? Vec3(0, 1, 1) : Vec3(mean, 0));
+    program.set("uBands", checker ? Vec4(1, 0, 0, 1) : stripes ? Vec4(1, 1, 0, 0) : Vec4(0));
 }
 
 void SceneRenderer::upload(const DrawList& list) {
@@ -450,7 +537,7 @@ void SceneRenderer::pointInstances(const Mesh& mesh, GLuint buffer, size_t first
 void SceneRenderer::drawSky(const DrawList& list, const engine::Camera& camera, const Mat4& viewProj, Vec3 zenith,
                             Vec3 horizon) {
     const SkyState& sky = list.sky;
-    ShaderProgram& shader = sky.present ? *skyShader_ : *plainSkyShader_;
+    ShaderProgram& shader = !sky.present ? *plainSkyShader_ : detail_ ? *skyShader_ : *clearSkyShader_;
     shader.use();
     shader.set("uInverseViewProj", glm::inverse(viewProj));
     shader.set("uCameraPosition", camera.transform().position());
@@ -627,7 +714,7 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
     const int taps = shadowed ? shadowTaps_ : 0;
     std::array<ShaderProgram*, kSurfaceKinds> programs{};
     for (int kind = 0; kind < kSurfaceKinds; ++kind) {
-        programs[kind] = &meshProgram(kind, taps);
+        programs[kind] = &meshProgram(kind, taps, detail_);
         setViewUniforms(*programs[kind], u);
     }
     glActiveTexture(GL_TEXTURE0);
@@ -667,10 +754,7 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
     for (int layer = 0; layer < kSurfaceLayers; ++layer) {
         const int kind = kindOfLayer(layer);
         if (dbgOff("meshes") || (kind==2 && dbgOff("water")) || (kind==1 && dbgOff("pattern"))) continue;
-        programs[kind]->use();
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, surfaces_[size_t(layer)].get());
-        glActiveTexture(GL_TEXTURE0);
+        useSurface(*programs[kind], layer);
         for (int k = 0; k < kSlots; ++k) {
             const auto count = buckets_[k][layer].size();
             if (count == 0) continue;
@@ -718,10 +802,7 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
             glFrontFace(s.mirrored ? GL_CCW : GL_CW);
             const Mesh& mesh = meshes_[static_cast<size_t>(s.kind)];
             const int layer = surfaceLayer(s.instance);
-            programs[kindOfLayer(layer)]->use();
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, surfaces_[size_t(layer)].get());
-            glActiveTexture(GL_TEXTURE0);
+            useSurface(*programs[kindOfLayer(layer)], layer);
             pointInstances(mesh, separateInstances_.get(), i);
             glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
             ++stats.drawCalls;

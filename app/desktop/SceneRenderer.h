@@ -40,6 +40,9 @@ public:
     [[nodiscard]] int shadowMapSize() const noexcept { return shadowSize_; }
     // Hardware-compared taps a shadowed pixel takes: 1 (a 2x2 filter) or 4 (softer edges).
     void setShadowTaps(int taps) noexcept { shadowTaps_ = taps > 1 ? 4 : 1; }
+    // The baked surface textures (grain, ripples, clouds), or the plain look that reads no texture: the
+    // materials' colours, the checker's and stripes' bands, a sky without clouds.
+    void setDetailedSurfaces(bool on) noexcept { detail_ = on; }
     // Seconds of the animated surfaces (water) and the clouds.
     void setTime(float seconds) noexcept { time_ = seconds; }
     // Draws the light's depth map around what `camera` sees, when the light casts shadows; the draw calls.
@@ -72,7 +75,9 @@ private:
     void bakeSurfaces();
     // The mesh program for a kind of surface (0 plain, 1 baked pattern, 2 water) and shadow taps (0, 1, 4),
     // compiled when first asked for.
-    ShaderProgram& meshProgram(int surface, int taps);
+    ShaderProgram& meshProgram(int surface, int taps, bool detail);
+    // Uses the program and what it needs of a baked layer: its texture, or its bands and averages.
+    void useSurface(ShaderProgram& program, int layer);
     void setViewUniforms(ShaderProgram& program, const ViewUniforms& u);
     void sortNearToFar(std::vector<MeshInstance>& instances, engine::Vec3 eye);
     void drawSky(const DrawList& list, const engine::Camera& camera, const engine::Mat4& viewProj, engine::Vec3 zenith,
@@ -83,8 +88,9 @@ private:
     static constexpr float kShadowDepth = 150;
 
     static constexpr int kSurfaceKinds = 3;
-    std::array<std::unique_ptr<ShaderProgram>, kSurfaceKinds * 3> meshPrograms_;
+    std::array<std::unique_ptr<ShaderProgram>, kSurfaceKinds * 3 * 2> meshPrograms_;
     std::unique_ptr<ShaderProgram> skyShader_;
+    std::unique_ptr<ShaderProgram> clearSkyShader_;  // no clouds
     std::unique_ptr<ShaderProgram> plainSkyShader_;
     std::unique_ptr<ShaderProgram> spriteShader_;
     std::unique_ptr<ShaderProgram> shadowShader_;
@@ -96,6 +102,8 @@ private:
     // Texels a side of each baked surface layer.
     static constexpr int kSurfaceSize = 512;
     std::array<GlTexture, kSurfaceLayers> surfaces_;  // the clouds' noise, then one per baked look
+    std::array<engine::Vec2, kSurfaceLayers> surfaceMeans_{};  // each layer's average red and green * 2
+    bool detail_ = true;
     std::vector<std::pair<float, size_t>> keyed_;
     std::vector<MeshInstance> sorted_;
     bool shadowsDrawn_ = false;
