@@ -565,6 +565,7 @@ void SceneRenderer::drawSky(const DrawList& list, const engine::Camera& camera, 
 
 void SceneRenderer::setShadowMapSize(int size) {
     size = std::max(0, size);
+    if (size > 0 && std::getenv("SHSIZE")) size = std::atoi(std::getenv("SHSIZE"));
     if (size == shadowSize_) return;
     shadowSize_ = size;
     shadowDepth_.reset();
@@ -573,8 +574,8 @@ void SceneRenderer::setShadowMapSize(int size) {
     shadowDepth_ = makeTexture();
     glBindTexture(GL_TEXTURE_2D, shadowDepth_.get());
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, dbgOff("shnear") ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, dbgOff("shnear") ? GL_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // Compared in hardware: each tap is a 2x2 filtered lit share.
@@ -750,8 +751,15 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
     glBindBuffer(GL_ARRAY_BUFFER, opaqueInstances_.get());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(visible_.size() * sizeof(MeshInstance)), visible_.data(), GL_STREAM_DRAW);
 
-    // By program, then by baked layer, then by mesh.
-    for (int layer = 0; layer < kSurfaceLayers; ++layer) {
+    // By baked layer (its program with it), then by mesh. What stands on the ground is drawn first and the
+    // ground and the water last, as they lie under everything else: the depth test then rejects most of
+    // their hidden pixels before they are shaded.
+    using P = engine::SurfacePattern;
+    static constexpr std::array<P, kSurfaceLayers> kLayerOrder = {P::Stripes, P::Checker, P::Plain, P::Asphalt,
+                                                                   P::Sand,    P::Grass,   P::Water};
+    for (const P pattern : kLayerOrder) {
+        const int layer = static_cast<int>(pattern);
+        if (dbgOff("oldorder")) { static int n = 0; (void)n; }
         const int kind = kindOfLayer(layer);
         if (dbgOff("meshes") || (kind==2 && dbgOff("water")) || (kind==1 && dbgOff("pattern"))) continue;
         useSurface(*programs[kind], layer);

@@ -1,6 +1,7 @@
 #include "app/desktop/ScreenEffects.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -93,6 +94,27 @@ void main() {
 }
 )";
 
+// Three taps: the pixel and its neighbours above and to the right. An edge between two pixels is
+// smoothed on one side of it (the pixel below or left of it takes some of the other), which is half the
+// blend of smoothing both sides and half the fetches.
+constexpr const char* kSmooth3Fragment = R"(
+uniform sampler2D uSource;
+uniform ivec2 uLast;  // the last pixel's coordinates
+out vec4 fragColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    vec3 m = texelFetch(uSource, at, 0).rgb;
+    vec3 n = texelFetch(uSource, ivec2(at.x, min(at.y + 1, uLast.y)), 0).rgb;
+    vec3 e = texelFetch(uSource, ivec2(min(at.x + 1, uLast.x), at.y), 0).rgb;
+    float lm = luma(m), dn = abs(luma(n) - lm), de = abs(luma(e) - lm);
+    float d = max(dn, de);
+    vec3 far = dn >= de ? n : e;
+    float blend = smoothstep(0.04, 0.3, d) * 0.5;
+    fragColor = vec4(mix(m, far, blend), 1.0);
+}
+)";
+
 void bindTexture(int unit, GLuint texture) {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -106,7 +128,7 @@ ScreenEffects::ScreenEffects()
     : copyShader_(std::make_unique<ShaderProgram>("copy", kFullScreenVertex, kCopyFragment)),
       blurShader_(std::make_unique<ShaderProgram>("blur", kFullScreenVertex, kBlurFragment)),
       compositeShader_(std::make_unique<ShaderProgram>("composite", kFullScreenVertex, kCompositeFragment)),
-      fxaaShader_(std::make_unique<ShaderProgram>("fxaa", kFullScreenVertex, kFxaaFragment)),
+      fxaaShader_(std::make_unique<ShaderProgram>("fxaa", kFullScreenVertex, std::getenv("AA3") ? kSmooth3Fragment : kFxaaFragment)),
       emptyVao_(makeVertexArray()) {}
 
 ScreenEffects::~ScreenEffects() = default;
@@ -145,11 +167,21 @@ void ScreenEffects::makeTargets(int width, int height, int samples) {
     glGenRenderbuffers(2, names);
     sceneColor_.reset(names[0]);
     sceneDepth_.reset(names[1]);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_.get());
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-    // Drivers may round the count up (llvmpipe only has four).
     GLint granted = 0;
-    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &granted);
+    sceneTexture_.reset();
+    if (samples > 0) {
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_.get());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        // Drivers may round the count up (llvmpipe only has four).
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &granted);
+    } else {
+        // Drawn into a texture the edge smoothing reads as it is: no copy of the frame before it.
+        sceneTexture_ = makeTexture();
+        glBindTexture(GL_TEXTURE_2D, sceneTexture_.get());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
     engine::Log::info("scene target: " + std::to_string(width) + "x" + std::to_string(height) + ", " +
                       (granted > 0 ? std::to_string(granted) + " samples" : std::string("no multisampling")));
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_.get());
@@ -158,7 +190,10 @@ void ScreenEffects::makeTargets(int width, int height, int samples) {
     glGenFramebuffers(1, &fbo);
     sceneFbo_.reset(fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_.get());
+    if (sceneTexture_)
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture_.get(), 0);
+    else
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_.get());
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_.get());
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         throw std::runtime_error("the scene target is incomplete");
@@ -231,7 +266,11 @@ void ScreenEffects::apply(const ScreenFilters& filters) {
 void ScreenEffects::present() {
     if (direct_) return;
     if (fxaa_) {
-        resolve();
+        GLuint source = sceneTexture_.get();
+        if (!sceneTexture_) {
+            resolve();
+            source = resolved_.texture.get();
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width_, height_);
         glDisable(GL_DEPTH_TEST);
@@ -239,7 +278,7 @@ void ScreenEffects::present() {
         fxaaShader_->use();
         fxaaShader_->set("uSource", 0);
         glUniform2i(fxaaShader_->uniform("uLast"), width_ - 1, height_ - 1);
-        bindTexture(0, resolved_.texture.get());
+        bindTexture(0, source);
         glBindVertexArray(emptyVao_.get());
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);

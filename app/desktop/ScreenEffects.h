@@ -51,6 +51,7 @@ private:
     GlFramebuffer sceneFbo_;
     GlRenderbuffer sceneColor_;
     GlRenderbuffer sceneDepth_;
+    GlTexture sceneTexture_;  // the scene's colour without multisampling
     Target resolved_;
     Target smallA_, smallB_;
     int width_ = 0, height_ = 0, samples_ = -1;
