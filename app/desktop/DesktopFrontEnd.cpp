@@ -3,7 +3,6 @@
 #include <SDL2/SDL.h>
 
 #include "app/desktop/ScreenFilters.h"
-#include "app/desktop/DbgOff.h"
 #include "app/desktop/Screenshot.h"
 #include "app/desktop/Window.h"
 #include "engine/audio/AudioSource.h"
@@ -27,8 +26,7 @@ struct QualitySettings {
     int shadowTaps;
     bool detail;
 };
-constexpr QualitySettings kQuality[3] = {
-    {0, false, 0, 1, false}, {0, true, 1024, 1, true}, {4, false, 2048, 4, true}};
+constexpr QualitySettings kQuality[3] = {{0, false, 0, 1, false}, {0, true, 1024, 1, true}, {4, false, 2048, 4, true}};
 
 }  // namespace
 
@@ -114,21 +112,21 @@ void DesktopFrontEnd::draw() {
     const QualitySettings& q = kQuality[std::clamp(quality_, 0, 2)];
     scene_.setShadowMapSize(q.shadowMap);
     scene_.setShadowTaps(q.shadowTaps);
-    scene_.setDetailedSurfaces(q.detail && !dbgOff("nodetail"));
+    scene_.setDetailedSurfaces(q.detail);
     scene_.setTime(float(engine_.time().unscaledTime));
-    if (!list_.cameras.empty() && !dbgOff("shadows")) report_.scene.drawCalls += scene_.drawShadows(list_, *list_.cameras.front());
-    effects_.begin(int(size.x), int(size.y), q.samples, q.fxaa && !dbgOff("fxaa"));
+    if (!list_.cameras.empty()) report_.scene.drawCalls += scene_.drawShadows(list_, *list_.cameras.front());
+    effects_.begin(int(size.x), int(size.y), q.samples, q.fxaa);
     for (size_t i = 0; i < list_.cameras.size(); ++i) {
         const engine::Camera& camera = *list_.cameras[i];
         const ViewStats v = scene_.drawView(list_, camera, size, i == 0);
         report_.scene.drawCalls += v.drawCalls;
         report_.scene.meshes += v.meshes;
         report_.scene.sprites += v.sprites;
-        if (!dbgOff("filters")) effects_.apply(readScreenFilters(camera));
+        effects_.apply(readScreenFilters(camera));
     }
     report_.cameras = int(list_.cameras.size());
-    if (!dbgOff("present")) effects_.present();
-    if (!dbgOff("ui")) report_.ui = ui_.draw(size);
+    effects_.present();
+    report_.ui = ui_.draw(size);
 
     audio_.update(engine_.audio(), listener(), engine_.time().unscaledDeltaTime);
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/base/Log.h"
-#include "app/desktop/DbgOff.h"
 #include "engine/object/Transform.h"
 #include "engine/render/Camera.h"
 
@@ -173,13 +172,11 @@ void main() {
     vec3 lit = albedo * (uAmbient + direct);
 #if SURFACE == 2 && DETAIL
     vec3 h = normalize(normalize(toCamera) - uLightDirection);
-    lit += 0.8 * pow(max(dot(n, h), 0.0), 60.0) * uLightColor * step(1e-4, diffuse);
+    // The 60th power by squaring (a pow is two polynomials a pixel).
+    float s1 = max(dot(n, h), 0.0), s2 = s1 * s1, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    lit += 0.8 * (s16 * s16 * s16 * s8 * s4) * uLightColor * step(1e-4, diffuse);
 #endif
-#ifdef NOFOG
-    float fog = 0.0;
-#else
     float fog = 1.0 - exp(-length(toCamera) * uFogDensity);
-#endif
     fragColor = vec4(mix(lit, uHorizon, fog), vColor.a);
 }
 )";
@@ -423,8 +420,8 @@ SceneRenderer::SceneRenderer()
         m.indexCount = static_cast<GLsizei>(indexed.indices.size());
         glBindVertexArray(m.vao.get());
         glBindBuffer(GL_ARRAY_BUFFER, m.vertices.get());
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(indexed.vertices.size() * sizeof(MeshVertex)),
-                     indexed.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(indexed.vertices.size() * sizeof(MeshVertex)), indexed.vertices.data(),
+                     GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices.get());  // kept by the vertex array
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexed.indices.size() * sizeof(GLuint)),
                      indexed.indices.data(), GL_STATIC_DRAW);
@@ -484,13 +481,8 @@ ShaderProgram& SceneRenderer::meshProgram(int surface, int taps, bool detail) {
     if (!program) {
         constexpr int kTaps[] = {0, 1, 4};
         const std::string defines = "#define SURFACE " + std::to_string(surface) + "\n#define SHADOW_TAPS " +
-                                    std::to_string(kTaps[shadow]) + "\n#define DETAIL " + (detail ? "1" : "0") +
-                                    "\n";
-        std::string frag = kMeshFragment;
-        std::string dd = defines;
-        if (dbgOff("flatfrag")) frag = "flat in vec4 vColor; out vec4 fragColor; void main(){fragColor=vColor;}\n";
-        if (dbgOff("nofog")) dd += "#define NOFOG\n";
-        program = std::make_unique<ShaderProgram>("mesh", dd + kMeshVertex, dd + frag);
+                                    std::to_string(kTaps[shadow]) + "\n#define DETAIL " + (detail ? "1" : "0") + "\n";
+        program = std::make_unique<ShaderProgram>("mesh", defines + kMeshVertex, defines + kMeshFragment);
     }
     return *program;
 }
@@ -505,7 +497,8 @@ void SceneRenderer::useSurface(ShaderProgram& program, int layer) {
     }
     // The bands of the two patterns that are nothing but bands; the others keep their average.
     const auto pattern = static_cast<engine::SurfacePattern>(layer);
-    const bool checker = pattern == engine::SurfacePattern::Checker, stripes = pattern == engine::SurfacePattern::Stripes;
+    const bool checker = pattern == engine::SurfacePattern::Checker,
+               stripes = pattern == engine::SurfacePattern::Stripes;
     const Vec2 mean = surfaceMeans_[size_t(layer)];
     program.set("uMean", checker || stripes ? Vec3(0, 1, 1) : Vec3(mean, 0));
     program.set("uBands", checker ? Vec4(1, 0, 0, 1) : stripes ? Vec4(1, 1, 0, 0) : Vec4(0));
@@ -565,7 +558,6 @@ void SceneRenderer::drawSky(const DrawList& list, const engine::Camera& camera, 
 
 void SceneRenderer::setShadowMapSize(int size) {
     size = std::max(0, size);
-    if (size > 0 && std::getenv("SHSIZE")) size = std::atoi(std::getenv("SHSIZE"));
     if (size == shadowSize_) return;
     shadowSize_ = size;
     shadowDepth_.reset();
@@ -574,8 +566,8 @@ void SceneRenderer::setShadowMapSize(int size) {
     shadowDepth_ = makeTexture();
     glBindTexture(GL_TEXTURE_2D, shadowDepth_.get());
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, dbgOff("shnear") ? GL_NEAREST : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, dbgOff("shnear") ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // Compared in hardware: each tap is a 2x2 filtered lit share.
@@ -756,12 +748,10 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
     // their hidden pixels before they are shaded.
     using P = engine::SurfacePattern;
     static constexpr std::array<P, kSurfaceLayers> kLayerOrder = {P::Stripes, P::Checker, P::Plain, P::Asphalt,
-                                                                   P::Sand,    P::Grass,   P::Water};
+                                                                  P::Sand,    P::Grass,   P::Water};
     for (const P pattern : kLayerOrder) {
         const int layer = static_cast<int>(pattern);
-        if (dbgOff("oldorder")) { static int n = 0; (void)n; }
         const int kind = kindOfLayer(layer);
-        if (dbgOff("meshes") || (kind==2 && dbgOff("water")) || (kind==1 && dbgOff("pattern"))) continue;
         useSurface(*programs[kind], layer);
         for (int k = 0; k < kSlots; ++k) {
             const auto count = buckets_[k][layer].size();
@@ -785,7 +775,7 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
         }
     }
 
-    if (withSky && !dbgOff("nosky")) {
+    if (withSky) {
         // After the opaque meshes, so only the sky that shows is painted: at the far plane, where the
         // depth buffer is still clear.
         drawSky(list, camera, viewProj, zenith, horizon);
@@ -794,7 +784,7 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
         glEnable(GL_CULL_FACE);
     }
 
-    if (!list.separate.empty() && !dbgOff("separate")) {
+    if (!list.separate.empty()) {
         // Far to near, so what is behind shows through what is in front.
         std::vector<size_t> order(list.separate.size());
         std::iota(order.begin(), order.end(), size_t{0});
@@ -820,7 +810,7 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
         glDepthMask(GL_TRUE);
     }
 
-    if (!list.sprites.empty() && !dbgOff("sprites")) {
+    if (!list.sprites.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);

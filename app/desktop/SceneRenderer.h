@@ -101,7 +101,7 @@ private:
     int shadowTaps_ = 1;
     // Texels a side of each baked surface layer.
     static constexpr int kSurfaceSize = 512;
-    std::array<GlTexture, kSurfaceLayers> surfaces_;  // the clouds' noise, then one per baked look
+    std::array<GlTexture, kSurfaceLayers> surfaces_;           // the clouds' noise, then one per baked look
     std::array<engine::Vec2, kSurfaceLayers> surfaceMeans_{};  // each layer's average red and green * 2
     bool detail_ = true;
     std::vector<std::pair<float, size_t>> keyed_;

@@ -1,7 +1,6 @@
 #include "app/desktop/ScreenEffects.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -94,27 +93,6 @@ void main() {
 }
 )";
 
-// Three taps: the pixel and its neighbours above and to the right. An edge between two pixels is
-// smoothed on one side of it (the pixel below or left of it takes some of the other), which is half the
-// blend of smoothing both sides and half the fetches.
-constexpr const char* kSmooth3Fragment = R"(
-uniform sampler2D uSource;
-uniform ivec2 uLast;  // the last pixel's coordinates
-out vec4 fragColor;
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-void main() {
-    ivec2 at = ivec2(gl_FragCoord.xy);
-    vec3 m = texelFetch(uSource, at, 0).rgb;
-    vec3 n = texelFetch(uSource, ivec2(at.x, min(at.y + 1, uLast.y)), 0).rgb;
-    vec3 e = texelFetch(uSource, ivec2(min(at.x + 1, uLast.x), at.y), 0).rgb;
-    float lm = luma(m), dn = abs(luma(n) - lm), de = abs(luma(e) - lm);
-    float d = max(dn, de);
-    vec3 far = dn >= de ? n : e;
-    float blend = smoothstep(0.04, 0.3, d) * 0.5;
-    fragColor = vec4(mix(m, far, blend), 1.0);
-}
-)";
-
 void bindTexture(int unit, GLuint texture) {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -128,7 +106,7 @@ ScreenEffects::ScreenEffects()
     : copyShader_(std::make_unique<ShaderProgram>("copy", kFullScreenVertex, kCopyFragment)),
       blurShader_(std::make_unique<ShaderProgram>("blur", kFullScreenVertex, kBlurFragment)),
       compositeShader_(std::make_unique<ShaderProgram>("composite", kFullScreenVertex, kCompositeFragment)),
-      fxaaShader_(std::make_unique<ShaderProgram>("fxaa", kFullScreenVertex, std::getenv("AA3") ? kSmooth3Fragment : kFxaaFragment)),
+      fxaaShader_(std::make_unique<ShaderProgram>("fxaa", kFullScreenVertex, kFxaaFragment)),
       emptyVao_(makeVertexArray()) {}
 
 ScreenEffects::~ScreenEffects() = default;
