@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     game::registerGameTypes();
-    if (!options->headless) {
+    // Proving a replay needs no window.
+    if (!options->headless && !(!options->replay.empty() && options->verifyReplay)) {
         // In the window the autopilot drives for the player to watch.
         std::unique_ptr<app::Autopilot> pilot;
         app::desktop::FrameHook drive;
@@ -38,9 +39,14 @@ int main(int argc, char** argv) {
                 pilot->drive();
             };
         }
+        std::optional<app::desktop::Playback> playback;
+        if (!options->replay.empty()) {
+            playback = app::desktop::replayPlayback(*options);
+            if (!playback) return 2;
+        }
         if (!app::desktop::displayAvailable()) {
             engine::Log::info("no display: running headless");
-        } else if (const auto status = app::desktop::runDesktop(*options, *desktop, drive)) {
+        } else if (const auto status = app::desktop::runDesktop(*options, *desktop, drive, playback ? &*playback : nullptr)) {
             return *status;
         } else {
             engine::Log::info("no window: running headless");
@@ -49,7 +55,7 @@ int main(int argc, char** argv) {
         // Without a window the game shows itself being played: a level with the autopilot, or the whole
         // game through its menus.
         app::RunOptions fallback = *options;
-        if (fallback.scene.empty()) {
+        if (fallback.scene.empty() && fallback.replay.empty()) {
             if (fallback.level >= 0 && fallback.vehicle >= 0) {
                 fallback.autopilot = true;
             } else {

@@ -8,6 +8,7 @@
 #include "menus/MenusTypes.h"
 #include "platform/PlatformTypes.h"
 #include "play/PlayTypes.h"
+#include "replay/ReplayTypes.h"
 #include "vehicle/VehicleTypes.h"
 
 namespace game {
@@ -22,6 +23,7 @@ void registerGameTypes() {
         registerVehicleTypes();
         registerCameraTypes();
         registerMenusTypes();
+        registerReplayTypes();
     });
 }
 

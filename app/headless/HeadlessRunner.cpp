@@ -5,11 +5,13 @@
 #include <string>
 
 #include "app/headless/Autopilot.h"
+#include "app/headless/ReplayRunner.h"
 #include "app/headless/LevelStart.h"
 #include "app/headless/PlayThrough.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "replay/RunRecorder.h"
 #include "engine/storage/SettingsStore.h"
 #include "menus/Settings.h"
 
@@ -44,6 +46,7 @@ void startEngine(engine::Engine& engine, const RunOptions& options) {
                              "; it is kept in memory for this run only");
     }
     game::Settings::applyStoredQuality();
+    game::RunRecorder::recordTo = options.record.string();
 }
 
 namespace {
@@ -79,6 +82,7 @@ int runFrames(const RunOptions& options) {
 }  // namespace
 
 int runHeadless(const RunOptions& options) {
+    if (!options.replay.empty()) return options.verifyReplay ? verifyReplay(options) : playReplay(options);
     if (options.autopilot) return runAutopilot(options);
     if (options.playThrough) return runPlayThrough(options);
     try {

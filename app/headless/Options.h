@@ -28,6 +28,10 @@ struct RunOptions {
     engine::Platform platform = engine::Platform::Desktop;  // a phone drives with the on-screen buttons
     // The play-through: from the launch scene through the menus into every level in turn (PlayThrough.h).
     bool playThrough = false;
+    // Replays (ReplayRunner.h): play one, prove one, or write every finished run of this session to a file.
+    std::filesystem::path replay;
+    bool verifyReplay = false;
+    std::filesystem::path record;
 };
 
 inline constexpr const char* kMemoryDataDir = ":memory:";

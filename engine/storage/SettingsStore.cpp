@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -361,6 +362,12 @@ void SettingsStore::deleteKey(std::string_view key) {
     if (it == values_.end()) return;
     values_.erase(it);
     pending_.emplace(key);
+}
+
+std::vector<std::pair<std::string, SettingsStore::StoredValue>> SettingsStore::entries() const {
+    std::vector<std::pair<std::string, StoredValue>> out(values_.begin(), values_.end());
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
 }
 
 void SettingsStore::deleteAll() {

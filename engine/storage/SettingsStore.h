@@ -10,7 +10,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -19,6 +21,8 @@ namespace engine {
 // at most those and never what was committed before. Main thread only.
 class SettingsStore {
 public:
+    using StoredValue = std::variant<std::int32_t, float, std::string>;
+
     SettingsStore();
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -42,6 +46,8 @@ public:
     [[nodiscard]] bool hasKey(std::string_view key) const;
     void deleteKey(std::string_view key);
     void deleteAll();
+    // Every key and value in the table, sorted by key (a replay notes down what the run began with).
+    [[nodiscard]] std::vector<std::pair<std::string, StoredValue>> entries() const;
 
     // Saves the pending writes in one transaction. On failure they stay pending for the next call,
     // so nothing is dropped silently. With nothing pending it touches no file.
@@ -50,7 +56,7 @@ public:
 
 private:
     struct Database;
-    using Value = std::variant<std::int32_t, float, std::string>;
+    using Value = StoredValue;
     // Transparent hashing lets string_view keys look up without building a string.
     struct KeyHash {
         using is_transparent = void;

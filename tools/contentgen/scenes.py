@@ -38,6 +38,8 @@ def launch_scene():
     return document([
         obj("DatabaseManager", [comp("DatabaseManager")]),
         sound_manager("SoundManager"),
+        # Records every level run; keeps the best of each level and vehicle with its replay.
+        obj("RunRecorder", [comp("RunRecorder", {"poseInterval": 0.05})]),
         obj("Main Camera", [comp("Camera", {"backgroundColor": "#000000"})], tag="MainCamera",
             position=(0, 1, -10)),
         obj("Canvas", [comp("Canvas"), comp("SceneLoader", {
@@ -239,8 +241,19 @@ def complete_panel():
             label("CoinsCaption", "COINS", at=(-200, 70), size=(300, 60), font=30),
             label("Coins", "0", at=(150, 70), size=(300, 60), font=40, color="#ffd23f"),
             label("TotalCaption", "EARNED", at=(-200, -10), size=(300, 60), font=30),
-            label("Total", "0", at=(150, -10), size=(300, 60), font=40, color="#ffd23f")]
-    return panel("Complete", "LEVEL COMPLETE", rows + leave_buttons(-200, True))
+            label("Total", "0", at=(150, -10), size=(300, 60), font=40, color="#ffd23f"),
+            # The run's time and the best of this level and vehicle (RunTimeDisplay fills them).
+            label("TimeCaption", "TIME", at=(-420, -90), size=(160, 60), font=30),
+            label("Time", "-", at=(-230, -90), size=(220, 60), font=40, color="#ffd23f"),
+            label("BestCaption", "BEST", at=(20, -90), size=(160, 60), font=30),
+            label("Best", "-", at=(210, -90), size=(220, 60), font=40, color="#ffd23f"),
+            obj("NewBest", [rect("center", (440, -90), (200, 50)), image("#2e9d4a", raycast=False)],
+                [label("Text", "NEW BEST", size=(200, 50), font=26)], active=False)]
+    times = comp("RunTimeDisplay", {"timeText": COMPLETE + "/Time", "bestText": COMPLETE + "/Best",
+                                    "newBestMark": COMPLETE + "/NewBest"})
+    p = panel("Complete", "LEVEL COMPLETE", rows + leave_buttons(-200, True))
+    p["components"].append(times)
+    return p
 
 
 def fail_panel():
@@ -374,6 +387,8 @@ def gameplay_scene():
                                            "volume": 0.25})]),
         obj("NosSound", [comp("AudioSource", {"clip": "Nitro", "playOnAwake": False})]),
         run_events(),
+        # The best run's ghost: drawn only, never touched.
+        obj("Ghost Driver", [comp("GhostVehicle", {"alpha": 0.35, "tint": "#c0e6ff"})]),
         canvas(),
     ])
 
