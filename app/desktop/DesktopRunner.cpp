@@ -16,7 +16,7 @@
 #include "data/PlayerPrefsHandler.h"
 #include "app/headless/HeadlessRunner.h"
 #include "app/headless/LevelStart.h"
-#include "app/headless/ReplayRunner.h"
+#include "replay/ReplayPlayer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
 
@@ -118,14 +118,14 @@ std::string FrameTimes::summary() const {
 
 std::optional<Playback> replayPlayback(const RunOptions& options) {
     std::string error;
-    auto replay = loadReplay(options.replay, options.contentDir, error);
+    auto replay = game::loadReplay(options.replay, options.contentDir, error);
     if (!replay) {
         engine::Log::error("replay refused: " + error);
         return std::nullopt;
     }
     struct Watched {
         explicit Watched(game::Replay r) : player(std::move(r)) {}
-        ReplayPlayer player;
+        game::ReplayPlayer player;
         bool told = false;  // the end of the recording is told once
     };
     auto watched = std::make_shared<Watched>(std::move(*replay));
