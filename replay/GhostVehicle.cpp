@@ -20,6 +20,12 @@ bool GhostVehicle::enabledBySetting() { return engine::PlayerPrefs::getInt(kSett
 
 void GhostVehicle::awake() {
     RunEvent<LevelStarted>::connect(*this, [this](const LevelStarted& e) { levelStarted(e); });
+    // Woken after the run controller in the same scene: the level has just started, in this very moment.
+    GameManager* g = GameManager::Instance();
+    if (g && g->vehicleObj) {
+        levelStarted({g->isTestingMode ? g->levelNoForTesting : g->currentLevel,
+                      g->isTestingMode ? g->vehicleNoTesting : g->currentVehicle, g->currentMode});
+    }
 }
 
 float GhostVehicle::runTime() const {
