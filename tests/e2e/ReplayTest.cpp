@@ -10,6 +10,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Text.h"
 #include "engine/scene/Find.h"
 #include "engine/storage/SettingsStore.h"
 #include "replay/BestTimes.h"
@@ -377,6 +378,44 @@ TEST_F(ReplaySession, TheGhostFollowsTheBestRunAndTheSettingTurnsItOff) {
     ASSERT_TRUE(ghost);
     EXPECT_FALSE(ghost->model());
     for (engine::Scene* s : engine().scenes().allScenes()) EXPECT_EQ(s->find("Ghost"), nullptr);
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The completion panel shows the run's time and the best, and marks a new best.
+TEST_F(ReplaySession, TheCompletionPanelShowsTheTimeAndTheBest) {
+    play(0, 0);
+    game::GameManager& g = *game::GameManager::Instance();
+    struct Case {
+        const char* name;
+        std::optional<game::FinishedRun> run;
+        const char* time;
+        const char* best;
+        bool mark;
+    };
+    const Case cases[] = {
+        {"a first finish", game::FinishedRun{0, 0, 41240, std::nullopt, true}, "0:41.24", "0:41.24", true},
+        {"a new best", game::FinishedRun{0, 0, 40000, 41240, true}, "0:40.00", "0:40.00", true},
+        {"slower than the best", game::FinishedRun{0, 0, 45500, 41240, false}, "0:45.50", "0:41.24", false},
+        {"no finish heard", std::nullopt, "-", "-", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::RunRecorder::lastFinished = c.run;
+        g.missionCompletePanel->setActive(false);
+        g.missionCompletePanel->setActive(true);
+        engine::GameObject* panel = g.missionCompletePanel.get();
+        auto text = [&](const char* path) {
+            return panel->transform().find(path)->gameObject().getComponent<engine::ui::Text>()->text;
+        };
+        EXPECT_EQ(text("Time"), c.time);
+        EXPECT_EQ(text("Best"), c.best);
+        EXPECT_EQ(panel->transform().find("NewBest")->gameObject().activeSelf(), c.mark);
+    }
 }
 
 }  // namespace
