@@ -2,7 +2,8 @@
 // driving (full throttle down the opening straight, put back at the start every few seconds), next to the
 // physics step of the same world; the frame's engine and physics shares as counters. And whole level runs
 // by the autopilot of the built game, with their real-time factors: the longest course, and a shooting
-// level (a shooting stop with balloons and the gun firing, and a flight in slow motion).
+// level (a shooting stop with balloons and the gun firing, and a flight in slow motion); and the proof of a
+// recorded run by re-simulation.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -185,6 +186,56 @@ BENCHMARK_CAPTURE(autopilotLevel, level19, kLevel)
     ->Iterations(5);
 BENCHMARK_CAPTURE(autopilotLevel, level13, kShootingLevel)
     ->Name("Engine/autopilot_level13_run")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// Proving a run: `stunts --headless --verify-replay FILE` on the autopilot's run of level 19, recorded once
+// with --record; next to the autopilot's own run of the same level as the baseline (the same whole process).
+// The factor is the verifier's own figure: game time re-simulated over wall time.
+std::string runGame(const std::string& args, int& status) {
+    const std::string command = gameBinary().string() + " " + args + " --content " + contentDir().string() + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    status = pipe ? pclose(pipe) : -1;
+    return output;
+}
+
+void verifyReplay(benchmark::State& state) {
+    if (gameBinary().empty() || !std::filesystem::exists(gameBinary())) {
+        state.SkipWithError("no built game next to the benchmark; set STUNTS_BIN");
+        return;
+    }
+    const auto file = std::filesystem::temp_directory_path() / ("stunts-bench-" + std::to_string(getpid()) + ".replay");
+    int status = 0;
+    runGame("--headless --level " + std::to_string(kLevel) + " --vehicle 0 --autopilot --data-dir :memory: --record " +
+                file.string(),
+            status);
+    if (status != 0) {
+        state.SkipWithError("the autopilot's run was not recorded");
+        return;
+    }
+    double factor = 0, gameSeconds = 0;
+    for (auto _ : state) {
+        const std::string output = runGame("--headless --verify-replay " + file.string(), status);
+        const auto at = output.find("replay verified:");
+        if (status != 0 || at == std::string::npos) {
+            state.SkipWithError("the replay did not verify");
+            break;
+        }
+        double wall = 0;
+        std::sscanf(output.c_str() + output.find("game time", at), "game time %lf s, wall time %lf s", &gameSeconds,
+                    &wall);
+        factor = wall > 0 ? gameSeconds / wall : 0;
+    }
+    std::filesystem::remove(file);
+    state.counters["real_time_factor"] = factor;
+    state.counters["game_seconds"] = gameSeconds;
+}
+BENCHMARK(verifyReplay)->Name("Engine/verify_replay_level19")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(autopilotLevel, baseline19, kLevel)
+    ->Name("Baseline/verify_replay_level19")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

@@ -76,8 +76,9 @@ void GhostVehicle::copyLooks(const engine::Transform& from, engine::Transform& t
     if (const auto* mesh = from.gameObject().getComponent<engine::MeshRenderer>()) {
         auto& copy = to.gameObject().addComponent<engine::MeshRenderer>();
         copy.mesh = mesh->mesh;
+        // Half its own colour, half the ghost's, so it reads as a ghost on any course.
         const engine::Color c = mesh->effectiveColor();
-        copy.color = {c.r * tint.r, c.g * tint.g, c.b * tint.b, alpha};
+        copy.color = {(c.r + tint.r) / 2, (c.g + tint.g) / 2, (c.b + tint.b) / 2, alpha};
     }
     for (int i = 0; i < from.childCount(); ++i) {
         const engine::Transform& part = from.child(i);

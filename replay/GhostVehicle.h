@@ -27,8 +27,8 @@ public:
     // Off while a replay plays: the ghost of a best run would race the best run.
     static inline engine::Static<bool> allowed{true};
 
-    float alpha = 0.35f;
-    engine::Color tint{0.75f, 0.9f, 1.0f, 1};  // multiplied into the vehicle's colours
+    float alpha = 0.4f;
+    engine::Color tint{0.75f, 0.9f, 1.0f, 1};  // mixed half and half into the vehicle's colours
 
     static void reflect(engine::TypeBuilder<GhostVehicle>& b);
 

@@ -388,7 +388,7 @@ def gameplay_scene():
         obj("NosSound", [comp("AudioSource", {"clip": "Nitro", "playOnAwake": False})]),
         run_events(),
         # The best run's ghost: drawn only, never touched.
-        obj("Ghost Driver", [comp("GhostVehicle", {"alpha": 0.35, "tint": "#c0e6ff"})]),
+        obj("Ghost Driver", [comp("GhostVehicle", {"alpha": 0.4, "tint": "#b8e4ff"})]),
         canvas(),
     ])
 
