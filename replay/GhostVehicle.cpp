@@ -16,7 +16,9 @@ void GhostVehicle::reflect(engine::TypeBuilder<GhostVehicle>& b) {
     b.field("alpha", &GhostVehicle::alpha).field("tint", &GhostVehicle::tint);
 }
 
-bool GhostVehicle::enabledBySetting() { return engine::PlayerPrefs::getInt(kSettingKey, 1) != 0; }
+bool GhostVehicle::enabledBySetting() {
+    return engine::PlayerPrefs::getInt(kSettingKey, 1) != 0;
+}
 
 void GhostVehicle::awake() {
     RunEvent<LevelStarted>::connect(*this, [this](const LevelStarted& e) { levelStarted(e); });

@@ -24,23 +24,26 @@ void putSettings(engine::SettingsStore& store,
                  const std::vector<std::pair<std::string, engine::SettingsStore::StoredValue>>& settings) {
     store.deleteAll();
     for (const auto& [key, value] : settings) {
-        if (const auto* i = std::get_if<std::int32_t>(&value)) store.setInt(key, *i);
-        else if (const auto* f = std::get_if<float>(&value)) store.setFloat(key, *f);
-        else store.setString(key, std::get<std::string>(value));
+        if (const auto* i = std::get_if<std::int32_t>(&value))
+            store.setInt(key, *i);
+        else if (const auto* f = std::get_if<float>(&value))
+            store.setFloat(key, *f);
+        else
+            store.setString(key, std::get<std::string>(value));
     }
 }
 
 std::string poseText(engine::Vec3 p, engine::Quat q) {
     char text[160];
-    std::snprintf(text, sizeof text, "(%.6f, %.6f, %.6f) rotation (%.6f, %.6f, %.6f, %.6f)", p.x, p.y, p.z, q.w, q.x,
-                  q.y, q.z);
+    std::snprintf(text, sizeof text, "(%.6f, %.6f, %.6f) rotation (%.6f, %.6f, %.6f, %.6f)", p.x, p.y, p.z,
+                  q.w, q.x, q.y, q.z);
     return text;
 }
 
 }  // namespace
 
 std::optional<Replay> loadReplay(const std::filesystem::path& file, const std::filesystem::path& contentDir,
-                                       std::string& error) {
+                                 std::string& error) {
     auto replay = readReplayFile(file, error);
     if (!replay) return std::nullopt;
     if (replay->programVersion != programVersion()) {
@@ -68,7 +71,8 @@ std::optional<Replay> loadReplay(const std::filesystem::path& file, const std::f
 }
 
 ReplayPlayer::~ReplayPlayer() {
-    if (engine_ && engine::Engine::tryCurrent() == engine_) engine_->scenes().removeSceneOpeningListener(openingListener_);
+    if (engine_ && engine::Engine::tryCurrent() == engine_)
+        engine_->scenes().removeSceneOpeningListener(openingListener_);
 }
 
 bool ReplayPlayer::open(engine::Engine& engine) {
@@ -83,7 +87,8 @@ bool ReplayPlayer::open(engine::Engine& engine) {
     // Heard before the recorder's: it notes down the start once it is put back.
     openingListener_ = engine.scenes().addSceneOpeningListener(
         [this, &engine](const std::string& name, engine::LoadSceneMode mode) {
-            if (!restored_ && name == kGameplayScene && mode == engine::LoadSceneMode::Single) restoreStart(engine);
+            if (!restored_ && name == kGameplayScene && mode == engine::LoadSceneMode::Single)
+                restoreStart(engine);
         });
     engine::SceneManager& scenes = engine.scenes();
     const auto& build = scenes.buildList();
@@ -129,20 +134,24 @@ std::string ReplayPlayer::mismatch() const {
     if (!recorder) return "the launch scene holds no RunRecorder to record the re-simulated run";
     const ReplayResult& want = replay_.result;
     if (recorder->state() != RunRecorder::State::Finished) {
-        return "the re-simulated run did not reach the finish in the " + std::to_string(replay_.frames.size()) +
-               " recorded frames (recorded: frame " + std::to_string(want.finishFrame) + ")";
+        return "the re-simulated run did not reach the finish in the " +
+               std::to_string(replay_.frames.size()) + " recorded frames (recorded: frame " +
+               std::to_string(want.finishFrame) + ")";
     }
     const ReplayResult& got = recorder->replay().result;
     std::string out;
     if (got.finishFrame != want.finishFrame)
-        out += "finish at frame " + std::to_string(got.finishFrame) + ", recorded " + std::to_string(want.finishFrame) + "; ";
+        out += "finish at frame " + std::to_string(got.finishFrame) + ", recorded " +
+               std::to_string(want.finishFrame) + "; ";
     if (got.finishTime != want.finishTime) {
         char text[96];
-        std::snprintf(text, sizeof text, "finish time %.6f s, recorded %.6f s; ", got.finishTime, want.finishTime);
+        std::snprintf(text, sizeof text, "finish time %.6f s, recorded %.6f s; ", got.finishTime,
+                      want.finishTime);
         out += text;
     }
     if (got.position != want.position || got.rotation != want.rotation)
-        out += "vehicle at " + poseText(got.position, got.rotation) + ", recorded " + poseText(want.position, want.rotation) + "; ";
+        out += "vehicle at " + poseText(got.position, got.rotation) + ", recorded " +
+               poseText(want.position, want.rotation) + "; ";
     if (!out.empty()) out.resize(out.size() - 2);
     return out;
 }

@@ -23,7 +23,9 @@ namespace {
 constexpr const char* kGameplayScene = "GamePlay";
 }
 
-void RunRecorder::reflect(engine::TypeBuilder<RunRecorder>& b) { b.field("poseInterval", &RunRecorder::poseInterval); }
+void RunRecorder::reflect(engine::TypeBuilder<RunRecorder>& b) {
+    b.field("poseInterval", &RunRecorder::poseInterval);
+}
 
 void RunRecorder::awake() {
     if (!claimInstance(instance, *this)) return;
@@ -33,14 +35,16 @@ void RunRecorder::awake() {
     engine::Engine& e = engine::Engine::current();
     inputListener_ = e.input().addFrameListener(
         [this](float dt, const std::vector<engine::InputEvent>& applied) { frameInput(dt, applied); });
-    sceneListener_ = e.scenes().addSceneOpeningListener([this](const std::string& name, engine::LoadSceneMode mode) {
-        if (mode != engine::LoadSceneMode::Single) return;
-        if (state_ == State::Armed || state_ == State::Recording) drop("the gameplay scene was left");
-        if (name == kGameplayScene) begin();
-    });
+    sceneListener_ =
+        e.scenes().addSceneOpeningListener([this](const std::string& name, engine::LoadSceneMode mode) {
+            if (mode != engine::LoadSceneMode::Single) return;
+            if (state_ == State::Armed || state_ == State::Recording) drop("the gameplay scene was left");
+            if (name == kGameplayScene) begin();
+        });
     connections_.push_back(RunEvent<LevelStarted>::connect([this](const LevelStarted& ev) { started(ev); }));
     connections_.push_back(RunEvent<LevelCompleted>::connect([this](const LevelCompleted&) { finished(); }));
-    connections_.push_back(RunEvent<LevelFailed>::connect([this](const LevelFailed&) { drop("the level failed"); }));
+    connections_.push_back(
+        RunEvent<LevelFailed>::connect([this](const LevelFailed&) { drop("the level failed"); }));
 }
 
 void RunRecorder::onDestroy() {
@@ -78,7 +82,8 @@ void RunRecorder::started(const LevelStarted& ev) {
     replay_.vehicle = ev.vehicle;
     replay_.mode = ev.mode;
     std::string error;
-    const auto content = contentVersion(engine::Engine::current().options().contentDir, ev.level, ev.vehicle, error);
+    const auto content =
+        contentVersion(engine::Engine::current().options().contentDir, ev.level, ev.vehicle, error);
     if (!content) {
         engine::Log::warning("replay: the run is not recorded: " + error);
         state_ = State::Idle;
@@ -143,7 +148,8 @@ void RunRecorder::finished() {
 
 void RunRecorder::drop(const char* why) {
     if (state_ == State::Recording)
-        engine::Log::info(std::string("replay: the run of level ") + std::to_string(replay_.level) + " is not kept: " + why);
+        engine::Log::info(std::string("replay: the run of level ") + std::to_string(replay_.level) +
+                          " is not kept: " + why);
     state_ = State::Idle;
     replay_.frames.clear();
     replay_.frames.shrink_to_fit();
@@ -173,8 +179,9 @@ void RunRecorder::keep() {
         if (!dir.empty()) {
             const auto file = best::replayFile(dir, level, vehicle);
             if (writeReplayFile(file, replay_, error)) {
-                engine::Log::info("replay: new best " + best::format(ms) + " for level " + std::to_string(level) +
-                                  " with vehicle " + std::to_string(vehicle) + ", kept in " + file.string());
+                engine::Log::info("replay: new best " + best::format(ms) + " for level " +
+                                  std::to_string(level) + " with vehicle " + std::to_string(vehicle) +
+                                  ", kept in " + file.string());
             } else {
                 engine::Log::error("replay: the best run is not kept: " + error);
             }

@@ -29,10 +29,14 @@ void RunTimeDisplay::onEnable() {
 }
 
 void LevelBestTimes::reflect(engine::TypeBuilder<LevelBestTimes>& b) {
-    b.field("bestTexts", &LevelBestTimes::bestTexts).field("prefix", &LevelBestTimes::prefix).op("Refresh", &LevelBestTimes::Refresh);
+    b.field("bestTexts", &LevelBestTimes::bestTexts)
+        .field("prefix", &LevelBestTimes::prefix)
+        .op("Refresh", &LevelBestTimes::Refresh);
 }
 
-void LevelBestTimes::onEnable() { Refresh(); }
+void LevelBestTimes::onEnable() {
+    Refresh();
+}
 
 void LevelBestTimes::Refresh() {
     const int unlocked = PlayerPrefsHandler::UnlockedLevel();
@@ -46,10 +50,14 @@ void LevelBestTimes::Refresh() {
 }
 
 void GhostSetting::reflect(engine::TypeBuilder<GhostSetting>& b) {
-    b.field("onButton", &GhostSetting::onButton).field("offButton", &GhostSetting::offButton).op("SetGhost", &GhostSetting::SetGhost);
+    b.field("onButton", &GhostSetting::onButton)
+        .field("offButton", &GhostSetting::offButton)
+        .op("SetGhost", &GhostSetting::SetGhost);
 }
 
-void GhostSetting::onEnable() { show(); }
+void GhostSetting::onEnable() {
+    show();
+}
 
 void GhostSetting::SetGhost(int on) {
     engine::PlayerPrefs::setInt(GhostVehicle::kSettingKey, on != 0 ? 1 : 0);

@@ -29,7 +29,8 @@ TEST(DesktopGhostTest, TheBestRunDrivesBesideThePlayerAsASeeThroughCar) {
     const TempDir dir("stunts-ghost");
     const std::string data = dir.path() + "/data";
     store(data, 1);
-    const RunResult best = runGame({"--headless", "--level", "1", "--vehicle", "0", "--autopilot", "--data-dir", data}, {});
+    const RunResult best =
+        runGame({"--headless", "--level", "1", "--vehicle", "0", "--autopilot", "--data-dir", data}, {});
     ASSERT_EQ(best.exitCode, 0) << best.output;
     ASSERT_TRUE(std::filesystem::exists(data + "/replays/level1-vehicle0.replay")) << best.output;
 
@@ -37,9 +38,10 @@ TEST(DesktopGhostTest, TheBestRunDrivesBesideThePlayerAsASeeThroughCar) {
     auto picture = [&](int ghost, const std::string& name) {
         store(data, ghost);
         const std::string shot = dir.path() + "/" + name + ".png";
-        const RunResult run = runGame({"--level", "1", "--vehicle", "0", "--data-dir", data, "--frames", "200",
-                                       "--fps", "0", "--dt", "0.0166667", "--keys", "w:40-200", "--screenshot", shot},
-                                      env);
+        const RunResult run =
+            runGame({"--level", "1", "--vehicle", "0", "--data-dir", data, "--frames", "200", "--fps", "0",
+                     "--dt", "0.0166667", "--keys", "w:40-200", "--screenshot", shot},
+                    env);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         auto image = readPng(shot);
         EXPECT_TRUE(image) << name;
@@ -57,11 +59,13 @@ TEST(DesktopGhostTest, TheBestRunDrivesBesideThePlayerAsASeeThroughCar) {
         for (int x = 0; x < with.width; ++x) {
             const size_t i = (size_t(y) * with.width + x) * 4;
             int d = 0;
-            for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(with.rgba[i + c]) - int(without.rgba[i + c])));
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::abs(int(with.rgba[i + c]) - int(without.rgba[i + c])));
             if (d < 24) continue;
             ++differ;
             shift += d;
-            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y),
+            maxY = std::max(maxY, y);
         }
     }
     EXPECT_GT(differ, 400) << "no ghost drawn";
@@ -81,11 +85,13 @@ TEST(DesktopReplayTest, ARecordedRunPlaysInTheWindowToItsFinish) {
     ASSERT_TRUE(display.running()) << display.error();
     const TempDir dir("stunts-replay-window");
     const std::string file = dir.path() + "/level0.replay";
-    const RunResult recorded = runGame(
-        {"--headless", "--level", "0", "--vehicle", "0", "--autopilot", "--data-dir", ":memory:", "--record", file}, {});
+    const RunResult recorded = runGame({"--headless", "--level", "0", "--vehicle", "0", "--autopilot",
+                                        "--data-dir", ":memory:", "--record", file},
+                                       {});
     ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
-    const RunResult watched = runGame({"--replay", file, "--frames", "1100", "--fps", "0", "--keys", "s:1-1100"},
-                                      windowEnvironment(display));
+    const RunResult watched =
+        runGame({"--replay", file, "--frames", "1100", "--fps", "0", "--keys", "s:1-1100"},
+                windowEnvironment(display));
     EXPECT_EQ(watched.exitCode, 0) << watched.output;
     EXPECT_NE(watched.output.find("replay: the run reached the finish as recorded"), std::string::npos)
         << watched.output;

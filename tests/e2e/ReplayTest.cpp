@@ -10,9 +10,9 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/ui/Text.h"
 #include "engine/scene/Find.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Text.h"
 #include "replay/BestTimes.h"
 #include "replay/GhostVehicle.h"
 #include "replay/ReplayFile.h"
@@ -25,12 +25,15 @@ namespace {
 
 constexpr int kLevels = 20;
 
-std::string record(int level, int vehicle, const std::filesystem::path& file, const std::string& data = ":memory:") {
+std::string record(int level, int vehicle, const std::filesystem::path& file,
+                   const std::string& data = ":memory:") {
     return "--headless --level " + std::to_string(level) + " --vehicle " + std::to_string(vehicle) +
            " --autopilot --data-dir " + data + " --record " + file.string();
 }
 
-std::string verify(const std::filesystem::path& file) { return "--headless --verify-replay " + file.string(); }
+std::string verify(const std::filesystem::path& file) {
+    return "--headless --verify-replay " + file.string();
+}
 
 game::Replay readBack(const std::filesystem::path& file) {
     std::string error;
@@ -78,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Vehicle0, EveryLevelReplay, ::testing::Range(0, kLevels
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 class Replays : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<TempDir>("replays");
         recorded_ = dir_->path() / "level4.replay";
@@ -130,10 +133,10 @@ TEST_F(Replays, FilesThatCannotBeUsedAreRefusedWithExitTwoAndAReason) {
         const char* says;
     };
     const Case cases[] = {
-        {"truncated", [](const auto& f) { std::filesystem::resize_file(f, std::filesystem::file_size(f) / 3); },
+        {"truncated",
+         [](const auto& f) { std::filesystem::resize_file(f, std::filesystem::file_size(f) / 3); },
          "truncated"},
-        {"oversized",
-         [](const auto& f) { std::filesystem::resize_file(f, game::Replay::kMaxFileBytes + 1); },
+        {"oversized", [](const auto& f) { std::filesystem::resize_file(f, game::Replay::kMaxFileBytes + 1); },
          "larger than a replay may be"},
         {"not a replay", [](const auto& f) { std::ofstream(f) << "{\"json\": true}"; }, "not a replay file"},
         {"another program",
@@ -229,8 +232,9 @@ TEST(BestTimes, AFasterRunReplacesTheBestAndItsReplayASlowerOneKeepsBoth) {
     const Best kept = bestIn(data, 0, 0);
     ASSERT_TRUE(kept.ms) << first.output;
     ASSERT_FALSE(kept.replay.empty());
-    EXPECT_NE(first.output.find("replay: new best " + game::best::format(*kept.ms) + " for level 0 with vehicle 0"),
-              std::string::npos)
+    EXPECT_NE(
+        first.output.find("replay: new best " + game::best::format(*kept.ms) + " for level 0 with vehicle 0"),
+        std::string::npos)
         << first.output;
     // What survives the game's end is a replay that proves the best time.
     const auto file = game::best::replayFile(data, 0, 0);
@@ -273,12 +277,13 @@ TEST(BestTimes, ATrialRunKeepsNoReplay) {
 // ---- in this process: a session of two runs, and the ghost ------------------------------------------
 
 class ReplaySession : public GameplayScene {
-protected:
+  protected:
     // A player's stick and nitro over the frames, with uneven frame times as the desktop has them.
     static void drive(engine::Engine& e, int frame) {
         engine::InputSystem& in = e.input();
         in.feedGamepadAxis(engine::GamepadAxis::LeftStickY, frame % 90 < 70 ? 1.0f : 0.3f);
-        in.feedGamepadAxis(engine::GamepadAxis::LeftStickX, frame % 200 < 40 ? -0.4f : (frame % 200 < 60 ? 0.5f : 0));
+        in.feedGamepadAxis(engine::GamepadAxis::LeftStickX,
+                           frame % 200 < 40 ? -0.4f : (frame % 200 < 60 ? 0.5f : 0));
         if (frame % 150 == 20) in.feedKey(engine::KeyCode::N, true);
         if (frame % 150 == 60) in.feedKey(engine::KeyCode::N, false);
     }
@@ -298,10 +303,12 @@ TEST_F(ReplaySession, ARunAfterAnotherInTheSameSessionReplaysExactly) {
     play(0, 0);
     playFrames(0, 400);
     game::GameManager::Instance()->Restart();
-    ASSERT_TRUE(until([] {
-        auto* g = game::GameManager::Instance();
-        return g && g->assetsAreaLoading && !g->assetsAreaLoading->activeInHierarchy();
-    }, 10));
+    ASSERT_TRUE(until(
+        [] {
+            auto* g = game::GameManager::Instance();
+            return g && g->assetsAreaLoading && !g->assetsAreaLoading->activeInHierarchy();
+        },
+        10));
     playFrames(400, 600);
     game::RunRecorder* recorder = game::RunRecorder::Instance();
     ASSERT_TRUE(recorder);
@@ -360,8 +367,10 @@ TEST_F(ReplaySession, TheGhostFollowsTheBestRunAndTheSettingTurnsItOff) {
         while (sample < best.poses.size() && best.poses[sample].time < t) ++sample;
         if (sample < best.poses.size() && best.poses[sample].time == t) {
             const engine::Transform& at = ghost->model()->transform();
-            EXPECT_LT(glm::distance(at.position(), best.poses[sample].position), 1e-4f) << "sample " << sample;
-            EXPECT_GT(std::abs(glm::dot(at.rotation(), best.poses[sample].rotation)), 0.9999f) << "sample " << sample;
+            EXPECT_LT(glm::distance(at.position(), best.poses[sample].position), 1e-4f)
+                << "sample " << sample;
+            EXPECT_GT(std::abs(glm::dot(at.rotation(), best.poses[sample].rotation)), 0.9999f)
+                << "sample " << sample;
             ++checked;
         }
     }

@@ -27,15 +27,19 @@ struct Seen {
 };
 
 Seen seen(const InputSystem& in) {
-    return {in.held(KeyCode::Space), in.wentDown(KeyCode::Space), in.wentDown(KeyCode::Mouse0), in.mousePosition(),
-            in.axes().value("Horizontal"), in.gamepadAxis(GamepadAxis::LeftStickX), in.touches().size(), in.screenSize()};
+    return {in.held(KeyCode::Space),       in.wentDown(KeyCode::Space),
+            in.wentDown(KeyCode::Mouse0),  in.mousePosition(),
+            in.axes().value("Horizontal"), in.gamepadAxis(GamepadAxis::LeftStickX),
+            in.touches().size(),           in.screenSize()};
 }
 
 // A player's frames: keys pressed and released together (one waits a frame), a click with a move, a tap,
 // the stick, the window resized.
 void play(InputSystem& in, int frame) {
     switch (frame) {
-        case 1: in.feedKey(KeyCode::D, true); break;
+        case 1:
+            in.feedKey(KeyCode::D, true);
+            break;
         case 3:
             in.feedKey(KeyCode::Space, true);
             in.feedKey(KeyCode::Space, false);
@@ -45,20 +49,31 @@ void play(InputSystem& in, int frame) {
             in.feedMouseButton(0, true);
             in.feedMouseMove({120, 60});
             break;
-        case 6: in.feedMouseButton(0, false); break;
+        case 6:
+            in.feedMouseButton(0, false);
+            break;
         case 8:
             in.feedTouch(3, {400, 300}, TouchPhase::Began);
             in.feedTouch(3, {400, 300}, TouchPhase::Ended);
             break;
-        case 9: in.feedGamepadAxis(GamepadAxis::LeftStickX, -0.6f); break;
-        case 10: in.setScreenSize({1920, 1080}); break;
-        case 12: in.feedKey(KeyCode::D, false); break;
-        default: break;
+        case 9:
+            in.feedGamepadAxis(GamepadAxis::LeftStickX, -0.6f);
+            break;
+        case 10:
+            in.setScreenSize({1920, 1080});
+            break;
+        case 12:
+            in.feedKey(KeyCode::D, false);
+            break;
+        default:
+            break;
     }
 }
 
 constexpr int kFrames = 16;
-float dtOf(int frame) { return frame % 3 == 0 ? 0.05f : 1.0f / 60; }
+float dtOf(int frame) {
+    return frame % 3 == 0 ? 0.05f : 1.0f / 60;
+}
 
 }  // namespace
 
@@ -67,8 +82,9 @@ TEST(InputRecording, FedBackFrameByFrameTheEventsGiveTheSameInput) {
     std::vector<Seen> live;
     {
         Engine engine;
-        const int id = engine.input().addFrameListener(
-            [&](float dt, const std::vector<InputEvent>& applied) { recording.push_back({dt, applied}); });
+        const int id = engine.input().addFrameListener([&](float dt, const std::vector<InputEvent>& applied) {
+            recording.push_back({dt, applied});
+        });
         for (int f = 0; f < kFrames; ++f) {
             play(engine.input(), f);
             engine.frame(dtOf(f));

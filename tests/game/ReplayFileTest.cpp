@@ -2,12 +2,12 @@
 // the pose track interpolates, the file is replaced atomically, and run times read as the player sees them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+#include <functional>
 
 #include "replay/BestTimes.h"
 #include "replay/ReplayFile.h"
@@ -59,7 +59,9 @@ Replay sample() {
     return r;
 }
 
-std::vector<std::uint8_t> bytes(const Replay& r) { return game::encodeReplay(r); }
+std::vector<std::uint8_t> bytes(const Replay& r) {
+    return game::encodeReplay(r);
+}
 
 std::optional<Replay> decode(const std::vector<std::uint8_t>& b, std::string& error) {
     return game::decodeReplay(b.data(), b.size(), error);
@@ -195,8 +197,9 @@ TEST(ReplayFile, ReplaysBeyondTheFormatAreNotWritten) {
 }
 
 class ReplayFiles : public ::testing::Test {
-protected:
-    ReplayFiles() : dir_(std::filesystem::temp_directory_path() / ("stunts-replayfile-" + std::to_string(::getpid()))) {
+  protected:
+    ReplayFiles()
+        : dir_(std::filesystem::temp_directory_path() / ("stunts-replayfile-" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(dir_);
     }
     ~ReplayFiles() override { std::filesystem::remove_all(dir_); }
@@ -255,8 +258,8 @@ TEST(PoseTrack, InterpolatesBetweenSamplesAndHoldsAtTheEnds) {
         engine::Vec3 at;
         float angle;
     };
-    const Case cases[] = {{-1, {0, 0, 0}, 0}, {0, {0, 0, 0}, 0}, {0.5f, {5, 0, 0}, 0.5f},
-                          {1, {10, 0, 0}, 1},  {1.25f, {10, 0, 2.5f}, 1}, {5, {10, 0, 10}, 1}};
+    const Case cases[] = {{-1, {0, 0, 0}, 0}, {0, {0, 0, 0}, 0},         {0.5f, {5, 0, 0}, 0.5f},
+                          {1, {10, 0, 0}, 1}, {1.25f, {10, 0, 2.5f}, 1}, {5, {10, 0, 10}, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
         const auto p = game::poseAt(track, c.t);
@@ -272,12 +275,13 @@ TEST(BestTimes, ReadAsTheClockDoes) {
         int ms;
         const char* text;
     };
-    const Case cases[] = {{0, "0:00.00"}, {41240, "0:41.24"}, {59999, "0:59.99"}, {60000, "1:00.00"},
-                          {723500, "12:03.50"}, {-5, "0:00.00"}};
+    const Case cases[] = {{0, "0:00.00"},     {41240, "0:41.24"},   {59999, "0:59.99"},
+                          {60000, "1:00.00"}, {723500, "12:03.50"}, {-5, "0:00.00"}};
     for (const Case& c : cases) EXPECT_EQ(game::best::format(c.ms), c.text);
     EXPECT_EQ(game::best::toMilliseconds(41.2399999), 41240);
     EXPECT_EQ(game::best::key(3, 12), "BestTime3Vehicle12");
-    EXPECT_EQ(game::best::replayFile("/d", 3, 12), std::filesystem::path("/d/replays/level3-vehicle12.replay"));
+    EXPECT_EQ(game::best::replayFile("/d", 3, 12),
+              std::filesystem::path("/d/replays/level3-vehicle12.replay"));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace physics_test {
 namespace {
 
 class WorldStartOverTest : public PhysicsTest {
-protected:
+  protected:
     // A stack of crates dropped onto a ramp and the ground, and a vehicle driven into them.
     std::vector<Vec3> tumble() {
         ground();
@@ -14,7 +14,8 @@ protected:
         std::vector<GameObject*> crates;
         // A leaning pile: who touches whom first decides how it falls, to the last bit.
         for (int i = 0; i < 24; ++i)
-            crates.push_back(&box("Crate", Vec3(0.37f * (i % 5), 2 + 1.05f * i, 14 + 0.21f * (i % 3)), Vec3(1), true, 20));
+            crates.push_back(
+                &box("Crate", Vec3(0.37f * (i % 5), 2 + 1.05f * i, 14 + 0.21f * (i % 3)), Vec3(1), true, 20));
         auto& car = vehicle(Vec3(0, kRideHeight + 0.05f, 0));
         drive(car, 4, 1, 0.1f);
         std::vector<Vec3> out;
@@ -35,7 +36,8 @@ TEST_F(WorldStartOverTest, AfterAnEmptyingTheSameRunIsTheSameBitForBit) {
 
     freshWorld();
     // History: bodies added and removed in another order, contacts made and broken.
-    for (int i = 0; i < 40; ++i) box("Other", Vec3(0.5f * (i % 7), 1 + 1.2f * i, -5 + 0.3f * (i % 4)), Vec3(1.2f), true, 3);
+    for (int i = 0; i < 40; ++i)
+        box("Other", Vec3(0.5f * (i % 7), 1 + 1.2f * i, -5 + 0.3f * (i % 4)), Vec3(1.2f), true, 3);
     ground();
     runSeconds(3);
     clear();
