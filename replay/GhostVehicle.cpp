@@ -64,6 +64,9 @@ void GhostVehicle::levelStarted(const LevelStarted& e) {
     track_ = replay->poses;
     startTime_ = engine::Time::timeAsDouble();
     build(*g->vehicleObj);
+    engine::Log::info("ghost: racing the best run of level " + std::to_string(e.level) + " with vehicle " +
+                      std::to_string(e.vehicle) + " (" +
+                      best::format(best::toMilliseconds(replay->result.finishTime)) + ")");
     lateUpdate();
 }
 

@@ -251,6 +251,16 @@ TEST(BestTimes, AFasterRunReplacesTheBestAndItsReplayASlowerOneKeepsBoth) {
     EXPECT_EQ(game::best::toMilliseconds(readBack(file).result.finishTime), *kept.ms);
     EXPECT_EQ(runGame(verify(file)).exitCode, 0);
 
+    // A run raced against the ghost of that best is the same run: the ghost touches nothing.
+    const auto raced = dir.path() / "raced.replay";
+    const GameRun ghosted = runGame(run + " --record " + raced.string());
+    ASSERT_EQ(ghosted.exitCode, 0) << ghosted.output;
+    EXPECT_NE(ghosted.output.find("ghost: racing the best run of level 0 with vehicle 0 (" + game::best::format(*kept.ms)),
+              std::string::npos)
+        << ghosted.output;
+    EXPECT_EQ(game::best::toMilliseconds(readBack(raced).result.finishTime), *kept.ms);
+    EXPECT_EQ(runGame(verify(raced)).exitCode, 0);
+
     // A faster best than the autopilot's: the run keeps both as they were.
     setBest(data, 0, 0, *kept.ms - 1000, "a faster run");
     const GameRun slower = runGame(run);
