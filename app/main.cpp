@@ -1,16 +1,31 @@
-// stunts: the game. With a display it opens the window; with --headless, or without a display, it runs
-// the same game loop headless.
+// stunts: the game. With --headless, or without a display, it runs the game loop headless; when a window
+// is wanted it hands over to stunts-desktop beside it (same arguments), which links SDL, OpenGL and
+// the sound stack. This program links none of them, so a headless run starts without loading them.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/desktop/DesktopOptions.h"
-#include "app/desktop/DesktopRunner.h"
-#include "app/desktop/Window.h"
-#include "app/headless/Autopilot.h"
 #include "app/headless/HeadlessRunner.h"
 #include "app/headless/Options.h"
 #include "app/game/GameTypes.h"
 #include "engine/base/Log.h"
+
+namespace {
+
+// The window program: next to this one.
+std::filesystem::path desktopProgram() {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (ec ? std::filesystem::path() : self.parent_path()) / "stunts-desktop";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -27,29 +42,19 @@ int main(int argc, char** argv) {
         std::fputs((app::usage() + app::desktop::desktopUsage()).c_str(), stdout);
         return 0;
     }
-    game::registerGameTypes();
     // Proving a replay needs no window.
     if (!options->headless && !(!options->replay.empty() && options->verifyReplay)) {
-        // In the window the autopilot drives for the player to watch.
-        std::unique_ptr<app::Autopilot> pilot;
-        app::desktop::FrameHook drive;
-        if (options->autopilot) {
-            drive = [&pilot](engine::Engine& engine) {
-                if (!pilot) pilot = std::make_unique<app::Autopilot>(engine);
-                pilot->drive();
-            };
-        }
-        std::optional<app::desktop::Playback> playback;
-        if (!options->replay.empty()) {
-            playback = app::desktop::replayPlayback(*options);
-            if (!playback) return 2;
-        }
-        if (!app::desktop::displayAvailable()) {
-            engine::Log::info("no display: running headless");
-        } else if (const auto status = app::desktop::runDesktop(*options, *desktop, drive, playback ? &*playback : nullptr)) {
-            return *status;
+        if (app::desktop::displayAvailable()) {
+            std::string program = desktopProgram().string();
+            std::vector<char*> childArgs{program.data()};
+            for (int i = 1; i < argc; ++i) childArgs.push_back(argv[i]);
+            childArgs.push_back(nullptr);
+            std::fflush(nullptr);
+            ::execv(program.c_str(), childArgs.data());
+            engine::Log::warning("no window: " + program + " could not be started (" + std::strerror(errno) +
+                                 "): running headless");
         } else {
-            engine::Log::info("no window: running headless");
+            engine::Log::info("no display: running headless");
         }
         if (!desktop->screenshot.empty()) engine::Log::warning("--screenshot needs the window: no picture is written");
         // Without a window the game shows itself being played: a level with the autopilot, or the whole
@@ -63,7 +68,12 @@ int main(int argc, char** argv) {
                 fallback.level = fallback.vehicle = -1;
             }
         }
+        fallback.exitWhenDone = true;
+        game::registerGameTypes();
         return app::runHeadless(fallback);
     }
-    return app::runHeadless(*options);
+    game::registerGameTypes();
+    app::RunOptions run = *options;
+    run.exitWhenDone = true;
+    return app::runHeadless(run);
 }

@@ -12,16 +12,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/game/GameTypes.h"
 #include "engine/base/Log.h"
+#include "engine/content/ContentDocument.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "data/PlayerPrefsHandler.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -139,6 +144,86 @@ void gameplayPhysicsStep(benchmark::State& state) {
     }
 }
 BENCHMARK(gameplayPhysicsStep)->Name("Baseline/gameplay_frame_level19")->Unit(benchmark::kMicrosecond);
+
+// Level 19's props (its environment's course: roads, ramps, walls) and pickups (stars, boost, nitro) again
+// `copies` times, each copy 60 m further to the side of the course, built from the same files the game
+// reads (only for this benchmark).
+nlohmann::json stressCopies(int copies) {
+    const auto read = [](const std::string& relative) {
+        std::ifstream in(contentDir() / relative);
+        return nlohmann::json::parse(in);
+    };
+    const nlohmann::json env = read("scenes/Env19.json");
+    const nlohmann::json level = read("templates/Level19.json");
+    nlohmann::json pieces = nlohmann::json::array();
+    for (const auto& o : env["objects"]) {
+        if (o["name"] == "Course") pieces.insert(pieces.end(), o["children"].begin(), o["children"].end());
+    }
+    for (const auto& o : level["objects"][0]["children"]) {
+        if (o["name"] != "Course") continue;
+        for (const auto& piece : o["children"]) {
+            const std::string name = piece["name"];
+            if (name.rfind("Star", 0) == 0 || name.rfind("Boost", 0) == 0 || name.rfind("Nitro", 0) == 0)
+                pieces.push_back(piece);
+        }
+    }
+    nlohmann::json types = env["types"];
+    types.insert(types.end(), level["types"].begin(), level["types"].end());
+    nlohmann::json objects = nlohmann::json::array();
+    for (int k = 1; k <= copies; ++k) {
+        objects.push_back({{"name", "Stress" + std::to_string(k)},
+                           {"position", {60.0 * k, 0, 0}},
+                           {"children", pieces}});
+    }
+    return {{"types", types}, {"objects", objects}};
+}
+
+int countObjects(const engine::Transform& t) {
+    int n = 1;
+    for (int i = 0; i < t.childCount(); ++i) n += countObjects(t.child(i));
+    return n;
+}
+
+// One frame of the level with 1x, 4x and 16x its props and pickups: the frame, the objects in the open
+// scenes, and the frame's cost per object, which should not grow with the count.
+void gameplayFrameScaled(benchmark::State& state) {
+    PlayedLevel level;
+    if (!level.ready()) {
+        state.SkipWithError("the level was not placed");
+        return;
+    }
+    const int copies = static_cast<int>(state.range(0)) - 1;
+    if (copies > 0) {
+        std::string error;
+        auto doc = engine::ContentDocument::parse(stressCopies(copies).dump(), "stress", error);
+        std::vector<std::unique_ptr<engine::GameObject>> roots;
+        if (!doc || !doc->build(roots, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        level.engine().scenes().activeScene().attachAll(std::move(roots));
+    }
+    int objects = 0;
+    for (engine::Scene* scene : level.engine().scenes().allScenes()) {
+        for (const auto& root : scene->roots()) objects += countObjects(root->transform());
+    }
+    int lap = 0;
+    for (auto _ : state) {
+        if (++lap == kFramesPerLap) {
+            state.PauseTiming();
+            level.restart();
+            lap = 0;
+            state.ResumeTiming();
+        }
+        level.engine().frame(kFrame);
+    }
+    state.counters["objects"] = objects;
+    state.counters["ns_per_object"] =
+        benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+}
+BENCHMARK(gameplayFrameScaled)->Name("Scaling/gameplay_frame_level19")->Arg(1)->Arg(4)->Arg(16)
+    ->Unit(benchmark::kMicrosecond);
 
 // The built game beside this benchmark (build/<preset>/app/stunts), or STUNTS_BIN.
 std::filesystem::path gameBinary() {

@@ -47,7 +47,8 @@ foreach(line ${layer_lines})
     endif()
   endforeach()
   if(name STREQUAL "engine")
-    list(APPEND links Threads::Threads SQLite::SQLite3 CURL::libcurl nlohmann_json::nlohmann_json glm::glm
+    # libcurl is opened on the first request (engine/net/HttpClient.cpp), not linked: its headers only.
+    list(APPEND links Threads::Threads SQLite::SQLite3 nlohmann_json::nlohmann_json glm::glm
          PkgConfig::BULLET ${CMAKE_DL_LIBS})
   endif()
 
@@ -55,6 +56,9 @@ foreach(line ${layer_lines})
     add_library(stunts_${name} STATIC ${srcs})
     target_include_directories(stunts_${name} PRIVATE ${root})
     target_link_libraries(stunts_${name} PUBLIC ${links})
+    if(name STREQUAL "engine")
+      target_include_directories(stunts_engine PRIVATE $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
+    endif()
   else()
     # A layer of headers only (or none yet) still links what it may use.
     add_library(stunts_${name} INTERFACE)

@@ -7,6 +7,7 @@
 #include "platform/camera/LookAtConstraint.h"
 #include "platform/filters/ScreenFilters.h"
 #include "platform/haptics/Haptics.h"
+#include "platform/notifications/NotificationService.h"
 #include "platform/rewards/DailyRewards.h"
 #include "platform/vehicle/CameraController.h"
 #include "platform/vehicle/RigidbodyPause.h"
@@ -30,6 +31,7 @@ void registerPlatformTypes() {
         r.add<FocusBlurFilter>("FocusBlurFilter");
         r.add<LookAtConstraint>("LookAtConstraint");
         r.add<Haptics>("Haptics");
+        r.add<NotificationService>("NotificationService");
         r.add<WeaponLauncher>("WeaponLauncher");
         r.add<WeaponProjectile>("WeaponProjectile");
         r.add<WeaponAim>("WeaponAim");

@@ -1,5 +1,7 @@
 #include "app/desktop/DesktopOptions.h"
 
+#include <cstdlib>
+
 #include "app/CommandLine.h"
 
 namespace app::desktop {
@@ -115,6 +117,18 @@ std::string desktopUsage() {
            "  --keys SCRIPT      scripted keys by frame, e.g. w:0-120,space:60-90,c:100\n"
            "  --dt SECONDS       every frame advances the game by this much, however long it takes to draw\n"
            "  --no-instancing    one draw per object (to measure the instanced path)\n";
+}
+
+namespace {
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+}  // namespace
+
+bool displayAvailable() {
+    if (envSet("SDL_VIDEODRIVER")) return true;  // the user chose a driver: let SDL try it
+    return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
 }
 
 }  // namespace app::desktop

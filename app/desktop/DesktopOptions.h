@@ -39,4 +39,9 @@ struct DesktopOptions {
 [[nodiscard]] std::optional<DesktopOptions> takeDesktopOptions(std::vector<std::string>& args, std::string& error);
 [[nodiscard]] std::string desktopUsage();
 
+// True when SDL can open a real window: an X11 or Wayland display is there. SDL's off-screen driver
+// does not count unless SDL_VIDEODRIVER asks for it by name. Needs no SDL: the game asks it before it
+// hands over to the window program.
+[[nodiscard]] bool displayAvailable();
+
 }  // namespace app::desktop

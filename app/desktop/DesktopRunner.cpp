@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/desktop/DesktopFrontEnd.h"
+#include "app/desktop/DesktopNotifier.h"
 #include "app/desktop/Window.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
@@ -19,6 +20,7 @@
 #include "replay/ReplayPlayer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "platform/notifications/NotificationService.h"
 
 namespace app::desktop {
 namespace {
@@ -49,6 +51,11 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
     engine.application().setTargetFrameRate(desktop.frameCap);
     if (desktop.qualityGiven) engine.application().setQualityLevel(desktop.quality);
     DesktopFrontEnd frontEnd(window, engine, desktop);
+    // Installed for this run only: the worker thread ends with the run, not at process exit.
+    struct Presenter {
+        Presenter() { platform::NotificationService::setPresenter(std::make_shared<DesktopNotifier>("Stunts")); }
+        ~Presenter() { platform::NotificationService::setPresenter(nullptr); }
+    } presenter;
     if (playback) {
         frontEnd.setDeviceInput(false);
         engine.input().setScreenSizeLocked(true);

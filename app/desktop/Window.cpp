@@ -9,19 +9,6 @@
 #include "engine/base/Log.h"
 
 namespace app::desktop {
-namespace {
-
-bool envSet(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-}
-
-}  // namespace
-
-bool displayAvailable() {
-    if (envSet("SDL_VIDEODRIVER")) return true;  // the user chose a driver: let SDL try it
-    return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
-}
 
 Window::Window(const WindowSettings& settings) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

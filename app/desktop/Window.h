@@ -42,8 +42,4 @@ private:
     bool fullscreen_ = false;
 };
 
-// True when SDL can open a real window: an X11 or Wayland display is there. SDL's off-screen driver
-// does not count unless SDL_VIDEODRIVER asks for it by name.
-[[nodiscard]] bool displayAvailable();
-
 }  // namespace app::desktop

@@ -9,6 +9,7 @@
 #include "platform/PlatformTypes.h"
 #include "play/PlayTypes.h"
 #include "replay/ReplayTypes.h"
+#include "services/ServicesTypes.h"
 #include "vehicle/VehicleTypes.h"
 
 namespace game {
@@ -23,6 +24,7 @@ void registerGameTypes() {
         registerVehicleTypes();
         registerCameraTypes();
         registerMenusTypes();
+        registerServicesTypes();
         registerReplayTypes();
     });
 }

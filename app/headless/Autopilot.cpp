@@ -625,9 +625,9 @@ int drive(const RunOptions& options) {
     if (ending == Ending::None) {
         engine::Log::error("autopilot: no completion or failure within " + std::to_string(int(kTimeLimit)) +
                            " s of game time");
-        return 2;
+        return finishRun(options, engine, 2);
     }
-    return ending == Ending::Completed ? 0 : 1;
+    return finishRun(options, engine, ending == Ending::Completed ? 0 : 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/headless/HeadlessRunner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -76,10 +77,17 @@ int runFrames(const RunOptions& options) {
     std::snprintf(summary, sizeof summary, "headless run finished: %d frames, %.2f s of game time", frames,
                   engine.time().time);
     engine::Log::info(summary);
-    return 0;
+    return finishRun(options, engine, 0);
 }
 
 }  // namespace
+
+int finishRun(const RunOptions& options, engine::Engine& engine, int status) {
+    if (!options.exitWhenDone) return status;
+    engine.settings().close();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 int runHeadless(const RunOptions& options) {
     if (!options.replay.empty()) return options.verifyReplay ? verifyReplay(options) : playReplay(options);

@@ -21,4 +21,10 @@ void startEngine(engine::Engine& engine, const RunOptions& options);
 // 0 after the last frame; 2 when the first scene cannot be loaded (the reason is logged).
 [[nodiscard]] int runHeadless(const RunOptions& options);
 
+// The end of a run whose summary is printed: with `options.exitWhenDone` the stored settings are saved
+// and closed, the output flushed and the process ends here with `status`, skipping the teardown of every
+// object, asset and parsed file (a tenth of a short run) that the operating system does at once.
+// Otherwise it returns `status` and the engine is taken down as usual.
+int finishRun(const RunOptions& options, engine::Engine& engine, int status);
+
 }  // namespace app

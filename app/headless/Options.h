@@ -32,6 +32,9 @@ struct RunOptions {
     std::filesystem::path replay;
     bool verifyReplay = false;
     std::filesystem::path record;
+    // Set by the program, not a switch: once the run is over and its settings are saved, end the process
+    // without taking the scenes apart (see finishRun).
+    bool exitWhenDone = false;
 };
 
 inline constexpr const char* kMemoryDataDir = ":memory:";

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/headless/HeadlessRunner.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "replay/BestTimes.h"
@@ -37,7 +38,6 @@ int replayHeadless(const RunOptions& options, bool verbose) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - startWall).count();
     const double game = engine.time().time - startGame;
     const std::string wrong = player.mismatch();
-    engine.quit();
     char summary[256];
     std::snprintf(summary, sizeof summary,
                   "replay %s: level %d vehicle %d, finish at frame %u in %s, %zu frames, game time %.2f s, "
@@ -46,11 +46,8 @@ int replayHeadless(const RunOptions& options, bool verbose) {
                   game::best::format(game::best::toMilliseconds(r.result.finishTime)).c_str(),
                   player.framesPlayed(), game, wall, wall > 0 ? game / wall : 0.0);
     engine::Log::info(summary);
-    if (!wrong.empty()) {
-        engine::Log::error("replay differs from its recording: " + wrong);
-        return 1;
-    }
-    return 0;
+    if (!wrong.empty()) engine::Log::error("replay differs from its recording: " + wrong);
+    return finishRun(options, engine, wrong.empty() ? 0 : 1);
 }
 
 int guarded(const RunOptions& options, bool verbose) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/Template.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Scene.h"
 
@@ -38,6 +40,8 @@ public:
     }
 
     std::shared_ptr<Asset> findAsset(std::string_view kind, std::string_view name) override {
+        // A template named by a field is read when it is first spawned (engine/content/Template.h).
+        if (kind == Template::assetKind) return Template::named(name);
         return AssetDatabase::current().get(kind, name);
     }
 
@@ -300,6 +304,31 @@ bool ContentDocument::build(std::vector<std::unique_ptr<GameObject>>& roots, std
     }
     for (auto& object : built) roots.push_back(std::move(object));
     return true;
+}
+
+std::shared_ptr<const ContentDocument> ContentCache::read(const std::filesystem::path& file,
+                                                         const std::string& displayName, std::string& error) {
+    struct Entry {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type modified;
+        std::shared_ptr<const ContentDocument> document;
+    };
+    // Kept until the process ends: the documents are small next to what a run builds from them.
+    static auto* entries = new std::map<std::string, Entry>();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    const auto modified = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(file, ec);
+    const std::string key = file.lexically_normal().string() + '\n' + displayName;
+    if (!ec) {
+        if (auto it = entries->find(key); it != entries->end() && it->second.size == size && it->second.modified == modified) {
+            return it->second.document;
+        }
+    }
+    auto document = ContentDocument::read(file, displayName, error);
+    if (!document) return nullptr;
+    auto shared = std::make_shared<const ContentDocument>(std::move(*document));
+    if (!ec) (*entries)[key] = Entry{size, modified, shared};
+    return shared;
 }
 
 std::string contentDisplayName(const std::filesystem::path& contentDir, std::string_view relative) {

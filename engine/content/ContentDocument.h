@@ -45,6 +45,16 @@ private:
     nlohmann::json objects_;
 };
 
+// Parsed files kept for the whole process, so that the engines a process makes one after another (the
+// tests make hundreds) read and parse each file once. An entry is used again only while the file keeps
+// its size and modification time; a failure is not kept.
+class ContentCache {
+public:
+    [[nodiscard]] static std::shared_ptr<const ContentDocument> read(const std::filesystem::path& file,
+                                                                     const std::string& displayName,
+                                                                     std::string& error);
+};
+
 // The name a content file goes by in messages: its path from the content folder's parent
 // ("content/scenes/menu.json"), so messages read the same on every machine.
 [[nodiscard]] std::string contentDisplayName(const std::filesystem::path& contentDir, std::string_view relative);

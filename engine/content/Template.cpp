@@ -21,23 +21,36 @@ std::map<std::string, std::shared_ptr<Template>, std::less<>>& loadingTemplates(
     return loading;
 }
 
+bool holdsOneObject(const ContentDocument& document, std::string& error) {
+    if (document.objects().size() == 1) return true;
+    error = document.displayName() + ": a template holds exactly one object, this one has " +
+            std::to_string(document.objects().size());
+    return false;
+}
+
 bool checkTemplate(const Template& t, std::string& error) {
-    if (t.document().objects().size() != 1) {
-        error = t.document().displayName() + ": a template holds exactly one object, this one has " +
-                std::to_string(t.document().objects().size());
-        return false;
-    }
+    if (!holdsOneObject(t.document(), error)) return false;
     std::vector<std::unique_ptr<GameObject>> trial;
     return t.document().build(trial, error);
 }
 
+std::filesystem::path templatePath(std::string_view name, std::string& displayName) {
+    AssetDatabase& db = AssetDatabase::current();
+    const std::string relative = "templates/" + std::string(name) + ".json";
+    displayName = contentDisplayName(db.contentDir(), relative);
+    return db.contentPath(relative);
+}
+
+bool templateFileExists(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec);
+}
+
 }  // namespace
 
-Template::Template(ContentDocument document)
-    : document_(std::make_shared<const ContentDocument>(std::move(document))) {}
-
 std::shared_ptr<Template> Template::fromDocument(ContentDocument document, std::string& error) {
-    std::shared_ptr<Template> t(new Template(std::move(document)));
+    std::shared_ptr<Template> t(new Template());
+    t->document_ = std::make_shared<const ContentDocument>(std::move(document));
     if (!checkTemplate(*t, error)) return nullptr;
     t->rootName_ = t->document_->objects()[0].value("name", std::string("GameObject"));
     return t;
@@ -46,18 +59,18 @@ std::shared_ptr<Template> Template::fromDocument(ContentDocument document, std::
 std::shared_ptr<Asset> Template::load(std::string_view name) {
     auto& loading = loadingTemplates();
     if (auto it = loading.find(name); it != loading.end()) return it->second;
-    AssetDatabase& db = AssetDatabase::current();
-    const std::string relative = "templates/" + std::string(name) + ".json";
+    std::string shown;
+    const auto file = templatePath(name, shown);
     // No file is no template: whoever names it reports that. A broken file is reported here, with its reason.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(db.contentPath(relative), ec)) return nullptr;
+    if (!templateFileExists(file)) return nullptr;
     std::string error;
-    auto document = ContentDocument::read(db.contentPath(relative), contentDisplayName(db.contentDir(), relative), error);
+    auto document = ContentCache::read(file, shown, error);
     if (!document) {
         Log::error(error);
         return nullptr;
     }
-    std::shared_ptr<Template> t(new Template(std::move(*document)));
+    std::shared_ptr<Template> t(new Template());
+    t->document_ = std::move(document);
     t->setAssetName(std::string(name));
     const std::string key(name);
     loading[key] = t;
@@ -71,9 +84,59 @@ std::shared_ptr<Asset> Template::load(std::string_view name) {
     return t;
 }
 
-std::unique_ptr<GameObject> Template::build() const {
-    std::vector<std::unique_ptr<GameObject>> roots;
+std::shared_ptr<Template> Template::named(std::string_view name) {
+    AssetDatabase& db = AssetDatabase::current();
+    if (auto made = std::dynamic_pointer_cast<Template>(db.find(assetKind, name))) return made;
+    if (auto it = loadingTemplates().find(name); it != loadingTemplates().end()) return it->second;
+    std::string shown;
+    if (!templateFileExists(templatePath(name, shown))) return nullptr;
+    std::shared_ptr<Template> t(new Template());
+    t->setAssetName(std::string(name));
+    db.add(assetKind, name, t);
+    return t;
+}
+
+bool Template::read(std::string& error) const {
+    if (document_) return true;
+    if (broken_) return false;
+    std::string shown;
+    const auto file = templatePath(assetName(), shown);
+    auto document = ContentCache::read(file, shown, error);
+    if (!document || !holdsOneObject(*document, error)) {
+        broken_ = true;
+        return false;
+    }
+    document_ = std::move(document);
+    rootName_ = document_->objects()[0].value("name", std::string("GameObject"));
+    return true;
+}
+
+const ContentDocument& Template::document() const {
+    static const std::shared_ptr<const ContentDocument> empty = [] {
+        std::string ignored;
+        return std::make_shared<const ContentDocument>(*ContentDocument::parse(R"({"objects": []})", "", ignored));
+    }();
     std::string error;
+    if (!read(error)) {
+        if (!error.empty()) Log::error(error);
+        return *empty;
+    }
+    return *document_;
+}
+
+const std::string& Template::rootName() const {
+    (void)document();
+    return rootName_;
+}
+
+std::unique_ptr<GameObject> Template::build() const {
+    std::string error;
+    if (!read(error)) {
+        // Reported with its reason the first time; after that, that it was refused.
+        Log::error(!error.empty() ? error : "template '" + assetName() + "' could not be read and spawns nothing");
+        return nullptr;
+    }
+    std::vector<std::unique_ptr<GameObject>> roots;
     if (!document_->build(roots, error) || roots.size() != 1) {
         Log::error(error.empty() ? document_->displayName() + ": a template holds exactly one object" : error);
         return nullptr;

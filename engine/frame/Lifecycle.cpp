@@ -8,6 +8,7 @@
 #include "engine/frame/RoutineScheduler.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/HierarchyVersion.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -53,6 +54,7 @@ void Lifecycle::refreshActive(GameObject& object) {
 
 void Lifecycle::activate(GameObject& object) {
     object.activeInHierarchy_ = true;
+    hierarchyChanged();
     // Index loop: callbacks may add components to this object.
     for (size_t i = 0; i < object.components_.size(); ++i) {
         if (!object.activeInHierarchy_) return;
@@ -76,11 +78,12 @@ void Lifecycle::activate(GameObject& object) {
 
 void Lifecycle::deactivate(GameObject& object) {
     object.activeInHierarchy_ = false;
+    hierarchyChanged();
     auto& scheduler = Engine::current().routines();
     for (size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
         if (c.registered_) disable(c);
-        if (auto* b = dynamic_cast<Behaviour*>(&c)) scheduler.stopOwnedBy(*b);
+        if (auto* b = c.as<Behaviour>()) scheduler.stopOwnedBy(*b);
     }
     std::vector<Ref<GameObject>> children;
     for (auto& child : object.transform_->children_) children.emplace_back(child.get());
@@ -94,24 +97,57 @@ void Lifecycle::deactivate(GameObject& object) {
 
 void Lifecycle::enable(Component& c) {
     c.registered_ = true;
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-        b->updateSlot_ = static_cast<int>(behaviours_.size());
-        behaviours_.push_back(b);
-        if (!b->started_) pendingStart_.emplace_back(b);
+    hierarchyChanged();
+    if (auto* b = c.as<Behaviour>()) {
+        ++registeredBehaviours_;
+        if (b->started_) list(*b);
+        else pendingStart_.emplace_back(b);
     }
     guarded(c, "onEnable", [&] { c.onEnable(); });
 }
 
 void Lifecycle::disable(Component& c) {
     c.registered_ = false;
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-        if (b->updateSlot_ >= 0) {
-            behaviours_[static_cast<size_t>(b->updateSlot_)] = nullptr;
-            b->updateSlot_ = -1;
-            ++holes_;
-        }
+    hierarchyChanged();
+    if (auto* b = c.as<Behaviour>()) {
+        --registeredBehaviours_;
+        unlist(*b);
     }
     guarded(c, "onDisable", [&] { c.onDisable(); });
+}
+
+void Lifecycle::list(Behaviour& b) {
+    if (b.listed_) return;
+    b.listed_ = true;
+    for (size_t i = 0; i < lists_.size(); ++i) {
+        if (b.lacks_ & (1u << i)) continue;
+        b.slots_[i] = static_cast<int>(lists_[i].entries.size());
+        lists_[i].entries.push_back(&b);
+    }
+}
+
+void Lifecycle::unlist(Behaviour& b) {
+    b.listed_ = false;
+    for (size_t i = 0; i < lists_.size(); ++i) {
+        if (b.slots_[i] < 0) continue;
+        lists_[i].entries[static_cast<size_t>(b.slots_[i])] = nullptr;
+        b.slots_[i] = -1;
+        ++lists_[i].holes;
+    }
+}
+
+void Lifecycle::dropCallback(Behaviour& b, FrameCallback which) {
+    const auto i = static_cast<size_t>(which);
+    b.lacks_ |= static_cast<std::uint8_t>(1u << i);
+    if (b.slots_[i] < 0) return;
+    lists_[i].entries[static_cast<size_t>(b.slots_[i])] = nullptr;
+    b.slots_[i] = -1;
+    ++lists_[i].holes;
+}
+
+size_t Lifecycle::callCount(FrameCallback which) const noexcept {
+    const CallList& l = lists_[static_cast<size_t>(which)];
+    return l.entries.size() - static_cast<size_t>(l.holes);
 }
 
 void Lifecycle::componentAdded(Component& c) {
@@ -145,11 +181,12 @@ void Lifecycle::queueDestroy(GameObject& object) {
 
 void Lifecycle::queueDestroy(Component& c) {
     if (c.destroyQueued_) return;
-    if (dynamic_cast<Transform*>(&c)) {
+    if (c.as<Transform>()) {
         Log::error("a Transform cannot be destroyed on its own; destroy its object instead");
         return;
     }
     c.destroyQueued_ = true;
+    hierarchyChanged();  // lookups by type no longer see it
     destroyComponents_.emplace_back(&c);
 }
 
@@ -187,7 +224,7 @@ void Lifecycle::destroyTree(GameObject& object) {
     auto& scheduler = Engine::current().routines();
     for (size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
-        if (auto* b = dynamic_cast<Behaviour*>(&c)) scheduler.stopOwnedBy(*b);
+        if (auto* b = c.as<Behaviour>()) scheduler.stopOwnedBy(*b);
         if (c.awoken_) {
             c.awoken_ = false;
             guarded(c, "onDestroy", [&] { c.onDestroy(); });
@@ -221,7 +258,7 @@ void Lifecycle::destroyNow(GameObject& object) {
 void Lifecycle::destroyComponentNow(Component& c) {
     GameObject& object = c.gameObject();
     if (c.registered_) disable(c);
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) Engine::current().routines().stopOwnedBy(*b);
+    if (auto* b = c.as<Behaviour>()) Engine::current().routines().stopOwnedBy(*b);
     if (c.awoken_) {
         c.awoken_ = false;
         guarded(c, "onDestroy", [&] { c.onDestroy(); });
@@ -229,6 +266,7 @@ void Lifecycle::destroyComponentNow(Component& c) {
     auto& list = object.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
     if (it != list.end()) list.erase(it);
+    hierarchyChanged();
 }
 
 void Lifecycle::runStarts() {
@@ -240,43 +278,47 @@ void Lifecycle::runStarts() {
             if (!b || !b->registered_ || b->started_) continue;
             b->started_ = true;
             guarded(*b, "start", [&] { b->start(); });
+            // start() may have switched it off, or off and on again (which listed it already).
+            if (b->registered_) list(*b);
         }
     }
 }
 
 template <class F>
-void Lifecycle::forEachBehaviour(F&& call) {
-    const size_t count = behaviours_.size();
+void Lifecycle::runList(FrameCallback which, F&& call) {
+    const std::vector<Behaviour*>& entries = lists_[static_cast<size_t>(which)].entries;
+    // Entries added by the callbacks wait for the next pass; the vector may grow, so index it afresh.
+    const size_t count = entries.size();
     for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_) call(*b);
+        if (Behaviour* b = entries[i]) call(*b);
     }
 }
 
 void Lifecycle::runFixedUpdates() {
-    forEachBehaviour([](Behaviour& b) { guarded(b, "fixedUpdate", [&] { b.fixedUpdate(); }); });
+    runList(FrameCallback::FixedUpdate, [](Behaviour& b) { guarded(b, "fixedUpdate", [&] { b.fixedUpdate(); }); });
 }
 
 void Lifecycle::runUpdates() {
-    forEachBehaviour([](Behaviour& b) { guarded(b, "update", [&] { b.update(); }); });
+    runList(FrameCallback::Update, [](Behaviour& b) { guarded(b, "update", [&] { b.update(); }); });
 }
 
 void Lifecycle::runLateUpdates() {
-    forEachBehaviour([](Behaviour& b) { guarded(b, "lateUpdate", [&] { b.lateUpdate(); }); });
+    runList(FrameCallback::LateUpdate, [](Behaviour& b) { guarded(b, "lateUpdate", [&] { b.lateUpdate(); }); });
 }
 
 void Lifecycle::compact() {
-    if (holes_ == 0) return;
-    size_t out = 0;
-    for (Behaviour* b : behaviours_) {
-        if (!b) continue;
-        b->updateSlot_ = static_cast<int>(out);
-        behaviours_[out++] = b;
+    for (size_t i = 0; i < lists_.size(); ++i) {
+        CallList& l = lists_[i];
+        if (l.holes == 0) continue;
+        size_t out = 0;
+        for (Behaviour* b : l.entries) {
+            if (!b) continue;
+            b->slots_[i] = static_cast<int>(out);
+            l.entries[out++] = b;
+        }
+        l.entries.resize(out);
+        l.holes = 0;
     }
-    behaviours_.resize(out);
-    holes_ = 0;
 }
-
-size_t Lifecycle::behaviourCount() const { return behaviours_.size() - static_cast<size_t>(holes_); }
 
 }  // namespace engine

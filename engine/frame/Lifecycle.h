@@ -1,8 +1,14 @@
 #pragma once
-// Runs the lifecycle callbacks in their order and keeps the list of behaviours the frame calls.
+// Runs the lifecycle callbacks in their order and keeps the lists of behaviours the frame calls.
 // Creation and enabled run when an object becomes active; destroys are queued and carried out at the end
-// of the frame. Loops over the list walk the entries present when they began and skip removed ones.
+// of the frame. Loops over a list walk the entries present when they began and skip removed ones.
+//
+// Each frame callback (physics step, update, late update) has its own list of started, enabled behaviours
+// on active objects: a plain array of pointers walked front to back. A behaviour whose type leaves the
+// callback to the do-nothing default leaves that list the first time the default runs, and stays out.
 
+#include <array>
+#include <cstdint>
 #include <exception>
 #include <vector>
 
@@ -14,6 +20,8 @@ class Behaviour;
 class Component;
 class GameObject;
 class Object;
+
+enum class FrameCallback : std::uint8_t { FixedUpdate, Update, LateUpdate };
 
 class Lifecycle {
 public:
@@ -43,7 +51,12 @@ public:
     void runLateUpdates();
     void compact();
 
-    [[nodiscard]] size_t behaviourCount() const;
+    // Enabled behaviours on active objects, started or not.
+    [[nodiscard]] size_t behaviourCount() const noexcept { return registeredBehaviours_; }
+    // Behaviours the frame calls for that callback.
+    [[nodiscard]] size_t callCount(FrameCallback which) const noexcept;
+    // The default callback ran: the behaviour does without it.
+    void dropCallback(Behaviour& behaviour, FrameCallback which);
 
 private:
     void activate(GameObject& object);
@@ -52,10 +65,17 @@ private:
     void disable(Component& component);
     void destroyComponentNow(Component& component);
     void destroyTree(GameObject& object);
+    void list(Behaviour& behaviour);
+    void unlist(Behaviour& behaviour);
     template <class F>
-    void forEachBehaviour(F&& call);
+    void runList(FrameCallback which, F&& call);
 
-    std::vector<Behaviour*> behaviours_;
+    struct CallList {
+        std::vector<Behaviour*> entries;  // nullptr where one left during the frame, until compact()
+        int holes = 0;
+    };
+    std::array<CallList, 3> lists_;
+    size_t registeredBehaviours_ = 0;
     std::vector<Ref<Behaviour>> pendingStart_;
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
@@ -64,7 +84,6 @@ private:
         double due;
     };
     std::vector<Delayed> delayed_;
-    int holes_ = 0;
 };
 
 // Reports an exception thrown by a callback as an error line and lets the frame go on.

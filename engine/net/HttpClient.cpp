@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -28,13 +29,66 @@ bool isFetchableScheme(const std::string& url) {
     return scheme == "http" || scheme == "https";
 }
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
-            Log::error(std::string("HTTP: curl_global_init failed: ") + curl_easy_strerror(code));
+// libcurl is opened on the first request rather than linked: with its TLS, HTTP/2, SSH, LDAP and Kerberos
+// libraries it is most of what a program start would otherwise map and relocate, and most runs (every
+// test without a download, a headless level run) never fetch anything.
+struct Curl {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_multi_strerror) multi_strerror = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+};
+
+template <class F>
+bool bind(void* library, F& out, const char* name) {
+    out = reinterpret_cast<F>(::dlsym(library, name));
+    return out != nullptr;
+}
+
+// The library's functions, or nullptr (logged once) when it cannot be opened. Opened on the worker.
+const Curl* curl() {
+    static const Curl* const loaded = [] () -> const Curl* {
+        void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = ::dlerror();
+            Log::error(std::string("HTTP: libcurl could not be opened: ") + (why ? why : "unknown reason"));
+            return nullptr;
         }
-    });
+        static Curl c;  // the library stays open for the life of the process
+        const bool ok = bind(library, c.global_init, "curl_global_init") &&
+                        bind(library, c.easy_strerror, "curl_easy_strerror") &&
+                        bind(library, c.multi_strerror, "curl_multi_strerror") &&
+                        bind(library, c.easy_init, "curl_easy_init") &&
+                        bind(library, c.easy_setopt, "curl_easy_setopt") &&
+                        bind(library, c.easy_getinfo, "curl_easy_getinfo") &&
+                        bind(library, c.easy_cleanup, "curl_easy_cleanup") &&
+                        bind(library, c.multi_init, "curl_multi_init") &&
+                        bind(library, c.multi_add_handle, "curl_multi_add_handle") &&
+                        bind(library, c.multi_remove_handle, "curl_multi_remove_handle") &&
+                        bind(library, c.multi_perform, "curl_multi_perform") &&
+                        bind(library, c.multi_info_read, "curl_multi_info_read") &&
+                        bind(library, c.multi_poll, "curl_multi_poll") &&
+                        bind(library, c.multi_cleanup, "curl_multi_cleanup");
+        if (!ok) {
+            Log::error("HTTP: the libcurl found is too old (no curl_multi_poll?)");
+            return nullptr;
+        }
+        if (const CURLcode code = c.global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+            Log::error(std::string("HTTP: curl_global_init failed: ") + c.easy_strerror(code));
+        }
+        return &c;
+    }();
+    return loaded;
 }
 
 // One transfer in flight on the worker; owns its easy handle and takes it off the multi when dropped.
@@ -52,8 +106,8 @@ struct Transfer {
     Transfer& operator=(const Transfer&) = delete;
     ~Transfer() {
         if (easy == nullptr) return;
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
+        curl()->multi_remove_handle(multi, easy);
+        curl()->easy_cleanup(easy);
     }
 };
 
@@ -80,7 +134,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 std::string curlMessage(const Transfer& t, CURLcode code) {
-    return t.errorText[0] != '\0' ? std::string(t.errorText) : std::string(curl_easy_strerror(code));
+    return t.errorText[0] != '\0' ? std::string(t.errorText) : std::string(curl()->easy_strerror(code));
 }
 
 std::unique_ptr<Transfer> startTransfer(CURLM* multi, std::shared_ptr<HttpRequest> request,
@@ -89,7 +143,7 @@ std::unique_ptr<Transfer> startTransfer(CURLM* multi, std::shared_ptr<HttpReques
     t->request = std::move(request);
     t->multi = multi;
     t->maxBodyBytes = options.maxBodyBytes;
-    t->easy = curl_easy_init();
+    t->easy = curl()->easy_init();
     const std::string& url = t->request->url();
     if (t->easy == nullptr) {
         Log::error("HTTP: curl_easy_init failed for " + url);
@@ -99,7 +153,7 @@ std::unique_ptr<Transfer> startTransfer(CURLM* multi, std::shared_ptr<HttpReques
 
     CURLcode rc = CURLE_OK;
     const auto set = [&](CURLoption option, auto value) {
-        if (rc == CURLE_OK) rc = curl_easy_setopt(t->easy, option, value);
+        if (rc == CURLE_OK) rc = curl()->easy_setopt(t->easy, option, value);
     };
     set(CURLOPT_URL, url.c_str());
     set(CURLOPT_PRIVATE, static_cast<void*>(t.get()));
@@ -124,13 +178,13 @@ std::unique_ptr<Transfer> startTransfer(CURLM* multi, std::shared_ptr<HttpReques
     set(CURLOPT_XFERINFODATA, static_cast<void*>(t.get()));
     set(CURLOPT_USERAGENT, "stunts-engine");
     if (rc != CURLE_OK) {
-        Log::error("HTTP: could not set up the request for " + url + ": " + curl_easy_strerror(rc));
-        t->request->finish(HttpStatus::ConnectionError, 0, {}, curl_easy_strerror(rc));
+        Log::error("HTTP: could not set up the request for " + url + ": " + curl()->easy_strerror(rc));
+        t->request->finish(HttpStatus::ConnectionError, 0, {}, curl()->easy_strerror(rc));
         return nullptr;
     }
-    if (const CURLMcode mc = curl_multi_add_handle(multi, t->easy); mc != CURLM_OK) {
-        Log::error("HTTP: could not start the request for " + url + ": " + curl_multi_strerror(mc));
-        t->request->finish(HttpStatus::ConnectionError, 0, {}, curl_multi_strerror(mc));
+    if (const CURLMcode mc = curl()->multi_add_handle(multi, t->easy); mc != CURLM_OK) {
+        Log::error("HTTP: could not start the request for " + url + ": " + curl()->multi_strerror(mc));
+        t->request->finish(HttpStatus::ConnectionError, 0, {}, curl()->multi_strerror(mc));
         // Never added, so the destructor's remove is a harmless no-op.
         return nullptr;
     }
@@ -139,7 +193,7 @@ std::unique_ptr<Transfer> startTransfer(CURLM* multi, std::shared_ptr<HttpReques
 
 void completeTransfer(Transfer& t, CURLcode code) {
     long httpCode = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &httpCode);
+    curl()->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &httpCode);
     HttpRequest& request = *t.request;
     if (t.overflow || code == CURLE_FILESIZE_EXCEEDED) {
         request.finish(HttpStatus::DataError, httpCode, {},
@@ -213,8 +267,8 @@ void HttpClient::wake() const {
 }
 
 void HttpClient::run() {
-    initCurlOnce();
-    CURLM* multi = curl_multi_init();
+    const Curl* api = curl();
+    CURLM* multi = api ? api->multi_init() : nullptr;
     if (multi == nullptr) Log::error("HTTP: curl_multi_init failed; every request will fail");
     std::vector<std::unique_ptr<Transfer>> active;
 
@@ -242,18 +296,18 @@ void HttpClient::run() {
         const unsigned extraCount = wakeFd_ >= 0 ? 1u : 0u;
         if (multi != nullptr) {
             int running = 0;
-            curl_multi_perform(multi, &running);
+            curl()->multi_perform(multi, &running);
             int queued = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+            while (CURLMsg* msg = curl()->multi_info_read(multi, &queued)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 char* priv = nullptr;
-                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+                curl()->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
                 auto* done = reinterpret_cast<Transfer*>(priv);
                 completeTransfer(*done, msg->data.result);
                 std::erase_if(active, [done](const auto& t) { return t.get() == done; });
             }
             // Waits on curl's sockets and timers, and on our wake-up from get() or the destructor.
-            curl_multi_poll(multi, extraCount ? &wakeWait : nullptr, extraCount, kIdlePollMs, nullptr);
+            curl()->multi_poll(multi, extraCount ? &wakeWait : nullptr, extraCount, kIdlePollMs, nullptr);
         } else {
             pollfd fd{wakeFd_, POLLIN, 0};
             ::poll(&fd, extraCount, kIdlePollMs);
@@ -267,7 +321,7 @@ void HttpClient::run() {
 
     for (const auto& t : active) t->request->finish(HttpStatus::ConnectionError, 0, {}, "aborted");
     active.clear();
-    if (multi != nullptr) curl_multi_cleanup(multi);
+    if (multi != nullptr) curl()->multi_cleanup(multi);
 }
 
 }  // namespace engine

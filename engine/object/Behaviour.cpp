@@ -2,11 +2,16 @@
 
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
+#include "engine/frame/Lifecycle.h"
 #include "engine/frame/RoutineScheduler.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace engine {
+
+void Behaviour::update() { Engine::current().lifecycle().dropCallback(*this, FrameCallback::Update); }
+void Behaviour::fixedUpdate() { Engine::current().lifecycle().dropCallback(*this, FrameCallback::FixedUpdate); }
+void Behaviour::lateUpdate() { Engine::current().lifecycle().dropCallback(*this, FrameCallback::LateUpdate); }
 
 RoutineHandle Behaviour::startTopRoutine(std::coroutine_handle<> top, detail::RoutinePromiseBase* promise) {
     if (!gameObject().activeInHierarchy()) {

@@ -2,6 +2,7 @@
 // A component that the frame calls: start, frame update, physics step, late update, contacts;
 // it owns timed routines and scheduled calls by name.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -33,9 +34,11 @@ protected:
     friend class PhysicsDispatch;
 
     virtual void start() {}
-    virtual void update() {}
-    virtual void fixedUpdate() {}
-    virtual void lateUpdate() {}
+    // The defaults take the behaviour off that frame list the first time they run, so a type without
+    // the callback costs nothing from its second frame on.
+    virtual void update();
+    virtual void fixedUpdate();
+    virtual void lateUpdate();
     virtual void onTriggerEnter(Collider& other) {}
     virtual void onTriggerExit(Collider& other) {}
     virtual void onCollisionEnter(const Collision& collision) {}
@@ -45,7 +48,9 @@ private:
     RoutineHandle startTopRoutine(std::coroutine_handle<> top, detail::RoutinePromiseBase* promise);
 
     bool started_ = false;
-    int updateSlot_ = -1;  // index in the frame's behaviour list while active and enabled
+    bool listed_ = false;          // in the frame lists: started, active and enabled
+    std::uint8_t lacks_ = 0;       // frame callbacks found to be the do-nothing defaults, one bit each
+    int slots_[3] = {-1, -1, -1};  // index in each frame list, -1 when not in it
 };
 
 template <class T>

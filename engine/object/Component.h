@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/object/ComponentCast.h"
 #include "engine/object/Object.h"
 
 namespace engine {
@@ -34,6 +35,12 @@ public:
     template <class T>
     T* getComponent() const;
 
+    // This component as a T (a dynamic_cast answered from a per-type table once it is on an object).
+    template <class T>
+    [[nodiscard]] T* as() noexcept {
+        return dynamicType_ ? dynamicType_->cast<T>(this) : dynamic_cast<T*>(this);
+    }
+
 protected:
     // Lifecycle: creation (once, when the object is first active), enabled, disabled, destroyed.
     virtual void awake() {}
@@ -48,6 +55,7 @@ private:
 
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    const detail::DynamicType* dynamicType_ = nullptr;  // set once it is on an object, fully made
     bool enabled_ = true;
     bool awoken_ = false;
     bool registered_ = false;  // onEnable ran and onDisable has not

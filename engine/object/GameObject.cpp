@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "engine/frame/Engine.h"
+#include "engine/object/HierarchyVersion.h"
 #include "engine/frame/Lifecycle.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Scene.h"
@@ -15,10 +16,11 @@ GameObject::GameObject(std::string name) : name_(std::move(name)) {
     transform_ = t.get();
     t->owner_ = this;
     t->type_ = TypeRegistry::instance().of<Transform>();
+    t->dynamicType_ = &detail::DynamicType::of(*t);
     components_.push_back(std::move(t));
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { hierarchyChanged(); }
 
 std::unique_ptr<GameObject> GameObject::createDetached(std::string name) {
     return std::unique_ptr<GameObject>(new GameObject(std::move(name)));
@@ -48,7 +50,9 @@ Component& GameObject::addComponent(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref.owner_ = this;
     if (!ref.type_) ref.type_ = TypeRegistry::instance().find(std::type_index(typeid(ref)));
+    ref.dynamicType_ = &detail::DynamicType::of(ref);
     components_.push_back(std::move(component));
+    hierarchyChanged();
     if (scene_) Engine::current().lifecycle().componentAdded(ref);
     return ref;
 }

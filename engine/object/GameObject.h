@@ -98,7 +98,7 @@ template <class T>
 T* GameObject::getComponent() const {
     for (const auto& c : components_) {
         if (c->destroyQueued_) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = c->template as<T>()) return t;
     }
     return nullptr;
 }
@@ -108,7 +108,7 @@ std::vector<T*> GameObject::getComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
         if (c->destroyQueued_) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = c->template as<T>()) out.push_back(t);
     }
     return out;
 }

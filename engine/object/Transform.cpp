@@ -1,5 +1,6 @@
 #include "engine/object/Transform.h"
 
+#include "engine/object/HierarchyVersion.h"
 #include <algorithm>
 #include <stdexcept>
 
@@ -73,6 +74,7 @@ void Transform::setSiblingIndex(int index) {
     auto owned = std::move(list[static_cast<size_t>(from)]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + index, std::move(owned));
+    hierarchyChanged();
 }
 
 void Transform::setAsLastSibling() { setSiblingIndex(1 << 30); }
@@ -98,6 +100,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     auto& to = siblings(targetScene, newParent);
     to.push_back(std::move(owned));
     parent_ = newParent;
+    hierarchyChanged();
     if (targetScene != scene) self.setSceneRecursive(targetScene);
 
     if (worldPositionStays) {

@@ -1,5 +1,7 @@
 #include "engine/scene/Scene.h"
 
+#include "engine/object/HierarchyVersion.h"
+
 #include <stdexcept>
 
 #include "engine/frame/Engine.h"
@@ -35,6 +37,7 @@ GameObject& Scene::attach(std::unique_ptr<GameObject> object, Transform* parent)
     else roots_.push_back(std::move(object));
     ref.transform().parent_ = parent;
     ref.setSceneRecursive(this);
+    hierarchyChanged();
     Engine::current().lifecycle().refreshActive(ref);
     return ref;
 }
@@ -51,6 +54,7 @@ void Scene::attachAll(std::vector<std::unique_ptr<GameObject>> objects, Transfor
         ref.setSceneRecursive(this);
         adopted.emplace_back(&ref);
     }
+    hierarchyChanged();
     // An earlier object's creation callbacks may destroy or move a later one.
     for (auto& ref : adopted) {
         if (GameObject* object = ref.get()) Engine::current().lifecycle().refreshActive(*object);
@@ -64,6 +68,7 @@ GameObject& Scene::adoptChild(Transform& detachedParent, std::unique_ptr<GameObj
     GameObject& ref = *child;
     detachedParent.children_.push_back(std::move(child));
     ref.transform().parent_ = &detachedParent;
+    hierarchyChanged();
     return ref;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/scene/SceneManager.h"
 
+#include "engine/object/HierarchyVersion.h"
+
 #include <algorithm>
 #include <fstream>
 #include <optional>
@@ -57,6 +59,7 @@ SceneManager::~SceneManager() = default;
 
 Scene& SceneManager::createScene(std::string name, int buildIndex, std::string path) {
     scenes_.push_back(std::make_unique<Scene>(std::move(name), buildIndex, std::move(path)));
+    hierarchyChanged();
     if (!active_) active_ = scenes_.back().get();
     return *scenes_.back();
 }
@@ -109,6 +112,7 @@ void SceneManager::dontDestroyOnLoad(GameObject& object) {
     auto it = std::find_if(roots.begin(), roots.end(), [&](const auto& p) { return p.get() == &object; });
     if (it == roots.end()) return;
     kept.roots_.push_back(std::move(*it));
+    hierarchyChanged();
     roots.erase(it);
     object.setSceneRecursive(&kept);
 }
@@ -122,6 +126,7 @@ void SceneManager::closeScene(Scene& scene) {
     if (it == scenes_.end()) return;
     std::unique_ptr<Scene> owned = std::move(*it);
     scenes_.erase(it);
+    hierarchyChanged();
     if (active_ == &scene) active_ = scenes_.empty() ? nullptr : scenes_.front().get();
 }
 

@@ -3,13 +3,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -63,6 +67,88 @@ bool sameValue(const std::variant<std::int32_t, float, std::string>& a,
     return a == b;
 }
 
+// Folds the write-ahead log back into the database on its own thread and its own connection. SQLite's
+// automatic checkpoint would run inside the commit that fills the log, copying pages and syncing both
+// files on the frame thread (10 ms and more); here the frame's commit only appends to the log.
+//
+// The frame's connection keeps synchronous=NORMAL, so a commit that starts the log over syncs the log's
+// header first (3 to 8 ms on this kind of disk, once every kPages pages): skipping it would let a power cut
+// replay stale frames over pages the checkpoint already wrote back, which corrupts the file. A killed
+// process loses nothing committed; a power cut loses at most the frames since the last checkpoint. The
+// last checkpoint runs when the store closes, at quit, with syncs.
+class Checkpointer {
+public:
+    // Log length (pages) after a commit that asks for a checkpoint: SQLite's own default.
+    static constexpr int kPages = 1000;
+
+    explicit Checkpointer(std::filesystem::path file) : file_(std::move(file)), thread_([this] { run(); }) {}
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    // Called by SQLite on the frame thread after each commit, with the log's length. Asks once each
+    // time the log grows by kPages (it starts over after a checkpoint copied all of it).
+    static int onCommit(void* self, sqlite3*, const char*, int pages) {
+        auto* c = static_cast<Checkpointer*>(self);
+        if (pages < c->askedAt_) c->askedAt_ = 0;
+        if (pages >= c->askedAt_ + kPages) {
+            c->askedAt_ = pages;
+            c->request();
+        }
+        return SQLITE_OK;
+    }
+
+    [[nodiscard]] int completed() const noexcept { return completed_; }
+
+private:
+    void request() {
+        {
+            std::lock_guard lock(mutex_);
+            wanted_ = true;
+        }
+        wake_.notify_one();
+    }
+
+    void run() {
+        sqlite3* db = nullptr;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return wanted_ || stopping_; });
+            if (stopping_) break;
+            wanted_ = false;
+            lock.unlock();
+            if (!db && sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                sqlite3_close(db);
+                db = nullptr;
+            }
+            if (db) sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+            // Passive: copies what no reader still needs and never blocks the writer; busy just means later.
+            if (db && sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK) {
+                ++completed_;
+            }
+            lock.lock();
+        }
+        lock.unlock();
+        sqlite3_close(db);
+    }
+
+    const std::filesystem::path file_;
+    int askedAt_ = 0;  // log length at the last request (frame thread only)
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool wanted_ = false;
+    bool stopping_ = false;
+    std::atomic<int> completed_ = 0;
+    std::thread thread_;
+};
+
 }  // namespace
 
 // One open connection with its statements, prepared once and reused every frame.
@@ -80,9 +166,16 @@ struct SettingsStore::Database {
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
     ~Database() {
+        if (checkpointer) {
+            // The last connection folds the log in as it closes: with syncs, like the checkpointer's.
+            checkpointer.reset();
+            sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        }
         for (sqlite3_stmt* s : {begin, commit, rollback, upsert, erase, eraseAll}) sqlite3_finalize(s);
         sqlite3_close(db);
     }
+
+    std::unique_ptr<Checkpointer> checkpointer;
 
     int fail(int rc) {
         problem = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -157,6 +250,11 @@ int SettingsStore::Database::open(const std::filesystem::path& file, Table& tabl
         return rc;
     if ((rc = load(table)) != SQLITE_OK) return rc;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (!rows.empty() && rows.front() == "wal") {
+        // Replaces SQLite's automatic checkpoint, which would run on this thread.
+        checkpointer = std::make_unique<Checkpointer>(file);
+        sqlite3_wal_hook(db, &Checkpointer::onCommit, checkpointer.get());
+    }
     return SQLITE_OK;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/frame/Lifecycle.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/HierarchyVersion.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -72,55 +73,72 @@ bool drawKey(const Graphic& g, const std::vector<Scene*>& scenes, DrawKey& out) 
     return true;
 }
 
-using Ordered = std::vector<std::pair<DrawKey, Graphic*>>;
-
-Ordered ordered(const std::vector<Ref<Graphic>>& graphics, bool raycastTargetsOnly) {
-    Ordered out;
-    const auto scenes = Engine::current().scenes().allScenes();
-    for (const auto& ref : graphics) {
-        Graphic* g = ref.get();
-        if (!g || !g->isActiveAndEnabled() || (raycastTargetsOnly && !g->raycastTarget)) continue;
-        DrawKey key;
-        if (drawKey(*g, scenes, key)) out.emplace_back(std::move(key), g);
-    }
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    return out;
-}
-
 }  // namespace
 
 void EventSystem::addGraphic(Graphic& graphic) {
     std::erase_if(graphics_, [](const Ref<Graphic>& g) { return !g; });
     graphics_.emplace_back(&graphic);
+    orderAt_ = 0;
 }
 
 void EventSystem::removeGraphic(Graphic& graphic) {
     std::erase_if(graphics_, [&](const Ref<Graphic>& g) { return !g || g.get() == &graphic; });
+    orderAt_ = 0;
 }
 
-std::vector<Graphic*> EventSystem::graphicsInDrawingOrder() const {
-    std::vector<Graphic*> out;
-    for (const auto& [key, g] : ordered(graphics_, false)) out.push_back(g);
-    return out;
+const std::vector<Graphic*>& EventSystem::ordered() const {
+    bool fresh = orderAt_ == hierarchyVersion();
+    for (size_t i = 0; fresh && i < orderSortings_.size(); ++i) {
+        fresh = orderSortings_[i].first->sortingOrder == orderSortings_[i].second;
+    }
+    if (fresh) return order_;
+    std::vector<std::pair<DrawKey, Graphic*>> keyed;
+    orderSortings_.clear();
+    const auto scenes = Engine::current().scenes().allScenes();
+    for (const auto& ref : graphics_) {
+        Graphic* g = ref.get();
+        if (!g || !g->isActiveAndEnabled()) continue;
+        DrawKey key;
+        if (!drawKey(*g, scenes, key)) continue;
+        keyed.emplace_back(std::move(key), g);
+        const Canvas* canvas = g->canvas();
+        const bool known = std::any_of(orderSortings_.begin(), orderSortings_.end(),
+                                       [&](const auto& s) { return s.first == canvas; });
+        if (!known) orderSortings_.emplace_back(canvas, canvas->sortingOrder);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    order_.clear();
+    for (const auto& entry : keyed) order_.push_back(entry.second);
+    orderAt_ = hierarchyVersion();
+    return order_;
 }
+
+std::vector<Graphic*> EventSystem::graphicsInDrawingOrder() const { return ordered(); }
 
 std::vector<Graphic*> EventSystem::raycastAll(Vec2 screenPoint) const {
     std::vector<Graphic*> out;
-    const Ordered all = ordered(graphics_, true);
+    const std::vector<Graphic*>& all = ordered();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        const RectTransform* rt = it->second->rectTransform();
-        if (rt && rt->screenRect().contains(screenPoint)) out.push_back(it->second);
+        if (!(*it)->raycastTarget) continue;
+        const RectTransform* rt = (*it)->rectTransform();
+        if (rt && rt->screenRect().contains(screenPoint)) out.push_back(*it);
     }
     return out;
 }
 
 GameObject* EventSystem::raycast(Vec2 screenPoint) const {
-    const Ordered all = ordered(graphics_, true);
+    const std::vector<Graphic*>& all = ordered();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        const RectTransform* rt = it->second->rectTransform();
-        if (rt && rt->screenRect().contains(screenPoint)) return &it->second->gameObject();
+        if (!(*it)->raycastTarget) continue;
+        const RectTransform* rt = (*it)->rectTransform();
+        if (rt && rt->screenRect().contains(screenPoint)) return &(*it)->gameObject();
     }
     return nullptr;
+}
+
+GameObject* EventSystem::hitTest(Pointer& p, Vec2 position) const {
+    p.hitAt = hierarchyVersion();
+    return raycast(position);
 }
 
 bool EventSystem::isPointerOverUi(int pointerId) const {
@@ -164,7 +182,10 @@ void EventSystem::process(const InputSystem& input) {
     if (!mouseSeen_) return;
     Pointer& mouse = pointers_[kMousePointerId];
     mouse.id = kMousePointerId;
-    movePointer(mouse, input.mousePosition());
+    // A resting mouse over an unchanged interface hits what it hit last frame.
+    if (input.mousePosition() != mouse.position || mouse.hitAt != hierarchyVersion()) {
+        movePointer(mouse, input.mousePosition());
+    }
     if (input.wentDown(KeyCode::Mouse0)) pressPointer(mouse, input.mousePosition());
     if (input.wentUp(KeyCode::Mouse0) && mouse.pressed) releasePointer(mouse, input.mousePosition());
 }
@@ -215,7 +236,7 @@ void EventSystem::pressPointer(Pointer& p, Vec2 position) {
     p.pressed = true;
     p.dragging = false;
     p.eligibleForClick = true;
-    GameObject* hit = raycast(position);
+    GameObject* hit = hitTest(p, position);
     p.hit = hit;
     hover(p, hit);
     GameObject* press = findHandler<PointerDownHandler>(hit);
@@ -235,7 +256,7 @@ void EventSystem::pressPointer(Pointer& p, Vec2 position) {
 void EventSystem::movePointer(Pointer& p, Vec2 position) {
     const Vec2 delta = position - p.position;
     p.position = position;
-    GameObject* hit = raycast(position);
+    GameObject* hit = hitTest(p, position);
     p.hit = hit;
     hover(p, hit);
     GameObject* drag = p.drag.get();
@@ -265,7 +286,7 @@ void EventSystem::movePointer(Pointer& p, Vec2 position) {
 
 void EventSystem::releasePointer(Pointer& p, Vec2 position) {
     p.position = position;
-    GameObject* hit = raycast(position);
+    GameObject* hit = hitTest(p, position);
     p.hit = hit;
     PointerEvent e = eventFor(p, {0, 0});
     GameObject* press = p.press.get();

@@ -7,10 +7,16 @@
 //
 // Press and release over the same handler is a click; moving a held pointer past the drag threshold
 // begins a drag on the nearest drag handler, which then gets a drag event per move and an end on release.
+//
+// The drawing order is kept between frames and made again only when the object tree changed (see
+// engine/object/HierarchyVersion.h) or a canvas's sortingOrder did. A pointer that neither moved, pressed
+// nor released is hit tested again only when the tree changed: an element that slides under a resting
+// mouse is entered when the mouse next moves.
 
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -24,6 +30,7 @@ class InputSystem;
 
 namespace engine::ui {
 
+class Canvas;
 class Graphic;
 
 enum class UiEventType { PointerDown, PointerUp, PointerClick, PointerEnter, PointerExit, BeginDrag, Drag, EndDrag };
@@ -74,6 +81,7 @@ private:
         bool eligibleForClick = false;
         Vec2 position{0, 0};
         Vec2 pressPosition{0, 0};
+        std::uint64_t hitAt = 0;  // the hierarchy version of the last hit test
         Ref<GameObject> hit;
         Ref<GameObject> press;
         Ref<GameObject> drag;
@@ -87,7 +95,15 @@ private:
     [[nodiscard]] PointerEvent eventFor(const Pointer& p, Vec2 delta) const;
     void record(UiEventType type, const Pointer& p, GameObject* target);
 
+    // Active, enabled graphics on active canvases, bottom first, and the sorting orders they were put
+    // in order by; rebuilt when stale.
+    const std::vector<Graphic*>& ordered() const;
+    GameObject* hitTest(Pointer& p, Vec2 position) const;
+
     std::vector<Ref<Graphic>> graphics_;
+    mutable std::vector<Graphic*> order_;
+    mutable std::vector<std::pair<const Canvas*, int>> orderSortings_;
+    mutable std::uint64_t orderAt_ = 0;
     std::map<int, Pointer> pointers_;
     bool mouseSeen_ = false;  // no hovering until a mouse has been used: headless has none
     std::deque<UiEventRecord> history_;

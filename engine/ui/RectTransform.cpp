@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/object/GameObject.h"
+#include "engine/object/HierarchyVersion.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/ui/Canvas.h"
 
@@ -123,10 +124,13 @@ void RectTransform::worldCorners(Vec3 out[4]) const {
 }
 
 Canvas* RectTransform::canvas() const {
+    if (canvasAt_ == hierarchyVersion()) return canvas_;
     Canvas* found = nullptr;
     for (const Transform* t = &transform(); t; t = t->parent()) {
         if (auto* c = t->gameObject().getComponent<Canvas>()) found = c;
     }
+    canvas_ = found;
+    canvasAt_ = hierarchyVersion();
     return found;
 }
 

@@ -3,6 +3,8 @@
 // position of the pivot from the anchors and a size beyond them. The Transform's local scale scales the
 // element about its pivot; its rotation does not turn the rectangle.
 
+#include <cstdint>
+
 #include "engine/math/Math.h"
 #include "engine/object/Component.h"
 
@@ -56,7 +58,8 @@ public:
     // bottom-left, top-left, top-right, bottom-right.
     void worldCorners(Vec3 out[4]) const;
 
-    // The outermost canvas above (or on) this object, or nullptr.
+    // The outermost canvas above (or on) this object, or nullptr. Kept until the object tree changes
+    // (a parent, a component added or removed), since every placement asks for it.
     [[nodiscard]] Canvas* canvas() const;
 
     // Maps points around an element's pivot to canvas units: canvas = origin + scale * local.
@@ -66,6 +69,10 @@ public:
         [[nodiscard]] Vec2 apply(Vec2 local) const noexcept { return origin + scale * local; }
     };
     [[nodiscard]] Placement placement() const;
+
+private:
+    mutable Canvas* canvas_ = nullptr;
+    mutable std::uint64_t canvasAt_ = 0;  // the hierarchy version canvas_ was found at
 };
 
 }  // namespace engine::ui

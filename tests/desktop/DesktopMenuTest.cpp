@@ -76,6 +76,17 @@ class DesktopMenu : public ::testing::Test {
         EXPECT_TRUE(image) << name;
         return image ? *image : engine::Image{};
     }
+    // The window's picture once `ready` holds of it (a panel's pop-in has ended, say), or the last one
+    // taken after `seconds`: on a loaded machine the game's frames come late.
+    template <class Ready>
+    engine::Image pictureWhen(const std::string& name, Ready ready, double seconds = 8) {
+        engine::Image image = picture(name);
+        for (double waited = 0; !ready(image) && waited < seconds; waited += 0.5) {
+            pause(0.5);
+            image = picture(name);
+        }
+        return image;
+    }
     static void pause(double seconds) { runTool({"sleep", std::to_string(seconds)}, {}); }
 
     VirtualDisplay display_;
@@ -108,7 +119,9 @@ TEST_F(DesktopMenu, TheMouseGoesFromTheMenuThroughTheShowroomIntoALevel) {
     click(640, 650);  // BUY : 1500 of the 2000 coins
     click(640, 650);  // SELECT
 
-    engine::Image levels = picture("levels");
+    engine::Image levels = pictureWhen("levels", [](const engine::Image& i) {
+        return share(i, 140, 150, 260, 210, blue) > 0.6f && share(i, 360, 150, 480, 210, blue) > 0.6f;
+    });
     EXPECT_GT(share(levels, 140, 150, 260, 210, blue), 0.6f) << "level 0 not pressable";
     EXPECT_GT(share(levels, 360, 150, 480, 210, blue), 0.6f) << "level 1 not pressable";
     EXPECT_LT(share(levels, 580, 150, 700, 210, blue), 0.05f) << "level 2 not locked";

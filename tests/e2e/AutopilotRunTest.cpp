@@ -183,6 +183,22 @@ TEST(AutopilotRun, OnAPhoneDrivesWithTheOnScreenButtons) {
     }
 }
 
+// The game ends a headless run without taking its scenes apart, once the settings are saved: the store is
+// closed (its write-ahead log folded in and removed) and a second run starts from what the first stored.
+TEST(AutopilotRun, EndsWithItsSettingsSavedAndClosed) {
+    TempDir dir("closed");
+    const GameRun first = runGame(autopilot(0, 0, dir.path()));
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "settings.db-wal")) << "the store was not closed";
+    const Summary one = summaryOf(first.output);
+    const Stored stored = readStore(dir.path());
+    EXPECT_EQ(stored.coins, one.coinsAfter);
+    EXPECT_EQ(stored.unlocked, 2);
+    const GameRun second = runGame(autopilot(0, 0, dir.path()));
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(summaryOf(second.output).coinsBefore, one.coinsAfter);
+}
+
 TEST(AutopilotRun, SelectionsThatDoNotExistAreErrors) {
     struct Case {
         const char* args;

@@ -259,7 +259,8 @@ def daily_panel():
               "dayHighlights": ["%s/Day%d/Highlight" % (p, d + 1) for d in range(7)],
               "claimButton": p + "/Claim", "statusText": p + "/Status",
               "availableBadge": C + "/Main/Daily/Badge"}
-    return obj("Daily", [stretch(), image(SHADE), comp("DailyRewards", fields)], [
+    # The daily-prize reminder's behaviour stands beside the prize it would be about (it schedules nothing).
+    return obj("Daily", [stretch(), image(SHADE), comp("DailyRewards", fields), comp("DailyRewardReminderCaller")], [
         label("Title", "DAILY PRIZE", "top", (0, -70), (900, 80), 50)] + days + [
         label("Status", "", at=(0, -100), size=(900, 50), font=26),
         button("Claim", "CLAIM", "bottom", (-150, 80), (240, 80), [call(p, "ClaimPrize", component="DailyRewards")],

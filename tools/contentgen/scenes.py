@@ -7,6 +7,7 @@ from courses import LEVELS
 from docs import MIDDLE_CENTER, MIDDLE_LEFT, POINTER_DOWN, POINTER_UP, button, call, comp, document, image, label, obj, rect, \
     stretch, text
 from vehicles import COUNT as VEHICLES, display_model
+import services
 
 GM = "GameManager"
 INPUT = "Registries"  # the object that carries the InputManager
@@ -38,6 +39,7 @@ def launch_scene():
     return document([
         obj("DatabaseManager", [comp("DatabaseManager")]),
         sound_manager("SoundManager"),
+        *services.launch_objects(),
         # Records every level run; keeps the best of each level and vehicle with its replay.
         obj("RunRecorder", [comp("RunRecorder", {"poseInterval": 0.05})]),
         obj("Main Camera", [comp("Camera", {"backgroundColor": "#000000"})], tag="MainCamera",

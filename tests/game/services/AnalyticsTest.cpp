@@ -1,0 +1,299 @@
+// Analytics and consent: the client stand-in (queue before initialisation, the events file, the tracking
+// request and its stored answer), the controller's texts, and the reports heard from a level's run events.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/game/GameTypes.h"
+#include "engine/base/Application.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/frame/Engine.h"
+#include "engine/object/GameObject.h"
+#include "game/fixtures/run/RunScene.h"
+#include "platform/analytics/AnalyticsClient.h"
+#include "services/GameAnalyticsController.h"
+#include "services/IDFAConsentStatusController.h"
+
+using namespace engine;
+using namespace game;
+using platform::AnalyticsClient;
+using platform::AnalyticsEvent;
+using platform::TrackingAuthorization;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// "start ModeNo0/EnvironmentNo0/LevelNo3" or "design world1:kill:robot:laser = 0".
+std::vector<std::string> sentEvents() {
+    std::vector<std::string> out;
+    for (const AnalyticsEvent& e : AnalyticsClient::sent()) {
+        if (e.kind == AnalyticsEvent::Kind::Design) {
+            char value[32];
+            std::snprintf(value, sizeof value, "%g", e.value);
+            out.push_back("design " + e.eventId + " = " + value);
+            continue;
+        }
+        std::string line = platform::progressionStatusName(e.status);
+        for (size_t i = 0; i < e.progression.size(); ++i) line += (i ? "/" : " ") + e.progression[i];
+        out.push_back(line);
+    }
+    return out;
+}
+
+class AnalyticsTest : public ::testing::Test {
+  protected:
+    AnalyticsTest()
+        : dir_(std::filesystem::temp_directory_path() /
+               ("stunts-analytics-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+        registerGameTypes();
+        std::filesystem::remove_all(dir_);
+        Log::setConsole(false);
+        Log::setCapture(true);
+        Log::clearCaptured();
+        restart();
+    }
+    ~AnalyticsTest() override {
+        engine_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    void restart(Platform platform = Platform::Desktop) {
+        engine_.reset();
+        EngineOptions options;
+        options.dataDir = dir_;
+        engine_ = std::make_unique<Engine>(options);
+        engine_->setClock(&clock);
+        engine_->application().setPlatform(platform);
+    }
+    void frames(int n = 1) { engine_->runFrames(n, kFrame); }
+    GameAnalyticsController& controller() {
+        return GameObject::create("GameAnalytics")->addComponent<GameAnalyticsController>();
+    }
+    std::vector<nlohmann::json> fileLines() const {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(dir_ / "analytics" / "events.jsonl");
+        for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+        return out;
+    }
+
+    FixedClock clock{makeUtc(2024, 5, 1, 12, 0, 0) + std::chrono::milliseconds(250)};
+    std::filesystem::path dir_;
+    std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(AnalyticsTest, OffTheIPhoneTheFirstFrameInitialisesAndLevelZeroIsLevelNo0) {
+    GameAnalyticsController& a = controller();
+    EXPECT_FALSE(AnalyticsClient::isInitialized());
+    frames();
+    EXPECT_TRUE(AnalyticsClient::isInitialized());
+    EXPECT_FALSE(AnalyticsClient::trackingDialogOpen()) << "the player is asked only on the iPhone";
+    a.LevelStartEvent(0, 0, 0);
+    a.LevelCompleteEvent(1, 2, 3);
+    a.LevelFailEvent(0, 0, 19);
+    EXPECT_EQ(sentEvents(), (std::vector<std::string>{"start ModeNo0/EnvironmentNo0/LevelNo0",
+                                                      "complete ModeNo1/EnvironmentNo2/LevelNo3",
+                                                      "fail ModeNo0/EnvironmentNo0/LevelNo19"}));
+}
+
+TEST_F(AnalyticsTest, EventsGoToTheFileOneJsonObjectALineWithTheirTime) {
+    GameAnalyticsController& a = controller();
+    frames();
+    a.LevelStartEvent(0, 0, 4);
+    a.ShowCustomEvent();
+    const auto lines = fileLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["time"], "2024-05-01T12:00:00.250Z");
+    EXPECT_EQ(lines[0]["category"], "progression");
+    EXPECT_EQ(lines[0]["status"], "start");
+    EXPECT_EQ(lines[0]["progression"], nlohmann::json({"ModeNo0", "EnvironmentNo0", "LevelNo4"}));
+    EXPECT_EQ(lines[1]["category"], "design");
+    EXPECT_EQ(lines[1]["eventId"], "world1:kill:robot:laser");
+    EXPECT_EQ(lines[1]["value"], 0);
+}
+
+TEST_F(AnalyticsTest, TheDesignEventsKeepTheirTexts) {
+    GameAnalyticsController& a = controller();
+    frames();
+    a.UnlockOneWeaponOrVehicleOrPlayer(3, 500, 2);
+    a.UnlockOneWeaponOrVehicleOrPlayer(0, 0, 0);
+    a.ShowCustomEvent();
+    EXPECT_EQ(sentEvents(), (std::vector<std::string>{"design playerpurchaselevel:3:coins:500 = 2",
+                                                      "design playerpurchaselevel:0:coins:0 = 0",
+                                                      "design world1:kill:robot:laser = 0"}));
+}
+
+TEST_F(AnalyticsTest, TheClientRejectsAMalformedDesignEventIdAndDropsAMalformedProgression) {
+    struct Case {
+        std::string id;
+        bool valid;
+    };
+    const Case cases[] = {{"world1:kill:robot:laser", true},
+                          {"a:b:c:d:e", true},
+                          {"a:b:c:d:e:f", false},
+                          {"", false},
+                          {"a::b", false},
+                          {"a:", false},
+                          {"bad/char", false},
+                          {"(ok)!?.-_ 9", true},
+                          {std::string(65, 'x'), false}};
+    frames();
+    controller();
+    frames();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(AnalyticsClient::validEventId(c.id), c.valid);
+        if (c.valid)
+            EXPECT_NO_THROW(AnalyticsClient::newDesignEvent(c.id, 1));
+        else
+            EXPECT_THROW(AnalyticsClient::newDesignEvent(c.id, 1), std::invalid_argument);
+    }
+    const size_t before = AnalyticsClient::sent().size();
+    AnalyticsClient::newProgressionEvent(platform::ProgressionStatus::Start, "", "x");
+    AnalyticsClient::newProgressionEvent(platform::ProgressionStatus::Start, "a", "", "c");
+    EXPECT_EQ(AnalyticsClient::sent().size(), before);
+    EXPECT_TRUE(Log::contains("analytics: progression event", LogLevel::Warning));
+}
+
+TEST_F(AnalyticsTest, OnTheIPhoneNothingIsSentUntilTheTrackingAnswerWhateverItIs) {
+    struct Case {
+        TrackingAuthorization answer;
+        bool kept;  // iOS remembers every answer but "not determined"
+    };
+    const Case cases[] = {{TrackingAuthorization::NotDetermined, false},
+                          {TrackingAuthorization::Restricted, true},
+                          {TrackingAuthorization::Denied, true},
+                          {TrackingAuthorization::Authorized, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::trackingAuthorizationName(c.answer));
+        std::filesystem::remove_all(dir_);
+        restart(Platform::IPhone);
+        AnalyticsClient::setTrackingDialog(std::nullopt);  // the player takes their time
+        GameAnalyticsController& a = controller();
+        frames(30);
+        EXPECT_TRUE(AnalyticsClient::trackingDialogOpen());
+        EXPECT_FALSE(AnalyticsClient::isInitialized());
+        a.LevelStartEvent(0, 0, 2);
+        EXPECT_TRUE(AnalyticsClient::sent().empty());
+        EXPECT_EQ(AnalyticsClient::queued(), 1u);
+        EXPECT_TRUE(fileLines().empty());
+
+        ASSERT_TRUE(AnalyticsClient::answerTrackingDialog(c.answer));
+        frames();
+        EXPECT_TRUE(AnalyticsClient::isInitialized());
+        EXPECT_EQ(sentEvents(), (std::vector<std::string>{"start ModeNo0/EnvironmentNo0/LevelNo2"}));
+        EXPECT_EQ(fileLines().size(), 1u);
+        EXPECT_EQ(AnalyticsClient::trackingStatus().has_value(), c.kept);
+    }
+}
+
+TEST_F(AnalyticsTest, TheStoredAnswerIsGivenAtOnceOnTheNextStart) {
+    restart(Platform::IPhone);
+    AnalyticsClient::setTrackingDialog(TrackingAuthorization::Denied, 2.0f);
+    controller();
+    frames(60);
+    EXPECT_FALSE(AnalyticsClient::isInitialized()) << "the dialog answers after 2 s";
+    frames(70);
+    EXPECT_TRUE(AnalyticsClient::isInitialized());
+    EXPECT_EQ(AnalyticsClient::trackingStatus(), TrackingAuthorization::Denied);
+
+    restart(Platform::IPhone);
+    AnalyticsClient::setTrackingDialog(std::nullopt);  // a dialog would never answer
+    controller();
+    frames(2);
+    EXPECT_FALSE(AnalyticsClient::trackingDialogOpen());
+    EXPECT_TRUE(AnalyticsClient::isInitialized());
+}
+
+TEST_F(AnalyticsTest, ASecondInitialisationIsHarmless) {
+    GameAnalyticsController& a = controller();
+    frames();
+    a.LevelStartEvent(0, 0, 1);
+    a.GameAnalyticsATTListenerAuthorized();  // a late answer initialises again
+    AnalyticsClient::initialize();
+    a.LevelStartEvent(0, 0, 2);
+    EXPECT_EQ(sentEvents().size(), 2u);
+    EXPECT_EQ(fileLines().size(), 2u);
+}
+
+TEST_F(AnalyticsTest, AnAnswerForADestroyedListenerReachesNobody) {
+    restart(Platform::IPhone);
+    AnalyticsClient::setTrackingDialog(std::nullopt);
+    GameObject* o = GameObject::create("Consent");
+    o->addComponent<IDFAConsentStatusController>();
+    frames();
+    engine::destroy(o);
+    frames();
+    EXPECT_TRUE(AnalyticsClient::answerTrackingDialog(TrackingAuthorization::Authorized));
+    frames();
+    EXPECT_FALSE(AnalyticsClient::isInitialized());
+}
+
+TEST_F(AnalyticsTest, ALaterControllerDestroysItselfAndTheFirstSurvivesSceneLoads) {
+    GameAnalyticsController& first = controller();
+    Ref<GameObject> second(&controller().gameObject());
+    frames();
+    EXPECT_FALSE(second);
+    EXPECT_EQ(GameAnalyticsController::Instance(), &first);
+    EXPECT_EQ(first.gameObject().scene(), &engine_->scenes().keptScene());
+    RunEvent<LevelStarted>::raise({5, 0, 0});
+    EXPECT_EQ(sentEvents(), (std::vector<std::string>{"start ModeNo0/EnvironmentNo0/LevelNo5"}))
+        << "reported once";
+}
+
+// ---- the reports of a level's run ------------------------------------------------------------------
+
+class AnalyticsRunTest : public runtest::RunScene {
+  protected:
+    game::GameManager& play(int level) {
+        return open(level,
+                    [] { GameObject::create("GameAnalytics")->addComponent<GameAnalyticsController>(); });
+    }
+};
+
+TEST_F(AnalyticsRunTest, AStartAndOneCompletionAreReportedThoughTheRunControllerTellsTheFinishTwice) {
+    game::GameManager& g = play(3);
+    frames(1);
+    EXPECT_EQ(sentEvents(), (std::vector<std::string>{"start ModeNo0/EnvironmentNo0/LevelNo3"}));
+    g.MissionComplete();
+    EXPECT_EQ(sentEvents().back(), "complete ModeNo0/EnvironmentNo0/LevelNo3") << "at the finish";
+    seconds(12);  // past the completion panel, 9.5 s after the finish
+    EXPECT_TRUE(shown("Canvas/Complete"));
+    EXPECT_EQ(sentEvents(), (std::vector<std::string>{"start ModeNo0/EnvironmentNo0/LevelNo3",
+                                                      "complete ModeNo0/EnvironmentNo0/LevelNo3"}));
+}
+
+TEST_F(AnalyticsRunTest, AFailureIsReportedOneSecondAfterItHappens) {
+    game::GameManager& g = play(0);
+    frames(1);
+    g.MissionFail(1);
+    seconds(0.9f);
+    EXPECT_EQ(sentEvents(), (std::vector<std::string>{"start ModeNo0/EnvironmentNo0/LevelNo0"}));
+    seconds(0.2f);
+    EXPECT_EQ(sentEvents(), (std::vector<std::string>{"start ModeNo0/EnvironmentNo0/LevelNo0",
+                                                      "fail ModeNo0/EnvironmentNo0/LevelNo0"}));
+    seconds(2);
+    EXPECT_EQ(sentEvents().size(), 2u);
+}
+
+TEST_F(AnalyticsRunTest, AFailureLeftWithinTheSecondIsReportedAsThePlayerLeavesAndOnlyThen) {
+    game::GameManager& g = play(6);
+    frames(1);
+    g.MissionFail(0);
+    frames(10);
+    g.Restart();
+    EXPECT_EQ(sentEvents().back(), "fail ModeNo0/EnvironmentNo0/LevelNo6");
+    seconds(2);  // the fixture's "GamePlay" is an empty scene: no new run starts
+    EXPECT_EQ(sentEvents(), (std::vector<std::string>{"start ModeNo0/EnvironmentNo0/LevelNo6",
+                                                      "fail ModeNo0/EnvironmentNo0/LevelNo6"}));
+}
+
+}  // namespace
