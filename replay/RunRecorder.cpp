@@ -174,7 +174,8 @@ void RunRecorder::keep() {
         }
     }
     if (run.newBest) {
-        // The replay first: a best time is never left pointing at an older run's file.
+        // The replay first: a crash between the two leaves the new run's file under the old time, never the
+        // new time over the old run's file. A file that cannot be written still leaves the time kept (logged).
         const std::filesystem::path dir = best::keptDataDir();
         if (!dir.empty()) {
             const auto file = best::replayFile(dir, level, vehicle);
