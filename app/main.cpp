@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
         } else {
             engine::Log::info("no display: running headless");
         }
-        if (!desktop->screenshot.empty()) engine::Log::warning("--screenshot needs the window: no picture is written");
+        app::desktop::reportWindowSwitchesIgnored(*desktop);
+        app::reportUnusedLevelSwitches(*options, app::RunMode::NoWindow);
         // Without a window the game shows itself being played: a level with the autopilot, or the whole
         // game through its menus.
         app::RunOptions fallback = *options;
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
         game::registerGameTypes();
         return app::runHeadless(fallback);
     }
+    app::desktop::reportWindowSwitchesIgnored(*desktop);
+    app::reportUnusedLevelSwitches(*options, app::RunMode::Headless);
     game::registerGameTypes();
     app::RunOptions run = *options;
     run.exitWhenDone = true;

@@ -17,6 +17,7 @@
 #include "engine/frame/Lifecycle.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/storage/SettingsStore.h"
 
 using namespace engine;
@@ -190,5 +191,21 @@ void plainWork(benchmark::State& state) {
     times.report(state);
 }
 BENCHMARK(plainWork)->Name("Reference/plain_work_20us");
+
+// Closing a scene of N roots: the time per root stays the same as N grows (closing is linear).
+void closeScene(benchmark::State& state) {
+    const auto roots = static_cast<int>(state.range(0));
+    Engine engine;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene& scene = engine.scenes().createScene("Bulk");
+        engine.scenes().setActiveScene(scene);
+        for (int i = 0; i < roots; ++i) GameObject::create("o");
+        state.ResumeTiming();
+        engine.scenes().closeScene(scene);
+    }
+    state.SetItemsProcessed(state.iterations() * roots);
+}
+BENCHMARK(closeScene)->Name("Engine/close_scene_roots")->Arg(40000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -49,7 +49,7 @@ foreach(line ${layer_lines})
   if(name STREQUAL "engine")
     # libcurl is opened on the first request (engine/net/HttpClient.cpp), not linked: its headers only.
     list(APPEND links Threads::Threads SQLite::SQLite3 nlohmann_json::nlohmann_json glm::glm
-         PkgConfig::BULLET ${CMAKE_DL_LIBS})
+         PkgConfig::BULLET ZLIB::ZLIB ${CMAKE_DL_LIBS})
   endif()
 
   if(srcs)

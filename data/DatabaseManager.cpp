@@ -1,9 +1,12 @@
 #include "data/DatabaseManager.h"
 
+#include <algorithm>
+
 #include "data/PlayerPrefsHandler.h"
 #include "engine/frame/Engine.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeBuilder.h"
+#include "engine/math/Saturating.h"
 #include "engine/storage/PlayerPrefs.h"
 
 namespace game {
@@ -22,7 +25,7 @@ void DatabaseManager::reflect(engine::TypeBuilder<DatabaseManager>& b) {
 
 void DatabaseManager::awake() {
     if (!claimInstance(instance, *this)) return;
-    coins = PlayerPrefs::getInt("Coins", 0);
+    coins = std::max(0, PlayerPrefs::getInt("Coins", 0));  // a negative stored balance reads as none
     transform().setParent(nullptr);
     engine::dontDestroyOnLoad(gameObject());
 }
@@ -38,12 +41,12 @@ void DatabaseManager::SetCurrentMode(int i) { PlayerPrefsHandler::CurrentMode(i)
 int DatabaseManager::GetCoins() { return coins; }
 
 void DatabaseManager::AddCoins(int i) {
-    PlayerPrefsHandler::Coins(PlayerPrefsHandler::Coins() + i);
+    PlayerPrefsHandler::Coins(engine::saturatingAdd(PlayerPrefsHandler::Coins(), i));
     coins = PlayerPrefsHandler::Coins();
 }
 
 void DatabaseManager::SubtractCoins(int i) {
-    PlayerPrefsHandler::Coins(PlayerPrefsHandler::Coins() - i);
+    PlayerPrefsHandler::Coins(engine::saturatingSub(PlayerPrefsHandler::Coins(), i));
     coins = PlayerPrefsHandler::Coins();
 }
 

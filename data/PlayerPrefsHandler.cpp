@@ -3,7 +3,10 @@
 #include "data/GameConstants.h"
 #include "engine/base/Clock.h"
 #include "engine/frame/Engine.h"
+#include "engine/math/Saturating.h"
 #include "engine/storage/PlayerPrefs.h"
+
+#include <algorithm>
 
 namespace game {
 
@@ -23,13 +26,10 @@ void writeInt(const char* key, int v) { PlayerPrefs::setInt(key, v); }
     int PlayerPrefsHandler::Name() { return readInt(key, def); } \
     void PlayerPrefsHandler::Name(int v) { writeInt(key, v); }
 
-INT_PROPERTY(Coins, coins, 1000)
 INT_PROPERTY(CurrentLevel, currentLevelString, 0)
 INT_PROPERTY(CurrentMode, "SelectedMode", 0)
 INT_PROPERTY(CurrentVehicle, currentVehicleKey, 0)
 INT_PROPERTY(CarControl, carControlKey, 0)
-INT_PROPERTY(UnlockedLevel, K::unlockedLevelsCountBegMul, 1)
-INT_PROPERTY(UnlockedLevelsCountBegMul, K::unlockedLevelsCountBegMul, 1)
 INT_PROPERTY(CurrentSelectedGun, currentGunString, 0)
 INT_PROPERTY(TotalEnemiesKills, totalEnemiesKills, 0)
 INT_PROPERTY(BackFromGamePlayLevel2, "BackFromGamePlayLevel2", 0)
@@ -52,6 +52,15 @@ INT_PROPERTY(TotalPlansKills, K::totalPlansKills, 0)
 INT_PROPERTY(AirStrikeAttacksRemaining, K::airStrikeAttacksRemaining, 5)
 
 #undef INT_PROPERTY
+
+// Values read back are held to their ranges, so a damaged or hand-edited store cannot carry a negative
+// balance or more unlocked levels than there are into the game.
+int PlayerPrefsHandler::Coins() { return std::max(0, readInt(coins, 1000)); }
+void PlayerPrefsHandler::Coins(int v) { writeInt(coins, v); }
+int PlayerPrefsHandler::UnlockedLevel() { return std::clamp(readInt(K::unlockedLevelsCountBegMul, 1), 1, kLevelCount); }
+void PlayerPrefsHandler::UnlockedLevel(int v) { writeInt(K::unlockedLevelsCountBegMul, v); }
+int PlayerPrefsHandler::UnlockedLevelsCountBegMul() { return UnlockedLevel(); }
+void PlayerPrefsHandler::UnlockedLevelsCountBegMul(int v) { UnlockedLevel(v); }
 
 std::string PlayerPrefsHandler::LastCollectedTime() { return PlayerPrefs::getString(TimeString, CurrentTime()); }
 void PlayerPrefsHandler::LastCollectedTime(const std::string& v) { PlayerPrefs::setString(TimeString, v); }
@@ -91,7 +100,7 @@ bool PlayerPrefsHandler::IsThisVehicleIsUnlocked(int vehicle) {
 
 int PlayerPrefsHandler::GetCurrentUpgradedVersion(int i) { return PlayerPrefs::getInt(indexedKey("Tank", i), 0); }
 void PlayerPrefsHandler::SetCurrentUpgradedVersion(int i, int v) { PlayerPrefs::setInt(indexedKey("Tank", i), v); }
-void PlayerPrefsHandler::IncreaseCurrentUpgradedVersion(int i) { SetCurrentUpgradedVersion(i, GetCurrentUpgradedVersion(i) + 1); }
+void PlayerPrefsHandler::IncreaseCurrentUpgradedVersion(int i) { SetCurrentUpgradedVersion(i, engine::saturatingAdd(GetCurrentUpgradedVersion(i), 1)); }
 
 #define FLOAT_STAT(Name, prefix)                                                                              \
     float PlayerPrefsHandler::GetCurrent##Name(int i) { return PlayerPrefs::getFloat(indexedKey(prefix, i), 0.0f); } \
@@ -110,7 +119,7 @@ void PlayerPrefsHandler::SetAchievementProgress(int id, uint8_t amount) {
     PlayerPrefs::setInt(indexedKey("AchProgress", id), amount);
 }
 void PlayerPrefsHandler::IncreaseAchievementProgress(int id, uint8_t amount) {
-    PlayerPrefs::setInt(indexedKey("AchProgress", id), GetAchievementProgress(id) + amount);
+    PlayerPrefs::setInt(indexedKey("AchProgress", id), engine::saturatingAdd(GetAchievementProgress(id), int{amount}));
 }
 
 }  // namespace game

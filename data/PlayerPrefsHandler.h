@@ -19,6 +19,8 @@ public:
     static constexpr const char* PlayerTag = "Player";
     static constexpr const char* EnemyTag = "Enemy";
     static constexpr int adWatched = 0;
+    // Levels 0 to 19; the unlocked-level count reads back within 1 and this.
+    static constexpr int kLevelCount = 20;
 
     static int Coins();
     static void Coins(int value);

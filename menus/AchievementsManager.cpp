@@ -1,6 +1,9 @@
 #include "menus/AchievementsManager.h"
 
+#include <algorithm>
+
 #include "data/PlayerPrefsHandler.h"
+#include "engine/math/Saturating.h"
 #include "engine/base/Log.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -77,7 +80,7 @@ void AchievementsManager::ClaimAchievement(int i) {
     show(row.tick, true);
     show(row.claimedImage, true);
     // The balance the menu shows (a direct read: 0 on a fresh install), not the store's default of 1000.
-    const int balance = PlayerPrefs::getInt("Coins", 0) + row.reward;
+    const int balance = engine::saturatingAdd(std::max(0, PlayerPrefs::getInt("Coins", 0)), row.reward);
     PlayerPrefs::setInt("Coins", balance);
     show(notification, false);
     if (MainMenu* menu = MainMenu::Instance()) menu->showCoins(balance);

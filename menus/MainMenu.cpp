@@ -1,6 +1,9 @@
 #include "menus/MainMenu.h"
 
+#include <algorithm>
+
 #include "data/PlayerPrefsHandler.h"
+#include "engine/math/Saturating.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
@@ -257,7 +260,7 @@ void MainMenu::EXIT() {
 void MainMenu::OnClaimPrizeDailyRewards(int day) {
     const int prize = prizeOfDay(day);
     if (prize == 0) return;
-    const int balance = PlayerPrefs::getInt("Coins", 0) + prize;
+    const int balance = engine::saturatingAdd(std::max(0, PlayerPrefs::getInt("Coins", 0)), prize);
     PlayerPrefs::setInt("Coins", balance);
     showCoins(balance);
 }

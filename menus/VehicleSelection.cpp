@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/math/Saturating.h"
 #include "engine/anim/Animator.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
@@ -89,7 +90,7 @@ void VehicleSelection::awake() {
 }
 
 void VehicleSelection::onEnable() {
-    coins = PlayerPrefs::getInt("Coins", 0);
+    coins = std::max(0, PlayerPrefs::getInt("Coins", 0));  // a negative stored balance reads as none
     if (coinsText) coinsText->setText(std::to_string(coins));
     PlayerPrefs::setInt("carselectionpanel", 1);
     show(allcars, true);
@@ -172,7 +173,7 @@ void VehicleSelection::BuyVehicle() {
     if (i < 0 || i >= static_cast<int>(prices.size()) || isBought(i)) return;
     // The stored balance, not the one read when the showroom opened: coins credited meanwhile (a daily
     // prize, a reward) count, and are not overwritten.
-    coins = PlayerPrefs::getInt("Coins", 0);
+    coins = std::max(0, PlayerPrefs::getInt("Coins", 0));
     if (coins < prices[i]) {
         show(notEnoughCashPanel, true);
         return;
@@ -193,7 +194,7 @@ void VehicleSelection::BuyVehicleWatchVideoad() {
 }
 
 void VehicleSelection::RewardUser() {
-    coins = PlayerPrefs::getInt("Coins", 0) + 500;
+    coins = engine::saturatingAdd(std::max(0, PlayerPrefs::getInt("Coins", 0)), 500);
     PlayerPrefs::setInt("Coins", coins);
     if (coinsText) coinsText->setText(std::to_string(coins));
 }

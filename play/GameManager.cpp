@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/math/Saturating.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "play/GameObjectsContainer.h"
 #include "play/GameStateHandler.h"
@@ -301,11 +302,11 @@ engine::Routine<> GameManager::LevelCompleteRoutine() {
 int GameManager::creditLevelReward() {
     rewardDue_ = false;
     const int r = dueReward_;
-    const int c = PlayerPrefsHandler::Coins() + r;
+    const int c = engine::saturatingAdd(PlayerPrefsHandler::Coins(), r);
     PlayerPrefs::setInt("Coins", c);
     levelEarning = r;
     if (unclaimed(5)) {
-        const int earnings = PlayerPrefs::getInt("GameEarnings", 0) + r;
+        const int earnings = engine::saturatingAdd(PlayerPrefs::getInt("GameEarnings", 0), r);
         PlayerPrefs::setInt("GameEarnings", earnings);
         if (earnings >= 50000) makeAvailable(5);
     }
@@ -314,7 +315,7 @@ int GameManager::creditLevelReward() {
 }
 
 void GameManager::TwoxRewardCallBack() {
-    PlayerPrefsHandler::Coins(PlayerPrefsHandler::Coins() + levelReward);
+    PlayerPrefsHandler::Coins(engine::saturatingAdd(PlayerPrefsHandler::Coins(), levelReward));
     levelCompleteRewardText->setText(" " + std::to_string(2 * levelReward));
     RunEvent<CoinsCredited>::raise({levelReward, PlayerPrefsHandler::Coins(), CoinReason::DoubleReward});
 }
@@ -346,7 +347,7 @@ engine::Routine<> GameManager::LevelFailRoutine() {
 // count the same seconds twice.
 void GameManager::accountPlayTime() {
     const int now = wholeGameSeconds();
-    const int t = PlayerPrefs::getInt("GameTime", 0) + (now - accountedUntil_);
+    const int t = engine::saturatingAdd(PlayerPrefs::getInt("GameTime", 0), now - accountedUntil_);
     accountedUntil_ = now;
     PlayerPrefs::setInt("GameTime", t);
     if (t >= 600 && unclaimed(1)) makeAvailable(1);
@@ -506,7 +507,7 @@ void GameManager::GunPickedUp() {
 }
 
 void GameManager::StarPickedUp(int value) {
-    PlayerPrefsHandler::Coins(PlayerPrefsHandler::Coins() + value);
+    PlayerPrefsHandler::Coins(engine::saturatingAdd(PlayerPrefsHandler::Coins(), value));
     showNumber(coinsTextGameplay, PlayerPrefsHandler::Coins());
     RunEvent<CoinsCredited>::raise({value, PlayerPrefsHandler::Coins(), CoinReason::Star});
 }

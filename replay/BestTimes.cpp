@@ -37,7 +37,11 @@ std::filesystem::path replayFile(const std::filesystem::path& dataDir, int level
 
 std::filesystem::path keptDataDir() {
     engine::Engine* e = engine::Engine::tryCurrent();
-    if (!e || !e->settings().isOpen()) return {};
+    if (!e) return {};
+    // A run whose progress is not saved (in memory, or another instance holds the folder) keeps no file.
+    using P = engine::SettingsStore::Persistence;
+    const P p = e->settings().persistence();
+    if (p != P::Saving && p != P::Retrying) return {};
     return e->options().dataDir;
 }
 

@@ -15,7 +15,7 @@ void store(int level, int vehicle, int milliseconds);
 [[nodiscard]] int toMilliseconds(double seconds);
 
 [[nodiscard]] std::filesystem::path replayFile(const std::filesystem::path& dataDir, int level, int vehicle);
-// The running engine's data folder when the progress is kept on disk, else empty.
+// The running engine's data folder when this run's progress is saved there, else empty.
 [[nodiscard]] std::filesystem::path keptDataDir();
 
 // "0:41.24", "12:03.50".

@@ -1,5 +1,8 @@
 #include "app/desktop/DesktopOptions.h"
 
+#include "engine/base/Log.h"
+
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/CommandLine.h"
@@ -96,7 +99,9 @@ std::optional<DesktopOptions> takeDesktopOptions(std::vector<std::string>& args,
             if (arg == "--frames") o.framesGiven = true;
             if (arg == "--dt") o.fixedFrameTime = true;
             rest.push_back(arg);
+            continue;
         }
+        if (std::find(o.given.begin(), o.given.end(), arg) == o.given.end()) o.given.push_back(arg);
     }
     if (!o.screenshot.empty() && !o.framesGiven) {
         error = "--screenshot needs --frames N: the picture is of the last frame";
@@ -129,6 +134,15 @@ bool envSet(const char* name) {
 bool displayAvailable() {
     if (envSet("SDL_VIDEODRIVER")) return true;  // the user chose a driver: let SDL try it
     return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
+}
+
+void reportWindowSwitchesIgnored(const DesktopOptions& desktop) {
+    if (!desktop.screenshot.empty()) engine::Log::warning("--screenshot needs the window: no picture is written");
+    std::string unused;
+    for (const std::string& given : desktop.given) {
+        if (given != "--screenshot") unused += (unused.empty() ? "" : ", ") + given;
+    }
+    if (!unused.empty()) engine::Log::warning(unused + ": for the window only, ignored headless");
 }
 
 }  // namespace app::desktop

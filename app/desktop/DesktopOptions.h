@@ -33,11 +33,14 @@ struct DesktopOptions {
     bool qualityGiven = false;  // --quality wins over the stored choice, for this run only
     bool instancing = true;
     std::vector<ScriptedKey> keys;
+    std::vector<std::string> given;  // the window's switches on the command line, for reporting them when unused
 };
 
 // Removes the window's switches from `args`; nullopt with `error` set for a bad value.
 [[nodiscard]] std::optional<DesktopOptions> takeDesktopOptions(std::vector<std::string>& args, std::string& error);
 [[nodiscard]] std::string desktopUsage();
+// A run without the window says which of its switches it ignores, one warning.
+void reportWindowSwitchesIgnored(const DesktopOptions& desktop);
 
 // True when SDL can open a real window: an X11 or Wayland display is there. SDL's off-screen driver
 // does not count unless SDL_VIDEODRIVER asks for it by name. Needs no SDL: the game asks it before it

@@ -45,13 +45,15 @@ int main(int argc, char** argv) {
         }
         if (!app::desktop::displayAvailable()) {
             engine::Log::info("no display: running headless");
-        } else if (const auto status =
+        } else if (app::reportUnusedLevelSwitches(*options, app::RunMode::Window);
+                   const auto status =
                        app::desktop::runDesktop(*options, *desktop, drive, playback ? &*playback : nullptr)) {
             return *status;
         } else {
             engine::Log::info("no window: running headless");
         }
-        if (!desktop->screenshot.empty()) engine::Log::warning("--screenshot needs the window: no picture is written");
+        app::desktop::reportWindowSwitchesIgnored(*desktop);
+        app::reportUnusedLevelSwitches(*options, app::RunMode::NoWindow);
         // Without a window the game shows itself being played: a level with the autopilot, or the whole
         // game through its menus.
         app::RunOptions fallback = *options;
@@ -65,5 +67,7 @@ int main(int argc, char** argv) {
         }
         return app::runHeadless(fallback);
     }
+    app::desktop::reportWindowSwitchesIgnored(*desktop);
+    app::reportUnusedLevelSwitches(*options, app::RunMode::Headless);
     return app::runHeadless(*options);
 }

@@ -38,14 +38,16 @@ engine::Scene* openFirstScene(engine::SceneManager& scenes, const std::string& s
 
 void startEngine(engine::Engine& engine, const RunOptions& options) {
     engine.application().setPlatform(options.platform);
+    using Persistence = engine::SettingsStore::Persistence;
+    const Persistence persistence = engine.settings().persistence();
     if (options.dataDir.empty()) {
         engine::Log::info("progress is kept in memory for this run only");
-    } else if (engine.settings().isOpen()) {
+    } else if (persistence == Persistence::Saving) {
         engine::Log::info("progress is kept in " + options.dataDir.string());
-    } else {
+    } else if (persistence == Persistence::InMemory) {
         engine::Log::warning("progress cannot be saved in " + options.dataDir.string() +
                              "; it is kept in memory for this run only");
-    }
+    }  // read-only or waiting for room: the store has said so once, with its reason
     game::Settings::applyStoredQuality();
     game::RunRecorder::recordTo = options.record.string();
 }

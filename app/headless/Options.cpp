@@ -1,6 +1,7 @@
 #include "app/headless/Options.h"
 
 #include "app/CommandLine.h"
+#include "engine/base/Log.h"
 #include "app/ContentDir.h"
 
 namespace app {
@@ -123,6 +124,18 @@ std::string usage() {
            "  --verify-replay  re-simulate a recorded run headless: exits 0 when it reaches the finish at the\n"
            "               recorded frame, time and pose, 1 when it does not, 2 for a file that cannot be used\n"
            "  --record     write every run of this session that reaches the finish to FILE (a replay)\n";
+}
+
+void reportUnusedLevelSwitches(const RunOptions& options, RunMode mode) {
+    if (options.autopilot || options.playThrough || (options.level < 0 && options.vehicle < 0)) return;
+    if (!options.scene.empty()) {
+        engine::Log::warning("--level and --vehicle start a level from the launch scene; ignored with --scene");
+    } else if (options.level < 0) {
+        engine::Log::warning("--vehicle is used with --level only; ignored");
+    } else if (mode == RunMode::NoWindow && options.vehicle < 0) {
+        // Without a window a level is shown driven by the autopilot, which needs its vehicle.
+        engine::Log::warning("--level without --vehicle is ignored without a window: the game plays through its menus");
+    }
 }
 
 }  // namespace app

@@ -43,4 +43,9 @@ inline constexpr const char* kMemoryDataDir = ":memory:";
 [[nodiscard]] std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
 [[nodiscard]] std::string usage();
 
+// How the run goes ahead, for saying which switches it leaves unused.
+enum class RunMode { Headless, Window, NoWindow };
+// Warns about --level and --vehicle when this run does not use them.
+void reportUnusedLevelSwitches(const RunOptions& options, RunMode mode);
+
 }  // namespace app

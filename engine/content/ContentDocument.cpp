@@ -7,6 +7,7 @@
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/Template.h"
+#include "engine/formats/Json.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Scene.h"
 
@@ -76,16 +77,19 @@ public:
     Builder(const ContentDocument& doc, LoadContext& ctx, std::vector<PendingFields>& pending)
         : doc_(doc), ctx_(ctx), pending_(pending) {}
 
-    std::unique_ptr<GameObject> makeObject(const json& desc, const std::string& parentPath) {
+    // `index` is the place in the parent's list, to name an object whose own name cannot be read.
+    std::unique_ptr<GameObject> makeObject(const json& desc, const std::string& parentPath, size_t index) {
+        const std::string place = parentPath.empty() ? "objects[" + std::to_string(index) + "]"
+                                                     : parentPath + "/children[" + std::to_string(index) + "]";
         if (!desc.is_object()) {
-            ctx_.at(parentPath);
+            ctx_.at(place);
             ctx_.fail("expected an object, got " + detail::jsonKind(desc));
             return nullptr;
         }
         std::string name = "GameObject";
         if (auto it = desc.find("name"); it != desc.end()) {
             if (!it->is_string()) {
-                ctx_.at(parentPath, "name");
+                ctx_.at(place, "name");
                 ctx_.fail("expected string, got " + detail::jsonKind(*it));
                 return nullptr;
             }
@@ -129,8 +133,8 @@ public:
                 ctx_.fail("expected a list, got " + detail::jsonKind(*it));
                 return nullptr;
             }
-            for (const auto& childDesc : *it) {
-                auto child = makeObject(childDesc, path);
+            for (size_t i = 0; i < it->size(); ++i) {
+                auto child = makeObject((*it)[i], path, i);
                 if (!child) return nullptr;
                 Scene::adoptChild(t, std::move(child));
             }
@@ -218,6 +222,14 @@ std::string plainJsonError(const std::string& what) {
 
 std::optional<ContentDocument> ContentDocument::read(const std::filesystem::path& file, std::string displayName,
                                                      std::string& error) {
+    // Measured before reading, so a huge file costs no memory and no time.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec && size > kContentLimits.maxBytes) {
+        error = displayName + ": the file is " + std::to_string(size) + " bytes, over the limit of " +
+                std::to_string(kContentLimits.maxBytes);
+        return std::nullopt;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = displayName + ": cannot open the file";
@@ -230,23 +242,27 @@ std::optional<ContentDocument> ContentDocument::read(const std::filesystem::path
 
 std::optional<ContentDocument> ContentDocument::parse(std::string_view text, std::string displayName,
                                                       std::string& error) {
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::exception& e) {
-        error = displayName + ": malformed JSON: " + plainJsonError(e.what());
+    // The same caps as every other JSON reader: the tree is never deeper than maxDepth, so building
+    // objects from it recurses at most that far.
+    std::string why;
+    std::optional<json> parsed = parseJsonTree(text, &why, kContentLimits);
+    if (!parsed) {
+        // A tree over the caps is well-formed, just too big for content.
+        const bool overCap = why.starts_with("nesting deeper") || why.starts_with("JSON text of");
+        error = displayName + (overCap ? ": " : ": malformed JSON: ") + plainJsonError(why);
         return std::nullopt;
     }
+    json& root = *parsed;
     const std::string& file = displayName;
     if (!root.is_object()) {
         error = file + ": expected an object with \"types\" and \"objects\", got " + detail::jsonKind(root);
         return std::nullopt;
     }
     ContentDocument doc;
-    for (const auto& [key, value] : root.items()) {
+    for (auto& [key, value] : root.items()) {
         if (key == "types") {
             if (!value.is_array()) {
-                error = file + ": \"types\" should be a list of type names";
+                error = file + ": \"types\" should be a list of type names, got " + detail::jsonKind(value);
                 return std::nullopt;
             }
             for (const auto& t : value) {
@@ -261,7 +277,7 @@ std::optional<ContentDocument> ContentDocument::parse(std::string_view text, std
                 error = file + ": \"objects\" should be a list, got " + detail::jsonKind(value);
                 return std::nullopt;
             }
-            doc.objects_ = value;
+            doc.objects_ = std::move(value);
         } else {
             error = file + ": unknown key '" + key + "'";
             return std::nullopt;
@@ -287,8 +303,8 @@ bool ContentDocument::build(std::vector<std::unique_ptr<GameObject>>& roots, std
     LoadContext ctx(displayName_, built);
     Builder builder(*this, ctx, pending);
     // 1. every object and component, so that fields may refer to any of them
-    for (const auto& desc : objects_) {
-        auto object = builder.makeObject(desc, {});
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        auto object = builder.makeObject(objects_[i], {}, i);
         if (!object) {
             error = ctx.error();
             return false;

@@ -16,9 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/formats/Json.h"
 #include "engine/object/GameObject.h"
 
 namespace engine {
+
+// Scene and template files are read with the caps of every other JSON reader.
+inline constexpr JsonLimits kContentLimits{};
 
 class ContentDocument {
 public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
@@ -248,8 +249,11 @@ void Lifecycle::destroyNow(GameObject& object) {
     Transform* parent = object.transform_->parent_;
     if (!scene) return;
     auto& list = parent ? parent->children_ : scene->roots_;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
-    if (it == list.end()) return;
+    // Searched from the back: closing a scene destroys its roots last first, so each is found at once
+    // and closing stays linear in the number of roots.
+    auto found = std::find_if(list.rbegin(), list.rend(), [&](const auto& p) { return p.get() == &object; });
+    if (found == list.rend()) return;
+    auto it = std::next(found).base();
     std::unique_ptr<GameObject> owned = std::move(*it);
     list.erase(it);
     owned.reset();  // every handle to the subtree is empty from here on

@@ -101,8 +101,26 @@ void RaycastWheels::setActing(bool acting) {
 
 void RaycastWheels::update(float h) {
     if (!acting_) return;
+    rotationBefore_.resize(wheels_.size());
+    for (size_t i = 0; i < wheels_.size(); ++i) rotationBefore_[i] = vehicle_->getWheelInfo(static_cast<int>(i)).m_rotation;
     vehicle_->updateVehicle(h);
     applyBumpStops(h);
+    lockBrakedWheels(h);
+}
+
+// Bullet turns every wheel on the ground at the ground's speed. A wheel whose brake holds more than its
+// tyre can grip (the handbrake at speed, a hard stop) locks instead, as a real one does: it stops turning
+// and slides. Bullet slides it by the same measure.
+void RaycastWheels::lockBrakedWheels(float h) {
+    for (size_t i = 0; i < wheels_.size() && i < rotationBefore_.size(); ++i) {
+        btWheelInfo& info = vehicle_->getWheelInfo(static_cast<int>(i));
+        const bool locked = info.m_raycastInfo.m_isInContact && info.m_brake > 0 &&
+                            info.m_brake >= info.m_wheelsSuspensionForce * h * info.m_frictionSlip;
+        if (locked) {
+            info.m_rotation = rotationBefore_[i];
+            info.m_deltaRotation = 0;
+        }
+    }
 }
 
 // Bullet's spring stops compressing at the top of its travel but pushes no harder there, so a heavy landing

@@ -41,11 +41,13 @@ class RaycastWheels {
   private:
     class Raycaster;
     void applyBumpStops(float h);
+    void lockBrakedWheels(float h);
     btDiscreteDynamicsWorld& world_;
     btRigidBody& chassis_;
     std::unique_ptr<Raycaster> raycaster_;
     std::unique_ptr<btRaycastVehicle> vehicle_;
     std::vector<WheelCollider*> wheels_;
+    std::vector<float> rotationBefore_;  // each wheel's spin angle before the last update, to hold a locked one
     bool acting_ = false;
 };
 

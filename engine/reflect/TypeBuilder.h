@@ -2,6 +2,9 @@
 // Registration of a type's fields and operations, and the readers that load field values from content.
 // Include this only where types are registered (the .cpp next to each class).
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -28,10 +31,16 @@ namespace detail {
 bool loadColor(Color& out, const FieldValue& v, FieldContext& ctx);
 bool loadOperationList(OperationList& out, const FieldValue& v, FieldContext& ctx);
 GameObject* loadObjectPath(const FieldValue& v, FieldContext& ctx, bool& ok);
+// "a list of 5" for an array, so that a wrong length says what was found.
+std::string shapeOf(const FieldValue& v);
+// A number that fits the type (a float's finite range, an integer type's range); false says why in ctx.
+bool loadNumber(float& out, const FieldValue& v, FieldContext& ctx);
+bool loadNumber(double& out, const FieldValue& v, FieldContext& ctx);
+bool loadInteger(int64_t& out, int64_t lowest, int64_t highest, const FieldValue& v, FieldContext& ctx);
 template <int N>
 bool loadFloats(float* out, const FieldValue& v, FieldContext& ctx) {
     if (!v.isArray() || v.size() != N) {
-        ctx.fail("expected an array of " + std::to_string(N) + " numbers, got " + v.kind());
+        ctx.fail("expected an array of " + std::to_string(N) + " numbers, got " + shapeOf(v));
         return false;
     }
     for (int i = 0; i < N; ++i) {
@@ -39,7 +48,7 @@ bool loadFloats(float* out, const FieldValue& v, FieldContext& ctx) {
             ctx.fail("expected numbers in the array, got " + v[i].kind());
             return false;
         }
-        out[i] = static_cast<float>(v[i].asDouble());
+        if (!loadNumber(out[i], v[i], ctx)) return false;
     }
     return true;
 }
@@ -64,7 +73,11 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
             ctx.fail(std::string("expected int, got ") + v.kind());
             return false;
         }
-        out = static_cast<T>(v.asInt());
+        int64_t n = 0;
+        if (!detail::loadInteger(n, static_cast<int64_t>(std::numeric_limits<T>::lowest()),
+                                 static_cast<int64_t>(std::min<uint64_t>(std::numeric_limits<T>::max(), INT64_MAX)), v, ctx))
+            return false;
+        out = static_cast<T>(n);
         return true;
     }
 };
@@ -77,7 +90,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
             ctx.fail(std::string("expected an enumeration number, got ") + v.kind());
             return false;
         }
-        out = static_cast<T>(v.asInt());
+        int64_t n = 0;
+        if (!detail::loadInteger(n, INT32_MIN, INT32_MAX, v, ctx)) return false;
+        out = static_cast<T>(n);
         return true;
     }
 };
@@ -90,8 +105,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
             ctx.fail(std::string("expected float, got ") + v.kind());
             return false;
         }
-        out = static_cast<T>(v.asDouble());
-        return true;
+        return detail::loadNumber(out, v, ctx);
     }
 };
 

@@ -1,5 +1,8 @@
 #include "engine/reflect/TypeRegistry.h"
 
+#include <cmath>
+#include <limits>
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -124,15 +127,59 @@ std::string jsonKind(const nlohmann::json& v) {
     }
 }
 
+std::string shapeOf(const FieldValue& value) {
+    return value.isArray() ? "a list of " + std::to_string(value.size()) : value.kind();
+}
+
+namespace {
+template <class F>
+bool loadFloating(F& out, const FieldValue& value, FieldContext& ctx) {
+    const double d = value.asDouble();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<F>::max())) {
+        ctx.fail("expected a finite number, got " + value.json().dump());
+        return false;
+    }
+    out = static_cast<F>(d);
+    return true;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+bool loadNumber(float& out, const FieldValue& v, FieldContext& ctx) { return loadFloating(out, v, ctx); }
+bool loadNumber(double& out, const FieldValue& v, FieldContext& ctx) { return loadFloating(out, v, ctx); }
+
+bool loadInteger(int64_t& out, int64_t lowest, int64_t highest, const FieldValue& value, FieldContext& ctx) {
+    const nlohmann::json& v = value.json();
+    const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(highest)
+                                             : v.get<int64_t>() >= lowest && v.get<int64_t>() <= highest;
+    if (!fits) {
+        ctx.fail("expected an int from " + std::to_string(lowest) + " to " + std::to_string(highest) + ", got " + v.dump());
+        return false;
+    }
+    out = v.is_number_unsigned() ? static_cast<int64_t>(v.get<uint64_t>()) : v.get<int64_t>();
+    return true;
+}
+
+// Exactly "#RRGGBB" or "#RRGGBBAA": hex digits only, no signs or spaces.
 bool loadColor(Color& out, const FieldValue& value, FieldContext& ctx) {
     const nlohmann::json& v = value.json();
     if (v.is_string()) {
         const std::string s = v.get<std::string>();
-        unsigned r = 0, g = 0, b = 0, a = 255;
-        int n = 0;
-        if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-            (n = std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a)) >= 3) {
-            out = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
+        unsigned channel[4] = {0, 0, 0, 255};
+        for (size_t i = 1; ok && i < s.size(); i += 2) {
+            const int hi = hexDigit(s[i]), lo = hexDigit(s[i + 1]);
+            ok = hi >= 0 && lo >= 0;
+            channel[i / 2] = static_cast<unsigned>(hi * 16 + lo);
+        }
+        if (ok) {
+            out = {channel[0] / 255.0f, channel[1] / 255.0f, channel[2] / 255.0f, channel[3] / 255.0f};
             return true;
         }
         ctx.fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\"");

@@ -10,6 +10,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/content/ContentDocument.h"
+#include "engine/formats/Json.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/Lifecycle.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -153,16 +154,21 @@ const std::vector<std::string>& SceneManager::buildList() {
     if (buildListRead_) return buildList_;
     buildListRead_ = true;
     const std::filesystem::path file = assets_->contentPath("build.json");
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) return buildList_;  // content without a build list: scenes are loaded by name
     const std::string shown = contentDisplayName(assets_->contentDir(), "build.json");
-    try {
-        const auto doc = nlohmann::json::parse(in);
-        for (const auto& name : doc.at("scenes")) buildList_.push_back(name.get<std::string>());
-    } catch (const nlohmann::json::exception& e) {
-        buildList_.clear();
-        Log::error(shown + ": expected { \"scenes\": [names] }: " + e.what());
+    std::string text(kContentLimits.maxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    std::string why;
+    const auto doc = parseJsonTree(text, &why, kContentLimits);
+    std::vector<std::string> names;
+    const bool ok = doc && doc->is_object() && doc->contains("scenes") && json_detail::convert((*doc)["scenes"], names);
+    if (!ok) {
+        Log::error(shown + ": expected { \"scenes\": [names] }" + (why.empty() ? "" : ": " + why));
+        return buildList_;
     }
+    buildList_ = std::move(names);
     return buildList_;
 }
 

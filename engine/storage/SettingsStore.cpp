@@ -1,10 +1,15 @@
 #include "engine/storage/SettingsStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -22,6 +27,8 @@ namespace engine {
 namespace {
 
 constexpr const char* kFileName = "settings.db";
+// Held (flock) by the one store that may write the directory; the kernel frees it when the process dies.
+constexpr const char* kLockName = "settings.lock";
 // Compared word for word with what a database holds, so change it only together with a migration.
 constexpr const char* kSchema =
     "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
@@ -65,6 +72,88 @@ bool sameValue(const std::variant<std::int32_t, float, std::string>& a,
     if (const float* f = std::get_if<float>(&a))
         return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
     return a == b;
+}
+
+// What kind of failure a database or lock problem is; it decides what happens to the file.
+enum class Fault {
+    None,
+    Corrupt,     // SQLite says it is not a database, or it fails its integrity check: moved aside
+    Foreign,     // a database, but not holding our table: left alone
+    Unwritable,  // read-only file, folder or mount: read, never written
+    Busy,        // another connection holds it
+    Transient,   // full disk and other I/O failures: read, and saving is tried again later
+};
+
+Fault errnoFault(int err) {
+    switch (err) {
+        case EROFS: case EACCES: case EPERM: case ENOENT: case ENOTDIR: return Fault::Unwritable;
+        default: return Fault::Transient;
+    }
+}
+
+// SQLite's code first where it is certain; the system's errno tells a full disk from a read-only one.
+Fault classify(int rc, int systemErrno) {
+    switch (rc & 0xff) {
+        case SQLITE_CORRUPT: case SQLITE_NOTADB: return Fault::Corrupt;
+        case SQLITE_BUSY: case SQLITE_LOCKED: return Fault::Busy;
+        case SQLITE_FULL: return Fault::Transient;
+        default: break;
+    }
+    if (systemErrno == ENOSPC || systemErrno == EDQUOT) return Fault::Transient;
+    switch (rc & 0xff) {
+        case SQLITE_READONLY: case SQLITE_PERM: case SQLITE_AUTH: case SQLITE_CANTOPEN: return Fault::Unwritable;
+        default: break;
+    }
+    if (systemErrno == EROFS || systemErrno == EACCES || systemErrno == EPERM) return Fault::Unwritable;
+    return Fault::Transient;
+}
+
+// A file name as an SQLite URI, so that query parameters can be added whatever the path holds.
+std::string fileUri(const std::filesystem::path& file, const char* query) {
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    return uri + "?" + query;
+}
+
+struct LockAttempt {
+    int fd = -1;
+    Fault fault = Fault::None;
+    std::string problem;
+};
+
+// Takes the data directory's lock without waiting. The lock file holds the holder's process id, for
+// the message the next game prints.
+LockAttempt lockDirectory(const std::filesystem::path& dir) {
+    const std::filesystem::path file = dir / kLockName;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);  // a lock left in a folder that is now read-only
+        if (fd < 0) return {-1, errnoFault(err), "cannot create " + file.string() + ": " + std::strerror(err)};
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        char holder[32] = {};
+        const ssize_t n = ::pread(fd, holder, sizeof holder - 1, 0);
+        ::close(fd);
+        std::string pid(holder, n > 0 ? static_cast<std::size_t>(n) : 0);
+        pid.erase(std::remove_if(pid.begin(), pid.end(), [](char c) { return c < '0' || c > '9'; }), pid.end());
+        if (err == EWOULDBLOCK)
+            return {-1, Fault::Busy, pid.empty() ? "by another game" : "by another game (process " + pid + ")"};
+        return {-1, errnoFault(err), "cannot lock " + file.string() + ": " + std::strerror(err)};
+    }
+    // The id is for people only: a full disk may keep it from being written, and the lock holds anyway.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, pid.data(), pid.size(), 0);
+    return {fd, Fault::None, {}};
 }
 
 // Folds the write-ahead log back into the database on its own thread and its own connection. SQLite's
@@ -161,6 +250,7 @@ struct SettingsStore::Database {
     sqlite3_stmt* erase = nullptr;
     sqlite3_stmt* eraseAll = nullptr;
     std::string problem;  // what the last failing call said
+    Fault fault = Fault::None;
 
     Database() = default;
     Database(const Database&) = delete;
@@ -179,10 +269,12 @@ struct SettingsStore::Database {
 
     int fail(int rc) {
         problem = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        fault = classify(rc, db ? sqlite3_system_errno(db) : 0);
         return rc;
     }
-    int fail(int rc, std::string why) {
+    int fail(int rc, std::string why, Fault kind) {
         problem = std::move(why);
+        fault = kind;
         return rc;
     }
 
@@ -213,26 +305,41 @@ struct SettingsStore::Database {
         return rc == SQLITE_OK ? rc : fail(rc);
     }
 
-    int open(const std::filesystem::path& file, Table& table);
-    int checkSchema();
+    // Writable checks the file, sets it up for saving and loads it; the other two only read it.
+    enum class Access { Writable, ReadOnly, Immutable };
+    int open(const std::filesystem::path& file, Table& table, Access access, bool loadValues = true);
+    int checkSchema(bool mayCreate);
     int load(Table& table);
     int save(const Table& values, const KeySet& keys, bool clearAll);
 };
 
 // Checks the file before anything is written to it, then loads it. SQLITE_OK, or the failing code
-// with `problem` saying what was wrong.
-int SettingsStore::Database::open(const std::filesystem::path& file, Table& table) {
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+// with `problem` and `fault` saying what was wrong. Immutable reads a file whose folder or mount lets
+// SQLite create none of its sidecars; it does not see changes still in a WAL.
+int SettingsStore::Database::open(const std::filesystem::path& file, Table& table, Access access, bool loadValues) {
+    const bool writable = access == Access::Writable;
+    int rc = writable ? sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+                      : sqlite3_open_v2(fileUri(file, access == Access::Immutable ? "mode=ro&immutable=1" : "mode=ro").c_str(),
+                                        &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
+    // A reader waits out the other game's start-up (making the table, switching to WAL); the writer
+    // never waits, so that a frame's commit does not stall.
+    if (!writable) sqlite3_busy_timeout(db, 2000);
     // A bad file is moved aside as it was found: closing must not fold its WAL into it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
 
     std::vector<std::string> rows;
     if ((rc = query("PRAGMA quick_check", rows)) != SQLITE_OK) return rc;
     if (rows.size() != 1 || rows.front() != "ok")
-        return fail(SQLITE_CORRUPT, "quick_check: " + (rows.empty() ? std::string("no answer") : rows.front()));
-    if ((rc = checkSchema()) != SQLITE_OK) return rc;
+        return fail(SQLITE_CORRUPT, "quick_check: " + (rows.empty() ? std::string("no answer") : rows.front()),
+                    Fault::Corrupt);
+    // SQLite opens a file it may not write read-only without saying so.
+    if (writable && sqlite3_db_readonly(db, "main") == 1)
+        return fail(SQLITE_READONLY, "the file is read-only", Fault::Unwritable);
+    rc = checkSchema(writable);
+    if (!writable && rc == SQLITE_NOTFOUND) return SQLITE_OK;  // an empty database: nothing stored yet
+    if (rc != SQLITE_OK) return rc;
+    if (!writable) return loadValues ? load(table) : SQLITE_OK;
 
     rows.clear();
     if ((rc = query("PRAGMA journal_mode=WAL", rows)) != SQLITE_OK) return rc;
@@ -248,7 +355,7 @@ int SettingsStore::Database::open(const std::filesystem::path& file, Table& tabl
         (rc = prepare("DELETE FROM settings WHERE key = ?1", &erase)) != SQLITE_OK ||
         (rc = prepare("DELETE FROM settings", &eraseAll)) != SQLITE_OK)
         return rc;
-    if ((rc = load(table)) != SQLITE_OK) return rc;
+    if (loadValues && (rc = load(table)) != SQLITE_OK) return rc;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     if (!rows.empty() && rows.front() == "wal") {
         // Replaces SQLite's automatic checkpoint, which would run on this thread.
@@ -258,14 +365,17 @@ int SettingsStore::Database::open(const std::filesystem::path& file, Table& tabl
     return SQLITE_OK;
 }
 
-// An empty file gets our table; anything else must already hold exactly our table.
-int SettingsStore::Database::checkSchema() {
+// An empty file gets our table (when it may be written; read-only it just holds nothing); anything
+// else must already hold exactly our table.
+int SettingsStore::Database::checkSchema(bool mayCreate) {
     std::vector<std::string> rows;
     int rc = query("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'settings'", rows);
     if (rc != SQLITE_OK) return rc;
-    if (!rows.empty()) return rows.front() == kSchema ? SQLITE_OK : fail(SQLITE_CORRUPT, "unexpected settings table");
+    if (!rows.empty())
+        return rows.front() == kSchema ? SQLITE_OK : fail(SQLITE_ERROR, "unexpected settings table", Fault::Foreign);
     if ((rc = query("SELECT count(*) FROM sqlite_schema", rows)) != SQLITE_OK) return rc;
-    if (rows.empty() || rows.front() != "0") return fail(SQLITE_CORRUPT, "no settings table");
+    if (rows.empty() || rows.front() != "0") return fail(SQLITE_ERROR, "no settings table", Fault::Foreign);
+    if (!mayCreate) return SQLITE_NOTFOUND;
     rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
     return rc == SQLITE_OK ? rc : fail(rc);
 }
@@ -362,6 +472,10 @@ bool SettingsStore::open(const std::filesystem::path& dataDir) {
     values_.clear();
     pending_.clear();
     clearAll_ = false;
+    persistence_ = Persistence::InMemory;
+    retryGap_ = 1;
+    retryIn_ = 0;
+    dir_ = dataDir;
     path_ = dataDir / kFileName;
     const std::string name = path_.string();
 
@@ -373,46 +487,141 @@ bool SettingsStore::open(const std::filesystem::path& dataDir) {
     }
 
     Table loaded;
+    const LockAttempt lock = lockDirectory(dataDir);
+    if (lock.fault != Fault::None) {
+        playOn(static_cast<int>(lock.fault), lock.fault == Fault::Busy ? "in use " + lock.problem : lock.problem, loaded);
+        return false;
+    }
+    lockFd_ = lock.fd;
+
     auto db = std::make_unique<Database>();
-    int rc = db->open(path_, loaded);
-    if (rc != SQLITE_OK) {
-        std::string problem = db->problem;
-        db.reset();  // the file must be closed before it is renamed
-        const int primary = rc & 0xff;
+    if (db->open(path_, loaded, Database::Access::Writable) == SQLITE_OK) {
+        db_ = std::move(db);
+        values_ = std::move(loaded);
+        persistence_ = Persistence::Saving;
+        return true;
+    }
+    const std::string problem = db->problem;
+    const Fault fault = db->fault;
+    db.reset();  // the file must be closed before it is renamed
+    loaded.clear();
+    if (fault == Fault::Busy) {
         // A file another process holds is busy, not broken; leave it alone.
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || !std::filesystem::exists(path_, ec)) {
-            Log::error("settings: cannot open " + name + " (" + problem + "); keeping settings in memory only");
-            return false;
-        }
-        std::string why;
-        const auto aside = moveAside(path_, why);
-        if (!aside) {
-            Log::error("settings: " + name + " is unusable (" + problem + ") and could not be moved aside (" + why +
-                       "); keeping settings in memory only");
-            return false;
-        }
-        Log::error("settings: " + name + " is unusable (" + problem + "); moved it to " + aside->string() +
-                   " and starting from defaults");
-        loaded.clear();
-        db = std::make_unique<Database>();
-        if (db->open(path_, loaded) != SQLITE_OK) {
-            Log::error("settings: cannot create " + name + " (" + db->problem + "); keeping settings in memory only");
-            return false;
-        }
+        Log::error("settings: cannot open " + name + " (" + problem + "); keeping settings in memory only");
+        return false;
+    }
+    if (fault != Fault::Corrupt) {
+        playOn(static_cast<int>(fault), problem, loaded);
+        return false;
+    }
+
+    std::string why;
+    const auto aside = moveAside(path_, why);
+    if (!aside) {
+        Log::error("settings: " + name + " is unusable (" + problem + ") and could not be moved aside (" + why +
+                   "); keeping settings in memory only");
+        return false;
+    }
+    Log::error("settings: " + name + " is unusable (" + problem + "); moved it to " + aside->string() +
+               " and starting from defaults");
+    db = std::make_unique<Database>();
+    if (db->open(path_, loaded, Database::Access::Writable) != SQLITE_OK) {
+        Log::error("settings: cannot create " + name + " (" + db->problem + "); keeping settings in memory only");
+        return false;
     }
     db_ = std::move(db);
     values_ = std::move(loaded);
+    persistence_ = Persistence::Saving;
     return true;
 }
 
+// The database cannot be written now: play on with what it holds. Only values that were really read
+// (or a file that does not exist) let saving resume later, so a store never overwrites what it could
+// not read.
+void SettingsStore::playOn(int why, const std::string& problem, Table& loaded) {
+    const Fault fault = static_cast<Fault>(why);
+    const std::string name = path_.string();
+    if (fault == Fault::Foreign) {
+        Log::error("settings: " + name + " does not hold this game's settings (" + problem +
+                   "); leaving it untouched, and progress will not be saved");
+        persistence_ = Persistence::ReadOnly;
+        return;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(path_, ec)) {
+        auto db = std::make_unique<Database>();
+        int rc = db->open(path_, loaded, Database::Access::ReadOnly);
+        // A read-only folder or mount, or a full disk, may keep SQLite from making the WAL's index.
+        if (rc != SQLITE_OK && db->fault != Fault::Corrupt && db->fault != Fault::Foreign && db->fault != Fault::Busy) {
+            loaded.clear();
+            db = std::make_unique<Database>();
+            rc = db->open(path_, loaded, Database::Access::Immutable);
+        }
+        if (rc != SQLITE_OK) {
+            loaded.clear();
+            Log::error("settings: cannot read " + name + " (" + problem + "; then " + db->problem +
+                       "); leaving it untouched and keeping settings in memory only");
+            return;
+        }
+    } else if (ec) {
+        Log::error("settings: cannot look at " + name + " (" + ec.message() + "); keeping settings in memory only");
+        return;
+    }
+    values_ = std::move(loaded);
+    if (fault == Fault::Transient) {
+        persistence_ = Persistence::Retrying;
+        Log::warning("settings: cannot write " + name + " (" + problem +
+                     "); playing on with the stored values and saving again when it can be written");
+    } else {
+        persistence_ = Persistence::ReadOnly;
+        const std::string what = fault == Fault::Busy ? dir_.string() + " is " + problem : "cannot write " + name + " (" + problem + ")";
+        Log::warning("settings: " + what + "; playing on with the stored values, but progress will not be saved");
+    }
+}
+
+// Tried while Retrying: takes the directory and reopens the database for writing, keeping the table.
+bool SettingsStore::retry() {
+    if (lockFd_ < 0) {
+        const LockAttempt lock = lockDirectory(dir_);
+        if (lock.fault == Fault::Busy) {
+            persistence_ = Persistence::ReadOnly;
+            Log::warning("settings: " + dir_.string() + " is now in use " + lock.problem +
+                         "; progress of this game will not be saved");
+            return false;
+        }
+        if (lock.fault != Fault::None) return false;
+        lockFd_ = lock.fd;
+    }
+    Table unused;
+    auto db = std::make_unique<Database>();
+    if (db->open(path_, unused, Database::Access::Writable, false) != SQLITE_OK) {
+        if (db->fault == Fault::Transient) return false;
+        persistence_ = Persistence::ReadOnly;
+        Log::warning("settings: cannot write " + path_.string() + " (" + db->problem +
+                     "); progress will not be saved");
+        return false;
+    }
+    db_ = std::move(db);
+    persistence_ = Persistence::Saving;
+    Log::info("settings: " + path_.string() + " can be written again");
+    return true;
+}
+
+void SettingsStore::unlock() {
+    if (lockFd_ >= 0) ::close(lockFd_);  // closing frees the flock
+    lockFd_ = -1;
+}
+
 void SettingsStore::close() {
-    if (!db_) return;
-    if (!commit())
+    if (persistence_ == Persistence::Retrying && hasPending()) retryIn_ = 0;  // one last try
+    if ((db_ || persistence_ == Persistence::Retrying) && !commit())
         Log::error("settings: the last changes could not be saved to " + path_.string() + " and are lost");
     db_.reset();
+    unlock();
     pending_.clear();
     clearAll_ = false;
     failedCommits_ = 0;
+    persistence_ = Persistence::InMemory;
 }
 
 template <typename T>
@@ -477,6 +686,23 @@ void SettingsStore::deleteAll() {
 
 bool SettingsStore::commit() {
     if (!hasPending()) return true;
+    if (persistence_ == Persistence::Retrying) {
+        if (retryIn_ > 0) {
+            --retryIn_;
+            return false;
+        }
+        if (!retry()) {
+            retryGap_ = std::min(retryGap_ * 2, kRetryGapMax);
+            retryIn_ = retryGap_;
+            if (persistence_ == Persistence::Retrying) return false;
+        }
+    }
+    if (persistence_ == Persistence::ReadOnly) {
+        // Kept in memory for this run; the warning at open said so.
+        pending_.clear();
+        clearAll_ = false;
+        return false;
+    }
     if (db_) {
         if (db_->save(values_, pending_, clearAll_) != SQLITE_OK) {
             if (failedCommits_++ == 0)

@@ -85,7 +85,7 @@ void PrizeClaimedEvent::raise(int day) {
     const auto copy = listeners.get().list;
     for (const auto& [id, listener] : copy) {
         const auto& now = listeners.get().list;
-        const bool still = std::any_of(now.begin(), now.end(), [id](const auto& e) { return e.first == id; });
+        const bool still = std::any_of(now.begin(), now.end(), [key = id](const auto& e) { return e.first == key; });
         if (still) listener(day);
     }
 }

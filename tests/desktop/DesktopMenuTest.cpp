@@ -101,22 +101,30 @@ TEST_F(DesktopMenu, TheMouseGoesFromTheMenuThroughTheShowroomIntoALevel) {
     ASSERT_TRUE(game.waitFor("scene loaded: menu", 60)) << game.output();
     pause(1.5);
 
-    engine::Image menu = picture("menu");
+    engine::Image menu = pictureWhen("menu", [](const engine::Image& i) {
+        return i.width == 1280 && share(i, 80, 260, 360, 340, green) > 0.8f;
+    });
     ASSERT_EQ(menu.width, 1280);
     EXPECT_GT(share(menu, 80, 260, 360, 340, green), 0.8f) << "no PLAY button";
     EXPECT_GT(share(menu, 540, 280, 740, 380, red), 0.2f) << "no red car on the podium";
     EXPECT_GT(share(menu, 70, 440, 370, 480, blue), 0.6f) << "no SETTINGS button";
 
     click(220, 300);  // PLAY
+    // Each click waits for the panel it belongs to: two clicks in one late frame would both meet the first.
+    pictureWhen("modes", [](const engine::Image& i) { return share(i, 600, 260, 760, 300, blue) > 0.8f; });
     click(260, 330);  // NORMAL
-    engine::Image showroom = picture("showroom");
+    engine::Image showroom = pictureWhen("showroom", [](const engine::Image& i) {
+        return share(i, 1145, 300, 1235, 420, blue) > 0.7f && share(i, 480, 615, 800, 685, green) > 0.8f;
+    });
     EXPECT_GT(share(showroom, 1145, 300, 1235, 420, blue), 0.7f) << "no next arrow";
     EXPECT_GT(share(showroom, 480, 615, 800, 685, green), 0.8f) << "no SELECT button for the owned car";
     EXPECT_LT(share(showroom, 45, 300, 135, 420, blue), 0.1f) << "a previous arrow on the first car";
     click(1190, 360);  // next: vehicle 1, not bought
-    engine::Image second = picture("showroom-next");
+    engine::Image second = pictureWhen("showroom-next",
+                                       [](const engine::Image& i) { return share(i, 480, 615, 800, 685, orange) > 0.8f; });
     EXPECT_GT(share(second, 480, 615, 800, 685, orange), 0.8f) << "no BUY button for the next car";
     click(640, 650);  // BUY : 1500 of the 2000 coins
+    pictureWhen("bought", [](const engine::Image& i) { return share(i, 480, 615, 800, 685, green) > 0.8f; });
     click(640, 650);  // SELECT
 
     engine::Image levels = pictureWhen("levels", [](const engine::Image& i) {
@@ -130,8 +138,10 @@ TEST_F(DesktopMenu, TheMouseGoesFromTheMenuThroughTheShowroomIntoALevel) {
     ASSERT_TRUE(game.waitFor("scene loaded: Env1 (additive)", 60)) << game.output();
     EXPECT_EQ(game.output().find("error"), std::string::npos) << game.output();
 
+    // The game still holds its data directory: this store reads what it saved and writes nothing.
     engine::SettingsStore store;
-    ASSERT_TRUE(store.open(dir_.path() + "/data"));
+    EXPECT_FALSE(store.open(dir_.path() + "/data"));
+    ASSERT_EQ(store.persistence(), engine::SettingsStore::Persistence::ReadOnly);
     EXPECT_EQ(store.getInt("Vehicle1", 0), 1);
     EXPECT_EQ(store.getInt("CurrentVehicle", -1), 1);
     EXPECT_EQ(store.getInt("currentLevel", -1), 1);

@@ -27,6 +27,8 @@ TEST(DesktopOptionsTest, TakesItsSwitchesAndLeavesTheRest) {
     EXPECT_EQ(o->quality, 2);
     EXPECT_EQ(o->frameCap, 0);
     EXPECT_FALSE(o->vsync);
+    EXPECT_EQ(o->given, (std::vector<std::string>{"--screenshot", "--stats", "--window", "--quality", "--fps", "--no-vsync"}))
+        << "kept so that a run without the window can say what it ignores";
 
     std::vector<std::string> none{"--headless"};
     const auto defaults = takeDesktopOptions(none, error);
@@ -35,6 +37,7 @@ TEST(DesktopOptionsTest, TakesItsSwitchesAndLeavesTheRest) {
     EXPECT_FALSE(defaults->fixedFrameTime);
     EXPECT_EQ(defaults->frameCap, 60);
     EXPECT_EQ(none, std::vector<std::string>{"--headless"});
+    EXPECT_TRUE(defaults->given.empty());
 }
 
 TEST(DesktopOptionsTest, RefusesBadValuesWithAReason) {

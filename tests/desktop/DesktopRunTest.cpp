@@ -164,6 +164,29 @@ TEST(DesktopFilterTest, GrayAndFocusBlurChangeTheSceneNotTheUi) {
     EXPECT_GT(p.share(965, 35, 1255, 65, magenta), 0.95f) << "the filters reached the UI";
 }
 
+TEST(DesktopSwitchesTest, LevelSwitchesTheWindowDoesNotUseAreReported) {
+    VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << display.error();
+    struct Case {
+        std::vector<std::string> args;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {{"--scene", kFixtures + "/scenes/Showcase.json", "--level", "2"},
+         "warning: --level and --vehicle start a level from the launch scene; ignored with --scene"},
+        {{"--scene", kFixtures + "/scenes/Showcase.json", "--vehicle", "4"},
+         "warning: --level and --vehicle start a level from the launch scene; ignored with --scene"},
+        {{"--vehicle", "4"}, "warning: --vehicle is used with --level only; ignored"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--content", kFixtures, "--frames", "2", "--fps", "0"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult run = runGame(args, windowEnvironment(display));
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(c.warning), std::string::npos) << run.output;
+    }
+}
+
 TEST(DesktopFallbackTest, WithoutADisplayTheGameRunsHeadless) {
     const TempDir dir("stunts-headless");
     const RunResult run = runGame({"--content", kFixtures, "--scene", kFixtures + "/scenes/Showcase.json", "--frames",

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
+#include <vector>
 
 #include "data/GameConstants.h"
 #include "engine/storage/SettingsStore.h"
@@ -181,6 +183,33 @@ TEST(AutopilotRun, OnAPhoneDrivesWithTheOnScreenButtons) {
         for (int shots : shotsPerStop(run.output)) EXPECT_GT(shots, 0) << "the fire button fired nothing";
         EXPECT_EQ(shotsPerStop(run.output).size(), static_cast<size_t>(levelStunts(level).shootingAreas));
     }
+}
+
+// Games started together on one data directory: one at a time writes it, every other one says that its
+// progress will not be saved, and what the writers earned adds up in the store. Nothing is lost silently.
+TEST(AutopilotRun, GamesSharingADataDirectoryLoseNothingSilently) {
+    TempDir dir("shared");
+    int stored = kFreshCoins;
+    int notSaved = 0;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<std::future<GameRun>> runs;
+        // Level 0, which a fresh store has unlocked: a locked level is played as a trial and never saved.
+        for (int i = 0; i < 3; ++i) runs.push_back(std::async(std::launch::async, [&] { return runGame(autopilot(0, 0, dir.path())); }));
+        int earned = 0;
+        for (auto& future : runs) {
+            const GameRun run = future.get();
+            ASSERT_EQ(run.exitCode, 0) << run.output;
+            const Summary summary = summaryOf(run.output);
+            const bool said = run.output.find("progress will not be saved") != std::string::npos ||
+                              run.output.find("keeping settings in memory only") != std::string::npos;
+            // A writer starts after the one before it let go of the directory, so it plays on its total.
+            if (said) ++notSaved;
+            else earned += summary.coinsAfter - summary.coinsBefore;
+        }
+        stored += earned;
+        EXPECT_EQ(readStore(dir.path()).coins, stored) << "round " << round;
+    }
+    std::printf("%d of 12 shared runs played without saving, each saying so\n", notSaved);
 }
 
 // The game ends a headless run without taking its scenes apart, once the settings are saved: the store is

@@ -17,6 +17,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/math/Saturating.h"
 
 using namespace std::chrono_literals;
 using engine::Application;
@@ -303,4 +304,26 @@ TEST(BaseServicesDisplay, FrameRateAndQualityAreClamped) {
     app.setQualityLevel(7);
     EXPECT_EQ(app.targetFrameRate(), 0);
     EXPECT_EQ(app.qualityLevel(), 2);
+}
+
+TEST(SaturatingArithmetic, StopsAtTheLimitsOfTheType) {
+    struct Case {
+        int a, b, sum, difference;
+    };
+    const Case cases[] = {
+        {2, 3, 5, -1},
+        {INT_MAX - 1, 1, INT_MAX, INT_MAX - 2},
+        {INT_MAX, 1, INT_MAX, INT_MAX - 1},
+        {INT_MAX, INT_MAX, INT_MAX, 0},
+        {INT_MIN, -1, INT_MIN, INT_MIN + 1},
+        {INT_MIN, 1, INT_MIN + 1, INT_MIN},
+        {0, INT_MIN, INT_MIN, INT_MAX},
+        {-1, INT_MIN, INT_MIN, INT_MAX},
+        {INT_MAX, INT_MIN, -1, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine::saturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+        EXPECT_EQ(engine::saturatingSub(c.a, c.b), c.difference) << c.a << " - " << c.b;
+    }
+    static_assert(engine::saturatingAdd<std::int64_t>(INT64_MAX, 1) == INT64_MAX);
 }

@@ -67,6 +67,15 @@ protected:
     void onEnable() override { journal.push_back(gameObject().name() + ".enable"); }
 };
 
+// Objects nested `depth` deep through "children".
+std::string deeplyNested(int depth) {
+    std::string text = "{\"objects\": [";
+    for (int i = 0; i < depth; ++i) text += "{\"name\": \"o\", \"children\": [";
+    text += "{\"name\": \"leaf\"}";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text + "]}";
+}
+
 class ContentTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -133,7 +142,7 @@ TEST_F(ContentTest, BuildsObjectsAndResolvesReferencesRegardlessOfOrder) {
 TEST_F(ContentTest, BadFilesFailWithOneErrorNamingFileObjectAndField) {
     struct Case {
         const char* what;
-        const char* text;
+        std::string text;
         const char* error;
     };
     const Case cases[] = {
@@ -169,7 +178,45 @@ TEST_F(ContentTest, BadFilesFailWithOneErrorNamingFileObjectAndField) {
         {"unknown object key", R"({ "objects": [ { "name": "A", "positon": [0, 0, 0] } ] })",
          "scenes/test.json: object 'A': unknown key 'positon'"},
         {"bad transform value", R"({ "objects": [ { "name": "A", "scale": [1, 1] } ] })",
-         "scenes/test.json: object 'A': scale: expected an array of 3 numbers, got list"},
+         "scenes/test.json: object 'A': scale: expected an array of 3 numbers, got a list of 2"},
+        {"too many numbers", R"({ "objects": [ { "name": "A", "position": [1, 2, 3, 4, 5] } ] })",
+         "scenes/test.json: object 'A': position: expected an array of 3 numbers, got a list of 5"},
+        {"number too big for a float", R"({ "objects": [ { "name": "A", "position": [1e300, 0, 0] } ] })",
+         "scenes/test.json: object 'A': position: expected a finite number, got 1e+300"},
+        {"int out of range",
+         R"({ "types": ["ContentProbe"], "objects": [ { "name": "A",
+              "components": [ { "type": "ContentProbe", "fields": { "count": 4294967296 } } ] } ] })",
+         "scenes/test.json: object 'A': ContentProbe.count: expected an int from -2147483648 to 2147483647, got 4294967296"},
+        {"signed colour",
+         R"({ "types": ["ContentProbe"], "objects": [ { "name": "A",
+              "components": [ { "type": "ContentProbe", "fields": { "tint": "#-1-1-1" } } ] } ] })",
+         "scenes/test.json: object 'A': ContentProbe.tint: expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"#-1-1-1\""},
+        {"colour with spaces",
+         R"({ "types": ["ContentProbe"], "objects": [ { "name": "A",
+              "components": [ { "type": "ContentProbe", "fields": { "tint": "# f ff00" } } ] } ] })",
+         "scenes/test.json: object 'A': ContentProbe.tint: expected a colour"},
+        {"colour with a bad alpha",
+         R"({ "types": ["ContentProbe"], "objects": [ { "name": "A",
+              "components": [ { "type": "ContentProbe", "fields": { "tint": "#ff0000zz" } } ] } ] })",
+         "scenes/test.json: object 'A': ContentProbe.tint: expected a colour"},
+        {"root object with a wrong-typed name", R"({ "objects": [ { "name": "A" }, { "name": 7 } ] })",
+         "scenes/test.json: object 'objects[1]': name: expected string, got int"},
+        {"child that is no object", R"({ "objects": [ { "name": "A", "children": [ { "name": "B" }, 3 ] } ] })",
+         "scenes/test.json: object 'A/children[1]': expected an object, got int"},
+        {"types that are no list", R"({ "types": "ContentProbe", "objects": [] })",
+         "scenes/test.json: \"types\" should be a list of type names, got string"},
+        {"root that is no object", R"({ "objects": [ "A" ] })",
+         "scenes/test.json: object 'objects[0]': expected an object, got string"},
+        {"children nested too deep", deeplyNested(1000), "scenes/test.json: nesting deeper than 64"},
+        {"arrays nested too deep in objects",
+         ("{\"objects\": " + std::string(100000, '[') + std::string(100000, ']') + "}"),
+         "scenes/test.json: nesting deeper than 64"},
+        {"arrays nested too deep in a field",
+         (R"({ "objects": [ { "name": "A", "position": )" + std::string(100000, '[') + std::string(100000, ']') + "} ] }"),
+         "scenes/test.json: nesting deeper than 64"},
+        {"text over the size cap",
+         (R"({ "objects": [ { "name": ")" + std::string(kContentLimits.maxBytes, 'x') + R"(" } ] })"),
+         "scenes/test.json: JSON text of "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

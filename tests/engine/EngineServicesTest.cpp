@@ -61,9 +61,10 @@ TEST(EngineSettings, WritesOfAFrameAreCommittedAtItsEnd) {
         PlayerPrefs::setInt("TotalCoins", 250);
         PlayerPrefs::setString("Name", "driver");
         engine.frame(0.016f);
-        // A second connection sees the committed values while the game still runs.
+        // A second store sees the committed values while the game still runs, and writes nothing.
         SettingsStore reader;
-        ASSERT_TRUE(reader.open(dir));
+        EXPECT_FALSE(reader.open(dir));
+        EXPECT_EQ(reader.persistence(), SettingsStore::Persistence::ReadOnly);
         EXPECT_EQ(reader.getInt("TotalCoins", 0), 250);
         EXPECT_EQ(reader.getString("Name", ""), "driver");
         PlayerPrefs::setFloat("Volume", 0.5f);  // no frame ends: committed on quit

@@ -7,6 +7,8 @@
 #include "engine/formats/Json.h"
 #include "engine/formats/Png.h"
 
+#include <zlib.h>
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #pragma GCC diagnostic push
@@ -234,6 +236,47 @@ std::vector<uint8_t> pngHeaderOnly(uint32_t w, uint32_t h) {
     return png;
 }
 
+// A whole PNG from parts: IHDR with these fields, one IDAT holding `data`, IEND; every CRC right.
+std::vector<uint8_t> pngFrom(uint32_t w, uint32_t h, uint8_t depth, uint8_t colour, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto be32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(v >> shift));
+    };
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& body) {
+        be32(static_cast<uint32_t>(body.size()));
+        const size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), body.begin(), body.end());
+        be32(crc32(png.data() + start, 4 + body.size()));
+    };
+    std::vector<uint8_t> ihdr;
+    for (uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) ihdr.push_back(uint8_t(v >> shift));
+    ihdr.insert(ihdr.end(), {depth, colour, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    chunk("IDAT", data);
+    chunk("IEND", {});
+    return png;
+}
+
+std::vector<uint8_t> deflated(const std::vector<uint8_t>& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> out(size);
+    EXPECT_EQ(compress(out.data(), &size, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// Puts right the CRC of every chunk, after a test has changed the bytes inside one.
+void fixCrcs(std::vector<uint8_t>& png) {
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 | png[at + 3];
+        const uint32_t crc = crc32(png.data() + at + 4, 4 + length);
+        for (int i = 0; i < 4; ++i) png[at + 8 + length + i] = uint8_t(crc >> (24 - 8 * i));
+        at += 12 + length;
+    }
+}
+
 TEST(FormatsPng, DecodesToRgba) {
     struct Case {
         int channels;
@@ -284,6 +327,14 @@ TEST(FormatsPng, RejectsBadInput) {
     hugeChunk.insert(hugeChunk.end(), {0x3f, 0xff, 0xff, 0xff, 'I', 'D', 'A', 'T', 0x78, 0x9c, 0x63, 0x00});
     std::vector<uint8_t> corrupt = valid;
     corrupt[41] ^= 0xff;  // inside the compressed pixels
+    std::vector<uint8_t> badCrc = corrupt;
+    fixCrcs(corrupt);  // damaged before it was checksummed: only the zlib stream can tell
+    const std::vector<uint8_t> rawPixel = {0, 1, 2, 3, 4};  // one RGBA pixel after its filter byte
+    std::vector<uint8_t> badAdler = pngFrom(1, 1, 8, 6, deflated(rawPixel));
+    badAdler[badAdler.size() - 12 - 4 - 1] ^= 0x01;  // the Adler-32 ends the zlib stream in IDAT
+    fixCrcs(badAdler);
+    std::vector<uint8_t> halfStream = deflated(std::vector<uint8_t>(4000, 9));
+    halfStream.resize(halfStream.size() / 2);
     const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
     struct Case {
         const char* name;
@@ -296,7 +347,21 @@ TEST(FormatsPng, RejectsBadInput) {
         {"gif", gif, 4096, "not a PNG image"},
         {"truncated", truncated, 4096, "PNG is truncated"},
         {"chunk longer than the data", hugeChunk, 4096, "PNG is truncated"},
-        {"corrupt data", corrupt, 4096, "PNG decode failed"},
+        {"corrupt data", corrupt, 4096, "PNG image data is damaged ("},
+        {"chunk that fails its CRC", badCrc, 4096, "PNG chunk 'IDAT' at byte 33 fails its CRC check"},
+        {"zlib checksum", badAdler, 4096, "PNG image data is damaged (incorrect data check)"},
+        {"zlib stream cut short", pngFrom(40, 20, 8, 6, halfStream), 4096, "PNG image data is truncated"},
+        {"data for a bigger picture", pngFrom(1, 1, 8, 6, deflated(std::vector<uint8_t>(1 << 20))), 4096,
+         "PNG image data inflates to more than its 5 bytes"},
+        {"width 0", pngFrom(0, 5, 8, 6, deflated(rawPixel)), 4096, "PNG of 0x5 has no pixels"},
+        {"bit depth 3", pngFrom(1, 1, 3, 6, deflated(rawPixel)), 4096,
+         "PNG header has bit depth 3, which colour type 6 does not allow"},
+        {"colour type 9", pngFrom(1, 1, 8, 9, deflated(rawPixel)), 4096,
+         "PNG header has colour type 9, not 0, 2, 3, 4 or 6"},
+        {"interlace method 2", [&] { auto p = pngFrom(1, 1, 8, 6, deflated(rawPixel)); p[28] = 2; fixCrcs(p); return p; }(),
+         4096, "PNG header has interlace method 2, not 0 or 1"},
+        {"no image data", [&] { auto p = pngHeaderOnly(1, 1); p.insert(p.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82}); return p; }(),
+         4096, "PNG has no image data"},
         // A decode of these would fail for want of pixel data; the header check answers first.
         {"wide header", pngHeaderOnly(5000, 1), 4096, "PNG of 5000x1 is over the size limit of 4096"},
         {"tall header", pngHeaderOnly(1, 4097), 4096, "PNG of 1x4097 is over the size limit of 4096"},

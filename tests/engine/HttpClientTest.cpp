@@ -127,6 +127,10 @@ protected:
             res.set_content(req.matches[1].str(), "text/plain");
         });
         routes.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+        routes.Get("/choices", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 300;  // Multiple Choices: a redirect status, not a success
+            res.set_header("Location", "/hello");
+        });
         routes.Get("/redirect-loop",
                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/redirect-loop"); });
         routes.Get("/redirect-file",
@@ -226,6 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"NotFound", "/missing", {}, HttpStatus::HttpError, 404, ""},
         OutcomeCase{"RedirectFollowed", "/redirect", {}, HttpStatus::Success, 200, "hello"},
         OutcomeCase{"RedirectNotFollowed", "/redirect", {.followRedirects = false}, HttpStatus::HttpError, 302, ""},
+        OutcomeCase{"MultipleChoicesNotFollowed", "/choices", {.followRedirects = false}, HttpStatus::HttpError, 300, ""},
         OutcomeCase{"RedirectLoop", "/redirect-loop", {}, HttpStatus::ConnectionError, -1, ""},
         OutcomeCase{"RedirectToFile", "/redirect-file", {}, HttpStatus::ConnectionError, -1, ""},
         OutcomeCase{"BodyExactlyAtCap", "/hello", {.maxBodyBytes = 5}, HttpStatus::Success, 200, "hello"},

@@ -173,3 +173,21 @@ TEST_F(RoutineTest, ScheduledCallsStallAtTimeScaleZero) {
     engine.runFrames(7);
     EXPECT_EQ(ticker->calls, 1);
 }
+
+TEST_F(RoutineTest, AScheduledCallCancelledByOneDueInTheSameFrameDoesNotRun) {
+    struct Case {
+        const char* first;
+        const char* second;
+        int calls;
+    };
+    // Both fall due in the same frame; they run in the order they were scheduled.
+    const Case cases[] = {{"StopAll", "Tick", 0}, {"Tick", "StopAll", 1}};
+    for (const Case& c : cases) {
+        ticker->calls = 0;
+        ticker->invoke(c.first, 0.1f);
+        ticker->invoke(c.second, 0.1f);
+        engine.runFrames(30);
+        EXPECT_EQ(ticker->calls, c.calls) << c.first << " then " << c.second;
+        EXPECT_FALSE(ticker->isInvoking("Tick"));
+    }
+}

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,31 @@ RunResult runStunts(const std::string& args) {
 
 }  // namespace
 
+// Hostile scene files, written once per run: objects nested 100,000 deep, and a 50 MB scene.
+std::filesystem::path hostilePath(const char* name) {
+    return std::filesystem::temp_directory_path() / ("stunts-hostile-" + std::string(name) + ".json");
+}
+
+std::string hostileScene(const char* name) {
+    const std::filesystem::path file = hostilePath(name);
+    std::ofstream out(file, std::ios::binary);
+    constexpr int kDepth = 100000;
+    if (std::string(name) == "deep") {
+        out << "{\"types\": [], \"objects\": [";
+        for (int i = 0; i < kDepth; ++i) out << "{\"name\": \"o\", \"children\": [";
+        for (int i = 0; i < kDepth; ++i) out << "]}";
+        out << "]}";
+    } else if (std::string(name) == "deep-lists") {
+        out << "{\"types\": [], \"objects\": [" << std::string(kDepth, '[') << std::string(kDepth, ']') << "]}";
+    } else {
+        out << "{\"types\": [], \"objects\": [";
+        const std::string object = "{\"name\": \"block\", \"position\": [1.0, 2.0, 3.0]}";
+        for (size_t written = 0; written < 50u << 20; written += object.size() + 1) out << object << ",";
+        out << object << "]}";
+    }
+    return file.string();
+}
+
 TEST(HeadlessRunner, RunsASceneFromTheCommandLine) {
     const std::string content = std::string("--content ") + kFixtures;
     struct Case {
@@ -248,7 +275,20 @@ TEST(HeadlessRunner, RunsASceneFromTheCommandLine) {
         {"broken scene", "--headless " + content + " --scene Broken --frames 1", 2,
          "fixtures/scenes/Broken.json: "},
         {"unknown scene", "--headless " + content + " --scene Nowhere", 2, "Scene 'Nowhere' couldn't be loaded"},
+        {"objects nested 100,000 deep", "--headless --scene " + hostileScene("deep"), 2,
+         "stunts-hostile-deep.json: the file is 2900028 bytes, over the limit of 1048576"},
+        {"lists nested 100,000 deep", "--headless --scene " + hostileScene("deep-lists"), 2,
+         "stunts-hostile-deep-lists.json: nesting deeper than 64"},
+        {"50 MB scene", "--headless --scene " + hostileScene("big"), 2, "over the limit of 1048576"},
         {"bad frame count", "--headless --frames many", 2, "--frames expects a whole number"},
+        {"screenshot headless", "--headless " + content + " --scene Runner --frames 1 --screenshot /tmp/never.png", 0,
+         "warning: --screenshot needs the window: no picture is written"},
+        {"window switches headless", "--headless " + content + " --scene Runner --frames 1 --fps 30 --stats --fps 20", 0,
+         "warning: --fps, --stats: for the window only, ignored headless"},
+        {"level with a scene", "--headless " + content + " --scene Runner --frames 1 --level 3", 0,
+         "warning: --level and --vehicle start a level from the launch scene; ignored with --scene"},
+        {"vehicle without a level", "--headless " + content + " --scene Runner --frames 1 --vehicle 3", 0,
+         "warning: --level and --vehicle start a level from the launch scene; ignored with --scene"},
         {"unknown switch", "--fast", 2, "unknown argument '--fast'"},
         {"missing value", "--headless --scene", 2, "--scene needs a value"},
     };
@@ -258,6 +298,7 @@ TEST(HeadlessRunner, RunsASceneFromTheCommandLine) {
         EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
         EXPECT_NE(r.output.find(c.output), std::string::npos) << r.output;
     }
+    for (const char* name : {"deep", "deep-lists", "big"}) std::filesystem::remove(hostilePath(name));
 }
 
 // What a replay restores and a recording notes down happens between the two: the old scene is gone, no

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "support/FullDiskVfs.h"
 
 extern char** environ;
 
@@ -386,6 +387,7 @@ void truncated(const fs::path& dir) {
     fs::resize_file(dir / "settings.db", fs::file_size(dir / "settings.db") / 2);
 }
 
+// The database's own tables, for the wrong-schema cases below.
 void wrongTable(const fs::path& dir) {
     RawDb(dir / "settings.db").query("CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1)");
 }
@@ -431,9 +433,7 @@ TEST_P(SettingsStoreUnusable, IsMovedAsideAndTheStoreStartsFresh) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SettingsStoreUnusable,
-                         ::testing::Values(BadFile{"Garbage", garbage}, BadFile{"Truncated", truncated},
-                                           BadFile{"WrongTable", wrongTable}, BadFile{"WrongColumns", wrongColumns},
-                                           BadFile{"WrongTableInWal", wrongTableInWal}),
+                         ::testing::Values(BadFile{"Garbage", garbage}, BadFile{"Truncated", truncated}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStorePersistence, TwoBadOpensKeepBothFiles) {
@@ -444,6 +444,221 @@ TEST_F(SettingsStorePersistence, TwoBadOpensKeepBothFiles) {
     garbage(dir_.path());
     ASSERT_TRUE(store.open(dir_.path()));
     EXPECT_EQ(movedAside(dir_.path()).size(), 2u);
+}
+
+// ---- Files that cannot be written are read and kept -----------------------------------------------
+
+constexpr int kStoredCoins = 80850;
+constexpr uid_t kNobody = 65534;
+
+// Runs as an unprivileged user while it lives, when the tests run as root (who may write any file).
+class AsUnprivileged {
+public:
+    explicit AsUnprivileged(const fs::path& dir) {
+        if (geteuid() != 0) return;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) (void)!chown(entry.path().c_str(), kNobody, kNobody);
+        (void)!chown(dir.c_str(), kNobody, kNobody);
+        dropped_ = seteuid(kNobody) == 0;
+    }
+    ~AsUnprivileged() {
+        if (dropped_) (void)!seteuid(0);
+    }
+    AsUnprivileged(const AsUnprivileged&) = delete;
+    AsUnprivileged& operator=(const AsUnprivileged&) = delete;
+
+private:
+    bool dropped_ = false;
+};
+
+struct DiskFault {
+    const char* name;
+    void (*apply)(const fs::path& dir, test::FullDiskVfs& disk);
+    void (*undo)(const fs::path& dir, test::FullDiskVfs& disk);
+    SettingsStore::Persistence persistence;  // after open
+    bool valuesRead;                         // the stored coins are there to play with
+    bool movedAside;                         // the file is renamed aside (kept) and a fresh one started
+    const char* logged;                      // the one line that says what happened
+    LogLevel level;
+};
+void PrintTo(const DiskFault& fault, std::ostream* out) { *out << fault.name; }
+
+void noUndo(const fs::path&, test::FullDiskVfs&) {}
+
+class SettingsStoreDiskFault : public SettingsStoreTest, public ::testing::WithParamInterface<DiskFault> {
+protected:
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        SettingsStoreTest::TearDown();
+    }
+};
+
+// Every case shares one shape: a database holding the player's coins meets the fault; the game reads
+// what it can and plays on; the file is never replaced, and once the fault is gone the coins are back.
+TEST_P(SettingsStoreDiskFault, TheStoredValuesSurvive) {
+    const DiskFault& fault = GetParam();
+    test::FullDiskVfs disk;
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir_.path()));
+        store.setInt("Coins", kStoredCoins);
+    }
+    fault.apply(dir_.path(), disk);
+    const std::string before = readFile(dir_.db());
+    Log::clearCaptured();
+    {
+        AsUnprivileged user(dir_.path());
+        SettingsStore store;
+        EXPECT_EQ(store.open(dir_.path()), fault.persistence == SettingsStore::Persistence::Saving);
+        EXPECT_EQ(store.persistence(), fault.persistence);
+        EXPECT_EQ(store.getInt("Coins", 1000), fault.valuesRead ? kStoredCoins : 1000);
+        EXPECT_TRUE(Log::contains(fault.logged, fault.level)) << Log::captured().size() << " lines";
+        EXPECT_EQ(Log::captured().size(), 1u) << "one line says what happened";
+        // Playing on: the writes are kept in memory whatever the file does.
+        store.setInt("Coins", 99);
+        store.commit();
+        EXPECT_EQ(store.getInt("Coins", 0), 99);
+        store.close();
+    }
+    fault.undo(dir_.path(), disk);
+
+    const auto aside = movedAside(dir_.path());
+    if (fault.movedAside) {
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readFile(aside.front()), before) << "the bad file is kept as it was";
+        return;
+    }
+    EXPECT_TRUE(aside.empty());
+    EXPECT_EQ(readFile(dir_.db()), before) << "a file the game could not write is left as it was";
+    if (!fault.valuesRead) return;
+    Log::clearCaptured();
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir_.path()));
+    EXPECT_EQ(store.getInt("Coins", 0), kStoredCoins);
+    EXPECT_TRUE(Log::captured().empty());
+}
+
+void readOnlyFile(const fs::path& dir, test::FullDiskVfs&) {
+    fs::permissions(dir / "settings.db", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+void writableFile(const fs::path& dir, test::FullDiskVfs&) {
+    fs::permissions(dir / "settings.db", fs::perms::owner_write, fs::perm_options::add);
+}
+void readOnlyFolder(const fs::path& dir, test::FullDiskVfs&) {
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+}
+void writableFolder(const fs::path& dir, test::FullDiskVfs&) {
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+}
+void fullDisk(const fs::path&, test::FullDiskVfs& disk) { disk.setFull(true); }
+void roomAgain(const fs::path&, test::FullDiskVfs& disk) { disk.setFull(false); }
+void corruptFile(const fs::path& dir, test::FullDiskVfs&) {
+    std::string bytes = readFile(dir / "settings.db");
+    for (std::size_t i = 0; i < 16 && i < bytes.size(); ++i) bytes[i] = 'X';  // the header says "SQLite format 3"
+    writeFile(dir / "settings.db", bytes);
+}
+void replaceWith(const fs::path& dir, void (*make)(const fs::path&)) {
+    fs::remove(dir / "settings.db");
+    make(dir);
+}
+void otherTable(const fs::path& dir, test::FullDiskVfs&) { replaceWith(dir, wrongTable); }
+void otherColumns(const fs::path& dir, test::FullDiskVfs&) { replaceWith(dir, wrongColumns); }
+void otherTableInWal(const fs::path& dir, test::FullDiskVfs&) { replaceWith(dir, wrongTableInWal); }
+
+using P = SettingsStore::Persistence;
+INSTANTIATE_TEST_SUITE_P(
+    , SettingsStoreDiskFault,
+    ::testing::Values(
+        DiskFault{"ReadOnlyFile", readOnlyFile, writableFile, P::ReadOnly, true, false, "progress will not be saved", LogLevel::Warning},
+        DiskFault{"ReadOnlyFolder", readOnlyFolder, writableFolder, P::ReadOnly, true, false,
+                  "progress will not be saved", LogLevel::Warning},
+        DiskFault{"FullDisk", fullDisk, roomAgain, P::Retrying, true, false, "saving again when it can be written", LogLevel::Warning},
+        DiskFault{"CorruptFile", corruptFile, noUndo, P::Saving, false, true, "is unusable", LogLevel::Error},
+        DiskFault{"WrongTable", otherTable, noUndo, P::ReadOnly, false, false, "does not hold this game's settings", LogLevel::Error},
+        DiskFault{"WrongColumns", otherColumns, noUndo, P::ReadOnly, false, false, "does not hold this game's settings", LogLevel::Error},
+        DiskFault{"WrongTableInWal", otherTableInWal, noUndo, P::ReadOnly, false, false,
+                  "does not hold this game's settings", LogLevel::Error}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, AFullDiskIsRetriedAndSavesEverythingOnceThereIsRoom) {
+    test::FullDiskVfs disk;
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir_.path()));
+        store.setInt("Coins", kStoredCoins);
+        store.setInt("kept", 7);
+    }
+    disk.setFull(true);
+    Log::clearCaptured();
+    SettingsStore store;
+    EXPECT_FALSE(store.open(dir_.path()));
+    ASSERT_EQ(store.persistence(), SettingsStore::Persistence::Retrying);
+    store.setInt("Coins", store.getInt("Coins", 0) + 50);
+    store.deleteKey("kept");
+    for (int frame = 0; frame < 3 * SettingsStore::kRetryGapMax; ++frame) EXPECT_FALSE(store.commit());
+    EXPECT_TRUE(store.hasPending());
+    EXPECT_EQ(Log::captured().size(), 1u) << "a full disk is reported once, not every frame";
+
+    disk.setFull(false);
+    bool saved = false;
+    for (int frame = 0; frame <= SettingsStore::kRetryGapMax && !saved; ++frame) saved = store.commit();
+    EXPECT_TRUE(saved) << "saving resumes within " << SettingsStore::kRetryGapMax << " commits";
+    EXPECT_EQ(store.persistence(), SettingsStore::Persistence::Saving);
+    EXPECT_TRUE(Log::contains("can be written again", LogLevel::Info));
+    EXPECT_EQ(RawDb(dir_.db()).query("SELECT key || '=' || value FROM settings"), "Coins=80900");
+}
+
+TEST_F(SettingsStoreTest, ASecondStoreOnTheDirectoryReadsButNeverWrites) {
+    SettingsStore first;
+    ASSERT_TRUE(first.open(dir_.path()));
+    first.setInt("Coins", kStoredCoins);
+    first.commit();
+
+    SettingsStore second;
+    EXPECT_FALSE(second.open(dir_.path()));
+    EXPECT_EQ(second.persistence(), SettingsStore::Persistence::ReadOnly);
+    EXPECT_EQ(second.getInt("Coins", 0), kStoredCoins);
+    EXPECT_TRUE(Log::contains("is in use by another game (process " + std::to_string(getpid()) + ")",
+                              LogLevel::Warning));
+    second.setInt("Coins", 1);
+    EXPECT_FALSE(second.commit()) << "a write that is not saved is not reported as saved";
+    second.close();
+
+    first.setInt("Coins", kStoredCoins + 10);
+    EXPECT_TRUE(first.commit());
+    first.close();
+    EXPECT_EQ(RawDb(dir_.db()).query("SELECT value FROM settings WHERE key = 'Coins'"), std::to_string(kStoredCoins + 10));
+
+    // The directory is free again once the first one closes.
+    SettingsStore third;
+    EXPECT_TRUE(third.open(dir_.path()));
+    EXPECT_EQ(third.getInt("Coins", 0), kStoredCoins + 10);
+}
+
+TEST_F(SettingsStoreTest, AFileHeldExclusivelyIsLeftInPlaceAndSettingsStayInMemory) {
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir_.path()));
+        store.setInt("Coins", kStoredCoins);
+    }
+    RawDb other(dir_.db());
+    ASSERT_EQ(other.query("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM settings"), "exclusive\n1");
+    const std::string before = readFile(dir_.db());
+    Log::clearCaptured();
+
+    SettingsStore store;
+    EXPECT_FALSE(store.open(dir_.path()));
+    EXPECT_EQ(store.persistence(), SettingsStore::Persistence::InMemory);
+    EXPECT_TRUE(Log::contains("keeping settings in memory only", LogLevel::Error));
+    EXPECT_TRUE(movedAside(dir_.path()).empty());
+    EXPECT_TRUE(fs::exists(dir_.db()));
+    store.setInt("Coins", 5);
+    EXPECT_TRUE(store.commit());
+    EXPECT_EQ(store.getInt("Coins", 0), 5);
+    store.close();
+    other.query("COMMIT");
+    EXPECT_EQ(readFile(dir_.db()), before);
 }
 
 // ---- Crash safety ----------------------------------------------------------------------------------

@@ -258,6 +258,29 @@ TEST_F(UiTest, ClickNeedsPressAndReleaseOnTheSameControl) {
     EXPECT_EQ(aClicks + bClicks, 0);
 }
 
+TEST_F(UiTest, ATouchEndedOrCancelledOverItsButton) {
+    struct Case {
+        TouchPhase end;
+        int clicks;
+    };
+    // A cancelled touch (the system took it: a call, a gesture) lets go, but is no click.
+    for (const Case& c : {Case{TouchPhase::Ended, 1}, Case{TouchPhase::Canceled, 0}}) {
+        GameObject* root = canvas();
+        int clicks = 0;
+        GameObject* b = button("Button", root, {0, 0}, {200, 100}, clicks);
+        auto& probe = b->addComponent<PointerProbe>();
+        const Vec2 centre = *UiTestDriver::centreOf("Canvas/Button");
+        engine.input().feedTouch(7, centre, TouchPhase::Began);
+        engine.frame(1.0f / 60.0f);
+        engine.input().feedTouch(7, centre, c.end);
+        engine.frame(1.0f / 60.0f);
+        EXPECT_EQ(probe.events, (std::vector<std::string>{"down", "up"})) << static_cast<int>(c.end);
+        EXPECT_EQ(clicks, c.clicks) << static_cast<int>(c.end);
+        destroy(root);
+        engine.frame(1.0f / 60.0f);
+    }
+}
+
 TEST_F(UiTest, EventTriggerGetsBeginDragDragsAndEndDrag) {
     GameObject* root = canvas();
     GameObject* wheel = element("Wheel", root, {0, 0}, {400, 400});

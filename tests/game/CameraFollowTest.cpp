@@ -185,6 +185,29 @@ TEST_F(CameraFollowTest, WithoutATargetTheCameraStaysPutInEveryMode) {
     }
 }
 
+TEST_F(CameraFollowTest, AtTimeScaleZeroTheCameraHoldsAndFollowsAgainWithFinitePositions) {
+    auto finite = [](Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    {
+        follow->mode = Mode::SmoothFollow;
+        drive(Vec3(0, 0, 10), 1);
+        engine.time().timeScale = 0;
+        const Vec3 where = cam().position();
+        const Quat facing = cam().rotation();
+        drive(Vec3(0, 0, 10), 1);  // the target still moves: a replay, an object moved by code
+        EXPECT_EQ(cam().position(), where);
+        EXPECT_NEAR(math::angle(cam().rotation(), facing), 0, 1e-4f);
+
+        engine.time().timeScale = 1;
+        for (int i = 0; i < 100; ++i) {
+            drive(Vec3(0, 0, 10), kDt);
+            ASSERT_TRUE(finite(cam().position())) << "frame " << i;
+            ASSERT_TRUE(finite(follow->m_smoothVelocity)) << "frame " << i;
+        }
+        EXPECT_LT(glm::distance(cam().position(), car->transform().position()), 30.0f) << "it caught up";
+        EXPECT_GT(glm::distance(cam().position(), where), 5.0f);
+    }
+}
+
 TEST_F(CameraFollowTest, TheOrbitStartsFromTheCamerasPoseWhenEnabled) {
     cameraObject->setActive(false);
     cam().setEulerAngles(Vec3(-15, 30, 0));  // a pitch of -15 reads 345 as an Euler angle

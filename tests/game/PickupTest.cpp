@@ -267,6 +267,23 @@ TEST_F(PickupTest, StarWithoutIconsStillPaysAndNamesTheContentError) {
     EXPECT_TRUE(Log::contains("no star icons", LogLevel::Error));
 }
 
+TEST_F(PickupTest, AStarTouchedByTwoPlayerCollidersInOneStepPaysOnce) {
+    openRun();
+    load(starRig(3));
+    // A second "Player" collider on the vehicle (a bumper), overlapping the star with the body.
+    GameObject& bumper = *GameObject::create("Bumper", &vehicle().transform());
+    bumper.setTag("Player");
+    bumper.addComponent<BoxCollider>().size = {2, 1, 1};
+    bumper.transform().setLocalPosition({0, 0, 1});
+    frames(1);
+    const int coinsBefore = PlayerPrefsHandler::Coins();
+    touch(at("Stars/S0").transform().position());
+    EXPECT_EQ(PlayerPrefsHandler::Coins(), coinsBefore + 100);
+    EXPECT_EQ(at("Stars").transform().childCount(), 2);
+    EXPECT_TRUE(shown("StarUi/Icon0"));
+    EXPECT_FALSE(shown("StarUi/Icon1")) << "one star, one icon";
+}
+
 TEST_F(PickupTest, StarIgnoresCollidersNotTaggedPlayer) {
     openRun();
     load(starRig(1));

@@ -1,6 +1,8 @@
 // The stored progress keys: defaults, flags, indexed keys, the clock string and the store wrapper.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/game/GameTypes.h"
 #include "data/DatabaseManager.h"
 #include "data/PlayerPrefsHandler.h"
@@ -109,4 +111,54 @@ TEST_F(ProgressStoreTest, DatabaseManagerCoinsFollowItsOwnOperations) {
     engine.frame(0.01f);
     EXPECT_FALSE(second);
     EXPECT_EQ(DatabaseManager::instance.get().get(), &db);
+}
+
+TEST_F(ProgressStoreTest, StoredValuesReadBackWithinTheirRanges) {
+    struct Case {
+        const char* key;
+        int stored;
+        int (*read)();
+        int expected;
+    };
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const Case cases[] = {
+        {"Coins", -5, PlayerPrefsHandler::Coins, 0},
+        {"Coins", kMin, PlayerPrefsHandler::Coins, 0},
+        {"Coins", 0, PlayerPrefsHandler::Coins, 0},
+        {"Coins", kMax, PlayerPrefsHandler::Coins, kMax},
+        {"unlockedLevelsCountBegMul", -5, PlayerPrefsHandler::UnlockedLevel, 1},
+        {"unlockedLevelsCountBegMul", 0, PlayerPrefsHandler::UnlockedLevel, 1},
+        {"unlockedLevelsCountBegMul", 7, PlayerPrefsHandler::UnlockedLevel, 7},
+        {"unlockedLevelsCountBegMul", 20, PlayerPrefsHandler::UnlockedLevel, 20},
+        {"unlockedLevelsCountBegMul", 21, PlayerPrefsHandler::UnlockedLevelsCountBegMul, 20},
+        {"unlockedLevelsCountBegMul", kMax, PlayerPrefsHandler::UnlockedLevelsCountBegMul, 20},
+    };
+    for (const Case& c : cases) {
+        PlayerPrefs::setInt(c.key, c.stored);
+        EXPECT_EQ(c.read(), c.expected) << c.key << " stored as " << c.stored;
+    }
+}
+
+TEST_F(ProgressStoreTest, CountersStopAtTheLimitsInsteadOfOverflowing) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    auto& db = GameObject::create("Database")->addComponent<DatabaseManager>();
+    PlayerPrefsHandler::Coins(kMax - 10);
+    db.AddCoins(100);
+    EXPECT_EQ(PlayerPrefsHandler::Coins(), kMax);
+    EXPECT_EQ(db.GetCoins(), kMax);
+    PlayerPrefsHandler::Coins(10);
+    db.SubtractCoins(std::numeric_limits<int>::min());
+    EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), kMax) << "minus the most negative amount stops at the top";
+    db.SubtractCoins(kMax);
+    db.SubtractCoins(kMax);
+    EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), -kMax);
+    EXPECT_EQ(PlayerPrefsHandler::Coins(), 0) << "and a balance below zero reads as none";
+
+    PlayerPrefs::setInt("AchProgress3", kMax - 100);
+    PlayerPrefsHandler::IncreaseAchievementProgress(3, 200);
+    EXPECT_EQ(PlayerPrefsHandler::GetAchievementProgress(3), kMax);
+    PlayerPrefsHandler::SetCurrentUpgradedVersion(1, kMax);
+    PlayerPrefsHandler::IncreaseCurrentUpgradedVersion(1);
+    EXPECT_EQ(PlayerPrefsHandler::GetCurrentUpgradedVersion(1), kMax);
 }

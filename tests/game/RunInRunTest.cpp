@@ -1,6 +1,8 @@
 // Operations during a run: lives and resets, pause, the rate prompt, pickups and the countdown.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -166,6 +168,14 @@ TEST_F(RunInRunTest, RateLinkOpensTheStorePageOnce) {
     EXPECT_FALSE(shown("Canvas/Rate"));
     const Application& app = engine().application();
     EXPECT_EQ(app.openedUrls(), (std::vector<std::string>{"market://details?id=" + app.identifier()}));
+}
+
+TEST_F(RunInRunTest, AStarOnTheLargestBalanceKeepsIt) {
+    GameManager& g = openPlaced(0);
+    PlayerPrefsHandler::Coins(std::numeric_limits<int>::max() - 50);
+    g.StarPickedUp(100);
+    EXPECT_EQ(PlayerPrefsHandler::Coins(), std::numeric_limits<int>::max());
+    EXPECT_EQ(text("Canvas/Gameplay/Coins"), std::to_string(std::numeric_limits<int>::max()));
 }
 
 TEST_F(RunInRunTest, PickupsAndTargetsUpdateBalanceAndCounters) {

@@ -1,6 +1,8 @@
 // The level run: creation, completion with its count-ups, failure, play time and leaving.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -206,6 +208,23 @@ TEST_F(RunTest, EarningsOfFiftyThousandMakeAchievement5Available) {
         EXPECT_EQ(PlayerPrefs::getInt("GameEarnings", 0), c.earningsAfter) << c.earningsBefore;
         EXPECT_EQ(PlayerPrefs::getInt("Achievement5Available", 0), c.available) << c.earningsBefore;
     }
+}
+
+TEST_F(RunTest, TotalsNearTheLimitStopThereInsteadOfOverflowing) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    GameManager& g = open(1, [] {
+        PlayerPrefs::setInt("Coins", kMax - 30);
+        PlayerPrefs::setInt("GameEarnings", kMax - 30);
+        PlayerPrefs::setInt("GameTime", kMax - 2);
+    });
+    seconds(5.5f);
+    finishAndWaitForPanel(g);
+    until([] { return text("Canvas/Complete/Total") == "100"; });
+    EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), kMax);
+    EXPECT_EQ(PlayerPrefs::getInt("GameEarnings", 0), kMax);
+    EXPECT_EQ(PlayerPrefs::getInt("GameTime", 0), kMax);
+    g.TwoxRewardCallBack();
+    EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), kMax);
 }
 
 TEST_F(RunTest, FailureShowsItsPanelAfterOneSecond) {

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/object/Behaviour.h"
 
@@ -81,6 +83,41 @@ TEST_F(ContactTest, TriggerCrossedOnceGivesOneEnterAndOneExitOnBothSides) {
         }
         EXPECT_EQ(inZone.lastTrigger, g.getComponent<BoxCollider>());
         EXPECT_EQ(onGlider.lastTrigger, z.getComponent<BoxCollider>());
+    }
+}
+
+// Writes down each trigger callback with the other object's name, in the order they came.
+class TriggerOrder : public Behaviour {
+  public:
+    std::vector<std::string> events;
+
+  protected:
+    void onTriggerEnter(Collider& other) override { events.push_back("enter " + other.gameObject().name()); }
+    void onTriggerExit(Collider& other) override { events.push_back("exit " + other.gameObject().name()); }
+};
+
+// Placed from inside one volume straight into the next (a reset, a body moved by code): the same step
+// leaves the first and enters the second, in that order.
+TEST_F(ContactTest, CrossingStraightIntoAnAdjacentTriggerExitsTheFirstBeforeEnteringTheSecond) {
+    for (bool kinematic : {false, true}) {
+        freshWorld();
+        GameObject& first = box("First", Vec3(0, 1, 10), Vec3(4, 4, 1));
+        first.getComponent<BoxCollider>()->isTrigger = true;
+        GameObject& second = box("Second", Vec3(0, 1, 11.5f), Vec3(4, 4, 1));
+        second.getComponent<BoxCollider>()->isTrigger = true;
+        GameObject& g = glider(Vec3(0, 1, 10));  // inside the first only
+        auto& order = g.addComponent<TriggerOrder>();
+        auto* body = g.getComponent<Rigidbody>();
+        body->isKinematic = kinematic;
+        body->setVelocity(Vec3(0));
+        runSteps(2);
+        ASSERT_EQ(order.events, (std::vector<std::string>{"enter First"}));
+        g.transform().setPosition(Vec3(0, 1, 11.5f));  // inside the second only
+        runSteps(1);
+        EXPECT_EQ(order.events, (std::vector<std::string>{"enter First", "exit First", "enter Second"}))
+            << "kinematic " << kinematic;
+        runSteps(5);
+        EXPECT_EQ(order.events.size(), 3u) << "kinematic " << kinematic;
     }
 }
 

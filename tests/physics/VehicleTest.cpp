@@ -3,6 +3,7 @@
 #include "PhysicsTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace physics_test {
 namespace {
@@ -117,6 +118,31 @@ TEST_F(VehicleTest, HandbrakeMakesTheRearSlide) {
     EXPECT_GT(slide.skid, 0.5f);
     EXPECT_GT(slide.turned, grip.turned + 10) << "the tail comes round";
     EXPECT_LT(slide.speed, grip.speed - 2) << "and it scrubs off speed";
+}
+
+TEST_F(VehicleTest, HandbrakeAloneLocksTheRearWheelsWhileTheFrontOnesTurn) {
+    auto& v = settledVehicle();
+    drive(v, 3, 1);
+    ASSERT_GT(v.speed(), 5);
+    drive(v, 5 * kStep, 0, 0, 0, 1);  // only the handbrake, still at speed
+    ASSERT_GT(v.speed(), 3);
+    const float rolling = v.speed() / v.wheels().front()->radius * 60 / (2 * math::kPi);  // rpm of a free wheel
+    for (WheelCollider* w : v.wheels()) {
+        SCOPED_TRACE(w->gameObject().name());
+        Vec3 position;
+        Quat before, after;
+        w->getWorldPose(position, before);
+        drive(v, kStep, 0, 0, 0, 1);
+        w->getWorldPose(position, after);
+        const float spun = math::angle(before, after);
+        if (w->transform().localPosition().z < 0) {
+            EXPECT_EQ(w->rpm(), 0) << "a locked wheel does not turn";
+            EXPECT_LT(spun, 0.5f);
+        } else {
+            EXPECT_NEAR(w->rpm(), rolling, 0.2f * rolling) << "a free wheel rolls with the car";
+            EXPECT_GT(spun, 5);
+        }
+    }
 }
 
 TEST_F(VehicleTest, ResetStandsItUprightOnItsHeadingHigherAndStill) {
