@@ -284,6 +284,19 @@ TEST(BestTimes, ATrialRunKeepsNoReplay) {
     EXPECT_FALSE(std::filesystem::exists(data / "replays"));
 }
 
+// A second instance of the game on the same folder saves nothing: no best time, no replay beside the other's.
+TEST(BestTimes, ASecondInstanceKeepsNoReplay) {
+    TempDir dir("second");
+    const auto data = dir.path() / "data";
+    engine::SettingsStore first;  // the instance that holds the folder
+    ASSERT_TRUE(first.open(data));
+    const GameRun run = runGame("--headless --level 0 --vehicle 0 --autopilot --data-dir " + data.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(data / "replays")) << run.output;
+    first.close();
+    EXPECT_FALSE(bestIn(data, 0, 0).ms);
+}
+
 // ---- in this process: a session of two runs, and the ghost ------------------------------------------
 
 class ReplaySession : public GameplayScene {
