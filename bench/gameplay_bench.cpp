@@ -2,8 +2,9 @@
 // driving (full throttle down the opening straight, put back at the start every few seconds), next to the
 // physics step of the same world; the frame's engine and physics shares as counters. And whole level runs
 // by the autopilot of the built game, with their real-time factors: the longest course, and a shooting
-// level (a shooting stop with balloons and the gun firing, and a flight in slow motion); and the proof of a
-// recorded run by re-simulation.
+// level (a shooting stop with balloons and the gun firing, and a flight in slow motion). The busiest frame is
+// the shooting level held at its shooting place: four balloons drifting, the gun aiming, a drum, the
+// spikes, the action cameras, the crash volumes, the scenery props and the scrolling lake.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -32,6 +33,10 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "play/GameManager.h"
 #include "play/LevelInfo.h"
+#include "play/pickups/Balloons.h"
+#include "play/pickups/GunPickUpController.h"
+#include "engine/scene/Find.h"
+#include "engine/ui/UiTestDriver.h"
 
 namespace {
 
@@ -50,16 +55,19 @@ std::filesystem::path contentDir() {
 // The gameplay scene of one level, placed and ready to drive, in its own engine.
 class PlayedLevel {
 public:
-    PlayedLevel() {
+    // `shooting`: held at the level's first shooting place with its targets out and the gun mounted.
+    explicit PlayedLevel(int levelIndex = kLevel, bool shooting = false) : shooting_(shooting) {
         game::registerGameTypes();
         engine::Log::setConsole(false);
         engine::EngineOptions options;
         options.contentDir = contentDir();
         engine_ = std::make_unique<engine::Engine>(options);
-        engine::PlayerPrefs::setInt("currentLevel", kLevel);
+        engine::PlayerPrefs::setInt("currentLevel", levelIndex);
         game::PlayerPrefsHandler::CurrentVehicle(0);
-        // The launch scene goes on to "GamePlay" by itself.
+        // The launch scene's process-wide behaviours, then "GamePlay" as the level selection opens it (the
+        // launch scene itself now goes on to the menu).
         engine_->scenes().openScene("Launch");
+        engine_->scenes().openScene("GamePlay");
         engine_->runUntil([] { return game::GameManager::Instance() != nullptr; }, 10, kFrame);
         game_ = game::GameManager::Instance();
         ready_ = game_ && engine_->runUntil([&] { return !game_->assetsAreaLoading->activeInHierarchy(); },
@@ -70,17 +78,28 @@ public:
             engine_->physics().step(dt);
             physics_ += Clock::now() - t0;
         });
-        engine_->input().feedGamepadAxis(engine::GamepadAxis::LeftStickY, 1);  // full throttle
+        if (!ready_) return;
+        if (shooting_) {
+            hold_ = engine::ui::UiTestDriver::find("Level" + std::to_string(levelIndex) + "(Clone)/Course/Shooting0/Hold");
+            ready_ = hold_ != nullptr;
+            for (auto* balloon : engine::findObjectsOfType<game::Balloons>(true)) balloon->gameObject().setActive(true);
+            if (auto* gun = game_->vehicleObj->getComponent<game::GunPickUpController>()) gun->GunPickedUp();
+            restart();
+        } else {
+            engine_->input().feedGamepadAxis(engine::GamepadAxis::LeftStickY, 1);  // full throttle
+        }
     }
 
     [[nodiscard]] bool ready() const { return ready_; }
     engine::Engine& engine() { return *engine_; }
+    [[nodiscard]] bool shooting() const { return shooting_; }
 
     // Back to the start, standing still.
     void restart() {
         engine::Transform& car = game_->vehicleObj->transform();
-        car.setPosition(game_->levelInfo->vehiclePos->position());
-        car.setRotation(game_->levelInfo->vehiclePos->rotation());
+        const engine::Transform& at = hold_ ? hold_->transform() : *game_->levelInfo->vehiclePos;
+        car.setPosition(at.position());
+        car.setRotation(at.rotation());
         auto* body = game_->vehicleObj->getComponent<engine::Rigidbody>();
         body->setVelocity(engine::Vec3(0));
         body->setAngularVelocity(engine::Vec3(0));
@@ -92,10 +111,12 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     game::GameManager* game_ = nullptr;
     bool ready_ = false;
+    bool shooting_ = false;
+    engine::GameObject* hold_ = nullptr;
 };
 
-void gameplayFrame(benchmark::State& state) {
-    PlayedLevel level;
+void gameplayFrame(benchmark::State& state, int levelIndex, bool shooting) {
+    PlayedLevel level(levelIndex, shooting);
     if (!level.ready()) {
         state.SkipWithError("the level was not placed");
         return;
@@ -119,12 +140,17 @@ void gameplayFrame(benchmark::State& state) {
     state.counters["physics_share"] = total > 0 ? physics / total : 0;
     state.counters["engine_share"] = total > 0 ? 1 - physics / total : 0;
 }
-BENCHMARK(gameplayFrame)->Name("Engine/gameplay_frame_level19")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gameplayFrame, level19, kLevel, false)
+    ->Name("Engine/gameplay_frame_level19")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gameplayFrame, level13_shooting, kShootingLevel, true)
+    ->Name("Engine/gameplay_frame_level13_shooting")
+    ->Unit(benchmark::kMicrosecond);
 
 // The physics of the same frames alone: the world stepped as the engine steps it, 0.02 s at a time out of
 // each 1/60 s frame.
-void gameplayPhysicsStep(benchmark::State& state) {
-    PlayedLevel level;
+void gameplayPhysicsStep(benchmark::State& state, int levelIndex, bool shooting) {
+    PlayedLevel level(levelIndex, shooting);
     if (!level.ready()) {
         state.SkipWithError("the level was not placed");
         return;
@@ -143,7 +169,12 @@ void gameplayPhysicsStep(benchmark::State& state) {
         for (owed += kFrame; owed >= step; owed -= step) world.step(step);
     }
 }
-BENCHMARK(gameplayPhysicsStep)->Name("Baseline/gameplay_frame_level19")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gameplayPhysicsStep, level19, kLevel, false)
+    ->Name("Baseline/gameplay_frame_level19")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gameplayPhysicsStep, level13_shooting, kShootingLevel, true)
+    ->Name("Baseline/gameplay_frame_level13_shooting")
+    ->Unit(benchmark::kMicrosecond);
 
 // Level 19's props (its environment's course: roads, ramps, walls) and pickups (stars, boost, nitro) again
 // `copies` times, each copy 60 m further to the side of the course, built from the same files the game

@@ -4,6 +4,8 @@
 #include "camera/CameraMovement.h"
 #include "camera/CameraRotateWithFinger.h"
 #include "camera/CameraSwitch.h"
+#include "camera/LookAtActionCameraToTargetedObject.h"
+#include "camera/LookAtCamera_Canvas.h"
 #include "camera/RotateCam.h"
 #include "camera/SelectionCamMovemoment.h"
 #include "engine/reflect/TypeBuilder.h"
@@ -19,6 +21,9 @@ void registerCameraTypes() {
     r.add<CameraRotateWithFinger>("CameraRotateWithFinger");
     r.add<CarSelectionRotation>("CarSelectionRotation");
     r.add<CameraMovement>("CameraMovement");
+    r.add<LookAtActionCameraToTargetedObject>("LookAtActionCameraToTargetedObject");
+    r.add<AssignPlayerToActionCamera>("AssignPlayerToActionCamera");
+    r.add<LookAtCamera_Canvas>("LookAtCamera_Canvas");
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/ShowAdsController.h"
 #include "data/PlayerPrefsHandler.h"
 #include "engine/math/Saturating.h"
 #include "engine/audio/AudioSource.h"
@@ -11,12 +12,14 @@
 #include "engine/frame/Time.h"
 #include "engine/input/Input.h"
 #include "engine/reflect/TypeBuilder.h"
+#include "engine/scene/Find.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "menus/AchievementsManager.h"
 #include "menus/LevelSelection.h"
 #include "menus/MenuClick.h"
 #include "menus/VehicleSelection.h"
+#include "menus/WatchVideoStore.h"
 #include "play/GameManager.h"
 
 namespace game {
@@ -219,7 +222,7 @@ void MainMenu::CloseSettings() {
 }
 
 void MainMenu::OpenStore() {
-    // The video store arrives with the rewarded-video panels; until then there is none to open.
+    if (WatchVideoStore* store = engine::findObjectOfType<WatchVideoStore>()) store->OpenWatchVideoStore();
     playClick();
 }
 
@@ -246,10 +249,9 @@ void MainMenu::RateUs() {
 
 void MainMenu::MoreGame() {
     playClick();
-    // The page of the maker's games opens only when the server's ad configuration allows it, and that
-    // configuration arrives with the ad dispatcher; until then the flag reads false.
-    constexpr bool showCustomNativeAdsFlag = false;
-    if (showCustomNativeAdsFlag) engine::Engine::current().application().openURL(moreGamesUrl);
+    // The page of the maker's games opens only when the server's ad configuration allows it.
+    ShowAdsController* ads = ShowAdsController::Instance();
+    if (ads && ads->showCustomNativeAdsFlag) engine::Engine::current().application().openURL(moreGamesUrl);
 }
 
 void MainMenu::EXIT() {

@@ -7,6 +7,8 @@
 #include "menus/SceneLoader.h"
 #include "menus/Settings.h"
 #include "menus/VehicleSelection.h"
+#include "menus/WatchVideoStore.h"
+#include "menus/WatchVideoUnlock.h"
 
 namespace game {
 
@@ -19,6 +21,11 @@ void registerMenusTypes() {
     r.add<LevelSelection>("LevelSelection");
     r.add<Settings>("Settings");
     r.add<AchievementsManager>("AchievementsManager");
+    r.add<WatchVideoStore>("WatchVideoStore");
+    r.add<WatchVideoStoreButtonClick>("WatchVideoStoreButtonClick");
+    r.add<CoinsUpdater>("CoinsUpdater");
+    r.add<UpdateCoinsScript>("UpdateCoinsScript");
+    r.add<WatchVideoUnlock>("WatchVideoUnlock");
 }
 
 }  // namespace game

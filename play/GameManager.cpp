@@ -12,6 +12,7 @@
 #include "engine/frame/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeBuilder.h"
+#include "engine/scene/Find.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/math/Saturating.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -21,6 +22,7 @@
 #include "play/Required.h"
 #include "play/TimeManager.h"
 #include "play/UiObjectsContainer.h"
+#include "play/tutorial/TutorialLevelController.h"
 #include "vehicle/CarController.h"
 
 namespace game {
@@ -181,6 +183,8 @@ void GameManager::awake() {
         GameObjectsContainer* objects = GameObjectsContainer::Instance();
         if (objects && !objects->playerCar && vehicleObj)
             objects->playerCar = vehicleObj->getComponent<platform::VehicleController>();
+        // The action cameras look at the vehicle unless the scene names another target.
+        if (objects && !objects->targetForActionCamera && vehicleObj) objects->targetForActionCamera = vehicleObj;
     } else {
         engine::Log::error("GameManager: no vehicle template for vehicle " + std::to_string(vehicle));
     }
@@ -224,6 +228,15 @@ void GameManager::onDestroy() {
 void GameManager::SkipCutScene() {
     if (levelInfo && levelInfo->cutSceneCamera) levelInfo->cutSceneCamera->gameObject().setActive(false);
     gameplayPanel->setActive(true);
+    if (PlayerPrefsHandler::CurrentLevel() != 0) return;
+    TutorialLevelController* tutorial = engine::findObjectOfType<TutorialLevelController>();
+    if (!tutorial) return;
+    // The tutorial's first hints, and the screen that closes them.
+    const engine::Ref<engine::GameObject>* hints[] = {&tutorial->raceTapHere, &uiObjects().bulletGlowImage,
+                                                      &tutorial->brakeTapHere, &tutorial->rightTapHere,
+                                                      &tutorial->leftTapHere, &tutorial->resetTapHere,
+                                                      &tutorial->continueScreen};
+    for (const auto* hint : hints) required(hint->get(), "tutorial hint").setActive(true);
 }
 
 // ---- completion -------------------------------------------------------------------------------------
@@ -400,6 +413,8 @@ engine::Rigidbody& GameManager::carBody() const {
 }
 
 void GameManager::ResetCar(int i) {
+    // A reset ends a running crash fade: the fall it was for is paid once, by this reset.
+    crashFade_.stop();
     if (livesCounter <= 0) {
         if (i != 0) MissionFail(i);
         return;
@@ -537,7 +552,10 @@ void GameManager::ResetDownForce() {
 void GameManager::ChangeCamera() {
     cameraController->nextCameraMode();
 }
-void GameManager::OpenStore() {}  // the video store arrives with the store panels
+void GameManager::OpenStore() {
+    // The store lives in the menus, above the run: found by what it offers.
+    if (auto* store = engine::findObjectOfType<VideoStoreTarget>()) store->OpenWatchVideoStore();
+}
 
 void GameManager::ShootMissileButtonWithAdClicked() {
     Time::setTimeScale(0);

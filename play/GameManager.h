@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/SceneInstance.h"
+#include "data/RewardTargets.h"
 #include "engine/content/Template.h"
 #include "engine/frame/Routine.h"
 #include "engine/frame/Statics.h"
@@ -29,7 +30,7 @@ namespace game {
 class LevelInfo;
 class CarController;
 
-class GameManager : public engine::Behaviour {
+class GameManager : public engine::Behaviour, public LevelRewardTarget {
 public:
     static inline InstanceSlot<GameManager> instance{};
     [[nodiscard]] static GameManager* Instance() { return instanceOf(instance); }
@@ -83,11 +84,11 @@ public:
     void SkipCutScene();
     void MissionComplete();
     void MissionFail(int reason);
-    void TwoxRewardCallBack();
+    void TwoxRewardCallBack() override;
     void Home();
     void GoToGarage();
     void Restart();
-    void Next();
+    void Next() override;
 
     // Lives and resets: i = 0 is a voluntary reset, anything else a forced one (water, crash).
     void ResetCar(int i);

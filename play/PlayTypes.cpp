@@ -25,6 +25,16 @@
 #include "play/pickups/PickUpsHandler.h"
 #include "play/pickups/PickedUpStarsUiHandler.h"
 #include "play/pickups/StarMover.h"
+#include "play/health/DamageNumbers.h"
+#include "play/health/EnemyHealthManager.h"
+#include "play/health/EnemyKilledCounter.h"
+#include "play/health/HealthCanvasHandler.h"
+#include "play/health/HealthManagerDrum.h"
+#include "play/health/ObstaclePlayerDamager.h"
+#include "play/health/PlayerHealthManager.h"
+#include "play/tutorial/StartingCutScene.h"
+#include "play/tutorial/TutorialEventCallers.h"
+#include "play/tutorial/TutorialLevelController.h"
 
 namespace game {
 
@@ -55,6 +65,21 @@ void registerPlayTypes() {
     r.add<PickUpsHandler>("PickUpsHandler");
     r.add<AirScoreCounter>("AirScoreCounter");
     r.add<Balloons>("Balloons");
+    r.add<HealthManager>("HealthManager");
+    r.add<PlayerHealthManager>("PlayerHealthManager");
+    r.add<EnemyHealthManager>("EnemyHealthManager");
+    r.add<HealthManagerDrum>("HealthManagerDrum");
+    r.add<HealthCanvasHandler>("HealthCanvasHandler");
+    r.add<ObstaclePlayerDamager>("ObstaclePlayerDamager");
+    r.add<HealthDamageParticleEffectHandler_Class>("HealthDamageParticleEffectHandler_Class");
+    r.add<DamageValueParticleHandler_Class>("DamageValueParticleHandler_Class");
+    r.add<EnemyKilledCounter>("EnemyKilledCounter");
+    r.add<PlayerDead>("PlayerDead");
+    r.add<StartingCutScene>("StartingCutScene");
+    r.add<TutorialLevelController>("TutorialLevelController");
+    r.add<TutorialButtonHiderEventCaller>("TutorialButtonHiderEventCaller");
+    r.add<TutorialButtonShowerEventCaller>("TutorialButtonShowerEventCaller");
+    r.add<AnimationActionTrigger>("AnimationActionTrigger");
 }
 
 }  // namespace game

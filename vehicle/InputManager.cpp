@@ -17,6 +17,7 @@
 #include "play/GameObjectsContainer.h"
 #include "play/Required.h"
 #include "play/UiObjectsContainer.h"
+#include "play/tutorial/TutorialLevelController.h"
 #include "vehicle/nitro/NosSound.h"
 
 namespace game {
@@ -211,11 +212,7 @@ void InputManager::IsNitrodown() {
     setRaceButtonLive(*ui.raceBtn, false);
     if (auto* anim = ui.nosBtn->getComponent<engine::Animator>()) anim->setEnabled(false);
     playNosSound();
-    if (PlayerPrefsHandler::CurrentLevel() == 0) {
-        // The tutorial's boost step is done; its hints leave with the tutorial controller.
-        ui.blockerImage->setActive(false);
-        ui.pauseBtn->gameObject().setActive(true);
-    }
+    if (PlayerPrefsHandler::CurrentLevel() == 0) TutorialLevelController::EndBoostStep();
 }
 
 void InputManager::IsNitroup() {

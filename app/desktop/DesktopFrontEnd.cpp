@@ -28,7 +28,7 @@ constexpr QualitySettings kQuality[3] = {{0, false, 0}, {0, true, 1024}, {4, fal
 }  // namespace
 
 DesktopFrontEnd::DesktopFrontEnd(Window& window, engine::Engine& engine, const DesktopOptions& options)
-    : window_(window), engine_(engine), ui_(text_), keys_(options.keys), quality_(options.quality) {
+    : window_(window), engine_(engine), ui_(text_), ads_(engine), keys_(options.keys), quality_(options.quality) {
     scene_.setInstancing(options.instancing);
     updateScreen();
     engine_.setFrontEnd(this);
@@ -86,6 +86,7 @@ void DesktopFrontEnd::beginFrame() {
                 break;
         }
     }
+    ads_.update();  // before the pointer is hit-tested: an ad on screen takes it
     ++frame_;
 }
 

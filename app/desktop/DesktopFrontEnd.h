@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/desktop/AdOverlay.h"
 #include "app/desktop/AudioMixer.h"
 #include "app/desktop/DesktopOptions.h"
 #include "app/desktop/DrawList.h"
@@ -62,6 +63,7 @@ private:
     ScreenEffects effects_;
     UiRenderer ui_;
     DrawList list_;
+    AdOverlay ads_;
     std::vector<ScriptedKey> keys_;
     int frame_ = 0;
     int quality_ = 1;

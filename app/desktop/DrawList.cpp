@@ -29,7 +29,8 @@ void addMesh(DrawList& out, const engine::MeshRenderer& r, const Mat4& world) {
     if (r.material && r.material->effectivePattern() != engine::SurfacePattern::Plain && r.material->tileSize > 0) {
         const engine::Color& c = r.material->secondColor;
         inst.checker = {c.r, c.g, c.b, r.material->tileSize};
-        inst.pattern.x = float(static_cast<int>(r.material->effectivePattern()));
+        inst.pattern = {float(static_cast<int>(r.material->effectivePattern())), r.material->mainTextureOffset.x,
+                        r.material->mainTextureOffset.y, 0};
     }
     const bool mirrored = glm::determinant(glm::mat3(world)) < 0;
     const auto kind = static_cast<size_t>(r.mesh);

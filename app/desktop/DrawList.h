@@ -22,7 +22,8 @@ struct MeshInstance {
     engine::Mat4 model{1.0f};
     engine::Vec4 color{1, 1, 1, 1};
     engine::Vec4 checker{0, 0, 0, 0};  // second colour and tile size; tile 0 is a plain surface
-    engine::Vec4 pattern{0, 0, 0, 0};  // x: the engine::SurfacePattern, the rest unused
+    // x: the engine::SurfacePattern; y, z: the pattern's scroll (Material::mainTextureOffset, in periods)
+    engine::Vec4 pattern{0, 0, 0, 0};
 };
 static_assert(sizeof(MeshInstance) == 28 * sizeof(float));
 

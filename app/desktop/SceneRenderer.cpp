@@ -30,12 +30,14 @@ out vec3 vWorld;
 flat out vec4 vColor;
 flat out vec4 vChecker;
 flat out float vPattern;
+flat out vec2 vOffset;
 void main() {
     vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vColor = iColor;
     vChecker = iChecker;
     vPattern = iPattern.x;
+    vOffset = iPattern.yz;
     gl_Position = uViewProj * world;
 }
 )";
@@ -77,6 +79,7 @@ in vec3 vWorld;
 flat in vec4 vColor;
 flat in vec4 vChecker;
 flat in float vPattern;
+flat in vec2 vOffset;  // the material's scroll, in periods of two tiles
 uniform vec3 uCameraPosition;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
@@ -118,6 +121,7 @@ void main() {
         // y = 0 does not flicker between two rows.
         vec3 a = abs(n);
         vec2 p = a.y >= a.x && a.y >= a.z ? vWorld.xz : (a.x >= a.z ? vWorld.zy : vWorld.xy);
+        p += vOffset * 2.0 * vChecker.a;
         vec3 second = vChecker.rgb;
         float tile = vChecker.a;
         if (pattern == 1) {

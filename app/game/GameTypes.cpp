@@ -2,12 +2,14 @@
 
 #include <mutex>
 
+#include "ads/AdsTypes.h"
 #include "camera/CameraTypes.h"
 #include "core/CoreTypes.h"
 #include "data/DataTypes.h"
 #include "menus/MenusTypes.h"
 #include "platform/PlatformTypes.h"
 #include "play/PlayTypes.h"
+#include "props/PropsTypes.h"
 #include "replay/ReplayTypes.h"
 #include "services/ServicesTypes.h"
 #include "vehicle/VehicleTypes.h"
@@ -23,7 +25,9 @@ void registerGameTypes() {
         registerPlayTypes();
         registerVehicleTypes();
         registerCameraTypes();
+        registerAdsTypes();
         registerMenusTypes();
+        registerPropsTypes();
         registerServicesTypes();
         registerReplayTypes();
     });

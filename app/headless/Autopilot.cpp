@@ -1,5 +1,7 @@
 #include "app/headless/Autopilot.h"
 
+#include "app/headless/AdsSummary.h"
+
 #include "app/headless/HeadlessRunner.h"
 #include "app/headless/LevelStart.h"
 
@@ -23,14 +25,18 @@
 #include "engine/scene/Find.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTestDriver.h"
 #include "platform/vehicle/VehicleController.h"
 #include "play/GameManager.h"
 #include "play/GameObjectsContainer.h"
+#include "play/GameStateHandler.h"
 #include "play/LevelInfo.h"
+#include "play/UiObjectsContainer.h"
 #include "play/pickups/AirScoreCounter.h"
 #include "play/pickups/PickUp_Class.h"
+#include "play/tutorial/TutorialLevelController.h"
 #include "vehicle/AutoDrive.h"
 #include "vehicle/InputManager.h"
 #include "vehicle/nitro/VehicleNitro1.h"
@@ -45,9 +51,9 @@ namespace {
 
 constexpr const char* kHud = "Canvas/Gameplay";
 // On-screen controls held by the phone driver; the desktop driver holds the fire button with the mouse.
-constexpr const char* kPhoneButtons[6] = {"Canvas/Gameplay/Pedals/Race",    "Canvas/Gameplay/Pedals/Brake",
-                                          "Canvas/Gameplay/Steering/Left",  "Canvas/Gameplay/Steering/Right",
-                                          "Canvas/Gameplay/Pedals/Nitro",   "Canvas/Gameplay/Weapons/Shoot"};
+constexpr const char* kPhoneButtons[6] = {"Canvas/Gameplay/Controls/Race",  "Canvas/Gameplay/Controls/Brake",
+                                          "Canvas/Gameplay/Controls/Left",  "Canvas/Gameplay/Controls/Right",
+                                          "Canvas/Gameplay/Controls/Nitro", "Canvas/Gameplay/Weapons/Shoot"};
 enum Button { kRace, kBrake, kLeft, kRight, kNitroButton, kFireButton };
 constexpr int kPulseFrames = 2;
 // Full-lock taps saturate the tyres, so they turn the vehicle less than the share of time they are held
@@ -204,6 +210,13 @@ Autopilot::Controls Autopilot::decide(float dt) {
     Controls c;
     game::GameManager* g = game::GameManager::Instance();
     if (!g || g->isGameOver || !vehicle_ || !physics_ || !vehicle_->activeInHierarchy()) return c;
+    // The opening tour: hands off until it gives the player control.
+    if (g->levelInfo && g->levelInfo->doesDependOnCutScene && g->levelInfo->cutSceneCamera &&
+        g->levelInfo->cutSceneCamera->gameObject().activeInHierarchy()) {
+        stuckFor_ = 0;
+        return c;
+    }
+    followTutorial();
 
     const engine::Transform& t = vehicle_->transform();
     const Vec3 position = t.position();
@@ -293,6 +306,44 @@ Autopilot::Controls Autopilot::decide(float dt) {
     return c;
 }
 
+void Autopilot::followTutorial() {
+    // The tutorial's prompts, as a player follows them: close the first hints, press the highlighted
+    // nitro button when the boost step asks for it.
+    auto* tutorial = engine::findObjectOfType<game::TutorialLevelController>();
+    if (!tutorial) return;
+    if (shown(tutorial->continueScreen)) {
+        if (engine::Transform* button = tutorial->continueScreen->transform().find("Continue")) tapObject(button->gameObject());
+    } else if (shown(tutorial->boostTapHere)) {
+        if (!phone_) {
+            // The desktop hides the on-screen controls: its nitro key does the button's part.
+            if (tapCooldown_ == 0) {
+                engine_.input().feedKey(nitro_ ? nitro_->key : engine::KeyCode::N, true);
+                engine_.input().feedKey(nitro_ ? nitro_->key : engine::KeyCode::N, false);
+                nitroKeyHeld_ = false;
+                tapCooldown_ = 10;
+            }
+        } else if (game::UiObjectsContainer* ui = game::UiObjectsContainer::Instance(); ui && ui->nosBtn) {
+            tapObject(ui->nosBtn->gameObject());
+        }
+    }
+}
+
+void Autopilot::tapObject(engine::GameObject& control) {
+    auto* rect = control.getComponent<engine::ui::RectTransform>();
+    if (!rect || tapCooldown_ > 0 || mouseFireHeld_) return;
+    const engine::Vec2 centre = rect->screenRect().center();
+    engine::InputSystem& in = engine_.input();
+    if (phone_) {
+        in.feedTouch(kTapFinger, centre, engine::TouchPhase::Began);
+        in.feedTouch(kTapFinger, centre, engine::TouchPhase::Ended);
+    } else {
+        in.feedMouseMove(centre);
+        in.feedMouseButton(0, true);
+        in.feedMouseButton(0, false);
+    }
+    tapCooldown_ = 10;
+}
+
 void Autopilot::followStunt(float dt) {
     const bool carried = placement_ && (placement_->assignPositionFlag || placement_->assignRotationFlag);
     const bool shootingView = physics_->viewState == platform::ViewState::Shooting;
@@ -303,8 +354,12 @@ void Autopilot::followStunt(float dt) {
     } else if (stunt_ != Stunt::Shooting && stunt_ != Stunt::DriveOn) {
         stunt_ = Stunt::Shooting;
         shootingFor_ = 0;
-    } else if (stunt_ == Stunt::Shooting && (shootingFor_ += dt) >= kShootingSeconds) {
-        stunt_ = Stunt::DriveOn;
+    } else if (stunt_ == Stunt::Shooting) {
+        // Fire until every target is down, or until the window is nearly over.
+        shootingFor_ += dt;
+        const game::GameStateHandler* state = game::GameStateHandler::Instance();
+        const bool allDown = state && state->EnemiesToKill() <= 0 && shootingFor_ >= kPlacedSeconds;
+        if (allDown || shootingFor_ >= kShootingSeconds) stunt_ = Stunt::DriveOn;
     }
 }
 
@@ -621,7 +676,7 @@ int drive(const RunOptions& options) {
         result, options.level, options.vehicle, game, wall, wall > 0 ? game / wall : 0.0, coinsBefore,
         coinsAfter, watch.livesUsed(), watch.starsCollected(), watch.starsOnCourse(), watch.nitroSeconds(),
         watch.longestAir());
-    engine::Log::info(summary);
+    engine::Log::info(summary + std::string(", ") + adsSummary());
     if (ending == Ending::None) {
         engine::Log::error("autopilot: no completion or failure within " + std::to_string(int(kTimeLimit)) +
                            " s of game time");

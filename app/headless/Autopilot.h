@@ -72,9 +72,11 @@ public:
     static constexpr float kNitroFrom = 4;     // m/s
     static constexpr float kNitroUntil = 1.5f;  // m/s
     static constexpr float kNitroReserve = 0.2f;
-    // A shooting area stops the vehicle and puts it on its mark within 1.2 s; fire is held until this long
-    // after entering, then the driver goes on.
-    static constexpr float kShootingSeconds = 3.5f;
+    // A shooting area stops the vehicle and puts it on its mark within 1.2 s; fire is held until every
+    // target is down, but no longer than this after entering (the area gives the controls back after 5 s),
+    // then the driver goes on.
+    static constexpr float kPlacedSeconds = 1.2f;
+    static constexpr float kShootingSeconds = 4.5f;
 
     explicit Autopilot(engine::Engine& engine);
     Autopilot(const Autopilot&) = delete;
@@ -105,6 +107,8 @@ private:
     Controls decide(float dt);
     // The course's hold on the vehicle this frame: a flight, a shooting stop, or none.
     void followStunt(float dt);
+    void followTutorial();
+    void tapObject(engine::GameObject& control);
     [[nodiscard]] bool wantsNitro(float v, float wanted);
     void feed(const Controls& c);
     void feedDesktop(const Controls& c);

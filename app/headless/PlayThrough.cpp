@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "ads/AdScreen.h"
+#include "app/headless/AdsSummary.h"
 #include "app/headless/Autopilot.h"
 #include "app/headless/HeadlessRunner.h"
 #include "data/PlayerPrefsHandler.h"
@@ -56,6 +58,7 @@ constexpr const char* kRateClose = "Canvas/RateUs/Close";
 constexpr const char* kNext = "Canvas/Complete/Next";
 constexpr const char* kHome = "Canvas/Complete/Home";
 constexpr const char* kRestart = "Canvas/Fail/Restart";
+constexpr const char* kDoubleVideo = "Canvas/Complete/Double";
 
 struct Stop : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -68,7 +71,7 @@ bool shownAt(const std::string& path) {
 
 template <class... A>
 void say(const char* format, A... args) {
-    char line[256];
+    char line[512];
     std::snprintf(line, sizeof line, format, args...);
     engine::Log::info(std::string("play-through: ") + line);
 }
@@ -145,6 +148,7 @@ class PlayThrough {
     }
 
     void click(const std::string& path) {
+        waitForAd();
         if (!shownAt(path)) throw Stop("the control '" + path + "' is not shown");
         const UiTestDriver::ClickResult r = ui_.clickPath(path);
         // A control that leaves the scene (Next, Home, Restart) is gone with it once its click is done.
@@ -157,6 +161,13 @@ class PlayThrough {
     }
 
     static int coins() { return PlayerPrefs::getInt("Coins", 0); }
+
+    // A full-screen ad covers the game until it closes (by itself, headless).
+    void waitForAd() {
+        if (!adOnScreen()) return;
+        waitFor([] { return !adOnScreen(); }, static_cast<float>(game::AdScreen::kLongestAd) + 10, "end of the ad");
+        frames(1);
+    }
 
     // ---- the menu -------------------------------------------------------------------------------------
 
@@ -271,6 +282,18 @@ class PlayThrough {
                 say("rate prompt closed");
                 click(kRateClose);
             }
+            waitForAd();
+            if (shownAt(kDoubleVideo)) {
+                const int before = coins();
+                const int shown = game::AdScreen::shown(game::AdScreen::Kind::Rewarded);
+                click(kDoubleVideo);
+                waitForAd();
+                frames(2);
+                if (game::AdScreen::shown(game::AdScreen::Kind::Rewarded) > shown)
+                    say("double-reward video watched: +%d coins", coins() - before);
+                else
+                    say("double-reward video: none ready");
+            }
         }
         return completed;
     }
@@ -283,9 +306,9 @@ class PlayThrough {
         }
         (void)levelsTried;
         say("summary: %d of %d levels completed, %d unlocked, coins %d, vehicles bought %d, achievements "
-            "available %d, claimed %d (%d this run)",
+            "available %d, claimed %d (%d this run), %s",
             completed_, kLevels, game::PlayerPrefsHandler::UnlockedLevel(), coins(), bought_, available,
-            claimed, claimed_);
+            claimed, claimed_, adsSummary().c_str());
     }
 
     engine::Engine& engine_;

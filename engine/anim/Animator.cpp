@@ -9,6 +9,8 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
+#include "engine/frame/Lifecycle.h"
+#include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/ui/Image.h"
@@ -60,6 +62,7 @@ void apply(const AnimationCurve& curve, GameObject& o, float time) {
 void Animator::reflect(TypeBuilder<Animator>& b) {
     b.field("controller", &Animator::controller)
         .field("speed", &Animator::speed)
+        .field("ikPass", &Animator::ikPass)
         .field("updateMode", &Animator::updateMode)
         .op("SetTrigger", &Animator::setTrigger)
         .op("ResetTrigger", &Animator::resetTrigger)
@@ -185,7 +188,28 @@ void Animator::enterState(int state, double normalizedTime) {
     }
 }
 
+void Animator::runIKPass() {
+    // Copy: a behaviour may add components.
+    std::vector<Ref<Component>> targets;
+    for (const auto& c : gameObject().components()) targets.emplace_back(c.get());
+    for (auto& ref : targets) {
+        auto* b = dynamic_cast<Behaviour*>(ref.get());
+        if (!b || !b->isActiveAndEnabled()) continue;
+        try {
+            b->onAnimatorIK(0);
+        } catch (...) {
+            reportCallbackError(b, "onAnimatorIK", std::current_exception());
+        }
+    }
+}
+
 void Animator::tick(float scaledDelta, float unscaledDelta) {
+    tickPose(scaledDelta, unscaledDelta);
+    // After this frame's pose, the behaviours pin the limbs.
+    if (ikPass && isActiveAndEnabled()) runIKPass();
+}
+
+void Animator::tickPose(float scaledDelta, float unscaledDelta) {
     if (!ensureBound()) return;
     const float dt = updateMode == AnimatorUpdateMode::UnscaledTime ? unscaledDelta : scaledDelta;
     const double from = stateTime_;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math/Math.h"
 #include "engine/object/Component.h"
 #include "engine/object/Ref.h"
 
@@ -23,6 +24,15 @@ struct AnimationCurve;
 struct AnimatorTransition;
 
 enum class AnimatorUpdateMode { Normal = 0, UnscaledTime = 2 };
+
+// The limbs an IK pass can pin to a point: a driver's hands on the wheel, feet on the pedals.
+enum class AvatarIKGoal { LeftFoot = 0, RightFoot = 1, LeftHand = 2, RightHand = 3 };
+struct IKGoal {
+    Vec3 position{0, 0, 0};  // world space
+    Quat rotation{1, 0, 0, 0};
+    float positionWeight = 0;  // 0 the animated pose, 1 pinned to the goal
+    float rotationWeight = 0;
+};
 
 class Animator : public Component {
 public:
@@ -50,8 +60,17 @@ public:
     // Time in the current state over its clip's length (1 = one pass of the clip).
     [[nodiscard]] float normalizedTime();
 
-    // The animation phase: advances by this frame's time (scaled or unscaled by updateMode).
+    // The animation phase: advances by this frame's time (scaled or unscaled by updateMode). With
+    // `ikPass`, the behaviours on the object then set the limbs' goals (Behaviour::onAnimatorIK).
     void tick(float scaledDelta, float unscaledDelta);
+
+    bool ikPass = false;
+    void setIKPosition(AvatarIKGoal goal, const Vec3& position) { ik(goal).position = position; }
+    void setIKRotation(AvatarIKGoal goal, const Quat& rotation) { ik(goal).rotation = rotation; }
+    void setIKPositionWeight(AvatarIKGoal goal, float weight) { ik(goal).positionWeight = weight; }
+    void setIKRotationWeight(AvatarIKGoal goal, float weight) { ik(goal).rotationWeight = weight; }
+    // Where the last IK pass left a limb (what a skinned renderer bends the limb toward).
+    [[nodiscard]] const IKGoal& ikGoal(AvatarIKGoal goal) const { return ik_[static_cast<int>(goal)]; }
 
 protected:
     void onEnable() override;
@@ -82,6 +101,10 @@ private:
     unsigned stateEpoch_ = 0;
     std::vector<Binding> bindings_;
     std::set<std::string> warned_;
+    IKGoal& ik(AvatarIKGoal goal) { return ik_[static_cast<int>(goal)]; }
+    void runIKPass();
+    void tickPose(float scaledDelta, float unscaledDelta);
+    IKGoal ik_[4];
 };
 
 }  // namespace engine

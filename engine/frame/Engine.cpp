@@ -65,6 +65,8 @@ Engine::~Engine() {
     scenes_->closeAll();
     lifecycle_->flushDestroys();
     routines_->clear();
+    while (!services_.empty()) services_.pop_back();  // their threads end here
+    mainThread_.clear();
     http_.reset();
     settings_->close();
     scenes_.reset();
@@ -81,7 +83,9 @@ Engine& Engine::current() {
 Engine* Engine::tryCurrent() noexcept { return currentEngine; }
 
 // One frame, in this order:
-//   1. input of the frame: the front-end feeds device events; keys and pointers get this frame's edges
+//   1. input of the frame: the front-end feeds device events; keys and pointers get this frame's edges;
+//      the ad SDKs' threads deliver what is due by now
+//   1b. calls handed to the main thread by other threads (the SDKs' callbacks), in arrival order
 //   2. physics steps, as many as the scaled elapsed time calls for (none at time scale 0); each step:
 //      first-frame callbacks of behaviours that have not started, physics-step callbacks, the physics
 //      world step, then trigger and collision callbacks
@@ -104,6 +108,9 @@ void Engine::frame(float unscaledDelta) {
     // 1. input
     if (frontEnd_) frontEnd_->beginFrame();
     for (auto& hook : hooks_[static_cast<size_t>(FramePhase::Input)]) hook();
+
+    // 1b. calls from other threads
+    mainThread_.drain();
 
     // 2. physics steps
     fixedSteps();

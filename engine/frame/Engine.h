@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
+#include "engine/frame/MainThreadQueue.h"
 #include "engine/frame/Time.h"
 
 namespace engine {
@@ -89,6 +92,16 @@ public:
     // Bullet, stepped once per physics step (see engine/physics/PhysicsWorld.h).
     [[nodiscard]] PhysicsWorld& physics() noexcept { return *physics_; }
 
+    // Calls that other threads hand to the main thread; drained once a frame (see the frame order).
+    [[nodiscard]] MainThreadQueue& mainThread() noexcept { return mainThread_; }
+
+    // A service of the layers above that lives as long as this engine (the simulated ad SDKs): made on
+    // first use with the engine, dropped in reverse order after the scenes have closed.
+    template <class T>
+    [[nodiscard]] T& service();
+    template <class T>
+    [[nodiscard]] T* findService() const noexcept;
+
     // Ends the run: commits the stored settings; the front-end or runner stops calling frame().
     void quit();
 
@@ -116,7 +129,26 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<AnimationSystem> animation_;
     std::unique_ptr<PhysicsWorld> physics_;
+    MainThreadQueue mainThread_;
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
 };
+
+template <class T>
+T& Engine::service() {
+    if (T* found = findService<T>()) return *found;
+    auto made = std::make_shared<T>(*this);
+    T& ref = *made;
+    services_.emplace_back(std::type_index(typeid(T)), std::move(made));
+    return ref;
+}
+
+template <class T>
+T* Engine::findService() const noexcept {
+    for (const auto& [type, ptr] : services_) {
+        if (type == std::type_index(typeid(T))) return static_cast<T*>(ptr.get());
+    }
+    return nullptr;
+}
 
 // Game-facing helpers in the usual engine spelling.
 void destroy(GameObject* object, float delay = 0);

@@ -32,6 +32,7 @@ public:
 protected:
     friend class Lifecycle;
     friend class PhysicsDispatch;
+    friend class Animator;
 
     virtual void start() {}
     // The defaults take the behaviour off that frame list the first time they run, so a type without
@@ -43,6 +44,8 @@ protected:
     virtual void onTriggerExit(Collider& other) {}
     virtual void onCollisionEnter(const Collision& collision) {}
     virtual void onCollisionExit(const Collision& collision) {}
+    // The animator on this object asks where its character's limbs go (its IK pass), after the pose.
+    virtual void onAnimatorIK(int layerIndex) {}
 
 private:
     RoutineHandle startTopRoutine(std::coroutine_handle<> top, detail::RoutinePromiseBase* promise);

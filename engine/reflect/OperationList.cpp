@@ -2,16 +2,42 @@
 
 #include <algorithm>
 
+#include "engine/frame/Engine.h"
 #include "engine/frame/Lifecycle.h"
 #include "engine/object/Component.h"
+#include "engine/object/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 
 namespace engine {
+
+namespace {
+Component* firstActive(const GameObject& o, const TypeInfo& type) {
+    if (!o.activeInHierarchy()) return nullptr;
+    if (Component* c = o.getComponent(type)) return c;
+    for (int i = 0; i < o.transform().childCount(); ++i) {
+        if (Component* c = firstActive(o.transform().child(i).gameObject(), type)) return c;
+    }
+    return nullptr;
+}
+
+Component* sceneInstanceOf(const TypeInfo& type) {
+    if (!Engine::tryCurrent()) return nullptr;
+    for (Scene* scene : Engine::current().scenes().allScenes()) {
+        if (!scene->isLoaded()) continue;
+        for (const auto& root : scene->roots()) {
+            if (Component* c = firstActive(*root, type)) return c;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
 
 void OperationList::invoke() const {
     // Copies: a call may change this list (a listener that removes itself).
     const auto calls = calls_;
     for (const auto& call : calls) {
-        Object* target = call.target.get();
+        Object* target = call.sceneInstance ? sceneInstanceOf(*call.sceneInstance) : call.target.get();
         if (!target || !call.operation) continue;
         try {
             call.operation->call(*target, call.arg);

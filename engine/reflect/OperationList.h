@@ -16,6 +16,10 @@ public:
         Ref<Object> target;  // a component, or a scene object for its own operations
         const OperationInfo* operation = nullptr;
         Arg arg;
+        // Set instead of `target` for a call on a scene's single instance of a type ("@GameManager" in
+        // content): the first active component of the type in the open scenes, found at each call, so that
+        // a template or an environment scene can reach the gameplay scene's run controller.
+        const TypeInfo* sceneInstance = nullptr;
     };
 
     // Runs the bound calls in order, then the code listeners in order. A call whose target is gone is

@@ -260,14 +260,28 @@ bool loadOperationList(OperationList& out, const FieldValue& value, FieldContext
         if (!entry.is_object() || !entry.contains("target") || !entry.contains("operation")) {
             return ctx.fail("a bound operation needs \"target\" and \"operation\""), false;
         }
-        bool ok = true;
-        GameObject* target = loadObjectPath(entry["target"], ctx, ok);
-        if (!ok) return false;
-        if (!target) return ctx.fail("a bound operation needs a target"), false;
         std::string component = entry.value("component", std::string("GameObject"));
         std::string opName = entry["operation"].is_string() ? entry["operation"].get<std::string>() : "";
         const TypeInfo* type = registry.find(component);
         if (!type) return ctx.fail("unknown component type '" + component + "'"), false;
+        // "@Type": the scene's single instance of a component type, found when the call runs.
+        if (entry["target"].is_string() && entry["target"].get<std::string>().rfind('@', 0) == 0) {
+            const std::string named = entry["target"].get<std::string>().substr(1);
+            if (named != component) {
+                return ctx.fail("target '@" + named + "' must name the call's component, '" + component + "'"), false;
+            }
+            if (component == "GameObject") return ctx.fail("target '@GameObject' names no component type"), false;
+            const OperationInfo* op = type->findOperation(opName);
+            if (!op) return ctx.fail(component + " has no operation '" + opName + "'"), false;
+            Arg arg;
+            if (!loadBoundArg(arg, op->arg, entry.contains("arg") ? &entry["arg"] : nullptr, ctx)) return false;
+            list.addCall({Ref<Object>(), op, std::move(arg), type});
+            continue;
+        }
+        bool ok = true;
+        GameObject* target = loadObjectPath(entry["target"], ctx, ok);
+        if (!ok) return false;
+        if (!target) return ctx.fail("a bound operation needs a target"), false;
         Object* receiver = target;
         if (component != "GameObject") {
             receiver = target->getComponent(*type);

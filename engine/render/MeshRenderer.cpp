@@ -103,7 +103,25 @@ void Material::reflect(TypeBuilder<Material>& b) {
         .field("checkered", &Material::checkered)
         .field("secondColor", &Material::secondColor)
         .field("tileSize", &Material::tileSize)
-        .field("pattern", &Material::pattern);
+        .field("pattern", &Material::pattern)
+        .field("mainTextureOffset", &Material::mainTextureOffset);
+}
+
+Material* MeshRenderer::instanceMaterial() {
+    if (!material) return nullptr;
+    if (!ownMaterial_) {
+        auto copy = std::make_shared<Material>();
+        copy->setAssetName(material->assetName() + " (Instance)");
+        copy->color = material->color;
+        copy->checkered = material->checkered;
+        copy->secondColor = material->secondColor;
+        copy->tileSize = material->tileSize;
+        copy->pattern = material->pattern;
+        copy->mainTextureOffset = material->mainTextureOffset;
+        material = std::move(copy);
+        ownMaterial_ = true;
+    }
+    return material.get();
 }
 
 namespace {

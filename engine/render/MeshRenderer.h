@@ -46,6 +46,7 @@ public:
     Color secondColor{0.6f, 0.6f, 0.6f, 1};
     float tileSize = 4.0f;
     SurfacePattern pattern = SurfacePattern::Plain;
+    Vec2 mainTextureOffset{0, 0};  // scrolls the pattern: 1 is one whole period (two tiles)
 
     // The pattern drawn: `pattern`, or Checker for a material that only says `checkered`.
     [[nodiscard]] SurfacePattern effectivePattern() const {
@@ -65,6 +66,12 @@ public:
 
     static void reflect(TypeBuilder<MeshRenderer>& b);
     [[nodiscard]] Color effectiveColor() const { return material ? material->color : color; }
+    // This renderer's own copy of its material, made at the first call, so that changing it (a scrolling
+    // surface) leaves every other user of the shared one alone. nullptr without a material.
+    [[nodiscard]] Material* instanceMaterial();
+
+private:
+    bool ownMaterial_ = false;
 };
 
 class Light : public Component {

@@ -1,6 +1,7 @@
 #pragma once
 // Finding components by type in the open scenes (the kept scene included), in scene and hierarchy order.
 
+#include <string_view>
 #include <vector>
 
 #include "engine/frame/Engine.h"
@@ -29,6 +30,24 @@ template <class T>
         for (const auto& root : scene->roots()) {
             for (T* c : root->getComponentsInChildren<T>(includeInactive)) out.push_back(c);
         }
+    }
+    return out;
+}
+
+namespace detail {
+inline void collectWithTag(GameObject& o, std::string_view tag, std::vector<GameObject*>& out) {
+    if (!o.activeInHierarchy()) return;
+    if (o.compareTag(tag)) out.push_back(&o);
+    for (int i = 0; i < o.transform().childCount(); ++i) collectWithTag(o.transform().child(i).gameObject(), tag, out);
+}
+}  // namespace detail
+
+// The active objects carrying `tag`, in scene and hierarchy order.
+[[nodiscard]] inline std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) {
+    std::vector<GameObject*> out;
+    for (Scene* scene : Engine::current().scenes().allScenes()) {
+        if (!scene->isLoaded()) continue;
+        for (const auto& root : scene->roots()) detail::collectWithTag(*root, tag, out);
     }
     return out;
 }

@@ -81,7 +81,7 @@ TEST_F(GameplayControls, ButtonsReachTheirOperations) {
         {"race held",
          [this](auto&) {
              UiTestDriver ui(engine());
-             ui.press("Canvas/Gameplay/Pedals/Race");
+             ui.press("Canvas/Gameplay/Controls/Race");
              ui.hold(3);
              EXPECT_EQ(input().race, 1);
              ui.release();
@@ -90,7 +90,7 @@ TEST_F(GameplayControls, ButtonsReachTheirOperations) {
         {"left held",
          [this](auto&) {
              UiTestDriver ui(engine());
-             ui.press("Canvas/Gameplay/Steering/Left");
+             ui.press("Canvas/Gameplay/Controls/Left");
          },
          [](auto&) { EXPECT_EQ(input().steer, -1); }},
         {"steering wheel chosen",
@@ -101,8 +101,8 @@ TEST_F(GameplayControls, ButtonsReachTheirOperations) {
          [](auto&) {
              EXPECT_EQ(engine::PlayerPrefs::getInt("carcontrol", 0), 1);
              // The driving panel is hidden while paused; the choice shows once it is back.
-             EXPECT_TRUE(UiTestDriver::find("Canvas/Gameplay/Steering/SteeringWheel")->activeSelf());
-             EXPECT_FALSE(UiTestDriver::find("Canvas/Gameplay/Steering/Left")->activeSelf());
+             EXPECT_TRUE(UiTestDriver::find("Canvas/Gameplay/Controls/SteeringWheel")->activeSelf());
+             EXPECT_FALSE(UiTestDriver::find("Canvas/Gameplay/Controls/Left")->activeSelf());
          }},
         {"next level",
          [this](auto& g) {
@@ -419,16 +419,16 @@ TEST_F(GameplayScene, TheCoursesChannelsReachWhatTheySwitch) {
          0,
          [](auto& g) {
              EXPECT_FALSE(shown("Canvas/Gameplay/Targets"));
-             EXPECT_TRUE(shown("Canvas/Gameplay/Pedals") && shown("Canvas/Gameplay/Steering"));
+             EXPECT_TRUE(shown("Canvas/Gameplay/Controls"));
              EXPECT_TRUE(shown("Canvas/Gameplay/Reset"));
              EXPECT_TRUE(g.cameraController->smoothFollow.followVelocity);
          }},
         {"a nitro release hides the pickup's glow, not the button's caption",
          [this](auto&) {
              UiTestDriver ui(engine());
-             ui.clickPath("Canvas/Gameplay/Pedals/Nitro");
+             ui.clickPath("Canvas/Gameplay/Controls/Nitro");
          },
-         0, [](auto&) { EXPECT_TRUE(shown("Canvas/Gameplay/Pedals/Nitro/Label")); }},
+         0, [](auto&) { EXPECT_TRUE(shown("Canvas/Gameplay/Controls/Nitro/Label")); }},
         {"the podium's view button goes on to the orbit camera",
          [this](auto& g) {
              g.cutscene->setActive(true);

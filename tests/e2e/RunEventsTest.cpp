@@ -70,8 +70,9 @@ TEST_F(RunEventsTest, ALevelDrivenToItsFinishTellsStartCheckpointsCompletionAndR
     const int reward = g.levelInfo->levelReward;
     placeCarIn(g, g.levelInfo->checkPoints->child(0));
     placeCarIn(g, finish());
-    // The reward is credited as the completion panel counts it up, 9.5 s after the finish.
-    EXPECT_TRUE(until([&] { return g.levelEarning == reward; }, 15));
+    // The reward is credited as the completion panel counts it up, 9.5 s after the finish, behind the
+    // interstitial the panel asks for (the game stands still for its 5 s).
+    EXPECT_TRUE(until([&] { return g.levelEarning == reward; }, 22));
 
     const std::string gate = "checkpoint 0 of " + std::to_string(gates);
     EXPECT_EQ(events, (std::vector<std::string>{

@@ -1,8 +1,10 @@
 // Saved progress: the game keeps the player's progress in the default data directory, a second run sees
 // what the first earned, --level does not write what the player has not earned, and the play-through goes
 // from a fresh install through the menus and all twenty levels.
-#include "E2eSupport.h"
+#include <fstream>
+#include <regex>
 
+#include "E2eSupport.h"
 #include "data/GameConstants.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -87,6 +89,8 @@ TEST(SavedProgress, HelpSaysWhereProgressIsKept) {
 
 TEST(PlayThrough, GoesFromAFreshInstallThroughTheMenusAndEveryLevel) {
     TempDir dir("play-through");
+    // The simulated ad networks at full fill: every request the content makes finds an ad.
+    std::ofstream(dir.path() / "ad_networks.json") << R"({"admob": {"fillRate": 1}, "unetwork": {"fillRate": 1}})";
     const GameRun run = runGame("--headless --play-through --data-dir " + dir.path().string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* step :
@@ -101,6 +105,16 @@ TEST(PlayThrough, GoesFromAFreshInstallThroughTheMenusAndEveryLevel) {
     EXPECT_NE(run.output.find("play-through: summary: 20 of 20 levels completed, 20 unlocked"),
               std::string::npos)
         << run.output;
+    // The end panels showed interstitials, and each double-reward video shown was paid, once.
+    std::smatch ads;
+    ASSERT_TRUE(std::regex_search(run.output, ads,
+                                  std::regex(R"(ads shown (\d+) \(interstitial (\d+), rewarded (\d+), )"
+                                             R"(rewarded interstitial (\d+)\), rewards paid (\d+))")))
+        << run.output;
+    EXPECT_GE(std::stoi(ads[2]), 10) << ads[0];
+    EXPECT_GE(std::stoi(ads[3]), 1) << ads[0];
+    EXPECT_EQ(std::stoi(ads[5]), std::stoi(ads[3]) + std::stoi(ads[4])) << ads[0];
+    EXPECT_EQ(count(run.output, "double-reward video watched"), std::stoi(ads[3]));
     // Nothing that opens an address was pressed.
     EXPECT_EQ(run.output.find("open url"), std::string::npos);
     EXPECT_EQ(run.output.find("error"), std::string::npos) << run.output;

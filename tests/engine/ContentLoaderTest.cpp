@@ -326,3 +326,40 @@ TEST_F(ContentTest, BadTemplatesAreRefusedWhenLoaded) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getComponent<ContentProbe>()->spawn, spawner);
 }
+
+// A template or an additive scene reaches a single instance in another file by its type: the call finds the
+// first active one when it runs, and does nothing while there is none.
+TEST_F(ContentTest, ABoundCallOnATypeReachesItsSceneInstanceWhenItRuns) {
+    auto callers = build(R"({
+      "types": ["ContentProbe"],
+      "objects": [ { "name": "Button", "components": [ { "type": "ContentProbe", "fields": {
+        "clicked": [ { "target": "@ContentProbe", "component": "ContentProbe", "operation": "Hit", "arg": 3 } ]
+      } } ] } ] })");
+    ASSERT_EQ(error_, "");
+    auto* button = callers[0]->getComponent<ContentProbe>();
+    Scene& scene = engine.scenes().activeScene();
+    scene.attachAll(std::move(callers));
+    // The caller's own probe is the first active one: it takes the call.
+    button->clicked.invoke();
+    EXPECT_EQ(button->hits, 3);
+    button->gameObject().setActive(false);
+    auto receivers = build(R"({"types": ["ContentProbe"], "objects": [
+        { "name": "Off", "active": false, "components": [ { "type": "ContentProbe" } ] },
+        { "name": "Manager", "components": [ { "type": "ContentProbe" } ] } ] })");
+    ASSERT_EQ(error_, "");
+    auto* off = receivers[0]->getComponent<ContentProbe>();
+    auto* manager = receivers[1]->getComponent<ContentProbe>();
+    scene.attachAll(std::move(receivers));
+    button->clicked.invoke();
+    EXPECT_EQ(manager->hits, 3) << "the first active instance";
+    EXPECT_EQ(off->hits, 0);
+    EXPECT_EQ(button->hits, 3);
+
+    for (const char* bad : {R"({"target": "@Other", "component": "ContentProbe", "operation": "Hit", "arg": 1})",
+                            R"({"target": "@GameObject", "operation": "SetActive", "arg": true})",
+                            R"({"target": "@ContentProbe", "component": "ContentProbe", "operation": "Nope"})"}) {
+        build(std::string(R"({"types": ["ContentProbe"], "objects": [ { "name": "B", "components": [
+            { "type": "ContentProbe", "fields": { "clicked": [ )") + bad + "] } } ] } ] }");
+        EXPECT_NE(error_, "") << bad;
+    }
+}

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -235,8 +237,11 @@ RunResult runStunts(const std::string& args) {
 }  // namespace
 
 // Hostile scene files, written once per run: objects nested 100,000 deep, and a 50 MB scene.
+// In a folder of this process's own, so that test runs side by side do not write over each other's files.
 std::filesystem::path hostilePath(const char* name) {
-    return std::filesystem::temp_directory_path() / ("stunts-hostile-" + std::string(name) + ".json");
+    const auto dir = std::filesystem::temp_directory_path() / ("stunts-hostile-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir / ("stunts-hostile-" + std::string(name) + ".json");
 }
 
 std::string hostileScene(const char* name) {
@@ -298,7 +303,7 @@ TEST(HeadlessRunner, RunsASceneFromTheCommandLine) {
         EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
         EXPECT_NE(r.output.find(c.output), std::string::npos) << r.output;
     }
-    for (const char* name : {"deep", "deep-lists", "big"}) std::filesystem::remove(hostilePath(name));
+    std::filesystem::remove_all(hostilePath("deep").parent_path());
 }
 
 // What a replay restores and a recording notes down happens between the two: the old scene is gone, no

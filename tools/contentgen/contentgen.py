@@ -44,6 +44,10 @@ CLIPS = {
     "CoinsCounting": {"generator": "tone", "length": 1.2, "frequency": 1560, "volume": 0.25},
     "FinishEntrance": {"generator": "sweep", "length": 1.0, "frequency": 220, "to": 660, "volume": 0.5},
     "Nitro": {"generator": "noise", "length": 1.5, "volume": 0.3, "seed": 7},
+    # Birds over the courses, played one after another at random.
+    "Bird0": {"generator": "sweep", "length": 0.35, "frequency": 2400, "to": 3100, "volume": 0.3},
+    "Bird1": {"generator": "sweep", "length": 0.5, "frequency": 3200, "to": 2200, "volume": 0.3},
+    "Bird2": {"generator": "tone", "length": 2.5, "frequency": 20, "volume": 0},
 }
 
 BUILD_LIST = ["Launch", "menu", "GamePlay"]

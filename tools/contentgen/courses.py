@@ -14,7 +14,8 @@ stay within one file.
 
 import math
 
-from docs import call, comp, document, obj, vec, yaw_vectors
+from docs import MIDDLE_CENTER, button, call, comp, document, image, label, obj, rect, stretch, vec, \
+    yaw_vectors
 from models import sky
 
 LEVELS = 20
@@ -35,11 +36,23 @@ AIR_START = "AirScoreStart"
 AIR_STOP = "AirScoreStop"
 SHOOTING_START = "ShootingStart"
 SHOOTING_END = "ShootingEnd"
+DOWNFORCE_OFF = "DownforceOff"  # a flight: "GamePlay" lowers the downforce until the vehicle lands
+GROUND_CRASH = "GroundCrash"    # a crash volume: "GamePlay" answers with the crash fade and a forced reset
+ENEMY_KILLED = "EnemyKilled"    # a target's death: "GamePlay" shows the kill popup and counts it
+TARGET_HEALTH = 30              # three bullets
+DRUM_HEALTH = 20
+# Levels that open with a camera tour before the player gets control.
+CUT_SCENE_LEVELS = {0, 6, 10, 14, 18}
+# A crash volume over the ground reaches this far above its top: well into a vehicle on the grass, well
+# below one on the road (whose top is 1 m above the ground).
+CRASH_LAYER = 0.6
+FALL_DEPTH = -30.0              # under everything: a vehicle off the edge of the world is caught here
 # The tutorial pickups' own channels; the tutorial's steps will listen to them.
 TUTORIAL_CHANNELS = {"BackPickUp": "TutorialBackPicked", "RightPickUp": "TutorialRightPicked",
                      "LeftPickUp": "TutorialLeftPicked", "BasicTutorialPickUp": "TutorialBasicPicked"}
 
 # OnTriggerReation actions.
+ENABLE_TARGET = 0
 CALL_EVENT = 4
 ASSIGN_POSITION = 3
 ASSIGN_POSITION_AND_ROTATION = 5
@@ -76,6 +89,23 @@ def _look(mesh, colour, scale, position=(0, 0, 0), rotation=None, name="Look"):
 def _raiser(channel):
     """A course trigger that raises a channel when the vehicle drives in."""
     return [comp("OnTriggerReation", {"action": CALL_EVENT, "eventToCall": channel}), comp("EventRaiser")]
+
+
+def _pop(colour):
+    """A balloon's burst, shown when it is shot down."""
+    return obj("Pop", [comp("ParticleSystem", {
+        "duration": 0.4, "loop": False, "playOnAwake": True, "startLifetime": 0.6, "startSpeed": 6,
+        "startSize": 0.35, "startColor": colour, "rateOverTime": 0, "bursts": [{"time": 0, "count": 18}],
+        "maxParticles": 18, "shape": {"shape": 0, "radius": 0.5}, "simulationSpace": 1})], active=False)
+
+
+def _drum(name, position, path):
+    return obj(name, [comp("CapsuleCollider", {"radius": 0.6, "height": 1.4}),
+                      comp("Explosion", {"settings": {"fragmentsPerAxis": 2, "explosionForce": 10}}),
+                      comp("HealthManagerDrum", {"health": DRUM_HEALTH, "destroyOnDeath": path}),
+                      comp("MeshRenderer", {"mesh": 2, "color": "#c0392b"})],
+               [_look(2, "#f1c40f", (1.22, 0.12, 1.22), (0, 0.2, 0), name="Band")],
+               position=position, scale=(1.2, 1.4, 1.2), tag="Enemy")
 
 
 class Course:
@@ -276,9 +306,16 @@ class Course:
         target = (start[0] + (release[0] - start[0]) / share, start[1] + (release[1] - start[1]) / share)
         name = self._name("FlightTarget")
         self.items.append(obj(name, position=self.spot(target[0], target[1]), rotation=(0, self.yaw, 0)))
+        camera = self._action_camera(ramp + gap / 2, y0)
         self._road_trigger("Flight", entry, [comp("OnTriggerReation", {
             "action": ASSIGN_POSITION_AND_ROTATION if turn else ASSIGN_POSITION, "target": self.path(name),
-            "doDisableAuto": not full})], base=y0 + rise * entry / ramp - 0.5)
+            "doDisableAuto": not full}),
+            # Light on the air while it flies: "GamePlay" lowers the downforce until the landing.
+            comp("OnTriggerReation", {"action": CALL_EVENT, "eventToCall": DOWNFORCE_OFF}),
+            # The action camera beside the gap comes on and its timer starts.
+            comp("OnTriggerReation", {"action": ENABLE_TARGET, "target": self.path(camera)}),
+            comp("OnTriggerReation", {"action": CALL_EVENT, "eventToCall": self._camera_channel(camera)})],
+            base=y0 + rise * entry / ramp - 0.5)
         # Stars on the line the vehicle is carried along, all before the point where it is let go.
         for share_of_way in ((0.3, 0.6, 0.9) if full else (0.3, 0.55)):
             way = share_of_way * share
@@ -290,6 +327,23 @@ class Course:
         self._advance(ramp + gap)
         self._point(0)
         self._road_trigger("AirStop", 40, _raiser(AIR_STOP))
+
+    def _camera_channel(self, camera):
+        return "%s%s" % (self.name, camera)
+
+    def _action_camera(self, ahead, height):
+        """A camera beside a gap that turns to the vehicle in flight and closes in, in slow motion, for a
+        few seconds; the level's own channel starts its timer."""
+        name = self._name("ActionCamera")
+        x, y, z = self.spot(ahead, height + 7, side=-(self.width / 2 + 14))
+        self.items.append(obj(name, [comp("Camera", {"depth": 1, "fieldOfView": 55, "farClipPlane": 1500}),
+                                     comp("LookAtActionCameraToTargetedObject", {"actionCameraTime": 2.5})],
+                              position=(x, y, z), rotation=(15, self.yaw + 60, 0), active=False))
+        self.items.append(obj(name + "Timer", [comp("GameEventListener", {
+            "gameEvent": self._camera_channel(name),
+            "response": [call(self.path(name), "CheckForCoroutineStack",
+                              component="LookAtActionCameraToTargetedObject")]})]))
+        return name
 
     def shooting_area(self):
         """A gun on the approach, then a stretch where the vehicle is stopped and held to shoot at balloons
@@ -303,12 +357,16 @@ class Course:
                      enumerate([(-7, 6, 34), (6, 8, 40), (-3, 10, 48), (7, 6, 54), (0, 7, 44), (-6, 9, 58)])]
         for k, (side, high, ahead) in enumerate([(-4, 7, 38), (4, 8, 46), (0, 6, 52), (-5, 9, 56)]):
             colour = ["#e53935", "#ffd23f", "#1e88e5", "#43a047"][k]
+            balloon = "%s/Targets/Balloon%d" % (base, k)
             targets.append(obj("Balloon%d" % k, [
                 comp("Rigidbody", {"mass": 1, "isKinematic": True, "useGravity": False}),
                 comp("SphereCollider", {"radius": 0.9}),
-                comp("Balloons", {"waypoints": base + "/Targets/Waypoints", "speed": 4})],
+                comp("Balloons", {"waypoints": base + "/Targets/Waypoints", "speed": 4}),
+                # Shot down, it pops, stops drifting and falls; "GamePlay" counts the kill.
+                comp("EnemyHealthManager", {"health": TARGET_HEALTH, "damageEvent": ENEMY_KILLED,
+                                            "destroyEffect": balloon + "/Pop"})],
                 [_look(3, colour, (1.8, 2.1, 1.8)), _look(2, "#f4f4f4", (0.05, 1.6, 0.05), (0, -1.8, 0),
-                                                          name="String")],
+                                                          name="String"), _pop(colour)],
                 position=(side, high, ahead), tag="Enemy", active=False))
         self.enemies += len(targets)
         children = [
@@ -328,10 +386,21 @@ class Course:
                 "gameEvent": SHOOTING_START, "response": [call(base + "/Timer", "SetActive", True)] + [
                     call("%s/Targets/Balloon%d" % (base, k), "SetActive", True)
                     for k in range(len(targets))]})]),
+            # The balloons go; a reset from now on returns to the shooting place, past the spent area.
             obj("OnEnd", [comp("GameEventListener", {
-                "gameEvent": SHOOTING_END, "response": [call(base + "/Targets", "SetActive", False)]})]),
+                "gameEvent": SHOOTING_END, "response": [
+                    call(base + "/Targets", "SetActive", False),
+                    call("@GameManager", "CheckPointEnter", base + "/Hold", "GameManager")]})]),
             obj("End", [_trigger((self.width, 4, 2))] + _raiser(SHOOTING_END), position=(0, 2, 62)),
-        ]
+            # A drum beside the hold point: shot, it blows apart.
+            _drum("Drum", (self.width / 2 - 2.2, 0.7, 24), base + "/Drum"),
+        ] + [
+            # Spiked blocks at the road's edges on the way in: a vehicle that scrapes one is hurt.
+            obj("Spikes%d" % k, [comp("BoxCollider"), comp("ObstaclePlayerDamager"),
+                                 comp("MeshRenderer", {"mesh": 0, "color": "#5b5f66"})],
+                [_look(1, "#c9ccd1", (1, 0.5, 0.8), (0, 0.7, 0), name="Spike")],
+                position=(side * (self.width / 2 - 0.9), 0.4, -12 - 8 * k), scale=(1, 0.8, 1.6))
+            for k, side in enumerate((-1, 1))]
         self.items.append(obj(group, children=children, position=self.spot(0, self.y),
                               rotation=(0, self.yaw, 0)))
         self.straight(75)
@@ -343,7 +412,8 @@ class Course:
         else:
             comps = [_trigger((3.5, 3, 2.5)), comp("PickUp_Class", {"eventToCall": TUTORIAL_CHANNELS[name]})]
             look = [_look(3, "#43a047", (1.1, 1.1, 1.1), (0, 0.2, 0))]
-        self.tutorial.append(obj(name, comps, look, position=position))
+        # Only the first shows at the start; each step of the tutorial reveals the next.
+        self.tutorial.append(obj(name, comps, look, position=position, active=name == "BackPickUp"))
 
     def climb(self, length, rise):
         self._wedge("Climb", length / 2, length, self.y, rise)
@@ -387,7 +457,9 @@ class Course:
         sx, sz = e[1] - e[0] + 120, e[3] - e[2] + 120
         if self.level in WATER_LEVELS:
             objects.append(obj("Lake", [comp("MeshRenderer", {"mesh": 0, "material": "Water"}),
-                                        comp("BoxCollider", {"isTrigger": True})],
+                                        comp("BoxCollider", {"isTrigger": True}),
+                                        # The water drifts.
+                                        comp("ScrollUV", {"scrollSpeed_X": 0.03, "scrollSpeed_Y": 0.015})],
                                position=(cx, (WATER_TOP + LAKE_BED_TOP) / 2, cz),
                                scale=(sx, WATER_TOP - LAKE_BED_TOP, sz), tag="Water"))
             objects.append(obj("LakeBed", [comp("MeshRenderer", {"mesh": 0, "material": "Sand"}),
@@ -398,6 +470,8 @@ class Course:
                                           comp("BoxCollider")],
                                position=(cx, DRY_GROUND_TOP - 1, cz), scale=(sx, 2, sz)))
         objects.append(obj("Course", children=self.pieces))
+        objects.append(self._crash_zones(cx, cz, sx, sz))
+        objects.append(self._scenery())
         (fx, fy, fz), fyaw = self.finish
         objects.append(obj("Finish", [comp("BoxCollider", {"isTrigger": True, "size": vec(w + 2, 5, 2)}),
                                       comp("FinishEntrance")],
@@ -409,6 +483,107 @@ class Course:
                                 position=(w / 2 + 1, 0.2, 0), scale=(0.5, 5.4, 0.5))],
                            position=(fx, fy + 2.5, fz), rotation=(0, fyaw, 0), tag="EndPoint"))
         return document(objects)
+
+    def _cut_scene(self):
+        """The opening tour: five shots along the route, each a camera looking at a point of it with a caption,
+        over a canvas that keeps touches off the controls until the player gets control."""
+        base = "%s/CutScene" % self.name
+        captions = ["LEVEL %d" % self.level, "RAMPS AND GAPS", "KEEP IT ON THE ROAD", "GRAB THE STARS",
+                    "REACH THE FINISH"] if self.level else [
+            "TUTORIAL", "LEARN TO DRIVE", "ONE CONTROL AT A TIME", "GRAB THE GREEN ORBS", "REACH THE FINISH"]
+        shots, panels = [], []
+        for k in range(5):
+            px, py, pz = self.route[min(len(self.route) - 1, k * (len(self.route) - 1) // 4)]
+            side = 16 if k % 2 else -16
+            cx, cy, cz = px + side * 0.7, py + 9, pz - 14
+            dx, dy, dz = px - cx, py - cy, pz - cz
+            yaw = math.degrees(math.atan2(dx, dz))
+            pitch = math.degrees(math.atan2(-dy, math.hypot(dx, dz)))
+            shots.append(obj("Shot%d" % k, [comp("Camera", {"depth": 2, "fieldOfView": 50, "farClipPlane": 1500})],
+                             position=(cx, cy, cz), rotation=(pitch, yaw, 0), active=False))
+            panels.append(obj("Panel%d" % k, [stretch()], [
+                obj("Bar", [rect("bottom", (0, 70), (1280, 140)), image("#000000b0", raycast=False)],
+                    [label("Caption", captions[k], size=(1000, 100), font=54, color="#ffd23f")])], active=False))
+        overlay = obj("Overlay", [comp("Canvas", {"sortingOrder": 4}),
+                                  # Touches stop here while the tour plays.
+                                  stretch(), image("#00000000")], panels)
+        return obj("CutScene", [
+            comp("Camera", {"depth": 1, "fieldOfView": 50, "farClipPlane": 1500}),
+            comp("StartingCutScene", {"StartCutSceneCameras": ["%s/Shot%d" % (base, k) for k in range(5)],
+                                      "PanelsStartCutScene": ["%s/Overlay/Panel%d" % (base, k) for k in range(5)]})],
+            shots + [overlay], position=(0, 40, -40), rotation=(30, 0, 0), active=False)
+
+    def _tutorial_object(self):
+        """Level 0's tutorial: the controller, its hints beside the controls (naming the keys as well), the
+        continue screen, and the listeners that run a step as each pickup is driven through."""
+        base = "%s/TutorialController" % self.name
+        hints = "%s/Hints" % base
+
+        def hint(name, text_, anchor, at, size=(420, 70)):
+            return obj(name, [rect(anchor, at, size), image("#101820d0", raycast=False)],
+                       [label("Text", text_, size=size, font=24, color="#ffd23f")], active=False)
+
+        continue_screen = obj("ContinueScreen", [stretch(), image("#101820b0")], [
+            label("Text", "Drive through the green orbs: each one teaches a control.", at=(0, 60),
+                  size=(1000, 80), font=34),
+            button("Continue", "CONTINUE", "center", (0, -60), (300, 90),
+                   [call(base, "ContinueBtnPressed", component="TutorialLevelController")])], active=False)
+        canvas = obj("Hints", [comp("Canvas", {"sortingOrder": 3})], [
+            hint("RaceTapHere", "Hold GO to drive (W / Up)", "right", (-250, -70)),
+            hint("BrakeTapHere", "BRAKE slows down and reverses (S / Down)", "right", (-300, 10), (560, 70)),
+            hint("BoostTapHere", "Tap NOS for a boost (N)", "right", (-250, 90)),
+            hint("RightTapHere", "> steers right (D / Right)", "left", (250, -70)),
+            hint("LeftTapHere", "< steers left (A / Left)", "left", (250, 10)),
+            hint("ResetTapHere", "RESET: back to the last checkpoint", "top-right", (-260, -150), (480, 70)),
+            continue_screen])
+        steps = [("TutorialBackPicked", "EnableBrakeControls"), ("TutorialRightPicked", "EnableRightControls"),
+                 ("TutorialLeftPicked", "EnableLeftControls"), ("TutorialBasicPicked", "BasicTutorialCompleted"),
+                 (BOOST_PICKED, "EnableBoostControls")]
+        listeners = obj("Steps", children=[
+            obj(op, [comp("GameEventListener", {"gameEvent": channel, "response": [
+                call(base, op, component="TutorialLevelController")]})]) for channel, op in steps])
+        pickups = {p["name"]: "%s/Tutorial/%s" % (self.name, p["name"]) for p in self.tutorial}
+        fields = {"hideRightControls": True, "hideLeftControls": True, "hideBrakeBtn": True, "hideBoostBtn": True,
+                  "hidePauseBtn": True, "hideResetBtn": True,
+                  "raceTapHere": hints + "/RaceTapHere", "brakeTapHere": hints + "/BrakeTapHere",
+                  "rightTapHere": hints + "/RightTapHere", "leftTapHere": hints + "/LeftTapHere",
+                  "boostTapHere": hints + "/BoostTapHere", "resetTapHere": hints + "/ResetTapHere",
+                  "continueScreen": hints + "/ContinueScreen",
+                  "backPickUp": pickups["BackPickUp"], "rightPickUp": pickups["RightPickUp"],
+                  "leftPickUp": pickups["LeftPickUp"], "basicTutorialPickUp": pickups["BasicTutorialPickUp"],
+                  "boosterToPick": pickups["BoosterToPick"]}
+        return obj("TutorialController", [comp("TutorialLevelController", fields),
+                                          comp("TutorialButtonHiderEventCaller"),
+                                          comp("TutorialButtonShowerEventCaller")], [canvas, listeners])
+
+    def _scenery(self):
+        """Beside the start: a windmill turning in the wind, and birds now and then."""
+        ground = DRY_GROUND_TOP if self.level not in WATER_LEVELS else WATER_TOP
+        x = -(self.width / 2 + 14)
+        blades = obj("Blades", [comp("rotator", {"speed": 4})], [
+            obj("Blade%d" % k, [comp("MeshRenderer", {"mesh": 0, "color": "#f4f4f4"})], rotation=(0, 0, 90 * k),
+                scale=(0.8, 11, 0.2)) for k in range(2)], position=(0, 13, -1.2))
+        tower = obj("Tower", [comp("MeshRenderer", {"mesh": 2, "color": "#b0a089"})], position=(0, 6.5, 0),
+                    scale=(1.6, 13, 1.6))
+        windmill = obj("Windmill", children=[tower, blades], position=(x - 16, ground, 70))
+        birds = obj("Birds", [comp("AudioSource", {"playOnAwake": False, "volume": 0.12}),
+                              comp("GP_RandomSounds", {"audioSource": "Scenery/Birds",
+                                                       "audioClips": ["Bird0", "Bird1", "Bird2"]})])
+        return obj("Scenery", children=[windmill, birds])
+
+    def _crash_zones(self, cx, cz, sx, sz):
+        """Volumes that catch a vehicle off the course: the grass around and under a dry course (a lake
+        resets the vehicle by itself), and a floor far below everything for one that leaves the world's
+        edge. Each raises "GroundCrash": the screen turns gray, and the vehicle is put back for a life."""
+        def zone(name, position, size):
+            return obj(name, [_trigger(size), comp("OnTriggerReation", {"action": CALL_EVENT,
+                                                                         "eventToCall": GROUND_CRASH}),
+                              comp("EventRaiser")], position=position)
+        zones = [zone("Fall", (cx, FALL_DEPTH, cz), (sx + 800, 10, sz + 800))]
+        if self.level not in WATER_LEVELS:
+            zones.insert(0, zone("Grass", (cx, DRY_GROUND_TOP + CRASH_LAYER / 2 - 0.2, cz),
+                                 (sx, CRASH_LAYER + 0.4, sz)))
+        return obj("CrashZones", children=zones)
 
     def template(self):
         name = self.name
@@ -427,15 +602,25 @@ class Course:
                                   position=(w / 2 + 1, 0, 0), scale=(0.4, 5, 0.4))],
                              position=(x, y + 2.5, z), rotation=(0, yaw, 0), tag="CheckPoint"))
         environment = "Env%d" % self.level
+        # Invisible markers on the reset poses (their renderers go on the first frame).
+        markers = [obj("Marker%d" % k, [comp("MeshRenderer", {"mesh": 0, "color": "#ff00ff"}), comp("Waypoint")],
+                       position=(x, y + 0.5, z), scale=(0.5, 0.5, 0.5))
+                   for k, ((x, y, z), _) in enumerate(self.checkpoints)]
         children = [obj("Start", position=(0, 1.2, 6), rotation=(0, 0, 0)),
                     obj("CheckPoints", children=gates),
+                    obj("Markers", children=markers),
                     obj("Course", children=self.items)]
         if self.tutorial:
             children.append(obj("Tutorial", children=self.tutorial))
+            children.append(self._tutorial_object())
+        cut_scene = self.level in CUT_SCENE_LEVELS
+        if cut_scene:
+            children.append(self._cut_scene())
         root = obj(name, [
             comp("LevelInfo", {"vehiclePos": name + "/Start", "checkPoints": name + "/CheckPoints",
                                "levelReward": reward(self.level), "EnvironmentToLoad": environment,
-                               "enemiesToKill": self.enemies, "levelType": 0, "doesDependOnCutScene": False}),
+                               "enemiesToKill": self.enemies, "levelType": 0, "doesDependOnCutScene": cut_scene,
+                               "cutSceneCamera": name + "/CutScene" if cut_scene else None}),
             # The environment differs per level, so the level carries the behaviour that waits for it.
             comp("SetActiveScene", {"sceneName": environment}),
             comp("AutoDrive", {"Points": [vec(*p) for p in self.route]}),
@@ -484,13 +669,15 @@ PLANS = {
 
 def tutorial():
     """Level 0: a straight, a kicker, a right and a left bend, the finish; the tutorial's pickups lie on the
-    way in the order its steps reveal them (back, right, left, basic, booster), all shown until the
-    tutorial's steps arrive to hide and reveal them."""
+    way in the order its steps reveal them (back, right, left, basic, booster): the first shows at the
+    start, and each step reveals the next."""
     c = Course(0, width=13)
     c.straight(50, stars=2)
-    c.tutorial_pickup("BackPickUp", c.spot(-6, c.y + RIDE_HEIGHT + 0.4))
     c.jump(8, 1.2, 0, counted=False)
     c.straight(30, stars=1, pickup="nitro")
+    # Just before the right bend: the brake step hides the pedals behind the blocker (all but the brake), so
+    # the vehicle rolls on into the right pickup.
+    c.tutorial_pickup("BackPickUp", c.spot(-5, c.y + RIDE_HEIGHT + 0.4))
     c.checkpoint()
     c.bend(30, 60, item="RightPickUp")
     c.straight(25, stars=1)
@@ -498,8 +685,9 @@ def tutorial():
     c.straight(40, stars=1)
     c.tutorial_pickup("BasicTutorialPickUp", c.spot(-8, c.y + RIDE_HEIGHT + 0.4))
     c.checkpoint()
-    c.straight(35, stars=1)
-    c.tutorial_pickup("BoosterToPick", c.spot(-12, c.y + RIDE_HEIGHT + 0.4))
+    c.straight(60, stars=1)
+    # Far enough from the finish for the boost step that it reveals.
+    c.tutorial_pickup("BoosterToPick", c.spot(-42, c.y + RIDE_HEIGHT + 0.4))
     c.finish_line(50)
     return c
 

@@ -4,6 +4,9 @@ daily prize of the daily-rewards service, the first-run prompt and overlays, the
 question before quitting. The launch scene's loading screen leads here.
 """
 
+import math
+
+import ads
 from courses import LEVELS
 from docs import MIDDLE_LEFT, button, call, comp, document, image, label, obj, rect, stretch, text
 from vehicles import COUNT as VEHICLES, TUNINGS, display_model
@@ -80,7 +83,15 @@ def main_panel():
                 [label("Caption", "COINS", "left", (50, 0), (100, 64), 20, "#ffd23f"),
                  label("Coins", "0", "right", (-90, 0), (180, 64), 32, "#ffd23f")])
     title = label("Title", "STUNTS", "top-left", (240, -70), (420, 100), 72, "#ffd23f")
-    return obj("Main", [stretch()], [title, coins] + items + [hint("Tutorial", "TAP PLAY TO START", (-130, 180))])
+    # The players' rating over RATE US: five stars, 83 to 100 % lit each time the menu shows.
+    rating = obj("Rating", [rect("bottom-right", (-710, 100), (170, 30)), image("#202020a0", raycast=False)], [
+        obj("Stars", [stretch(2), image("#ffd23f", raycast=False, type=3, fillMethod=0, fillAmount=1),
+                      comp("RatingPngSetter", {"ratingImage": C + "/Main/Rating/Stars"})]),
+        label("Label", "* * * * *", size=(170, 30), font=22, color="#101820")])
+    store = button("FreeCoins", "FREE COINS", "top-right", (-170, -130), (300, 60), [m("OpenStore")],
+                   color="#7b3fe4", font=24)
+    return obj("Main", [stretch()], [title, coins, store] + items + [rating, hint("Tutorial", "TAP PLAY TO START",
+                                                                                  (-130, 180))])
 
 
 def mode_panel():
@@ -100,6 +111,19 @@ def bar(name, caption, y):
     return obj(name, [rect("top-left", (280, y), (300, 26)), image("#202020c0", raycast=False)], [
         label("Caption", caption, "left", (-60, 0), (100, 26), 20, alignment=MIDDLE_LEFT),
         obj("Fill", [stretch(2), image("#36c5f0", raycast=False, type=3, fillMethod=0, fillAmount=0)])])
+
+
+def video_unlock():
+    """Rides on the buy button (shown with it, for a car not bought): a rewarded video unlocks the car."""
+    return button("Video", "FREE WITH A VIDEO", "center", (0, 90), (340, 60),
+                  [call(C + "/Showroom", "WatchVideo", component="WatchVideoUnlock")], color="#7b3fe4", font=22)
+
+
+def store_button():
+    """Opens the video store by itself, without the menu (WatchVideoStoreButtonClick)."""
+    b = button("FreeCoins", "FREE COINS", "top-right", (-130, -120), (220, 56), color="#7b3fe4", font=22)
+    b["components"].append(comp("WatchVideoStoreButtonClick"))
+    return b
 
 
 def showroom_panel():
@@ -134,7 +158,7 @@ def showroom_panel():
                                                              component="VehicleSelection")], font=56),
         button("Buy", "BUY : 0", "bottom", (0, 70), (340, 90), [call(C + "/Showroom", "BuyVehicle",
                                                                    component="VehicleSelection")],
-               color="#f0a020", font=30),
+               color="#f0a020", font=30, children=[video_unlock()]),
         button("Select", "SELECT", "bottom", (0, 70), (340, 90), [call(C + "/Showroom", "Continue",
                                                                      component="VehicleSelection")],
                color="#2e9d4a", font=34, active=False),
@@ -142,9 +166,13 @@ def showroom_panel():
                                                                         component="VehicleSelection")],
                color="#3a3a3a", font=24),
         hint("Tutorial", "BUY OR SELECT A CAR", (0, -170)),
+        store_button(),
         cash,
     ]
-    return obj("Showroom", [stretch(), comp("VehicleSelection", fields)], items, active=False)
+    # The OK of "not enough coins" shows up a moment after the message.
+    cash["components"].append(comp("crossbtnactive", {"cross": p + "NotEnoughCash/Ok", "time": 0.8}))
+    unlock = comp("WatchVideoUnlock", {"rewardedAdId": ads.VEHICLE_UNLOCK, "showroom": C + "/Showroom"})
+    return obj("Showroom", [stretch(), comp("VehicleSelection", fields), unlock], items, active=False)
 
 
 def level_panel(name, title, mode_panel_path, kids=False):
@@ -175,6 +203,10 @@ def level_panel(name, title, mode_panel_path, kids=False):
                [call(p, "Nextbuttonshow", component="LevelSelection")], color="#2e9d4a", font=34, active=False),
         button("Back", "BACK", "bottom-left", (110, 60), (180, 70), [call(p, "Back", component="LevelSelection")],
                color="#3a3a3a", font=24),
+        # For a new player only (the first levels unlocked): a pointer to where to start, for a few seconds.
+        obj("FirstLevelsHint", [rect("bottom", (0, 60), (520, 60)), image("#ffd23fd0", raycast=False),
+                                comp("objfalse1", {"time": 5})],
+            [label("Label", "THE TUTORIAL TEACHES THE CONTROLS", size=(520, 60), font=22, color="#101820")]),
         loading,
     ]
     # Each unlocked level's best time with the chosen vehicle, under its number.
@@ -299,9 +331,15 @@ def stage():
     models = obj("Models", children=[display_model(i) for i in range(VEHICLES)], position=(0, 0.45, 0),
                  rotation=(0, 150, 0))
     turntable = obj("Turntable", rotation=(0, 150, 0))
+    # A ring of light turning slowly round the podium's foot.
+    halo = obj("Halo", [comp("rotator_Circle", {"speed": 1})], [
+        obj("Arc%d" % k, [comp("MeshRenderer", {"mesh": 0, "color": "#ffd23f"})],
+            position=(3.6 * math.sin(math.radians(45 * k)), 3.6 * math.cos(math.radians(45 * k)), 0),
+            rotation=(0, 0, -45 * k), scale=(1.2, 0.12, 0.05)) for k in range(8)],
+        position=(0, -0.15, 0), rotation=(90, 0, 0))
     return obj("Stage", [comp("CarSelectionRotation", {"MonsterObj": "Stage/Models", "targetcamera":
                                                        "Stage/Turntable", "speed": 20})],
-               [ground, podium, turntable, models])
+               [ground, podium, halo, turntable, models])
 
 
 def menu_fields():
@@ -333,5 +371,6 @@ def menu_scene():
         main_panel(), mode_panel(), showroom_panel(),
         level_panel("Levels", "CHOOSE A LEVEL", C + "/Mode"),
         level_panel("KidsLevels", "KIDS: CHOOSE A LEVEL", C + "/Mode", kids=True),
-        settings_panel(), achievements_panel(), daily_panel(), blocker, tap, privacy_panel(), exit_panel(), loading])
+        settings_panel(), achievements_panel(), daily_panel(), blocker, tap, privacy_panel(), exit_panel(),
+        ads.store_panel(C), loading])
     return document([obj(MENU, [comp(MENU, menu_fields())]), camera, light, stage(), canvas])

@@ -3,6 +3,7 @@ the four registries, slow motion, input, the camera rig with its screen filters,
 on-screen driving controls, and the answers to the course's channels (stars, air score, shooting).
 """
 
+import ads
 from courses import LEVELS
 from docs import MIDDLE_CENTER, MIDDLE_LEFT, POINTER_DOWN, POINTER_UP, button, call, comp, document, image, label, obj, rect, \
     stretch, text
@@ -12,6 +13,7 @@ import services
 GM = "GameManager"
 INPUT = "Registries"  # the object that carries the InputManager
 HUD = "Canvas/Gameplay"
+CONTROLS = HUD + "/Controls"
 PAUSE = "Canvas/Pause"
 COMPLETE = "Canvas/Complete"
 FAIL = "Canvas/Fail"
@@ -40,6 +42,7 @@ def launch_scene():
         obj("DatabaseManager", [comp("DatabaseManager")]),
         sound_manager("SoundManager"),
         *services.launch_objects(),
+        *ads.process_wide(),
         # Records every level run; keeps the best of each level and vehicle with its replay.
         obj("RunRecorder", [comp("RunRecorder", {"poseInterval": 0.05})]),
         obj("Main Camera", [comp("Camera", {"backgroundColor": "#000000"})], tag="MainCamera",
@@ -57,9 +60,15 @@ def launch_scene():
 
 # ---- the gameplay canvas ----------------------------------------------------------------------------
 
+def glow():
+    """A button's highlight, which the tutorial switches on (as the first child of that name) and off (by
+    its tag)."""
+    return obj("GlowImage", [stretch(-10), image("#ffd23f70", raycast=False)], tag="GlowImage", active=False)
+
+
 def hold(name, caption, anchor, at, size, operation, down, up, colour, font=28):
     """A control held down: press and release run the same input operation with two values."""
-    return button(name, caption, anchor, at, size, color=colour, font=font, triggers=[
+    return button(name, caption, anchor, at, size, color=colour, font=font, children=[glow()], triggers=[
         (POINTER_DOWN, [call(INPUT, operation, down, "InputManager")]),
         (POINTER_UP, [call(INPUT, operation, up, "InputManager")])])
 
@@ -79,6 +88,7 @@ def nitro_button():
                          (POINTER_UP, [call(INPUT, "IsNitroup", None, "InputManager")])])
     b["children"].insert(0, obj("Glow", [stretch(-8), image("#36c5f080", raycast=False)], active=False))
     b["components"].append(comp("Animator", {"controller": "NosPulse"}, enabled=False))
+    b["children"].append(glow())
     return b
 
 
@@ -91,6 +101,16 @@ def air_score_panel():
                             comp("Animator", {"controller": "AirScorePanel"})], [
         obj("Text", [rect("center", (0, 18), (360, 56)), text("AIR 0m", 40, "#ffffff", MIDDLE_CENTER)]),
         obj("Stars", [stretch()], stars)], active=False)
+
+
+def kill_popup():
+    """Shown when a target goes down, with the kill it counts; its clip switches it off again."""
+    return obj("KillPopup", [rect("center", (0, 150), (380, 110)), image("#b3261ecc", raycast=False),
+                             comp("EnemyKilledCounter", {"killedText": HUD + "/KillPopup/Count"}),
+                             comp("AnimationActionTrigger", {"objectToDisable": HUD + "/KillPopup"}),
+                             comp("Animator", {"controller": "KillPopup"})], [
+        label("Caption", "TARGET DOWN", at=(0, 22), size=(380, 50), font=30),
+        label("Count", "1", at=(0, -26), size=(380, 50), font=34, color="#ffd23f")], active=False)
 
 
 def star_icons():
@@ -136,12 +156,20 @@ def run_events():
     ], [
         listener("StarPicked", [call(EVENTS, "StarPickedUp", component="PickedUpStarsUiHandler")]),
         listener("AirScoreStart", air("StartAirScoreCounter")),
-        listener("AirScoreStop", air("DisableCounter")),
-        listener("VehicleLanded", air("DisableCounter")),
+        listener("AirScoreStop", air("DisableCounter") + [call(GM, "ResetDownForce", component=GM)]),
+        listener("VehicleLanded", air("DisableCounter") + [call(GM, "ResetDownForce", component=GM)]),
+        # A flight carries the vehicle with little downforce, so that it sails on to the far side.
+        listener("DownforceOff", [call(GM, "DecreaseDownForce", component=GM)]),
         # While the vehicle is held to shoot, the targets counter and the fire button's glow show.
         listener("ShootingStart", [call(p, "SetActive", True) for p in shooting_cues]),
         listener("ShootingEnd", [call(GM, "EnableObjectsAfterShooting", component=GM)]
                  + [call(p, "SetActive", False) for p in shooting_cues]),
+        # Off the course: the gray fade, then the vehicle is put back on its last checkpoint for a life.
+        listener("GroundCrash", [call(GM, "GroundCrash", component=GM)]),
+        # A target down: the popup (shown afresh, so that it counts again) announces it, then it counts.
+        listener("EnemyKilled", [call(HUD + "/KillPopup", "SetActive", False),
+                                 call(HUD + "/KillPopup", "SetActive", True),
+                                 call(GM, "EnemyKilled", component=GM)]),
     ])
 
 
@@ -173,20 +201,22 @@ def gameplay_panel():
             label("NosText", "0", size=(320, 24), font=18)]),
         # Shown on the desktop instead of the phone's controls: which key does what.
         label("KeyHints", DESKTOP_KEYS, "bottom", (0, 26), (1240, 36), 18, "#ffffffd0"),
-        obj("Steering", [stretch()], [
+        # The driving controls share one parent with the tutorial's blocker, so that bringing a control to
+        # the front puts it above the blocker.
+        obj("Controls", [stretch()], [
             hold("Left", "<", "bottom-left", (100, 110), (150, 150), "SteerInput", -1.0, 0.0, "#2d6cdf", 48),
             hold("Right", ">", "bottom-left", (270, 110), (150, 150), "SteerInput", 1.0, 0.0, "#2d6cdf", 48),
             obj("SteeringWheel", [rect("bottom-left", (190, 160), (260, 260)), image("#3a3a3acc"),
-                                  comp("Steeringwheel", {"UI_Element": HUD + "/Steering/SteeringWheel",
+                                  comp("Steeringwheel", {"UI_Element": CONTROLS + "/SteeringWheel",
                                                          "inp": INPUT})],
                 [label("Mark", "^", at=(0, 100), size=(60, 60), font=40)], active=False),
-        ]),
-        obj("Pedals", [stretch()], [
             hold("Race", "GO", "bottom-right", (-100, 120), (160, 160), "RaceInput", 1, 0, "#2e9d4a", 34),
             hold("Brake", "BRAKE", "bottom-right", (-270, 100), (140, 140), "BrakeInput", 1, 0, "#c0392b", 24),
             hold("Handbrake", "HAND", "bottom-right", (-270, 250), (110, 110), "HandBrakeInput", 1, 0,
                  "#7f8c8d", 22),
             nitro_button(),
+            # The tutorial's full-screen blocker: when shown, it takes every touch before the controls behind it.
+            obj("Blocker", [stretch(), image("#00000060")], active=False),
         ]),
         obj("Weapons", [stretch()], [
             fire("Shoot", "FIRE", (-440, 110), "BulletShoot",
@@ -198,6 +228,7 @@ def gameplay_panel():
                     (POINTER_UP, [call(INPUT, "ButtonPointerUp", "MiniRocketShoot", "InputManager")])])]),
         ]),
         air_score_panel(),
+        kill_popup(),
         star_icons(),
         pickup_effects(),
         button("Pause", "II", "top-right", (-60, -60), (90, 90), [call(GM, "Pause", component=GM)], font=34),
@@ -207,9 +238,14 @@ def gameplay_panel():
     ])
 
 
-def panel(name, title, children, active=False):
-    return obj(name, [stretch(), image(PANEL_COLOUR)],
+def panel(name, title, children, active=False, extra=()):
+    return obj(name, [stretch(), image(PANEL_COLOUR)] + list(extra),
                [label("Title", title, "top", (0, -90), (900, 90), 54)] + children, active=active)
+
+
+# The end panels ask for an interstitial each time they show (the dispatcher's pacing decides) and carry the
+# AdCaller their video buttons call.
+AD_PANEL = [comp("ShowInterstitialAd"), comp("AdCaller")]
 
 
 def leave_buttons(y, with_next):
@@ -234,7 +270,11 @@ def pause_panel():
     resume = button("Resume", "RESUME", "center", (0, 150), (320, 90), [call(GM, "Resume", component=GM)])
     tutorial = label("Tutorial", "Hold GO to drive, steer with < and >", at=(0, -110), size=(900, 50), font=24,
                      active=False)
-    return panel("Pause", "PAUSED", [resume, options, tutorial] + leave_buttons(-220, False))
+    store = button("FreeCoins", "FREE COINS", "top-right", (-170, -60), (280, 70),
+                   [call(GM, "OpenStore", component=GM)], color="#7b3fe4", font=24)
+    # No interstitial on pausing: the player asked for the game, not an ad; the store's videos are here.
+    return panel("Pause", "PAUSED", [resume, options, tutorial, store] + leave_buttons(-220, False) +
+                 [ads.ad_loading_overlay()], extra=[comp("AdCaller")])
 
 
 def complete_panel():
@@ -245,22 +285,23 @@ def complete_panel():
             label("TotalCaption", "EARNED", at=(-200, -10), size=(300, 60), font=30),
             label("Total", "0", at=(150, -10), size=(300, 60), font=40, color="#ffd23f"),
             # The run's time and the best of this level and vehicle (RunTimeDisplay fills them).
-            label("TimeCaption", "TIME", at=(-420, -90), size=(160, 60), font=30),
-            label("Time", "-", at=(-230, -90), size=(220, 60), font=40, color="#ffd23f"),
-            label("BestCaption", "BEST", at=(20, -90), size=(160, 60), font=30),
-            label("Best", "-", at=(210, -90), size=(220, 60), font=40, color="#ffd23f"),
-            obj("NewBest", [rect("center", (440, -90), (200, 50)), image("#2e9d4a", raycast=False)],
-                [label("Text", "NEW BEST", size=(200, 50), font=26)], active=False)]
-    times = comp("RunTimeDisplay", {"timeText": COMPLETE + "/Time", "bestText": COMPLETE + "/Best",
-                                    "newBestMark": COMPLETE + "/NewBest"})
-    p = panel("Complete", "LEVEL COMPLETE", rows + leave_buttons(-200, True))
-    p["components"].append(times)
+            label("TimeCaption", "TIME", at=(-420, 205), size=(160, 50), font=28),
+            label("Time", "-", at=(-230, 205), size=(220, 50), font=34, color="#ffd23f"),
+            label("BestCaption", "BEST", at=(20, 205), size=(160, 50), font=28),
+            label("Best", "-", at=(210, 205), size=(220, 50), font=34, color="#ffd23f"),
+            obj("NewBest", [rect("center", (440, 205), (200, 46)), image("#2e9d4a", raycast=False)],
+                [label("Text", "NEW BEST", size=(200, 46), font=24)], active=False)]
+    double = ads.video_button("Double", "2X COINS  (VIDEO)", (0, -100), (420, 80), ads.DOUBLE_REWARD, COMPLETE)
+    p = panel("Complete", "LEVEL COMPLETE", rows + [double] + leave_buttons(-200, True), extra=AD_PANEL)
+    p["components"].append(comp("RunTimeDisplay", {"timeText": COMPLETE + "/Time", "bestText": COMPLETE + "/Best",
+                                                   "newBestMark": COMPLETE + "/NewBest"}))
     return p
 
 
 def fail_panel():
     rows = [label("Coins", "Coins: 0", at=(0, 100), size=(600, 60), font=36, color="#ffd23f")]
-    return panel("Fail", "LEVEL FAILED", rows + leave_buttons(-120, True))
+    skip = ads.video_button("Skip", "SKIP LEVEL  (VIDEO)", (0, 10), (420, 80), ads.NEXT_LEVEL, FAIL)
+    return panel("Fail", "LEVEL FAILED", rows + [skip] + leave_buttons(-120, True), extra=AD_PANEL)
 
 
 def rate_panel():
@@ -272,15 +313,17 @@ def rate_panel():
     rate = button("RateButton", "RATE NOW", "center", (0, -90), (320, 80), [call(GM, "RateLink", component=GM)],
                   active=False)
     close = button("Close", "X", "top-right", (-50, -50), (70, 70), [call(GM, "CloseRate", component=GM)])
-    return obj("RateUs", [rect("center", (0, 0), (720, 360)), image("#1c2833f2")],
+    # The close button shows up a moment after the prompt.
+    return obj("RateUs", [rect("center", (0, 0), (720, 360)), image("#1c2833f2"),
+                          comp("crossbtnactive", {"cross": RATE + "/Close", "time": 1.5})],
                [label("Title", "RATE US", "top", (0, -40), (600, 60), 40)] + stars + [rate, close], active=False)
 
 
 def canvas():
     return obj("Canvas", [comp("Canvas"), comp("controlswitch", {
-        "controlbtn": [HUD + "/Steering/Left", HUD + "/Steering/Right", HUD + "/Steering/SteeringWheel"],
+        "controlbtn": [CONTROLS + "/Left", CONTROLS + "/Right", CONTROLS + "/SteeringWheel"],
         "tick": [PAUSE + "/Controls/Buttons/Tick", PAUSE + "/Controls/Wheel/Tick"]}),
-        comp("PlatformHud", {"touchControls": [HUD + "/Steering", HUD + "/Pedals", PAUSE + "/Controls"],
+        comp("PlatformHud", {"touchControls": [CONTROLS, PAUSE + "/Controls"],
                              "desktopOnly": [HUD + "/KeyHints"],
                              "hints": [PAUSE + "/Tutorial"], "desktopHints": [DESKTOP_TUTORIAL]})], [
         gameplay_panel(),
@@ -288,8 +331,10 @@ def canvas():
         complete_panel(),
         fail_panel(),
         rate_panel(),
-        # The tutorial's full-screen blocker: when shown, it takes every touch before the controls.
-        obj("Blocker", [stretch(), image("#00000060")], active=False),
+        # The run opens out of black.
+        obj("StartFade", [stretch(), image("#000000", raycast=False),
+                          comp("FadeInOut", {"type": 1, "speed": 0.8, "blackImage": "Canvas/StartFade"})]),
+        ads.store_panel("Canvas"),
         obj("Loading", [stretch(), image("#000000")],
             [label("Text", "LOADING...", at=(0, -40), size=(600, 80), font=40)]),
     ])
@@ -356,14 +401,16 @@ def gameplay_scene():
             "playerCar": None,  # the spawned vehicle's, filled in when it is spawned
             "playerMainCamera": "CameraRig", "playerMainCameraScript": "CameraRig",
             "cameraBlur": "CameraRig", "cameraGrayScale": "CameraRig", "lookAtConstraint": "CameraRig",
-            "targetForActionCamera": "ActionCameraTarget", "airScoreCounterInstance": EVENTS}),
+            # Left empty: the action cameras look at the spawned vehicle, filled in when it is spawned.
+            "targetForActionCamera": None, "airScoreCounterInstance": EVENTS}),
         comp("UiObjectsContainer", {
-            "nosBtn": HUD + "/Pedals/Nitro", "rightBtn": HUD + "/Steering/Right", "leftBtn": HUD + "/Steering/Left",
-            "raceBtn": HUD + "/Pedals/Race", "brakeBtn": HUD + "/Pedals/Brake", "pauseBtn": HUD + "/Pause",
-            "resetBtn": HUD + "/Reset", "blockerImage": "Canvas/Blocker", "pauseManueTutorial": PAUSE + "/Tutorial",
+            "nosBtn": CONTROLS + "/Nitro", "rightBtn": CONTROLS + "/Right", "leftBtn": CONTROLS + "/Left",
+            "raceBtn": CONTROLS + "/Race", "brakeBtn": CONTROLS + "/Brake", "pauseBtn": HUD + "/Pause",
+            "resetBtn": HUD + "/Reset", "blockerImage": CONTROLS + "/Blocker",
+            "pauseManueTutorial": PAUSE + "/Tutorial",
             "bulletGlowImage": HUD + "/Weapons/Shoot/BulletGlow", "toKillText": HUD + "/Targets/ToKill",
             # A reset while the vehicle is held to shoot would drop it off its shooting place.
-            "objectsToDisableInShootingMode": [HUD + "/Steering", HUD + "/Pedals", HUD + "/Reset"]}),
+            "objectsToDisableInShootingMode": [CONTROLS, HUD + "/Reset"]}),
         comp("TimeManager"),
         comp("InputManager", {"fireButtonDownEvent": "FireButtonDown", "fireButtonUpEvent": "FireButtonUp"}),
     ])
@@ -383,7 +430,6 @@ def gameplay_scene():
         registries,
         obj(GM, [comp(GM, gm_fields), comp("GameplayKeys")]),
         camera,
-        obj("ActionCameraTarget"),
         finish_cut_scene(),
         obj("Music", [comp("AudioSource", {"clip": "GameplayMusic", "loop": True, "playOnAwake": True,
                                            "volume": 0.25})]),
@@ -419,6 +465,11 @@ def assets():
             {"path": "Glow", "property": "color", "keys": [[0, 0.21, 0.77, 0.94, 0.2], [0.4, 0.21, 0.77, 0.94, 0.8],
                                                            [0.8, 0.21, 0.77, 0.94, 0.2]]}], loop=True),
         "animators/NosPulse.json": {"states": [{"name": "Pulse", "clip": "NosPulse"}]},
+        # The kill popup pops in and switches itself off at the end of its clip.
+        "animations/KillPopup.json": {"length": 1.2, "loop": False, "curves": [
+            {"path": "", "property": "scale", "keys": [[0, 0.5, 0.5, 1], [0.15, 1.1, 1.1, 1], [0.3, 1, 1, 1]]}],
+            "events": [{"time": 1.2, "operation": "DisableEnemyKilledPopUp"}]},
+        "animators/KillPopup.json": {"states": [{"name": "Show", "clip": "KillPopup"}]},
         "audio/StarPickup.json": {"generator": "sweep", "length": 0.15, "frequency": 1200, "to": 1800,
                                   "volume": 0.35},
     }

@@ -88,6 +88,10 @@ LANDING_CHANNEL = "VehicleLanded"
 TARGET_TAG = "Enemy"
 
 # The templates the vehicles spawn: sparks where the vehicle hits a "Pickup" object, a flash where a shot hits.
+PLAYER_HEALTH = 200
+PLAYER_DAMAGED_CHANNEL = "PlayerDamaged"
+PLAYER_DEAD_CHANNEL = "PlayerDead"
+HEALTH_CANVAS = "HealthCanvas"
 COLLIDE_SPARKS = "CollideSparks"
 SHOT_IMPACT = "ShotImpact"
 # How long the booster flames burn after a boost pickup (the booster's own animation hides them).
@@ -274,6 +278,10 @@ def vehicle_template(index):
             comp("PlayerCarAdvanceFeatures", {"starterEffectsToEnable": path("Effects", "Starter"),
                                               "boosterEffectToEnable": path("Effects", "Booster")}),
             sounds.vehicle_sounds(name, path("Sounds")),
+            # Obstacles hurt it; at 0 the screen turns gray and the level fails.
+            comp("PlayerHealthManager", {"health": PLAYER_HEALTH, "damageEvent": PLAYER_DEAD_CHANNEL,
+                                         "playerDamageEvent": PLAYER_DAMAGED_CHANNEL,
+                                         "healthCanvas": HEALTH_CANVAS}),
         ],
         _body_parts(tuning, True) + wheels + [wheel_models, fx, _effects(body, push)]
         + _weapons(body, roof) + [listeners, sounds.sound_sources(name)],
@@ -303,10 +311,37 @@ def _burst_template(name, colour, count, speed, size, lifetime, destroy_when_don
     return document([obj(name, [comp("ParticleSystem", fields)])])
 
 
+def health_canvas():
+    """The bar over the vehicle: a world-space canvas 2.6 m up, turned to the gameplay camera, shown for a
+    second after each hit (the vehicle's damage channel), with a number that rises from the hit."""
+    root = HEALTH_CANVAS
+    bar = obj("Canvas", [comp("Canvas", {"renderMode": 2}), comp("RectTransform", {"sizeDelta": [160, 22]}),
+                         comp("LookAtCamera_Canvas")], [
+        obj("Back", [comp("RectTransform", {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}),
+                     comp("Image", {"color": "#101820cc", "raycastTarget": False})]),
+        obj("Fill", [comp("RectTransform", {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-6, -6]}),
+                     comp("Image", {"color": "#43d35a", "raycastTarget": False, "type": 3, "fillMethod": 0,
+                                    "fillAmount": 1})])],
+        position=(0, 2.6, 0), scale=(0.01, 0.01, 0.01), active=False)
+    hit = obj("HitSpark", [comp("ParticleSystem", {
+        "duration": 0.3, "loop": False, "playOnAwake": False, "startLifetime": 0.5, "startSpeed": 3,
+        "startSize": 0.2, "startColor": "#ff5a36", "rateOverTime": 0, "bursts": [{"time": 0, "count": 12}],
+        "maxParticles": 24, "simulationSpace": 1})], position=(0, 1.4, 0))
+    doc = document([obj(root, [
+        comp("HealthCanvasHandler", {"healthBar": root + "/Canvas/Fill"}),
+        comp("HealthDamageParticleEffectHandler_Class", {"damageValueParticles": [root + "/HitSpark"]}),
+        comp("GameEventListener", {"gameEvent": PLAYER_DAMAGED_CHANNEL, "response": [
+            call(root, "Damage", component="HealthCanvasHandler"),
+            call(root, "PlayDamageValueParticles", component="HealthDamageParticleEffectHandler_Class")]})],
+        [bar, hit])])
+    return doc
+
+
 def templates():
     """The templates the vehicles spawn, by name (written as content/templates/NAME.json)."""
     return {COLLIDE_SPARKS: _burst_template(COLLIDE_SPARKS, "#ffe08a", 20, 5, 0.15, 0.5, destroy_when_done=True),
-            SHOT_IMPACT: _burst_template(SHOT_IMPACT, "#ff6a2a", 14, 3, 0.3, 0.4)}
+            SHOT_IMPACT: _burst_template(SHOT_IMPACT, "#ff6a2a", 14, 3, 0.3, 0.4),
+            HEALTH_CANVAS: health_canvas()}
 
 
 def assets():

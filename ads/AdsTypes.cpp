@@ -1,0 +1,24 @@
+#include "ads/AdsTypes.h"
+
+#include "ads/AdTriggers.h"
+#include "ads/AdmobAdsController.h"
+#include "ads/ShowAdsController.h"
+#include "ads/UNetworkAdsController.h"
+#include "engine/reflect/TypeBuilder.h"
+
+namespace game {
+
+void registerAdsTypes() {
+    engine::TypeRegistry& r = engine::TypeRegistry::instance();
+    r.add<ShowAdsController>("ShowAdsController");
+    r.add<AdmobAdsController>("AdmobAdsController");
+    r.add<UNetworkAdsController>("UNetworkAdsController");
+    r.add<AdCaller>("AdCaller");
+    r.add<ShowInterstitialAd>("ShowInterstitialAd");
+    r.add<ShowRewardedAd>("ShowRewardedAd");
+    r.add<SoundManagerAdsCaller>("SoundManagerAdsCaller");
+    r.add<DestroyAdsLoadPannel>("DestroyAdsLoadPannel");
+    r.add<AdsCallingManagerVarnelDep>("AdsCallingManagerVarnelDep");
+}
+
+}  // namespace game

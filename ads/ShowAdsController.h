@@ -1,0 +1,52 @@
+#pragma once
+// The ad dispatcher: the one entry point for ad requests. For each request it checks the kind's switch and
+// its minimum interval on the game clock, then walks the network priority letters ("A" AdMob, "U" the U
+// network, "F" passed over, anything else ends the walk) until a network has an ad ready. The adapters
+// show the ads and write the show times back here, which is how the pacing works.
+
+#include <string>
+
+#include "core/Singleton.h"
+
+namespace game {
+
+class ShowAdsController : public Singleton<ShowAdsController> {
+public:
+    enum class BannerSize { Banner = 0, SmartBanner = 1, MediumRectangle = 2, IABBanner = 3, Leaderboard = 4 };
+    // AdMob's ad positions.
+    enum class AdPosition { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
+
+    bool showInterstitialAdsFlag = false;
+    bool showRewardedInterstitialAdsFlag = false;
+    bool showRewardedAdsFlag = false;
+    bool showBannerAdsFlag = false;
+    bool showCustomNativeAdsFlag = false;  // read by the promotion panels and the more-games button
+    bool showAdmonNativeAdsFlag = false;   // read by the AdMob native panel
+    float interstitialAdDelayTime = 10;    // also between two rewarded interstitials
+    float rewardedAdDelayTime = 30;
+    std::string adNetworksPriority = "AU";
+    float lastTimeRewardedAdCalled = -30;  // game-clock seconds, written by the adapters
+    float lastTimeInterstitialAdCalled = -10;
+    float lastTimeRewardedInterstitialAdCalled = -10;
+    BannerSize _bannerSize = BannerSize::Banner;
+    AdPosition _bannerPosition = AdPosition::Top;
+
+    static void reflect(engine::TypeBuilder<ShowAdsController>& b);
+
+    void ShowInterstitialAd();
+    void ShowRewardedAd();
+    void ShowRewardedInterstitialAd();
+    void ShowBannerAd();
+    void HideBannerAd();
+    void DestroyBannerAd();
+    // First calls once the server configuration is applied: the banner, then loads at AdMob.
+    void InitialAdsCallForAllNetworks();
+
+private:
+    void LoadBannerAd();
+    void RecursiveCallForInterstitialAd(int currentIndex);
+    void RecursiveCallForRewardedAd(int currentIndex);
+    void RecursiveCallForBannerAd(int currentIndex);
+};
+
+}  // namespace game
