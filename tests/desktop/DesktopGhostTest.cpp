@@ -9,6 +9,7 @@
 
 #include "desktop/support/GameProcess.h"
 #include "engine/storage/SettingsStore.h"
+#include "replay/ReplayFile.h"
 
 using namespace desktop_test;
 
@@ -89,13 +90,19 @@ TEST(DesktopReplayTest, ARecordedRunPlaysInTheWindowToItsFinish) {
                                         "--data-dir", ":memory:", "--record", file},
                                        {});
     ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
+    std::string error;
+    const auto replay = game::readReplayFile(file, error);
+    ASSERT_TRUE(replay) << error;
+    // A few frames past the recording: the game runs on without input.
+    const std::string frames = std::to_string(replay->frames.size() + 20);
     const RunResult watched =
-        runGame({"--replay", file, "--frames", "1100", "--fps", "0", "--keys", "s:1-1100"},
+        runGame({"--replay", file, "--frames", frames, "--fps", "0", "--keys", "s:1-" + frames},
                 windowEnvironment(display));
     EXPECT_EQ(watched.exitCode, 0) << watched.output;
     EXPECT_NE(watched.output.find("replay: the run reached the finish as recorded"), std::string::npos)
         << watched.output;
-    EXPECT_NE(watched.output.find("desktop run finished: 1100 frames"), std::string::npos) << watched.output;
+    EXPECT_NE(watched.output.find("desktop run finished: " + frames + " frames"), std::string::npos)
+        << watched.output;
 }
 
 }  // namespace
