@@ -1,6 +1,11 @@
 #include "ads/AdsTypes.h"
 
 #include "ads/AdTriggers.h"
+#include "ads/AdsController.h"
+#include "ads/ChartboostManager.h"
+#include "ads/Native_AdsController.h"
+#include "ads/ShouldGamePlayNativeBeShown.h"
+#include "ads/ShowAdsFlag_ServerDownload.h"
 #include "ads/AdmobAdsController.h"
 #include "ads/ShowAdsController.h"
 #include "ads/UNetworkAdsController.h"
@@ -19,6 +24,11 @@ void registerAdsTypes() {
     r.add<SoundManagerAdsCaller>("SoundManagerAdsCaller");
     r.add<DestroyAdsLoadPannel>("DestroyAdsLoadPannel");
     r.add<AdsCallingManagerVarnelDep>("AdsCallingManagerVarnelDep");
+    r.add<ShowAdsFlag_ServerDownload>("ShowAdsFlag_ServerDownload");
+    r.add<ChartboostManager>("ChartboostManager");
+    r.add<Native_AdsController>("Native_AdsController");
+    r.add<ShouldGamePlayNativeBeShown>("ShouldGamePlayNativeBeShown");
+    r.add<AdsController>("AdsController");
 }
 
 }  // namespace game

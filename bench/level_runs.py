@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Whole-process level runs: `stunts --headless --level N --vehicle V --autopilot`, started RUNS times
-each on one core (taskset), timed from the start of the process to its exit. Prints per level the game
-time, the driving loop's own real-time factor (from the game's summary) and the whole process's wall time
-and real-time factor as min / median / max.
+"""Whole-process level runs: `stunts --headless --level N --vehicle V --autopilot --data-dir :memory:`,
+started RUNS times each on one core, timed from the start of the process to its exit. Prints per
+level the game time, the driving loop's own real-time factor (from the game's summary) and the whole
+process's wall time and real-time factor as min / median / max.
 
     bench/level_runs.py [--bin build/bench/app/stunts] [--runs 5] [--cpu 0] [--vehicle 0] [LEVEL ...]
 """
-import argparse, re, statistics, subprocess, time
+import argparse, os, re, statistics, subprocess, time
 
 SUMMARY = re.compile(r"game time ([0-9.]+) s, wall time ([0-9.]+) s, ([0-9]+)x real time")
 
@@ -29,10 +29,12 @@ def main():
     p.add_argument("--vehicle", default="0")
     p.add_argument("levels", nargs="*", type=int, default=list(range(20)))
     a = p.parse_args()
+    # Pinned here and inherited by every run: a `taskset` in front would add its own start to each timing.
+    os.sched_setaffinity(0, {int(c) for c in a.cpu.split(",")})
     print(f"{'level':>5} {'game s':>7} {'loop x':>7} {'wall ms min/med/max':>22} {'process x min/med/max':>24}")
     for level in a.levels:
-        cmd = ["taskset", "-c", a.cpu, a.bin, "--headless", "--level", str(level), "--vehicle", a.vehicle,
-               "--autopilot"]
+        cmd = [a.bin, "--headless", "--level", str(level), "--vehicle", a.vehicle, "--autopilot",
+               "--data-dir", ":memory:"]
         run(cmd)  # warm the file cache
         runs = [run(cmd) for _ in range(a.runs)]
         walls = sorted(r[0] for r in runs)

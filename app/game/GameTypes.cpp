@@ -8,6 +8,7 @@
 #include "data/DataTypes.h"
 #include "menus/MenusTypes.h"
 #include "platform/PlatformTypes.h"
+#include "promo/PromoTypes.h"
 #include "play/PlayTypes.h"
 #include "props/PropsTypes.h"
 #include "replay/ReplayTypes.h"
@@ -27,6 +28,7 @@ void registerGameTypes() {
         registerCameraTypes();
         registerAdsTypes();
         registerMenusTypes();
+        registerPromoTypes();
         registerPropsTypes();
         registerServicesTypes();
         registerReplayTypes();

@@ -21,6 +21,7 @@
 #include "engine/frame/Engine.h"
 #include "engine/input/InputSystem.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/HierarchyVersion.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Find.h"
 #include "engine/scene/SceneManager.h"
@@ -306,10 +307,19 @@ Autopilot::Controls Autopilot::decide(float dt) {
     return c;
 }
 
+game::TutorialLevelController* Autopilot::tutorial() {
+    // Objects coming, going, switching on or off all move the version, so a kept answer is never stale.
+    if (tutorialAt_ != engine::hierarchyVersion()) {
+        tutorial_ = engine::findObjectOfType<game::TutorialLevelController>();
+        tutorialAt_ = engine::hierarchyVersion();
+    }
+    return tutorial_;
+}
+
 void Autopilot::followTutorial() {
     // The tutorial's prompts, as a player follows them: close the first hints, press the highlighted
     // nitro button when the boost step asks for it.
-    auto* tutorial = engine::findObjectOfType<game::TutorialLevelController>();
+    auto* tutorial = this->tutorial();
     if (!tutorial) return;
     if (shown(tutorial->continueScreen)) {
         if (engine::Transform* button = tutorial->continueScreen->transform().find("Continue")) tapObject(button->gameObject());

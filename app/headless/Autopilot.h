@@ -6,6 +6,7 @@
 // carries the vehicle through a forced flight, holds the fire button while the vehicle is held in a
 // shooting area and then drives on, and when it gets stuck presses the reset button like a player would.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class VehicleController;
 
 namespace game {
 class CarForceFullPositionAssigner;
+class TutorialLevelController;
 class VehicleNitro1;
 }  // namespace game
 
@@ -108,6 +110,9 @@ private:
     // The course's hold on the vehicle this frame: a flight, a shooting stop, or none.
     void followStunt(float dt);
     void followTutorial();
+    // The level's tutorial, looked for again only when the object tree has changed: a search of every
+    // object each frame was a tenth of a tutorial run, and more on a level without one.
+    game::TutorialLevelController* tutorial();
     void tapObject(engine::GameObject& control);
     [[nodiscard]] bool wantsNitro(float v, float wanted);
     void feed(const Controls& c);
@@ -145,6 +150,8 @@ private:
     int steerOut_ = 0;  // the steering button held: -1 left, 1 right
     int steerFrames_ = 0;
     int tapCooldown_ = 0;
+    game::TutorialLevelController* tutorial_ = nullptr;
+    std::uint64_t tutorialAt_ = 0;  // the tree's version `tutorial_` was found at
 };
 
 // A whole run: stores the level and vehicle, opens the launch scene and then "GamePlay", drives until the

@@ -9,12 +9,14 @@
 #include "app/headless/ReplayRunner.h"
 #include "app/headless/LevelStart.h"
 #include "app/headless/PlayThrough.h"
+#include "core/ServerDownload.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/SceneManager.h"
-#include "replay/RunRecorder.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/SettingsStore.h"
 #include "menus/Settings.h"
+#include "replay/RunRecorder.h"
 
 namespace app {
 namespace {
@@ -49,6 +51,10 @@ void startEngine(engine::Engine& engine, const RunOptions& options) {
                              "; it is kept in memory for this run only");
     }  // read-only or waiting for room: the store has said so once, with its reason
     game::Settings::applyStoredQuality();
+    if (!options.serverUrl.empty()) {
+        engine::PlayerPrefs::setString(game::kServerUrlKey, options.serverUrl);
+        engine::Log::info("the maker's server is " + options.serverUrl);
+    }
     game::RunRecorder::recordTo = options.record.string();
 }
 

@@ -41,6 +41,12 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         } else if (arg == "--content") {
             if (!value(v)) return std::nullopt;
             o.contentDir = v;
+        } else if (arg == "--server") {
+            if (!value(o.serverUrl)) return std::nullopt;
+            if (o.serverUrl.rfind("http://", 0) != 0 && o.serverUrl.rfind("https://", 0) != 0) {
+                return error = "--server expects an http:// or https:// address, got '" + o.serverUrl + "'",
+                       std::nullopt;
+            }
         } else if (arg == "--play-through") {
             o.playThrough = true;
         } else if (arg == "--autopilot") {
@@ -101,6 +107,7 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
 std::string usage() {
     return "usage: stunts [--headless] [--scene NAME|FILE] [--frames N] [--dt SECONDS]\n"
            "              [--data-dir DIR] [--content DIR] [--platform desktop|android|iphone]\n"
+           "              [--server URL]\n"
            "       stunts --headless --level N --vehicle V --autopilot [--data-dir DIR]\n"
            "       stunts --headless --play-through [--data-dir DIR]\n"
            "       stunts [--headless] --replay FILE | --headless --verify-replay FILE\n"
@@ -113,6 +120,8 @@ std::string usage() {
            ");\n"
            "               :memory: keeps it in memory for this run only\n"
            "  --content    the content folder\n"
+           "  --server     the maker's server (ad configuration, house ads, promotions), kept in the stored\n"
+           "               settings for later runs; scripts/play gives its local stunts-server\n"
            "  --platform   the device to play: a phone drives with the on-screen controls (default desktop)\n"
            "  --autopilot  store level N and vehicle V, play \"GamePlay\" and drive the level's route to the\n"
            "               end; exits 0 completed, 1 failed, 2 error\n"

@@ -75,28 +75,50 @@ AudioClip::AudioClip(std::string name, int frames, int channels, int frequency, 
     if (!samples_.empty()) samples_.resize(static_cast<size_t>(frames_) * static_cast<size_t>(channels_), 0.0f);
 }
 
+AudioClip::AudioClip(std::string name, int frames, int channels, int frequency, SampleMaker make)
+    : AudioClip(std::move(name), frames, channels, frequency) {
+    make_ = std::move(make);
+    made_ = !make_;
+}
+
+const std::vector<float>& AudioClip::samples() const {
+    if (!made_.load(std::memory_order_acquire)) {
+        std::call_once(once_, [this] {
+            samples_ = make_();
+            make_ = nullptr;
+            // A maker that wrote nothing leaves a clip with only a length, as a silent one is.
+            if (!samples_.empty()) samples_.resize(size_t(frames_) * size_t(channels_), 0.0f);
+            made_.store(true, std::memory_order_release);
+        });
+    }
+    return samples_;
+}
+
 float AudioClip::length() const noexcept { return static_cast<float>(frames_) / static_cast<float>(frequency_); }
 
 std::shared_ptr<AudioClip> AudioClip::tone(std::string name, float hz, float seconds, float amplitude, int rate) {
     const int frames = framesFor(seconds, rate);
-    return std::make_shared<AudioClip>(std::move(name), frames, 1, rate,
-                                       oscillate(frames, rate, amplitude, [hz](float) { return hz; }));
+    return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, SampleMaker([=] {
+        return oscillate(frames, rate, amplitude, [hz](float) { return hz; });
+    }));
 }
 
 std::shared_ptr<AudioClip> AudioClip::sweep(std::string name, float fromHz, float toHz, float seconds, float amplitude,
                                             int rate) {
     const int frames = framesFor(seconds, rate);
-    return std::make_shared<AudioClip>(
-        std::move(name), frames, 1, rate,
-        oscillate(frames, rate, amplitude, [=](float t) { return fromHz + (toHz - fromHz) * t; }));
+    return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, SampleMaker([=] {
+        return oscillate(frames, rate, amplitude, [=](float t) { return fromHz + (toHz - fromHz) * t; });
+    }));
 }
 
 std::shared_ptr<AudioClip> AudioClip::noise(std::string name, float seconds, uint64_t seed, float amplitude, int rate) {
     const int frames = framesFor(seconds, rate);
-    Random random(seed);
-    std::vector<float> samples(static_cast<size_t>(frames));
-    for (float& s : samples) s = amplitude * random.range(-1.0f, 1.0f);
-    return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, std::move(samples));
+    return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, SampleMaker([=] {
+        Random random(seed);
+        std::vector<float> samples(static_cast<size_t>(frames));
+        for (float& s : samples) s = amplitude * random.range(-1.0f, 1.0f);
+        return samples;
+    }));
 }
 
 std::shared_ptr<AudioClip> AudioClip::silent(std::string name, float seconds, int rate) {

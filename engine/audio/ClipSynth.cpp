@@ -54,6 +54,12 @@ int loopFrames(float seconds, float hz, int rate) {
     return int(std::lround(periods / hz * rate));
 }
 
+// A generated mono clip of `frames` frames whose samples `make` writes when first asked for.
+template <class Make>
+std::shared_ptr<AudioClip> lazyClip(std::string name, int frames, int rate, Make make) {
+    return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, AudioClip::SampleMaker(std::move(make)));
+}
+
 std::shared_ptr<AudioClip> engineNote(std::string name, const nlohmann::json& doc, float seconds,
                                       float amplitude, int rate, std::string& error) {
     const float hz = numberOr(doc, "frequency", 55);
@@ -70,19 +76,21 @@ std::shared_ptr<AudioClip> engineNote(std::string name, const nlohmann::json& do
     }
     const float noiseShare = numberOr(doc, "noise", 0.15f);
     const int frames = loopFrames(seconds, hz, rate);
-    std::vector<float> noise = whiteNoise(size_t(frames), 11);
-    lowPassLooped(noise, hz * 6, rate);
-    std::vector<float> s(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) {
-        const double phase = kTwoPi * hz * i / rate;
-        double v = 0;
-        for (size_t k = 0; k < harmonics.size(); ++k) v += harmonics[k] * std::sin(phase * double(k + 1));
-        // The firing pulses: the noise swells once a period, as exhaust puffs do.
-        const double puff = 0.5 + 0.5 * std::cos(phase);
-        s[size_t(i)] = float(v + noiseShare * 4 * puff * noise[size_t(i)]);
-    }
-    normalize(s, amplitude);
-    return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, std::move(s));
+    return lazyClip(std::move(name), frames, rate, [=] {
+        std::vector<float> noise = whiteNoise(size_t(frames), 11);
+        lowPassLooped(noise, hz * 6, rate);
+        std::vector<float> s(static_cast<size_t>(frames));
+        for (int i = 0; i < frames; ++i) {
+            const double phase = kTwoPi * hz * i / rate;
+            double v = 0;
+            for (size_t k = 0; k < harmonics.size(); ++k) v += harmonics[k] * std::sin(phase * double(k + 1));
+            // The firing pulses: the noise swells once a period, as exhaust puffs do.
+            const double puff = 0.5 + 0.5 * std::cos(phase);
+            s[size_t(i)] = float(v + noiseShare * 4 * puff * noise[size_t(i)]);
+        }
+        normalize(s, amplitude);
+        return s;
+    });
 }
 
 std::shared_ptr<AudioClip> screech(std::string name, const nlohmann::json& doc, float seconds,
@@ -90,32 +98,37 @@ std::shared_ptr<AudioClip> screech(std::string name, const nlohmann::json& doc, 
     // A squeal that wavers around its pitch over rough noise: rubber slipping on asphalt.
     const float hz = numberOr(doc, "frequency", 1900);
     const int frames = loopFrames(seconds, 1.0f / std::max(seconds, 0.05f), rate);
-    std::vector<float> noise = whiteNoise(size_t(frames), 23);
-    lowPassLooped(noise, 3500, rate);
-    std::vector<float> s(static_cast<size_t>(frames));
-    double phase = 0;
-    for (int i = 0; i < frames; ++i) {
-        const double t = double(i) / frames;
-        const double wobble = 1.0 + 0.04 * std::sin(kTwoPi * 7 * t) + 0.02 * std::sin(kTwoPi * 13 * t);
-        phase += kTwoPi * hz * wobble / rate;
-        s[size_t(i)] = float(0.7 * std::sin(phase) + 0.25 * std::sin(2 * phase) + 0.5 * noise[size_t(i)]);
-    }
-    normalize(s, amplitude);
-    return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, std::move(s));
+    return lazyClip(std::move(name), frames, rate, [=] {
+        std::vector<float> noise = whiteNoise(size_t(frames), 23);
+        lowPassLooped(noise, 3500, rate);
+        std::vector<float> s(static_cast<size_t>(frames));
+        double phase = 0;
+        for (int i = 0; i < frames; ++i) {
+            const double t = double(i) / frames;
+            const double wobble = 1.0 + 0.04 * std::sin(kTwoPi * 7 * t) + 0.02 * std::sin(kTwoPi * 13 * t);
+            phase += kTwoPi * hz * wobble / rate;
+            s[size_t(i)] = float(0.7 * std::sin(phase) + 0.25 * std::sin(2 * phase) + 0.5 * noise[size_t(i)]);
+        }
+        normalize(s, amplitude);
+        return s;
+    });
 }
 
 std::shared_ptr<AudioClip> wind(std::string name, const nlohmann::json& doc, float seconds, float amplitude,
                                 int rate) {
     const int frames = std::max(1, int(std::lround(seconds * rate)));
-    std::vector<float> s = whiteNoise(size_t(frames), 31);
-    lowPassLooped(s, numberOr(doc, "cutoff", 500), rate);
-    // Gusts: a slow swell that repeats a whole number of times in the loop.
-    for (int i = 0; i < frames; ++i) {
-        const double t = double(i) / frames;
-        s[size_t(i)] *= float(0.7 + 0.3 * std::sin(kTwoPi * 3 * t));
-    }
-    normalize(s, amplitude);
-    return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, std::move(s));
+    const float cutoff = numberOr(doc, "cutoff", 500);
+    return lazyClip(std::move(name), frames, rate, [=] {
+        std::vector<float> s = whiteNoise(size_t(frames), 31);
+        lowPassLooped(s, cutoff, rate);
+        // Gusts: a slow swell that repeats a whole number of times in the loop.
+        for (int i = 0; i < frames; ++i) {
+            const double t = double(i) / frames;
+            s[size_t(i)] *= float(0.7 + 0.3 * std::sin(kTwoPi * 3 * t));
+        }
+        normalize(s, amplitude);
+        return s;
+    });
 }
 
 std::shared_ptr<AudioClip> impact(std::string name, const nlohmann::json& doc, float seconds, float amplitude,
@@ -123,19 +136,21 @@ std::shared_ptr<AudioClip> impact(std::string name, const nlohmann::json& doc, f
     // A low thump that drops in pitch, with a crunch of noise, both dying away fast.
     const float hz = numberOr(doc, "frequency", 70);
     const int frames = std::max(1, int(std::lround(seconds * rate)));
-    std::vector<float> noise = whiteNoise(size_t(frames), 47);
-    lowPassLooped(noise, 1800, rate);
-    std::vector<float> s(static_cast<size_t>(frames));
-    double phase = 0;
-    for (int i = 0; i < frames; ++i) {
-        const double t = double(i) / rate;
-        phase += kTwoPi * hz * (1.0 + 1.5 * std::exp(-t * 30)) / rate;
-        const double body = std::exp(-t * 9) * std::sin(phase);
-        const double crunch = std::exp(-t * 28) * noise[size_t(i)];
-        s[size_t(i)] = float(body + 0.8 * crunch);
-    }
-    normalize(s, amplitude);
-    return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, std::move(s));
+    return lazyClip(std::move(name), frames, rate, [=] {
+        std::vector<float> noise = whiteNoise(size_t(frames), 47);
+        lowPassLooped(noise, 1800, rate);
+        std::vector<float> s(static_cast<size_t>(frames));
+        double phase = 0;
+        for (int i = 0; i < frames; ++i) {
+            const double t = double(i) / rate;
+            phase += kTwoPi * hz * (1.0 + 1.5 * std::exp(-t * 30)) / rate;
+            const double body = std::exp(-t * 9) * std::sin(phase);
+            const double crunch = std::exp(-t * 28) * noise[size_t(i)];
+            s[size_t(i)] = float(body + 0.8 * crunch);
+        }
+        normalize(s, amplitude);
+        return s;
+    });
 }
 
 std::shared_ptr<AudioClip> chords(std::string name, const nlohmann::json& doc, float amplitude, int rate,
@@ -149,36 +164,41 @@ std::shared_ptr<AudioClip> chords(std::string name, const nlohmann::json& doc, f
     const float bar = numberOr(doc, "bar", 2.0f);
     if (bar <= 0.1f || bar > 10) return error = "\"bar\" must be between 0.1 and 10 seconds", nullptr;
     const int beats = std::max(1, int(numberOr(doc, "beats", 4)));
-    const int barFrames = int(std::lround(bar * rate));
-    const int frames = barFrames * int(list->size());
-    std::vector<float> s(static_cast<size_t>(frames), 0.0f);
-    std::vector<float> kick = whiteNoise(size_t(barFrames), 5);
-    for (size_t c = 0; c < list->size(); ++c) {
-        const auto& chord = (*list)[c];
+    std::vector<std::vector<double>> progression;
+    for (const auto& chord : *list) {
         if (!chord.is_array() || chord.empty())
             return error = "each chord must be a list of frequencies", nullptr;
-        std::vector<double> notes;
+        std::vector<double>& notes = progression.emplace_back();
         for (const auto& n : chord) {
             if (!n.is_number() || n.get<double>() <= 0)
                 return error = "chord notes must be positive frequencies", nullptr;
             notes.push_back(n.get<double>());
         }
-        for (int i = 0; i < barFrames; ++i) {
-            const double t = double(i) / rate;
-            const double beatT = std::fmod(t, bar / beats);
-            // The pad swells in and out within its bar, so bars join without a click.
-            const double pad = std::sin(math::kPi * double(i) / barFrames);
-            double v = 0;
-            for (double hz : notes)
-                v += 0.3 * pad * (std::sin(kTwoPi * hz * t) + 0.3 * std::sin(kTwoPi * 2 * hz * t));
-            const double bassHz = notes.front() / 2;
-            v += 0.45 * std::exp(-beatT * 6) * std::sin(kTwoPi * bassHz * t) * pad;
-            v += 0.25 * std::exp(-beatT * 40) * kick[size_t(i)];
-            s[size_t(c) * size_t(barFrames) + size_t(i)] = float(v);
-        }
     }
-    normalize(s, amplitude);
-    return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, std::move(s));
+    const int barFrames = int(std::lround(bar * rate));
+    const int frames = barFrames * int(progression.size());
+    return lazyClip(std::move(name), frames, rate, [=] {
+        std::vector<float> s(static_cast<size_t>(frames), 0.0f);
+        std::vector<float> kick = whiteNoise(size_t(barFrames), 5);
+        for (size_t c = 0; c < progression.size(); ++c) {
+            const std::vector<double>& notes = progression[c];
+            for (int i = 0; i < barFrames; ++i) {
+                const double t = double(i) / rate;
+                const double beatT = std::fmod(t, bar / beats);
+                // The pad swells in and out within its bar, so bars join without a click.
+                const double pad = std::sin(math::kPi * double(i) / barFrames);
+                double v = 0;
+                for (double hz : notes)
+                    v += 0.3 * pad * (std::sin(kTwoPi * hz * t) + 0.3 * std::sin(kTwoPi * 2 * hz * t));
+                const double bassHz = notes.front() / 2;
+                v += 0.45 * std::exp(-beatT * 6) * std::sin(kTwoPi * bassHz * t) * pad;
+                v += 0.25 * std::exp(-beatT * 40) * kick[size_t(i)];
+                s[size_t(c) * size_t(barFrames) + size_t(i)] = float(v);
+            }
+        }
+        normalize(s, amplitude);
+        return s;
+    });
 }
 
 }  // namespace

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <sstream>
+#include <unordered_map>
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/Template.h"
 #include "engine/formats/Json.h"
+#include "engine/formats/JsonQuick.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Scene.h"
 
@@ -17,16 +18,24 @@ namespace {
 using nlohmann::json;
 
 // Resolves paths and assets for the fields of one file, and keeps the first failure with where it happened.
+// Where it is (object path, component type, key) is held as views of strings that outlive the check, and
+// put into words only when something fails: a scene has thousands of objects and fields, and copying
+// every path and "Type.field" for a message that is almost never written was a fifth of building it.
 class LoadContext : public FieldContext {
 public:
     LoadContext(const std::string& file, const std::vector<std::unique_ptr<GameObject>>& roots)
         : file_(file), roots_(roots) {}
 
-    void at(std::string objectPath, std::string where = {}) {
-        objectPath_ = std::move(objectPath);
-        where_ = std::move(where);
+    // `where` and `field` name the place inside the object: "where.field" when both are given.
+    void at(std::string_view objectPath, std::string_view where = {}, std::string_view field = {}) {
+        objectPath_ = objectPath;
+        where_ = where;
+        field_ = field;
     }
-    void setWhere(std::string where) { where_ = std::move(where); }
+    void setWhere(std::string_view where) {
+        where_ = where;
+        field_ = {};
+    }
 
     GameObject* findObject(std::string_view path) override {
         while (!path.empty() && path.front() == '/') path.remove_prefix(1);
@@ -49,8 +58,12 @@ public:
     void fail(std::string message) override {
         if (failed()) return;  // the first problem is the one worth reading
         error_ = file_ + ": ";
-        if (!objectPath_.empty()) error_ += "object '" + objectPath_ + "': ";
-        if (!where_.empty()) error_ += where_ + ": ";
+        if (!objectPath_.empty()) error_.append("object '").append(objectPath_).append("': ");
+        if (!where_.empty()) {
+            error_.append(where_);
+            if (!field_.empty()) error_.append(".").append(field_);
+            error_ += ": ";
+        }
         error_ += message;
     }
 
@@ -60,8 +73,9 @@ public:
 private:
     const std::string& file_;
     const std::vector<std::unique_ptr<GameObject>>& roots_;
-    std::string objectPath_;
-    std::string where_;
+    std::string_view objectPath_;
+    std::string_view where_;
+    std::string_view field_;
     std::string error_;
 };
 
@@ -75,31 +89,33 @@ struct PendingFields {
 class Builder {
 public:
     Builder(const ContentDocument& doc, LoadContext& ctx, std::vector<PendingFields>& pending)
-        : doc_(doc), ctx_(ctx), pending_(pending) {}
+        : ctx_(ctx), pending_(pending) {
+        // The file's own list, resolved once (the caller checked that each name is a registered type).
+        for (const std::string& name : doc.types()) listed_.emplace(name, TypeRegistry::instance().find(name));
+    }
 
     // `index` is the place in the parent's list, to name an object whose own name cannot be read.
     std::unique_ptr<GameObject> makeObject(const json& desc, const std::string& parentPath, size_t index) {
-        const std::string place = parentPath.empty() ? "objects[" + std::to_string(index) + "]"
-                                                     : parentPath + "/children[" + std::to_string(index) + "]";
-        if (!desc.is_object()) {
-            ctx_.at(place);
-            ctx_.fail("expected an object, got " + detail::jsonKind(desc));
+        auto failAtPlace = [&](std::string_view where, std::string message) {
+            const std::string place = parentPath.empty() ? "objects[" + std::to_string(index) + "]"
+                                                         : parentPath + "/children[" + std::to_string(index) + "]";
+            ctx_.at(place, where);
+            ctx_.fail(std::move(message));
             return nullptr;
-        }
+        };
+        if (!desc.is_object()) return failAtPlace({}, "expected an object, got " + detail::jsonKind(desc));
         std::string name = "GameObject";
         if (auto it = desc.find("name"); it != desc.end()) {
-            if (!it->is_string()) {
-                ctx_.at(place, "name");
-                ctx_.fail("expected string, got " + detail::jsonKind(*it));
-                return nullptr;
-            }
-            name = it->get<std::string>();
+            if (!it->is_string()) return failAtPlace("name", "expected string, got " + detail::jsonKind(*it));
+            name = it->get_ref<const std::string&>();
         }
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         ctx_.at(path);
-        auto object = GameObject::createDetached(name);
+        auto object = GameObject::createDetached(std::move(name));
         Transform& t = object->transform();
-        for (const auto& [key, value] : desc.items()) {
+        for (auto it = desc.begin(); it != desc.end(); ++it) {
+            const std::string& key = it.key();
+            const json& value = it.value();
             ctx_.setWhere(key);
             if (key == "name" || key == "components" || key == "children") continue;
             if (key == "tag") {
@@ -153,15 +169,17 @@ private:
             if (!entry.is_object()) return ctx_.fail("a component should be an object, got " + detail::jsonKind(entry)), false;
             auto type = entry.find("type");
             if (type == entry.end() || !type->is_string()) return ctx_.fail("a component needs a \"type\" name"), false;
-            const std::string typeName = type->get<std::string>();
+            const std::string& typeName = type->get_ref<const std::string&>();
             const TypeInfo* info = resolveType(typeName);
             if (!info) return false;
             auto owned = TypeRegistry::instance().create(*info);
             Component& c = object.addComponent(std::move(owned));
             const json* fields = nullptr;
-            for (const auto& [key, value] : entry.items()) {
+            for (auto field = entry.begin(); field != entry.end(); ++field) {
+                const std::string& key = field.key();
+                const json& value = field.value();
                 if (key == "type") continue;
-                ctx_.at(path, typeName + "." + key);
+                ctx_.at(path, typeName, key);
                 if (key == "enabled") {
                     bool enabled = true;
                     if (!FieldCodec<bool>::load(enabled, value, ctx_)) return false;
@@ -181,29 +199,30 @@ private:
 
     const TypeInfo* resolveType(const std::string& name) {
         if (name == "Transform") return ctx_.fail("the Transform is written as position, rotation and scale"), nullptr;
-        const auto& listed = doc_.types();
-        if (std::find(listed.begin(), listed.end(), name) == listed.end()) {
+        const auto listed = listed_.find(name);
+        if (listed == listed_.end()) {
             return ctx_.fail("component type '" + name + "' is not listed in \"types\""), nullptr;
         }
-        const TypeInfo* info = TypeRegistry::instance().find(name);
+        const TypeInfo* info = listed->second;
         if (!info) return ctx_.fail("unknown component type '" + name + "'"), nullptr;
         if (!info->create) return ctx_.fail("'" + name + "' is not a component type content can create"), nullptr;
         return info;
     }
 
-    const ContentDocument& doc_;
     LoadContext& ctx_;
     std::vector<PendingFields>& pending_;
+    std::unordered_map<std::string_view, const TypeInfo*> listed_;
 };
 
 bool loadComponentFields(const PendingFields& p, LoadContext& ctx) {
     const std::string& typeName = p.type->name;
-    for (const auto& [name, value] : p.fields->items()) {
-        ctx.at(p.objectPath, typeName + "." + name);
+    for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
+        const std::string& name = it.key();
+        ctx.at(p.objectPath, typeName, name);
         const FieldInfo* field = p.type->findField(name);
         if (!field) return ctx.fail("unknown field"), false;
         try {
-            field->load(static_cast<Object*>(p.component), value, ctx);
+            field->load(static_cast<Object*>(p.component), it.value(), ctx);
         } catch (const std::exception& e) {
             ctx.fail(e.what());
         }
@@ -220,32 +239,46 @@ std::string plainJsonError(const std::string& what) {
 
 }  // namespace
 
-std::optional<ContentDocument> ContentDocument::read(const std::filesystem::path& file, std::string displayName,
-                                                     std::string& error) {
-    // Measured before reading, so a huge file costs no memory and no time.
+namespace {
+// The whole file, in one read into a string of its size; false with `error` set when it is over the
+// size cap (measured before reading, so a huge file costs no memory and no time) or cannot be read.
+bool readContentText(const std::filesystem::path& file, const std::string& displayName, std::string& text,
+                     std::string& error) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     if (!ec && size > kContentLimits.maxBytes) {
         error = displayName + ": the file is " + std::to_string(size) + " bytes, over the limit of " +
                 std::to_string(kContentLimits.maxBytes);
-        return std::nullopt;
+        return false;
     }
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) {
         error = displayName + ": cannot open the file";
-        return std::nullopt;
+        return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), std::move(displayName), error);
+    text.assign(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+    return true;
+}
+}  // namespace
+
+std::optional<ContentDocument> ContentDocument::read(const std::filesystem::path& file, std::string displayName,
+                                                     std::string& error) {
+    std::string text;
+    if (!readContentText(file, displayName, text, error)) return std::nullopt;
+    return parse(text, std::move(displayName), error);
 }
 
 std::optional<ContentDocument> ContentDocument::parse(std::string_view text, std::string displayName,
                                                       std::string& error) {
     // The same caps as every other JSON reader: the tree is never deeper than maxDepth, so building
     // objects from it recurses at most that far.
+    // Content files are plain JSON, read by the quick reader; anything it leaves goes to the full one.
     std::string why;
-    std::optional<json> parsed = parseJsonTree(text, &why, kContentLimits);
+    std::optional<json> parsed = parseJsonQuick(text, kContentLimits);
+    if (!parsed) parsed = parseJsonTree(text, &why, kContentLimits);
     if (!parsed) {
         // A tree over the caps is well-formed, just too big for content.
         const bool overCap = why.starts_with("nesting deeper") || why.starts_with("JSON text of");
@@ -325,25 +358,22 @@ bool ContentDocument::build(std::vector<std::unique_ptr<GameObject>>& roots, std
 std::shared_ptr<const ContentDocument> ContentCache::read(const std::filesystem::path& file,
                                                          const std::string& displayName, std::string& error) {
     struct Entry {
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type modified;
+        std::string text;
         std::shared_ptr<const ContentDocument> document;
     };
     // Kept until the process ends: the documents are small next to what a run builds from them.
     static auto* entries = new std::map<std::string, Entry>();
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    const auto modified = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(file, ec);
+    std::string text;
+    if (!readContentText(file, displayName, text, error)) return nullptr;
+    // Reading the file is cheap next to parsing it; comparing its text (not its size and time, which a
+    // rewrite within one clock tick keeps) means a changed file is never served from the cache.
     const std::string key = file.lexically_normal().string() + '\n' + displayName;
-    if (!ec) {
-        if (auto it = entries->find(key); it != entries->end() && it->second.size == size && it->second.modified == modified) {
-            return it->second.document;
-        }
-    }
-    auto document = ContentDocument::read(file, displayName, error);
+    auto it = entries->find(key);
+    if (it != entries->end() && it->second.text == text) return it->second.document;
+    auto document = ContentDocument::parse(text, displayName, error);
     if (!document) return nullptr;
     auto shared = std::make_shared<const ContentDocument>(std::move(*document));
-    if (!ec) (*entries)[key] = Entry{size, modified, shared};
+    (*entries)[key] = Entry{std::move(text), shared};
     return shared;
 }
 

@@ -50,8 +50,8 @@ private:
 };
 
 // Parsed files kept for the whole process, so that the engines a process makes one after another (the
-// tests make hundreds) read and parse each file once. An entry is used again only while the file keeps
-// its size and modification time; a failure is not kept.
+// tests make hundreds) parse each file once. The file is read every time and its parsed form used again
+// only while the text is the same; a failure is not kept.
 class ContentCache {
 public:
     [[nodiscard]] static std::shared_ptr<const ContentDocument> read(const std::filesystem::path& file,

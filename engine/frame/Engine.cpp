@@ -15,6 +15,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/net/HttpClient.h"
+#include "engine/formats/PictureDecoder.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/reflect/EngineTypes.h"
@@ -68,6 +69,7 @@ Engine::~Engine() {
     while (!services_.empty()) services_.pop_back();  // their threads end here
     mainThread_.clear();
     http_.reset();
+    pictures_.reset();
     settings_->close();
     scenes_.reset();
     routines_.reset();
@@ -142,6 +144,11 @@ void Engine::frame(float unscaledDelta) {
 HttpClient& Engine::http() {
     if (!http_) http_ = std::make_unique<HttpClient>();
     return *http_;
+}
+
+PictureDecoder& Engine::pictures() {
+    if (!pictures_) pictures_ = std::make_unique<PictureDecoder>();
+    return *pictures_;
 }
 
 void Engine::quit() {

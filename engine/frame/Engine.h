@@ -20,6 +20,7 @@ class RoutineScheduler;
 class SceneManager;
 class SettingsStore;
 class HttpClient;
+class PictureDecoder;
 class Application;
 class Clock;
 class Random;
@@ -85,6 +86,8 @@ public:
     void setClock(const Clock* clock) noexcept;
     // Started on first use: most tests never download anything.
     [[nodiscard]] HttpClient& http();
+    // Decodes downloaded pictures off the frame thread; started on first use.
+    [[nodiscard]] PictureDecoder& pictures();
     [[nodiscard]] InputSystem& input() noexcept { return *input_; }
     [[nodiscard]] ui::EventSystem& eventSystem() noexcept { return *eventSystem_; }
     [[nodiscard]] AudioSystem& audio() noexcept { return *audio_; }
@@ -118,6 +121,7 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<PictureDecoder> pictures_;
     std::unique_ptr<Application> application_;
     std::unique_ptr<Random> random_;
     std::unique_ptr<Clock> systemClock_;

@@ -37,9 +37,20 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms, about 4 MB whose
+// every page is written when the world is made: a third of a whole level run's page faults, for worlds
+// that hold a handful of manifolds at a time (three at most, seen over every level's autopilot run).
+// Past the pools Bullet takes memory from the heap, so a crowded moment still works.
+btDefaultCollisionConstructionInfo collisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 struct WorldParts {
     PairFilter filter;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{collisionPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -16,6 +16,7 @@
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/TextMesh.h"
 #include "engine/scene/SceneLoadOnStart.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -35,6 +36,7 @@ void registerEngineTypes() {
         AssetDatabase::registerKind(Template::assetKind, &Template::load);
         r.add<SceneLoadOnStart>("SceneLoadOnStart");
         r.add<Camera>("Camera");
+        r.add<TextMesh>("TextMesh");
         r.add<MeshRenderer>("MeshRenderer");
         r.add<Light>("Light");
         r.add<Sky>("Sky");

@@ -1,4 +1,5 @@
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/TextMesh.h"
 
 #include <array>
 #include <fstream>
@@ -180,5 +181,17 @@ void Sky::reflect(TypeBuilder<Sky>& b) {
 }
 
 Vec3 Light::direction() const { return transform().forward(); }
+
+}  // namespace engine
+
+namespace engine {
+
+void TextMesh::reflect(TypeBuilder<TextMesh>& b) {
+    b.field("text", &TextMesh::text)
+        .field("fontSize", &TextMesh::fontSize)
+        .field("anchor", &TextMesh::anchor)
+        .field("font", &TextMesh::font)
+        .field("material", &TextMesh::material);
+}
 
 }  // namespace engine

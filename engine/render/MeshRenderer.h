@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/formats/Png.h"
 #include "engine/math/Math.h"
 #include "engine/object/Component.h"
 #include "engine/object/Object.h"
@@ -63,6 +64,9 @@ public:
     PrimitiveMesh mesh = PrimitiveMesh::Box;
     Color color{0.8f, 0.8f, 0.8f, 1};
     std::shared_ptr<Material> material;  // when set, its look wins over `color`
+    // A picture of this renderer's own (a downloaded billboard), over the shared material's look. The
+    // desktop renderer does not draw it yet.
+    std::shared_ptr<const Image> mainTexture;
 
     static void reflect(TypeBuilder<MeshRenderer>& b);
     [[nodiscard]] Color effectiveColor() const { return material ? material->color : color; }

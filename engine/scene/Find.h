@@ -52,4 +52,7 @@ inline void collectWithTag(GameObject& o, std::string_view tag, std::vector<Game
     return out;
 }
 
+// The first object of that name, active or not, in scene and hierarchy order; nullptr when none.
+[[nodiscard]] GameObject* findGameObject(std::string_view name);
+
 }  // namespace engine

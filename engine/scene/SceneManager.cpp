@@ -28,7 +28,10 @@ struct SceneManager::Source {
 struct SceneManager::Pending {
     std::shared_ptr<AsyncOperation> op;
     Source source;
-    std::optional<ContentDocument> document;  // read and parsed when asked for
+    // Read and parsed when asked for, and dropped once the scene is built: unlike templates, scenes are
+    // not kept parsed (ContentCache), since a parsed scene is megabytes, and memory given back is memory
+    // the next scene does not fault in fresh.
+    std::optional<ContentDocument> document;
     LoadSceneMode mode = LoadSceneMode::Single;
     int frames = 0;   // end-of-frame passes before it may open
     int elapsed = 0;

@@ -13,6 +13,16 @@ namespace engine::ui {
 
 Sprite::Sprite(std::string name, Vec2 size) : size_(size) { setAssetName(std::move(name)); }
 
+std::shared_ptr<Sprite> Sprite::fromImage(std::string name, std::shared_ptr<const engine::Image> image,
+                                          float pixelsPerUnit) {
+    if (!image) return nullptr;
+    auto sprite = std::make_shared<Sprite>(std::move(name), Vec2(float(image->width), float(image->height)));
+    sprite->pixelsPerUnit_ = pixelsPerUnit;
+    sprite->pixels_ = std::move(image);
+    sprite->decodeTried_ = true;
+    return sprite;
+}
+
 std::shared_ptr<Sprite> Sprite::load(std::string_view name, const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return nullptr;

@@ -19,6 +19,9 @@ public:
     Sprite() = default;
     // A sprite made in code (tests, generated content): a size and no file.
     Sprite(std::string name, Vec2 size);
+    // A sprite over a whole picture decoded in memory (a downloaded icon), pivot in the middle.
+    [[nodiscard]] static std::shared_ptr<Sprite> fromImage(std::string name, std::shared_ptr<const engine::Image> image,
+                                                           float pixelsPerUnit = 100);
 
     [[nodiscard]] Vec2 size() const noexcept { return size_; }  // pixels
     [[nodiscard]] float pixelsPerUnit() const noexcept { return pixelsPerUnit_; }

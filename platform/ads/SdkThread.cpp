@@ -24,16 +24,22 @@ SdkThread::~SdkThread() {
 
 void SdkThread::at(double due, std::function<void()> task) {
     if (!task) return;
+    bool advancing = false;
     {
         std::lock_guard lock(mutex_);
         tasks_.push(Task{due, nextOrder_++, std::move(task)});
+        advancing = open_;
     }
-    wake_.notify_all();
+    // Tasks run only inside an advance, which wakes the thread itself; outside one a wake-up is wasted.
+    if (advancing) wake_.notify_all();
 }
 
 void SdkThread::advance(double now) {
     std::unique_lock lock(mutex_);
     if (now > now_) now_ = now;
+    // Nothing due, nothing to wait for: waking the thread every frame for nothing cost two context
+    // switches a frame for each SDK, a third of a headless level run's time on one core.
+    if (!running_ && !hasDueLocked()) return;
     open_ = true;
     wake_.notify_all();
     idle_.wait(lock, [this] { return stop_ || (!running_ && !hasDueLocked()); });

@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -555,6 +557,71 @@ TEST(AudioAnimAssetTest, ClipsAndControllersLoadByNameFromContent) {
     go->addComponent<Animator>().controller = pulser;
     engine.frame(0.25f);
     EXPECT_NEAR(go->transform().localScale().y, 1.25f, 1e-5f);
+}
+
+// Every generator a clip document can name: the clip knows its length when it loads, and its samples
+// are made only when first asked for (a headless run never asks).
+TEST(AudioAnimAssetTest, GeneratedClipsMakeTheirSamplesOnFirstUse) {
+    struct Case {
+        const char* name;
+        const char* doc;
+        float seconds;    // length to expect, within `slack`
+        float slack;
+        float peak;       // loudest sample to expect (0: only nonzero)
+    };
+    const Case cases[] = {
+        {"tone", R"({"generator": "tone", "frequency": 440, "length": 0.5, "volume": 0.4})", 0.5f, 1e-4f, 0.4f},
+        {"noise", R"({"generator": "noise", "length": 0.2})", 0.2f, 1e-4f, 0},
+        {"sweep", R"({"generator": "sweep", "frequency": 200, "to": 400, "length": 0.3})", 0.3f, 1e-4f, 0.5f},
+        {"engine", R"({"generator": "engine", "frequency": 36, "length": 1, "volume": 0.6})", 1, 1.0f / 36, 0.6f},
+        {"screech", R"({"generator": "screech", "length": 0.8, "volume": 0.3})", 0.8f, 0.05f, 0.3f},
+        {"wind", R"({"generator": "wind", "length": 1.5, "cutoff": 450})", 1.5f, 1e-4f, 0.5f},
+        {"impact", R"({"generator": "impact", "length": 0.4, "volume": 0.7})", 0.4f, 1e-4f, 0.7f},
+        {"chords", R"({"generator": "chords", "length": 1, "bar": 0.5, "chords": [[220, 277], [185, 220, 277]]})", 1, 1e-4f, 0.5f},
+    };
+    ContentDir content;
+    for (const Case& c : cases) content.write(std::string("assets/audio/") + c.name + ".json", c.doc);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto clip = AudioClip::load(c.name, content.path / "assets/audio");
+        ASSERT_TRUE(clip);
+        EXPECT_NEAR(clip->length(), c.seconds, c.slack);
+        EXPECT_FALSE(clip->samplesMade()) << "made when loaded";
+        const std::vector<float>& samples = clip->samples();
+        EXPECT_TRUE(clip->samplesMade());
+        ASSERT_EQ(samples.size(), static_cast<size_t>(clip->frames()));
+        float peak = 0;
+        for (float v : samples) peak = std::max(peak, std::abs(v));
+        if (c.peak > 0) EXPECT_NEAR(peak, c.peak, 1e-3f);
+        else EXPECT_GT(peak, 0.0f);
+        EXPECT_EQ(&clip->samples(), &samples) << "made once";
+        EXPECT_EQ(AudioClip::load(c.name, content.path / "assets/audio")->samples(), samples) << "the same each time";
+    }
+}
+
+// A bad field is reported when the clip loads, not when it is first played.
+TEST(AudioAnimAssetTest, BadGeneratorFieldsFailWhenTheClipLoads) {
+    struct Case {
+        const char* doc;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"generator": "engine", "length": 1, "frequency": -5})", "\"frequency\" out of range"},
+        {R"({"generator": "engine", "length": 1, "harmonics": [1, "x"]})", "\"harmonics\" must be a list"},
+        {R"({"generator": "chords", "length": 1, "chords": []})", "\"chords\" must be a list of chords"},
+        {R"({"generator": "chords", "length": 1, "chords": [[220, -1]]})", "chord notes must be positive"},
+        {R"({"generator": "chords", "length": 1, "bar": 20, "chords": [[220]]})", "\"bar\" must be between"},
+    };
+    ContentDir content;
+    Log::setCapture(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doc);
+        content.write("assets/audio/bad.json", c.doc);
+        Log::clearCaptured();
+        EXPECT_FALSE(AudioClip::load("bad", content.path / "assets/audio"));
+        EXPECT_TRUE(Log::contains(c.message, LogLevel::Error));
+    }
+    Log::setCapture(false);
 }
 
 TEST_F(ParticleTest, AOneShotEffectSetToDestroyGoesWhenItsLastParticleDies) {

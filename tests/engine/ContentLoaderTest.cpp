@@ -1,6 +1,10 @@
 // Content files: building objects, fields and references, the errors of bad files, shared assets and templates.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -137,6 +141,41 @@ TEST_F(ContentTest, BuildsObjectsAndResolvesReferencesRegardlessOfOrder) {
     EXPECT_EQ(probe->target.get(), &car.transform().child(0).gameObject());
     EXPECT_EQ(probe->peer.get(), car.getComponent<ContentProbe>());
     EXPECT_TRUE(journal.empty()) << "nothing runs before the objects are attached";
+}
+
+TEST_F(ContentTest, ColoursAreHexOrListsOfNumbers) {
+    struct Case {
+        const char* tint;
+        bool ok;
+        Color color;
+    };
+    const Case cases[] = {
+        {R"("#ff000080")", true, {1, 0, 0, 128 / 255.0f}},
+        {R"("#FFa500")", true, {1, 165 / 255.0f, 0, 1}},
+        {"[0.5, 0.25, 1]", true, {0.5f, 0.25f, 1, 1}},
+        {"[0, 0, 0, 0.5]", true, {0, 0, 0, 0.5f}},
+        {R"("#ff00zz")", false, {}},
+        {R"("#ff0000zz")", false, {}},
+        {R"("#+1+2+3")", false, {}},
+        {R"("# 1 2 3")", false, {}},
+        {R"("#12345")", false, {}},
+        {R"("ff0000")", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tint);
+        auto roots = build(std::string(R"({ "types": ["ContentProbe"], "objects": [ { "name": "A", "components": [
+            { "type": "ContentProbe", "fields": { "tint": )") + c.tint + " } } ] } ] }");
+        ASSERT_EQ(roots.empty(), !c.ok) << error_;
+        if (!c.ok) {
+            EXPECT_NE(error_.find("expected"), std::string::npos) << error_;
+            continue;
+        }
+        const Color got = roots[0]->getComponent<ContentProbe>()->tint;
+        EXPECT_NEAR(got.r, c.color.r, 1e-6f);
+        EXPECT_NEAR(got.g, c.color.g, 1e-6f);
+        EXPECT_NEAR(got.b, c.color.b, 1e-6f);
+        EXPECT_NEAR(got.a, c.color.a, 1e-6f);
+    }
 }
 
 TEST_F(ContentTest, BadFilesFailWithOneErrorNamingFileObjectAndField) {
@@ -362,4 +401,31 @@ TEST_F(ContentTest, ABoundCallOnATypeReachesItsSceneInstanceWhenItRuns) {
             { "type": "ContentProbe", "fields": { "clicked": [ )") + bad + "] } } ] } ] }");
         EXPECT_NE(error_, "") << bad;
     }
+}
+
+// Parsed files are kept for the process and used again only while the file's text is the same: a file
+// rewritten at once with the same size (same size and, within a clock tick, the same time) is read anew.
+TEST(ContentCacheTest, AFileRewrittenWithTheSameSizeIsParsedAgain) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("stunts-content-cache-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "Scene.json";
+    auto write = [&](const char* name) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << R"({"types": [], "objects": [{"name": ")" << name << R"("}]})";
+    };
+    std::string error;
+    write("Alpha");
+    const auto first = ContentCache::read(file, "scenes/Scene.json", error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_EQ(ContentCache::read(file, "scenes/Scene.json", error), first) << "unchanged: parsed once";
+    write("Bravo");
+    const auto second = ContentCache::read(file, "scenes/Scene.json", error);
+    ASSERT_TRUE(second) << error;
+    EXPECT_EQ(second->objects()[0]["name"], "Bravo");
+    EXPECT_EQ(first->objects()[0]["name"], "Alpha") << "a document handed out stays as it was";
+    std::filesystem::remove(file);
+    EXPECT_FALSE(ContentCache::read(file, "scenes/Scene.json", error));
+    EXPECT_EQ(error, "scenes/Scene.json: cannot open the file");
+    std::filesystem::remove_all(dir);
 }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/formats/Json.h"
+#include "engine/formats/JsonQuick.h"
 #include "engine/formats/Png.h"
 
 #include <zlib.h>
@@ -385,3 +390,150 @@ TEST(FormatsPng, RefusesOversizedInputUnread) {
 }
 
 }  // namespace
+
+// ---- quick reader ----
+
+namespace quick {
+
+using nlohmann::json;
+
+// The same tree: the same kinds (unsigned, signed and float numbers apart), values and keys.
+::testing::AssertionResult sameTree(const json& a, const json& b, const std::string& at = "$") {
+    if (a.type() != b.type()) {
+        return ::testing::AssertionFailure() << at << ": " << a.type_name() << " against " << b.type_name()
+                                             << " (" << a.dump() << " / " << b.dump() << ")";
+    }
+    if (a.is_object()) {
+        if (a.size() != b.size()) return ::testing::AssertionFailure() << at << ": member counts differ";
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            auto other = b.find(it.key());
+            if (other == b.end()) return ::testing::AssertionFailure() << at << ": no key " << it.key();
+            if (auto r = sameTree(it.value(), *other, at + "." + it.key()); !r) return r;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) return ::testing::AssertionFailure() << at << ": lengths differ";
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (auto r = sameTree(a[i], b[i], at + "[" + std::to_string(i) + "]"); !r) return r;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    if (a.is_number_float()) {
+        const double x = a.get<double>(), y = b.get<double>();
+        if (std::memcmp(&x, &y, sizeof x) != 0) return ::testing::AssertionFailure() << at << ": " << x << " / " << y;
+        return ::testing::AssertionSuccess();
+    }
+    if (a != b) return ::testing::AssertionFailure() << at << ": " << a.dump() << " / " << b.dump();
+    return ::testing::AssertionSuccess();
+}
+
+// What the quick reader promises: whatever it reads, nlohmann's parser reads too, to the same tree.
+::testing::AssertionResult agrees(const std::string& text) {
+    const auto mine = engine::parseJsonQuick(text);
+    if (!mine) return ::testing::AssertionSuccess();
+    const json theirs = json::parse(text, nullptr, false);
+    if (theirs.is_discarded()) return ::testing::AssertionFailure() << "read what is not JSON: " << text;
+    return sameTree(*mine, theirs);
+}
+
+}  // namespace quick
+
+TEST(FormatsJsonQuick, ReadsPlainDocumentsToTheSameTreeAsTheFullParser) {
+    const char* const cases[] = {
+        R"({"name": "Canvas", "position": [0, -2.5, 1e3], "active": false, "tag": null, "children": []})",
+        R"({"n": [0, -0, 7, -7, 123456789012345678, -123456789012345678, 0.5, -0.0, 1E+2, 2.5e-3, 1e308]})",
+        R"({"s": ["", "a\"b\\c\/d", "\b\f\n\r\t", "\u0041\u00e9\u20ac\u0000", "caf)" "\xc3\xa9" R"( )" "\xe2\x82\xac" R"("]})",
+        R"({"s": ")" "\xf0\x9f\x9a\x97" R"(", "del": ")" "\x7f" R"("})",
+        R"({"twice": 1, "twice": [2]})",
+        " \t\r\n[ {} , [ ] , { \"a\" : { \"b\" : [ [ ] ] } } ] \n",
+        "42",
+        "\"alone\"",
+        "true",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        const auto mine = engine::parseJsonQuick(text);
+        ASSERT_TRUE(mine.has_value()) << "in the plain subset";
+        EXPECT_TRUE(quick::sameTree(*mine, nlohmann::json::parse(text)));
+    }
+    EXPECT_EQ((*engine::parseJsonQuick(R"({"twice": 1, "twice": [2]})"))["twice"], nlohmann::json::array({2}))
+        << "a repeated key keeps its last value";
+}
+
+TEST(FormatsJsonQuick, LeavesTheRestToTheFullParser) {
+    const std::string deep = nestedArrays(JsonLimits{}.maxDepth + 1);
+    const std::string cases[] = {
+        // JSON, but outside the plain subset
+        "\"\\ud83d\\ude97\"", "1234567890123456789", "-1234567890123456789", "1e400", "\xef\xbb\xbf{}", deep,
+        // not JSON
+        "", " ", "{", "}", "[1,]", "[1 2]", "{\"a\" 1}", "{\"a\":1,}", "{1:2}", "{'a':1}", "01", "-01", "1.", ".5",
+        "+1", "-", "--1", "1e", "1e+", "0x10", "tru", "nul", "True", "NaN", "[-]", "\"abc", "\"a\tb\"", "\"\\x\"",
+        "\"\\u12\"", "\"\\u12G4\"", "1 2", "{}x", "[\"a\"]]", "\"\xc0\xaf\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"",
+        "\"\xe2\x82\"", "\"\x80\"", "\"\xff\"",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(engine::parseJsonQuick(text).has_value());
+    }
+}
+
+// The same caps as parseJsonTree: what is over them goes to it, and it words the refusal.
+TEST(FormatsJsonQuick, KeepsTheLimitsOfTheTreeReader) {
+    const JsonLimits limits{.maxBytes = 64, .maxDepth = 4};
+    EXPECT_TRUE(engine::parseJsonQuick(nestedArrays(4), limits).has_value());
+    EXPECT_FALSE(engine::parseJsonQuick(nestedArrays(5), limits).has_value());
+    EXPECT_FALSE(parseJsonTree(nestedArrays(5), nullptr, limits).has_value()) << "counted alike";
+    EXPECT_TRUE(parseJsonTree(nestedArrays(4), nullptr, limits).has_value());
+    const std::string big = "[" + std::string(70, ' ') + "]";
+    EXPECT_TRUE(engine::parseJsonQuick(big).has_value());
+    EXPECT_FALSE(engine::parseJsonQuick(big, limits).has_value()) << "over the byte cap";
+    EXPECT_TRUE(engine::parseJsonQuick(nestedArrays(64)).has_value()) << "the default depth, as content uses";
+    EXPECT_FALSE(engine::parseJsonQuick(nestedArrays(65)).has_value());
+}
+
+TEST(FormatsJsonQuick, MutatedDocumentsAreReadAsTheFullParserReadsThemOrNotAtAll) {
+    const std::string base =
+        R"({"types": ["A", "B"], "objects": [{"name": "x\n\u00e9", "position": [1, -2.5, 3e2], )"
+        R"("components": [{"type": "A", "fields": {"on": true, "off": false, "none": null, "n": 12}}]}]})";
+    const std::string alphabet = "{}[]\":,.-+eE0123456789 \\u\t\nabtfnrl\x80\xc3\xe2";
+    std::mt19937 random(12);
+    int readQuickly = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = base;
+        const int edits = 1 + int(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = random() % text.size();
+            const char c = alphabet[random() % alphabet.size()];
+            switch (random() % 3) {
+                case 0: text[at] = c; break;
+                case 1: text.insert(text.begin() + long(at), c); break;
+                default: text.erase(at, 1); break;
+            }
+        }
+        ASSERT_TRUE(quick::agrees(text)) << text;
+        readQuickly += engine::parseJsonQuick(text).has_value();
+    }
+    EXPECT_GT(readQuickly, 1000) << "the mutations should not all be rejected";
+}
+
+// The game's own files all take the quick path, to the same tree.
+TEST(FormatsJsonQuick, ReadsEveryContentFile) {
+    int files = 0;
+    for (const char* folder : {"scenes", "templates", "assets/audio", "assets/animations", "assets/animators"}) {
+        const std::filesystem::path dir = std::filesystem::path(STUNTS_SOURCE_DIR) / "content" / folder;
+        if (!std::filesystem::exists(dir)) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            if (entry.path().extension() != ".json") continue;
+            SCOPED_TRACE(entry.path().string());
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            const auto mine = engine::parseJsonQuick(text);
+            ASSERT_TRUE(mine.has_value());
+            EXPECT_TRUE(quick::sameTree(*mine, nlohmann::json::parse(text)));
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 40);
+}
+

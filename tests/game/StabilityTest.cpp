@@ -514,6 +514,26 @@ TEST_F(WheelRadiusTest, RadiusIsTheHalfHeightAndAMisshapenWheelWarns) {
     }
 }
 
+TEST_F(WheelRadiusTest, AMeshAddedSwitchedOffOrRemovedLaterChangesTheRadius) {
+    fitted({{0.3f, 0.5f, 0.5f}});
+    steps(1);
+    EXPECT_NEAR(collider_->radius, 0.25f, 1e-4f);
+    GameObject* tyre = GameObject::create("Tyre", &model_->transform());
+    tyre->transform().setLocalScale(Vec3(0.4f, 1.8f, 1.8f));
+    tyre->addComponent<MeshRenderer>().mesh = PrimitiveMesh::Cylinder;
+    steps(1);
+    EXPECT_NEAR(collider_->radius, 0.45f, 1e-4f) << "the new mesh counts";
+    tyre->setActive(false);
+    steps(1);
+    EXPECT_NEAR(collider_->radius, 0.25f, 1e-4f) << "an inactive mesh does not";
+    tyre->setActive(true);
+    steps(1);
+    EXPECT_NEAR(collider_->radius, 0.45f, 1e-4f);
+    destroy(tyre);
+    steps(2);
+    EXPECT_NEAR(collider_->radius, 0.25f, 1e-4f) << "a destroyed mesh is gone from the fit";
+}
+
 TEST_F(WheelRadiusTest, ColliderSitsHalfItsTravelAboveTheModelWithItsRotation) {
     fitted({{0.3f, 0.72f, 0.72f}});
     model_->transform().setRotation(math::fromEuler(Vec3(0, 0, 90)));  // up is now -x

@@ -8,6 +8,7 @@ import math
 
 import ads
 from courses import LEVELS
+import promo
 from docs import MIDDLE_LEFT, button, call, comp, document, image, label, obj, rect, stretch, text
 from vehicles import COUNT as VEHICLES, TUNINGS, display_model
 
@@ -90,8 +91,13 @@ def main_panel():
         label("Label", "* * * * *", size=(170, 30), font=22, color="#101820")])
     store = button("FreeCoins", "FREE COINS", "top-right", (-170, -130), (300, 60), [m("OpenStore")],
                    color="#7b3fe4", font=24)
-    return obj("Main", [stretch()], [title, coins, store] + items + [rating, hint("Tutorial", "TAP PLAY TO START",
-                                                                                  (-130, 180))])
+    # The maker's promotions on the right: the cycling icon (shown by the server's configuration), a house ad
+    # and the cross-promotion card.
+    icon = promo.cycling_icon(C + "/Main/PromoIcon", 0, "top-right", (-170, -240))
+    hot = button("HotGame", "HOT GAME", "top-right", (-170, -330), (240, 50),
+                 [call(C + "/HouseAd1", "showchartBoost", component="ChartboostManager")], color="#f0a020", font=22)
+    return obj("Main", [stretch()], [title, coins, store] + items + [rating, icon, hot, promo.promotion_page(C),
+                                                                     hint("Tutorial", "TAP PLAY TO START", (-130, 180))])
 
 
 def mode_panel():
@@ -103,7 +109,8 @@ def mode_panel():
                             color=["#2e9d4a", "#2d6cdf", "#f0a020"][k], font=40,
                             children=[label("Line", line, "bottom", (0, 30), (300, 40), 18)]))
     back = button("Back", "BACK", "bottom-left", (110, 60), (180, 70), [m("BackFromMode")], color="#3a3a3a", font=24)
-    return panel("Mode", "CHOOSE A MODE", items + [back, hint("Tutorial", "START WITH NORMAL", (-380, 160))],
+    native = promo.native_ad(C + "/Mode/NativeAd", "bottom", (0, 110), wide=True)
+    return panel("Mode", "CHOOSE A MODE", items + [back] + native + [hint("Tutorial", "START WITH NORMAL", (-380, 160))],
                  colour=SCRIM)
 
 
@@ -371,6 +378,8 @@ def menu_scene():
         main_panel(), mode_panel(), showroom_panel(),
         level_panel("Levels", "CHOOSE A LEVEL", C + "/Mode"),
         level_panel("KidsLevels", "KIDS: CHOOSE A LEVEL", C + "/Mode", kids=True),
-        settings_panel(), achievements_panel(), daily_panel(), blocker, tap, privacy_panel(), exit_panel(),
+        settings_panel(), achievements_panel(), daily_panel(), *promo.overlays(C), promo.more_apps_panel(C),
+        blocker, tap, privacy_panel(), exit_panel(),
         ads.store_panel(C), loading])
-    return document([obj(MENU, [comp(MENU, menu_fields())]), camera, light, stage(), canvas])
+    return document([obj(MENU, [comp(MENU, menu_fields())]), camera, light, stage(), promo.promotion_root(C, True),
+                     canvas])

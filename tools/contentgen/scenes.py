@@ -4,6 +4,7 @@ on-screen driving controls, and the answers to the course's channels (stars, air
 """
 
 import ads
+import promo
 from courses import LEVELS
 from docs import MIDDLE_CENTER, MIDDLE_LEFT, POINTER_DOWN, POINTER_UP, button, call, comp, document, image, label, obj, rect, \
     stretch, text
@@ -43,6 +44,7 @@ def launch_scene():
         sound_manager("SoundManager"),
         *services.launch_objects(),
         *ads.process_wide(),
+        promo.config_download(),
         # Records every level run; keeps the best of each level and vehicle with its replay.
         obj("RunRecorder", [comp("RunRecorder", {"poseInterval": 0.05})]),
         obj("Main Camera", [comp("Camera", {"backgroundColor": "#000000"})], tag="MainCamera",
@@ -273,7 +275,8 @@ def pause_panel():
     store = button("FreeCoins", "FREE COINS", "top-right", (-170, -60), (280, 70),
                    [call(GM, "OpenStore", component=GM)], color="#7b3fe4", font=24)
     # No interstitial on pausing: the player asked for the game, not an ad; the store's videos are here.
-    return panel("Pause", "PAUSED", [resume, options, tutorial, store] + leave_buttons(-220, False) +
+    native = promo.native_ad(PAUSE + "/NativeAd", "left", (150, 90))
+    return panel("Pause", "PAUSED", [resume, options, tutorial, store] + leave_buttons(-220, False) + native +
                  [ads.ad_loading_overlay()], extra=[comp("AdCaller")])
 
 
@@ -285,14 +288,16 @@ def complete_panel():
             label("TotalCaption", "EARNED", at=(-200, -10), size=(300, 60), font=30),
             label("Total", "0", at=(150, -10), size=(300, 60), font=40, color="#ffd23f"),
             # The run's time and the best of this level and vehicle (RunTimeDisplay fills them).
-            label("TimeCaption", "TIME", at=(-420, 205), size=(160, 50), font=28),
-            label("Time", "-", at=(-230, 205), size=(220, 50), font=34, color="#ffd23f"),
-            label("BestCaption", "BEST", at=(20, 205), size=(160, 50), font=28),
-            label("Best", "-", at=(210, 205), size=(220, 50), font=34, color="#ffd23f"),
-            obj("NewBest", [rect("center", (440, 205), (200, 46)), image("#2e9d4a", raycast=False)],
+            # Left of the promotion icon in the top right corner.
+            label("TimeCaption", "TIME", at=(-480, 205), size=(140, 50), font=28),
+            label("Time", "-", at=(-310, 205), size=(200, 50), font=34, color="#ffd23f"),
+            label("BestCaption", "BEST", at=(-110, 205), size=(140, 50), font=28),
+            label("Best", "-", at=(60, 205), size=(200, 50), font=34, color="#ffd23f"),
+            obj("NewBest", [rect("center", (270, 205), (200, 46)), image("#2e9d4a", raycast=False)],
                 [label("Text", "NEW BEST", size=(200, 46), font=24)], active=False)]
     double = ads.video_button("Double", "2X COINS  (VIDEO)", (0, -100), (420, 80), ads.DOUBLE_REWARD, COMPLETE)
-    p = panel("Complete", "LEVEL COMPLETE", rows + [double] + leave_buttons(-200, True), extra=AD_PANEL)
+    p = panel("Complete", "LEVEL COMPLETE", rows + [double] + leave_buttons(-200, True) +
+              [promo.gameplay_promo(COMPLETE, 1)], extra=AD_PANEL)
     p["components"].append(comp("RunTimeDisplay", {"timeText": COMPLETE + "/Time", "bestText": COMPLETE + "/Best",
                                                    "newBestMark": COMPLETE + "/NewBest"}))
     return p
@@ -301,7 +306,8 @@ def complete_panel():
 def fail_panel():
     rows = [label("Coins", "Coins: 0", at=(0, 100), size=(600, 60), font=36, color="#ffd23f")]
     skip = ads.video_button("Skip", "SKIP LEVEL  (VIDEO)", (0, 10), (420, 80), ads.NEXT_LEVEL, FAIL)
-    return panel("Fail", "LEVEL FAILED", rows + [skip] + leave_buttons(-120, True), extra=AD_PANEL)
+    return panel("Fail", "LEVEL FAILED", rows + [skip] + leave_buttons(-120, True) + [promo.gameplay_promo(FAIL, 1)],
+                 extra=AD_PANEL)
 
 
 def rate_panel():
@@ -335,6 +341,7 @@ def canvas():
         obj("StartFade", [stretch(), image("#000000", raycast=False),
                           comp("FadeInOut", {"type": 1, "speed": 0.8, "blackImage": "Canvas/StartFade"})]),
         ads.store_panel("Canvas"),
+        *promo.overlays("Canvas"),
         obj("Loading", [stretch(), image("#000000")],
             [label("Text", "LOADING...", at=(0, -40), size=(600, 80), font=40)]),
     ])
@@ -435,6 +442,7 @@ def gameplay_scene():
                                            "volume": 0.25})]),
         obj("NosSound", [comp("AudioSource", {"clip": "Nitro", "playOnAwake": False})]),
         run_events(),
+        promo.promotion_root("Canvas"),
         # The best run's ghost: drawn only, never touched.
         obj("Ghost Driver", [comp("GhostVehicle", {"alpha": 0.4, "tint": "#b8e4ff"})]),
         canvas(),

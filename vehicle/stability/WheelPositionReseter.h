@@ -3,13 +3,20 @@
 // model's meshes), logging what makes the fit doubtful. The collider must not be an ancestor of the model,
 // or moving it would drag the model along.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Ref.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/reflect/TypeRegistry.h"
+
+namespace engine {
+class MeshRenderer;
+}
 
 namespace game {
 
@@ -27,9 +34,14 @@ class WheelPositionReseter : public engine::Behaviour {
 
   private:
     void fitRadius(engine::Transform& model);
-    // Logs `text` when `condition` starts to hold; `raised` remembers it until it stops.
-    static void warnOnce(bool& raised, bool condition, engine::LogLevel level, const std::string& text);
+    // The meshes under the model, collected again only when the object tree has changed.
+    const std::vector<engine::MeshRenderer*>& meshes();
+    // Logs `name` + `text` when `condition` starts to hold; `raised` remembers it until it stops.
+    static void warnOnce(bool& raised, bool condition, engine::LogLevel level, const std::string& name,
+                         std::string_view text);
 
+    std::vector<engine::MeshRenderer*> meshes_;
+    std::uint64_t meshesAt_ = 0;  // the tree's version `meshes_` was collected at
     bool missingCollider_ = false;
     bool noMeshes_ = false;
     bool notRound_ = false;

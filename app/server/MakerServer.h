@@ -1,0 +1,118 @@
+#pragma once
+// The maker's server for a local install and for tests: serves the files under content/server/ on
+// loopback (the ad configuration, the house-ad document and pictures, the promotion descriptor and icons,
+// the links and names documents and pictures), with variants that replace some of them and fault
+// switches per path so that tests can use it as a hostile peer.
+//
+// A variant NAME serves content/server/variants/NAME/PATH instead of PATH where that file exists.
+// Control requests under /control/ switch variants and faults at run time (see docs/server.md); they are
+// neither logged as requests nor counted.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace app::server {
+
+enum class FaultKind {
+    None,
+    Delay,           // answers normally after `ms`
+    Stall,           // answers nothing for `ms` (default a minute), then drops the connection
+    Trickle,         // one byte of the body every `ms`
+    WrongLength,     // announces more bytes than it sends, then closes
+    Oversized,       // the real body padded to `bytes` (default 2 MiB), sent without a length
+    ErrorStatus,     // `status` (default 500) with a short text
+    Truncated,       // the first 60% of the body, with a matching length
+    Malformed,       // a broken document of the same kind (JSON or PNG)
+    Drop,            // the status line and headers, then the connection closes
+    RedirectLoop,    // 302 back to itself
+    RedirectScheme,  // 302 to a file:// address
+    Html,            // 200 with an HTML page
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::None;
+    int ms = 0;        // 0: the kind's default
+    int status = 500;  // ErrorStatus
+    size_t bytes = 0;  // Oversized; 0: 2 MiB
+};
+
+// "delay", "stall", ... as in the list above ("none" too); nullopt for an unknown name.
+[[nodiscard]] std::optional<FaultKind> faultKindNamed(std::string_view name);
+[[nodiscard]] const char* faultKindName(FaultKind kind);
+// Every kind but None, in declaration order.
+[[nodiscard]] const std::vector<FaultKind>& allFaultKinds();
+
+class MakerServer {
+  public:
+    explicit MakerServer(std::filesystem::path root);
+    ~MakerServer();
+    MakerServer(const MakerServer&) = delete;
+    MakerServer& operator=(const MakerServer&) = delete;
+
+    // Binds 127.0.0.1:port (0: one the system picks) and serves on a thread of its own. False when the
+    // port cannot be had.
+    bool start(int port = 0);
+    // Ends the stalls and trickles at once, then stops.
+    void stop();
+    [[nodiscard]] int port() const noexcept { return port_; }
+    [[nodiscard]] std::string url(std::string_view path = "") const;
+
+    // An empty name serves the base files. False for a name without a folder under variants/.
+    bool setVariant(const std::string& name);
+    [[nodiscard]] std::string variant() const;
+    // `path` is the address's path without its query ("/promo/descriptor.json"); "*" applies to every path
+    // that has no fault of its own.
+    void setFault(const std::string& path, Fault fault);
+    void clearFaults();
+
+    // Requests per path (without the query), served or not; control requests are not counted.
+    [[nodiscard]] int count(const std::string& path) const;
+    [[nodiscard]] std::map<std::string, int> counts() const;
+    // "GET /ads/config.json?time=1766612345 200", one a request, in arrival order.
+    [[nodiscard]] std::vector<std::string> requestLog() const;
+    // Forgets counts and the log (faults and the variant stay).
+    void resetCounts();
+    // Echo each request line to stdout (the program does; tests do not).
+    void setEcho(bool on) { echo_ = on; }
+
+  private:
+    void serve(const httplib::Request& req, httplib::Response& res);
+    void control(const httplib::Request& req, httplib::Response& res);
+    [[nodiscard]] std::optional<std::filesystem::path> fileFor(const std::string& path) const;
+    [[nodiscard]] Fault faultFor(const std::string& path) const;
+    // Sleeps up to `duration`; false when the server is stopping.
+    bool pause(std::chrono::milliseconds duration);
+    void record(const std::string& line, const std::string& path);
+
+    std::filesystem::path root_;
+    std::unique_ptr<httplib::Server> http_;
+    std::thread thread_;
+    int port_ = 0;
+    bool echo_ = false;
+
+    mutable std::mutex mutex_;
+    std::condition_variable stopping_;
+    bool stopped_ = false;
+    std::string variant_;
+    std::map<std::string, Fault> faults_;
+    std::map<std::string, int> counts_;
+    std::vector<std::string> log_;
+};
+
+}  // namespace app::server

@@ -1,0 +1,154 @@
+#include "promo/CrossPromoCache.h"
+
+#include <system_error>
+
+#include "engine/base/Files.h"
+#include "engine/base/Log.h"
+#include "engine/frame/Engine.h"
+#include "engine/ui/Sprite.h"
+
+namespace game {
+
+CrossPromoCache::CrossPromoCache() {
+    if (engine::Engine* e = engine::Engine::tryCurrent()) dir_ = e->options().dataDir;
+}
+CrossPromoCache::CrossPromoCache(std::filesystem::path dir) : dir_(std::move(dir)) {}
+
+std::string CrossPromoCache::iconName(int index) {
+    return "SelfCrossPromo_" + std::to_string(index) + ".png";
+}
+
+std::string CrossPromoCache::describe(const std::string& name) const {
+    return dir_.empty() ? "(memory)/" + name : (dir_ / name).string();
+}
+
+bool CrossPromoCache::exists(const std::string& name) const {
+    if (dir_.empty()) return memory_->count(name) > 0;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(dir_ / name, ec);
+}
+
+std::optional<std::string> CrossPromoCache::read(const std::string& name) const {
+    if (dir_.empty()) {
+        auto it = memory_->find(name);
+        return it == memory_->end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    return engine::readFileBytes(dir_ / name);
+}
+
+bool CrossPromoCache::write(const std::string& name, const std::string& bytes, std::string* error) {
+    if (dir_.empty()) {
+        memory_.get()[name] = bytes;
+        return true;
+    }
+    return engine::writeFileAtomically(dir_ / name, bytes, error);
+}
+
+void CrossPromoCache::remove(const std::string& name) {
+    if (dir_.empty()) {
+        memory_->erase(name);
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::remove(dir_ / name, ec);
+}
+
+std::optional<CrossPromoDescriptor> CrossPromoCache::load(std::string* why) {
+    const std::optional<std::string> text = read(kDescriptorName);
+    if (!text) return std::nullopt;
+    std::string error;
+    std::optional<CrossPromoDescriptor> d = parseCrossPromoDescriptor(*text, &error);
+    if (!d) {
+        // Ours, and provably unusable: kept beside for a look, and downloaded again.
+        std::string moved = "it stays in memory";
+        if (dir_.empty()) {
+            memory_->erase(kDescriptorName);
+            moved = "dropped";
+        } else if (auto to = engine::moveAside(dir_ / kDescriptorName)) {
+            moved = "moved to " + to->string();
+        } else {
+            moved = "it could not be moved aside";
+        }
+        if (why) *why = error + "; " + moved;
+    }
+    return d;
+}
+
+engine::Routine<bool> CrossPromoCache::downloadIcon(const AppItem& item, int index) {
+    if (!canDownload(item.IconUrl, false)) co_return false;
+    DownloadedPicture icon = co_await downloadPicture(item.IconUrl, kIconMaxSide);
+    if (!icon.ok()) {
+        engine::Log::error("SelfCrossPromo: WWW error: " + icon.error);
+        co_return false;
+    }
+    std::string error;
+    if (!write(iconName(index), icon.bytes, &error)) {
+        engine::Log::error("SelfCrossPromo: cannot cache icon " + std::to_string(index) + ": " + error);
+        co_return false;
+    }
+    co_return true;
+}
+
+engine::Routine<bool> CrossPromoCache::replace(std::string text, CrossPromoDescriptor fresh,
+                                               int cachedCount) {
+    // Icons first, under names of their own; nothing cached changes until all have been tried.
+    std::map<int, std::string> arrived;
+    for (int i = 0; i < fresh.AppsCount; ++i) {
+        DownloadedPicture icon = co_await downloadPicture(fresh.Items[i].IconUrl, kIconMaxSide);
+        if (!icon.ok()) {
+            engine::Log::error("SelfCrossPromo: WWW error: " + icon.error);
+            engine::Log::error("SelfCrossPromo: Failded to load image");
+            continue;
+        }
+        const std::string pending = iconName(i) + ".new";
+        std::string error;
+        if (!write(pending, icon.bytes, &error)) {
+            engine::Log::error("SelfCrossPromo: cannot cache icon " + std::to_string(i) + ": " + error);
+            continue;
+        }
+        arrived[i] = pending;
+    }
+    for (int i = 0; i < fresh.AppsCount; ++i) {
+        auto it = arrived.find(i);
+        if (it == arrived.end()) {
+            remove(iconName(i));  // the old picture belongs to another app now
+            continue;
+        }
+        std::string error;
+        const std::optional<std::string> bytes = dir_.empty() ? read(it->second) : std::nullopt;
+        bool moved = false;
+        if (dir_.empty()) {
+            moved = bytes && write(iconName(i), *bytes);
+            remove(it->second);
+        } else {
+            std::error_code ec;
+            std::filesystem::rename(dir_ / it->second, dir_ / iconName(i), ec);
+            moved = !ec;
+            if (ec) {
+                remove(it->second);
+                remove(iconName(i));
+            }
+        }
+        if (!moved) engine::Log::error("SelfCrossPromo: cannot put icon " + std::to_string(i) + " in place");
+    }
+    for (int i = fresh.AppsCount; i < cachedCount; ++i) remove(iconName(i));
+    std::string error;
+    if (!write(kDescriptorName, text, &error)) {
+        engine::Log::error("SelfCrossPromo: cannot write " + describe(kDescriptorName) + ": " + error);
+        co_return false;
+    }
+    co_return true;
+}
+
+engine::Routine<std::shared_ptr<engine::ui::Sprite>> CrossPromoCache::iconSprite(int index) {
+    std::optional<std::string> bytes = read(iconName(index));
+    if (!bytes) co_return nullptr;
+    DownloadedPicture icon = co_await decodePicture(std::move(*bytes), kIconMaxSide);
+    if (!icon.ok()) {
+        engine::Log::warning("SelfCrossPromo: cached icon " + describe(iconName(index)) + ": " + icon.error);
+        co_return nullptr;
+    }
+    co_return engine::ui::Sprite::fromImage(iconName(index), icon.image);
+}
+
+}  // namespace game

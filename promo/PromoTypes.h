@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+// Registers the cross-promotion behaviours with the engine's registry.
+void registerPromoTypes();
+}  // namespace game

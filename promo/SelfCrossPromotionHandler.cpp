@@ -1,0 +1,154 @@
+#include "promo/SelfCrossPromotionHandler.h"
+
+#include "engine/base/Application.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/frame/Engine.h"
+#include "engine/net/Download.h"
+#include "engine/object/GameObject.h"
+#include "engine/reflect/TypeBuilder.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+
+namespace game {
+
+void SelfCrossPromotionHandler::reflect(engine::TypeBuilder<SelfCrossPromotionHandler>& b) {
+    using S = SelfCrossPromotionHandler;
+    b.field("logOn", &S::logOn)
+        .field("configFileUrl", &S::configFileUrl)
+        .field("PromoImage", &S::PromoImage)
+        .field("PlayBtn", &S::PlayBtn)
+        .field("OkBtn", &S::OkBtn)
+        .field("closeBtn", &S::closeBtn)
+        .field("randomNumberofApps", &S::randomNumberofApps);
+}
+
+std::function<void()> SelfCrossPromotionHandler::getBtnAction(const std::string& id) {
+    return [url = storeDetailsUrl(id)] { engine::Engine::current().application().openURL(url); };
+}
+
+void SelfCrossPromotionHandler::start() {
+    startRoutine(firstFrame());
+}
+
+engine::Routine<> SelfCrossPromotionHandler::firstFrame() {
+    if (cache_.hasDescriptor()) {
+        loadConfig();
+        if (_currentDesc) {
+            startRoutine(updateUI(false));
+        } else {
+            engine::Log::error("SelfCrossPromo: desciptor is NULL");
+            // The unreadable file was moved aside: this is a first run again.
+            if (!_updatesChecked) checkForUpdates();
+        }
+    } else if (!_updatesChecked) {
+        checkForUpdates();
+    } else {
+        // Another page of this run is downloading the first descriptor: show it once it is cached.
+        startRoutine([](SelfCrossPromotionHandler* self) -> engine::Routine<> {
+            co_await engine::WaitUntil([] { return bool(downloadEnded_); });
+            if (!self->cache_.hasDescriptor()) co_return;
+            self->loadConfig();
+            if (self->_currentDesc) co_await self->updateUI(false);
+        }(this));
+    }
+    if (logOn)
+        engine::Log::info("SelfCrossPromo: data path: " + cache_.describe(CrossPromoCache::kDescriptorName));
+    co_return;
+}
+
+void SelfCrossPromotionHandler::loadConfig() {
+    std::string why;
+    _currentDesc = cache_.load(&why);
+    if (!_currentDesc) {
+        engine::Log::error("SelfCrossPromo: Json parse error");
+        if (!why.empty()) engine::Log::warning("SelfCrossPromo: cached descriptor " + why);
+    }
+}
+
+void SelfCrossPromotionHandler::checkForUpdates() {
+    _updatesChecked = true;
+    startRoutine(DownloadJsonDescriptor());
+}
+
+engine::Routine<> SelfCrossPromotionHandler::DownloadJsonDescriptor() {
+    struct MarkEnded {
+        ~MarkEnded() { downloadEnded_ = true; }
+    } ended;
+    if (!canDownload(configFileUrl, false)) co_return;  // no reachability test: a failure is logged
+    engine::HttpResult result = co_await engine::WaitForDownload(getDocument(configFileUrl));
+    if (result.status != engine::HttpStatus::Success) {
+        engine::Log::error("SelfCrossPromo: WWW error: " + downloadError(result));
+        co_return;
+    }
+    if (logOn) engine::Log::info("SelfCrossPromo: Descriptor downloaded");
+    co_await updateMoreAppsPage(std::move(result.body));
+}
+
+engine::Routine<> SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson) {
+    std::string why;
+    std::optional<CrossPromoDescriptor> fresh = parseCrossPromoDescriptor(responseJson, &why);
+    if (!fresh) {
+        engine::Log::error("SelfCrossPromo: Json parse error");
+        engine::Log::error("SelfCrossPromo: Error parsing downloaded descriptor file (" + why + ")");
+        co_return;
+    }
+    bool forceReplace = false;
+    int cachedCount = 0;
+    if (cache_.hasDescriptor()) {
+        // A page that started before the first descriptor arrived has none of its own: compare with the file.
+        std::optional<CrossPromoDescriptor> cached = _currentDesc ? _currentDesc : cache_.load();
+        if (cached && fresh->Version <= cached->Version) {
+            if (logOn) engine::Log::info("SelfCrossPromo: Downloaded version is not new.");
+            co_return;
+        }
+        cachedCount = cached ? cached->AppsCount : kMaxPromoApps;
+        forceReplace = true;
+    } else if (logOn) {
+        engine::Log::info("SelfCrossPromo: First time file load");
+    }
+    if (!co_await cache_.replace(responseJson, *fresh, cachedCount)) co_return;
+    _currentDesc = std::move(fresh);
+    co_await updateUI(forceReplace, true);
+}
+
+engine::Routine<> SelfCrossPromotionHandler::updateUI(bool forceReplace, bool iconsFetched) {
+    if (!_currentDesc) {
+        engine::Log::error("SelfCrossPromo: desciptor is NULL");
+        co_return;
+    }
+    const CrossPromoDescriptor desc = *_currentDesc;  // a newer one may replace it while icons download
+    if (!iconsFetched) {
+        for (int i = 0; i < desc.AppsCount; ++i) {
+            if (!forceReplace && cache_.hasIcon(i)) continue;
+            if (!co_await cache_.downloadIcon(desc.Items[i], i))
+                engine::Log::error("SelfCrossPromo: Failded to load image");
+        }
+    }
+    if (desc.Items.empty()) co_return;
+    const int b = engine::Engine::current().random().range(0, static_cast<int>(desc.Items.size()));
+    randomNumberofApps = b;
+    id = desc.Items[b].Id;
+    const bool own = id == engine::Engine::current().application().identifier();
+    if (closeBtn) closeBtn->setActive(!own);
+    if (PromoImage) {
+        PromoImage->setEnabled(!own);
+        if (!own) PromoImage->sprite = co_await cache_.iconSprite(b);
+    }
+    bindButtons(id);
+    if (!forceReplace && !_updatesChecked) checkForUpdates();
+}
+
+void SelfCrossPromotionHandler::bindButtons(const std::string& storeId) {
+    // A later pick replaces this page's earlier one, so a click opens one store page, the one shown.
+    if (PlayBtn) {
+        if (playListener_) PlayBtn->onClick.removeListener(playListener_);
+        playListener_ = PlayBtn->onClick.addListener(getBtnAction(storeId));
+    }
+    if (OkBtn) {
+        if (okListener_) OkBtn->onClick.removeListener(okListener_);
+        okListener_ = OkBtn->onClick.addListener(getBtnAction(storeId));
+    }
+}
+
+}  // namespace game
