@@ -14,26 +14,23 @@ void say(std::string* why, std::string text) {
 
 const engine::FlatRecord<AdsToShowFlagStruct>& recordReader() {
     using R = AdsToShowFlagStruct;
-    static const auto reader =
-        engine::FlatRecord<R>()
-            .field("BundleId", &R::BundleId)
-            .field("ShowAdsFlag", &R::ShowAdsFlag)
-            .field("ShowRewardedInterstitialAdsFlag", &R::ShowRewardedInterstitialAdsFlag)
-            .field("ShowCustomNativeAdsFlag", &R::ShowCustomNativeAdsFlag)
-            .field("ShowAdmobNativeAdsFlag", &R::ShowAdmobNativeAdsFlag)
-            .field("ShowBannerAdsFlag", &R::ShowBannerAdsFlag)
-            .field("ShowRewardedAdsFlag", &R::ShowRewardedAdsFlag)
-            .field("HaveFacebookRewardedAd", &R::HaveFacebookRewardedAd)
-            .field("BundleVersionCode", &R::BundleVersionCode)
-            .field("InterstitialAdDelayTime", &R::InterstitialAdDelayTime)
-            .field("RewardedAdDelayTime", &R::RewardedAdDelayTime)
-            .field("AdNetworksPriority", &R::AdNetworksPriority);
+    static const auto reader = engine::FlatRecord<R>()
+                                   .field("BundleId", &R::BundleId)
+                                   .field("ShowAdsFlag", &R::ShowAdsFlag)
+                                   .field("ShowRewardedInterstitialAdsFlag", &R::ShowRewardedInterstitialAdsFlag)
+                                   .field("ShowCustomNativeAdsFlag", &R::ShowCustomNativeAdsFlag)
+                                   .field("ShowAdmobNativeAdsFlag", &R::ShowAdmobNativeAdsFlag)
+                                   .field("ShowBannerAdsFlag", &R::ShowBannerAdsFlag)
+                                   .field("ShowRewardedAdsFlag", &R::ShowRewardedAdsFlag)
+                                   .field("HaveFacebookRewardedAd", &R::HaveFacebookRewardedAd)
+                                   .field("BundleVersionCode", &R::BundleVersionCode)
+                                   .field("InterstitialAdDelayTime", &R::InterstitialAdDelayTime)
+                                   .field("RewardedAdDelayTime", &R::RewardedAdDelayTime)
+                                   .field("AdNetworksPriority", &R::AdNetworksPriority);
     return reader;
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 }  // namespace
 
@@ -67,20 +64,17 @@ bool ParseJsonToArrays(std::string_view t, std::vector<JsonStringInitialAndFinal
     for (const auto& pair : indices) {
         if (pair.GetEndIndex() < pair.GetStartIndex()) {
             return reject("a closing brace at " + std::to_string(pair.GetEndIndex()) +
-                          " comes before its record's opening brace at " +
-                          std::to_string(pair.GetStartIndex()));
+                          " comes before its record's opening brace at " + std::to_string(pair.GetStartIndex()));
         }
     }
-    if (!indices.empty() && outerClose == std::string_view::npos)
-        return reject("the outer object is not closed");
+    if (!indices.empty() && outerClose == std::string_view::npos) return reject("the outer object is not closed");
     for (const auto& pair : indices) {
         texts.emplace_back(t.substr(pair.GetStartIndex(), pair.GetEndIndex() - pair.GetStartIndex() + 1));
     }
     return true;
 }
 
-bool ReadAdRecords(const std::vector<std::string>& texts, std::vector<AdsToShowFlagStruct>& records,
-                   std::string* why) {
+bool ReadAdRecords(const std::vector<std::string>& texts, std::vector<AdsToShowFlagStruct>& records, std::string* why) {
     records.clear();
     for (size_t i = 0; i < texts.size(); ++i) {
         std::string error;
@@ -136,8 +130,7 @@ AdConfigOutcome ApplyAdRecords(const std::vector<AdsToShowFlagStruct>& records, 
         v.showRewardedAdsFlag = r.ShowRewardedAdsFlag;
         int seconds = 0;
         if (!ParseWholeSeconds(r.InterstitialAdDelayTime, seconds)) {
-            outcome.stoppedAt =
-                "InterstitialAdDelayTime \"" + r.InterstitialAdDelayTime + "\" is not a whole number";
+            outcome.stoppedAt = "InterstitialAdDelayTime \"" + r.InterstitialAdDelayTime + "\" is not a whole number";
             return outcome;
         }
         v.interstitialAdDelayTime = static_cast<float>(seconds);

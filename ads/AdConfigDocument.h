@@ -13,9 +13,8 @@ namespace game {
 
 // Positions of one record's braces in the document text, counted in characters from 0.
 class JsonStringInitialAndFinalIndex {
-  public:
-    JsonStringInitialAndFinalIndex(int startIndex, int finalIndex)
-        : startIndex(startIndex), finalIndex(finalIndex) {}
+public:
+    JsonStringInitialAndFinalIndex(int startIndex, int finalIndex) : startIndex(startIndex), finalIndex(finalIndex) {}
 
     void SetStartIndex(int i) { startIndex = i; }
     void SetEndIndex(int i) { finalIndex = i; }

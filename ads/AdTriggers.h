@@ -18,9 +18,9 @@ class AdCaller : public engine::Behaviour {
 public:
     static void reflect(engine::TypeBuilder<AdCaller>& b);
     void ShowStaticAd();
-    void ShowRewardedAd();                           // reward 9999; online only
-    void ShowRewardedAdWithNo(int rewardedAdId);     // online only
-    void ShowRewardedInterstitialAd();               // reward 999; no reachability test
+    void ShowRewardedAd();                        // reward 9999; online only
+    void ShowRewardedAdWithNo(int rewardedAdId);  // online only
+    void ShowRewardedInterstitialAd();            // reward 999; no reachability test
     void ShowRewardedInterstitialAdWithNo(int rewardedInterstitialAdId);
 };
 

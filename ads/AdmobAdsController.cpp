@@ -64,12 +64,12 @@ void A::reflect(engine::TypeBuilder<A>& b) {
 
 std::optional<admob::AdSize> A::sizeFor(int bannerSize) {
     switch (bannerSize) {
-    case 0: return admob::AdSize::Banner;
-    case 1: return admob::AdSize::SmartBanner;
-    case 2: return admob::AdSize::MediumRectangle;
-    case 3: return admob::AdSize::IABBanner;
-    case 4: return admob::AdSize::Leaderboard;
-    default: return std::nullopt;
+        case 0: return admob::AdSize::Banner;
+        case 1: return admob::AdSize::SmartBanner;
+        case 2: return admob::AdSize::MediumRectangle;
+        case 3: return admob::AdSize::IABBanner;
+        case 4: return admob::AdSize::Leaderboard;
+        default: return std::nullopt;
     }
 }
 
@@ -89,9 +89,8 @@ void A::start() {
     configuration.tagForChildDirectedTreatment = admob::TagForChildDirectedTreatment::Unspecified;
     configuration.testDeviceIds = {"SIMULATOR", _appId};
     admob::MobileAds::SetRequestConfiguration(configuration);
-    admob::MobileAds::Initialize(onMainThread(*this, [](A& self, const admob::InitializationStatus& status) {
-        self.HandleInitializationStatus(status);
-    }));
+    admob::MobileAds::Initialize(onMainThread(
+        *this, [](A& self, const admob::InitializationStatus& status) { self.HandleInitializationStatus(status); }));
     OnMainMenuUserEarnedRewardEvent.addListener([this] { RewardedAdListenerCheckCallMainMenu(); });
     OnGamePlayUserEarnedRewardEvent.addListener([this] { RewardedAdListenerCheckCallGamePlay(); });
     OnInterstitialAdClosedEvent.addListener([this] { RequestAndLoadInterstitialAd(); });
@@ -162,7 +161,8 @@ void A::RequestAndLoadInterstitialAd() {
             AdScreen::end(show->screen);
             self.OnInterstitialAdClosedEvent.invoke();
         });
-        interstitialAd->OnAdFailedToShow += onMainThread(*this, [id](A& self, const std::string&) { self.endShow(id); });
+        interstitialAd->OnAdFailedToShow +=
+            onMainThread(*this, [id](A& self, const std::string&) { self.endShow(id); });
         interstitialAd->LoadAd(admob::AdRequest{});
     } catch (const std::exception& e) {
         // A slot whose load never started must not stay "in progress" for the rest of the run.
@@ -260,9 +260,8 @@ std::shared_ptr<admob::RewardedAd> A::CreateAndLoadRewardedAd(const std::string&
         if (current(self)) self.slotInProgress(position) = false;
         Log::info("HandleRewardedAdLoaded event received");
     });
-    ad->OnUserEarnedReward += onMainThread(*this, [position, id](A& self, const admob::Reward& reward) {
-        self.rewardEarned(position, id, reward);
-    });
+    ad->OnUserEarnedReward += onMainThread(
+        *this, [position, id](A& self, const admob::Reward& reward) { self.rewardEarned(position, id, reward); });
     ad->OnAdClosed += onMainThread(*this, [id](A& self) {
         Log::info("HandleRewardedAdClosed event received");
         self.endShow(id);
@@ -289,8 +288,10 @@ void A::rewardEarned(RewardedAdPosition, uint64_t adId, const admob::Reward& rew
 
 void A::ShowRewardedAd() {
     std::shared_ptr<admob::RewardedAd> picked;
-    if (mainMenuRewardedAd && mainMenuRewardedAd->IsLoaded()) picked = mainMenuRewardedAd;
-    else if (gamePlayRewardedAd && gamePlayRewardedAd->IsLoaded()) picked = gamePlayRewardedAd;
+    if (mainMenuRewardedAd && mainMenuRewardedAd->IsLoaded())
+        picked = mainMenuRewardedAd;
+    else if (gamePlayRewardedAd && gamePlayRewardedAd->IsLoaded())
+        picked = gamePlayRewardedAd;
     if (!picked) return;
     const int screen = AdScreen::begin(AdScreen::Kind::Rewarded, "AdMob");
     if (!screen) return;

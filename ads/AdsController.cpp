@@ -26,8 +26,8 @@ void AdsController::start() {
 
 void AdsController::RequestNativeAd() {
     loader_ = platform::admob::AdLoader::Builder(AdUnitId).ForCustomNativeAd(TemplateId).Build();
-    loader_->OnCustomNativeTemplateAdLoaded += onMainThread(
-        *this, [](AdsController& self, std::shared_ptr<platform::admob::CustomNativeTemplateAd> ad) {
+    loader_->OnCustomNativeTemplateAdLoaded +=
+        onMainThread(*this, [](AdsController& self, std::shared_ptr<platform::admob::CustomNativeTemplateAd> ad) {
             self.nativeAd = std::move(ad);
             self.nativeAdLoaded = true;
         });
@@ -84,8 +84,8 @@ void AdsController::onLoadFailed(const std::string& message) {
     engine::Log::info("Ad Loader fail event received with message: " + message);
 }
 
-engine::GameObject* AdsController::CreateErrorText(const std::string& errorText, engine::GameObject* parent,
-                                                   float x, float y, float z) {
+engine::GameObject* AdsController::CreateErrorText(const std::string& errorText, engine::GameObject* parent, float x,
+                                                   float y, float z) {
     if (!parent) return nullptr;
     engine::GameObject* label = engine::GameObject::create("ErrorText1");
     label->transform().setParent(&parent->transform(), false);

@@ -26,7 +26,7 @@ class TypeBuilder;
 namespace game {
 
 class AdsController : public engine::Behaviour {
-  public:
+public:
     // AdMob's public sample units and template.
     static constexpr const char* AdUnitId = "ca-app-pub-3940256099942544/3986624511";
     static constexpr const char* TemplateId = "10085730";
@@ -41,15 +41,15 @@ class AdsController : public engine::Behaviour {
 
     static void reflect(engine::TypeBuilder<AdsController>& b);
 
-  protected:
+protected:
     void start() override;
     void update() override;
 
-  private:
+private:
     void RequestNativeAd();
     void onLoadFailed(const std::string& message);
-    engine::GameObject* CreateErrorText(const std::string& errorText, engine::GameObject* parent, float x,
-                                        float y, float z);
+    engine::GameObject* CreateErrorText(const std::string& errorText, engine::GameObject* parent, float x, float y,
+                                        float z);
 
     std::shared_ptr<platform::admob::AdLoader> loader_;
 };

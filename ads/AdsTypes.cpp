@@ -1,13 +1,13 @@
 #include "ads/AdsTypes.h"
 
 #include "ads/AdTriggers.h"
+#include "ads/AdmobAdsController.h"
 #include "ads/AdsController.h"
 #include "ads/ChartboostManager.h"
 #include "ads/Native_AdsController.h"
 #include "ads/ShouldGamePlayNativeBeShown.h"
-#include "ads/ShowAdsFlag_ServerDownload.h"
-#include "ads/AdmobAdsController.h"
 #include "ads/ShowAdsController.h"
+#include "ads/ShowAdsFlag_ServerDownload.h"
 #include "ads/UNetworkAdsController.h"
 #include "engine/reflect/TypeBuilder.h"
 

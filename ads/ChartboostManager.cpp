@@ -15,8 +15,7 @@ namespace game {
 namespace {
 
 bool online() {
-    return engine::Engine::current().application().internetReachability() !=
-           engine::Reachability::NotReachable;
+    return engine::Engine::current().application().internetReachability() != engine::Reachability::NotReachable;
 }
 
 }  // namespace
@@ -36,9 +35,7 @@ void ChartboostManager::reflect(engine::TypeBuilder<ChartboostManager>& b) {
         .op("CloseChartBoost", &C::CloseChartBoost);
 }
 
-void ChartboostManager::start() {
-    startRoutine(ReadDataFromURL());
-}
+void ChartboostManager::start() { startRoutine(ReadDataFromURL()); }
 
 engine::Routine<> ChartboostManager::ReadDataFromURL() {
     if (!canDownload(serverlink)) {

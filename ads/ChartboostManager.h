@@ -22,7 +22,7 @@ namespace game {
 enum class CustomPrmotionalListNo { ListNo1 = 0, ListNo2 = 1 };
 
 class ChartboostManager : public engine::Behaviour {
-  public:
+public:
     CustomPrmotionalListNo customPrmotionalListNo = CustomPrmotionalListNo::ListNo1;  // not read here
     engine::Ref<engine::Behaviour> customCrossPromotionalReferenceContainer;          // not read here
     std::string serverlink;                 // the house-ad document; "{server}/..." for the maker's server
@@ -43,10 +43,10 @@ class ChartboostManager : public engine::Behaviour {
     // The document's download and the picture download it started (if any) have ended, however.
     [[nodiscard]] bool downloadsEnded() const noexcept { return documentEnded_ && !imageDownloading_; }
 
-  protected:
+protected:
     void start() override;
 
-  private:
+private:
     engine::Routine<> ReadDataFromURL();
     engine::Routine<> DownloadChartBoostImage();
     void startImageDownload();

@@ -54,8 +54,8 @@ void Native_AdsController::RequestNativeAd() {
     nativeAd.reset();
     adStatus = AdStatus::Progress;
     loader_ = platform::admob::AdLoader::Builder(nativeAdsID).ForUnifiedNativeAd().Build();
-    loader_->OnUnifiedNativeAdLoaded += onMainThread(
-        *this, [](Native_AdsController& self, std::shared_ptr<platform::admob::UnifiedNativeAd> ad) {
+    loader_->OnUnifiedNativeAdLoaded +=
+        onMainThread(*this, [](Native_AdsController& self, std::shared_ptr<platform::admob::UnifiedNativeAd> ad) {
             self.adStatus = AdStatus::Loaded;
             self.nativeAd = std::move(ad);
             self.unifiedNativeAdLoaded = true;
@@ -92,8 +92,7 @@ void Native_AdsController::layOut() {
             clickListener_ = button->onClick.addListener([this] {
                 ++clicks_;
                 engine::Log::info("Native_AdsController: call to action of \"" +
-                                  (newNativeAd ? newNativeAd->GetHeadlineText() : std::string()) +
-                                  "\" clicked");
+                                  (newNativeAd ? newNativeAd->GetHeadlineText() : std::string()) + "\" clicked");
             });
         }
     }

@@ -28,7 +28,7 @@ class Text;
 namespace game {
 
 class Native_AdsController : public engine::Behaviour {
-  public:
+public:
     enum class AdStatus { FirstCall = 0, Loaded = 1, Progress = 2, Failed = 3 };
 
     bool unifiedNativeAdLoaded = false;
@@ -52,12 +52,12 @@ class Native_AdsController : public engine::Behaviour {
     // Clicks on the registered call-to-action object so far.
     [[nodiscard]] int callToActionClicks() const noexcept { return clicks_; }
 
-  protected:
+protected:
     void awake() override;
     void onEnable() override;
     void update() override;
 
-  private:
+private:
     void layOut();
 
     std::shared_ptr<platform::admob::AdLoader> loader_;

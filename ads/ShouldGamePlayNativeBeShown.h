@@ -13,12 +13,12 @@ class TypeBuilder;
 namespace game {
 
 class ShouldGamePlayNativeBeShown : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::GameObject> customGamePlayNativePanel;
 
     static void reflect(engine::TypeBuilder<ShouldGamePlayNativeBeShown>& b);
 
-  protected:
+protected:
     void onEnable() override;
 };
 

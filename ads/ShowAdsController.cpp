@@ -94,20 +94,20 @@ void ShowAdsController::LoadBannerAd() {
 void ShowAdsController::RecursiveCallForInterstitialAd(int currentIndex) {
     for (; currentIndex <= static_cast<int>(adNetworksPriority.size()) - 1; ++currentIndex) {
         switch (adNetworksPriority[currentIndex]) {
-        case 'A':
-            if (AdmobAdsController* a = AdmobAdsController::Instance(); a && a->IsInterstitialAdAvailable()) {
-                a->ShowInterstitialAd();
-                return;
-            }
-            break;
-        case 'F': break;
-        case 'U':
-            if (UNetworkAdsController* u = UNetworkAdsController::Instance(); u && u->IsInterstitialAdAvailable()) {
-                u->ShowInterstitialAd();
-                return;
-            }
-            break;
-        default: return;
+            case 'A':
+                if (AdmobAdsController* a = AdmobAdsController::Instance(); a && a->IsInterstitialAdAvailable()) {
+                    a->ShowInterstitialAd();
+                    return;
+                }
+                break;
+            case 'F': break;
+            case 'U':
+                if (UNetworkAdsController* u = UNetworkAdsController::Instance(); u && u->IsInterstitialAdAvailable()) {
+                    u->ShowInterstitialAd();
+                    return;
+                }
+                break;
+            default: return;
         }
     }
 }
@@ -115,20 +115,20 @@ void ShowAdsController::RecursiveCallForInterstitialAd(int currentIndex) {
 void ShowAdsController::RecursiveCallForRewardedAd(int currentIndex) {
     for (; currentIndex <= static_cast<int>(adNetworksPriority.size()) - 1; ++currentIndex) {
         switch (adNetworksPriority[currentIndex]) {
-        case 'A':
-            if (AdmobAdsController* a = AdmobAdsController::Instance(); a && a->IsRewardedAdAvailable()) {
-                a->ShowRewardedAd();
-                return;
-            }
-            break;
-        case 'F': break;
-        case 'U':
-            if (UNetworkAdsController* u = UNetworkAdsController::Instance(); u && u->IsRewardedAdAvailable()) {
-                u->ShowRewardedAd();
-                return;
-            }
-            break;
-        default: return;
+            case 'A':
+                if (AdmobAdsController* a = AdmobAdsController::Instance(); a && a->IsRewardedAdAvailable()) {
+                    a->ShowRewardedAd();
+                    return;
+                }
+                break;
+            case 'F': break;
+            case 'U':
+                if (UNetworkAdsController* u = UNetworkAdsController::Instance(); u && u->IsRewardedAdAvailable()) {
+                    u->ShowRewardedAd();
+                    return;
+                }
+                break;
+            default: return;
         }
     }
 }
@@ -136,17 +136,17 @@ void ShowAdsController::RecursiveCallForRewardedAd(int currentIndex) {
 void ShowAdsController::RecursiveCallForBannerAd(int currentIndex) {
     for (; currentIndex <= static_cast<int>(adNetworksPriority.size()) - 1; ++currentIndex) {
         switch (adNetworksPriority[currentIndex]) {
-        case 'A':
-            if (AdmobAdsController::isAdmobInitialized.get()) {
-                if (AdmobAdsController* a = AdmobAdsController::Instance()) {
-                    a->RequestBannerAd();
-                    return;
+            case 'A':
+                if (AdmobAdsController::isAdmobInitialized.get()) {
+                    if (AdmobAdsController* a = AdmobAdsController::Instance()) {
+                        a->RequestBannerAd();
+                        return;
+                    }
                 }
-            }
-            break;
-        case 'F':
-        case 'U': break;
-        default: return;
+                break;
+            case 'F':
+            case 'U': break;
+            default: return;
         }
     }
 }

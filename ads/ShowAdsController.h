@@ -14,7 +14,15 @@ class ShowAdsController : public Singleton<ShowAdsController> {
 public:
     enum class BannerSize { Banner = 0, SmartBanner = 1, MediumRectangle = 2, IABBanner = 3, Leaderboard = 4 };
     // AdMob's ad positions.
-    enum class AdPosition { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
+    enum class AdPosition {
+        Top = 0,
+        Bottom = 1,
+        TopLeft = 2,
+        TopRight = 3,
+        BottomLeft = 4,
+        BottomRight = 5,
+        Center = 6
+    };
 
     bool showInterstitialAdsFlag = false;
     bool showRewardedInterstitialAdsFlag = false;

@@ -47,9 +47,7 @@ std::string ShowAdsFlag_ServerDownload::getUTCTime() {
     return std::to_string(engine::unixSeconds(engine::Engine::current().clock().utcNow()));
 }
 
-void ShowAdsFlag_ServerDownload::start() {
-    startRoutine(ReadJsonDataForAdIds());
-}
+void ShowAdsFlag_ServerDownload::start() { startRoutine(ReadJsonDataForAdIds()); }
 
 engine::Routine<> ShowAdsFlag_ServerDownload::ReadJsonDataForAdIds() {
     if (!canDownload(serverUrlForLinks)) {
@@ -58,8 +56,7 @@ engine::Routine<> ShowAdsFlag_ServerDownload::ReadJsonDataForAdIds() {
         co_return;
     }
     // curl never sends "Expect: 100-continue" on a GET.
-    engine::HttpResult result =
-        co_await engine::WaitForDownload(getDocument(serverUrlForLinks + getUTCTime()));
+    engine::HttpResult result = co_await engine::WaitForDownload(getDocument(serverUrlForLinks + getUTCTime()));
     if (result.status != engine::HttpStatus::Success) {
         engine::Log::error(std::string(kTag) + downloadError(result));
     } else if (ParseJsonToArrays(result)) {
@@ -92,15 +89,14 @@ void ShowAdsFlag_ServerDownload::SettingGameAdIdsToDataBase() {
     }
     const engine::Application& app = engine::Engine::current().application();
     AdDispatcherValues values = valuesOf(*ads);
-    outcome_ = ApplyAdRecords(records, app.identifier(), app.versionName(), values,
-                              [ads](const AdDispatcherValues& v) {
-                                  write(v, *ads);
-                                  ads->InitialAdsCallForAllNetworks();
-                              });
+    outcome_ = ApplyAdRecords(records, app.identifier(), app.versionName(), values, [ads](const AdDispatcherValues& v) {
+        write(v, *ads);
+        ads->InitialAdsCallForAllNetworks();
+    });
     write(values, *ads);  // a record stopped part way keeps what came before the stop
     if (!outcome_.stoppedAt.empty()) engine::Log::error(std::string(kTag) + outcome_.stoppedAt);
-    engine::Log::info(std::string(kTag) + std::to_string(outcome_.matched) + " record(s) of " +
-                      app.identifier() + " applied");
+    engine::Log::info(std::string(kTag) + std::to_string(outcome_.matched) + " record(s) of " + app.identifier() +
+                      " applied");
 }
 
 }  // namespace game

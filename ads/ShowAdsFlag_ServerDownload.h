@@ -14,7 +14,7 @@
 namespace game {
 
 class ShowAdsFlag_ServerDownload : public Singleton<ShowAdsFlag_ServerDownload> {
-  public:
+public:
     engine::Ref<engine::Behaviour> customCrossPromotionalReferenceContainer;  // not read here
     // The configuration's address; the current Unix seconds are appended, so it ends with what must come
     // before them ("{server}/ads/config.json?time=").
@@ -30,10 +30,10 @@ class ShowAdsFlag_ServerDownload : public Singleton<ShowAdsFlag_ServerDownload> 
     [[nodiscard]] const AdConfigOutcome& outcome() const noexcept { return outcome_; }
     [[nodiscard]] bool finished() const noexcept { return finished_; }
 
-  protected:
+protected:
     void start() override;
 
-  private:
+private:
     engine::Routine<> ReadJsonDataForAdIds();
     bool ParseJsonToArrays(const engine::HttpResult& www);
     void SettingGameAdIdsToDataBase();

@@ -39,7 +39,8 @@ public:
         : ready_(onMainThread(adapter, [](U& a, const std::string& p) { a.OnUnityAdsReady(p); })),
           error_(onMainThread(adapter, [](U& a, const std::string& m) { a.OnUnityAdsDidError(m); })),
           start_(onMainThread(adapter, [](U& a, const std::string& p) { a.OnUnityAdsDidStart(p); })),
-          finish_(onMainThread(adapter, [](U& a, const std::string& p, un::ShowResult r) { a.OnUnityAdsDidFinish(p, r); })) {}
+          finish_(onMainThread(adapter,
+                               [](U& a, const std::string& p, un::ShowResult r) { a.OnUnityAdsDidFinish(p, r); })) {}
 
     void OnUnityAdsReady(const std::string& placementId) override { ready_(placementId); }
     void OnUnityAdsDidError(const std::string& message) override { error_(message); }
@@ -122,14 +123,14 @@ void U::UpdateBannerPosition() {
     if (!d) return;
     using P = un::BannerPosition;
     switch (d->_bannerPosition) {
-    case ShowAdsController::AdPosition::Top: bannerPosition = P::TOP_CENTER; break;
-    case ShowAdsController::AdPosition::Bottom: bannerPosition = P::BOTTOM_CENTER; break;
-    case ShowAdsController::AdPosition::TopLeft: bannerPosition = P::TOP_LEFT; break;
-    case ShowAdsController::AdPosition::TopRight: bannerPosition = P::TOP_RIGHT; break;
-    case ShowAdsController::AdPosition::BottomLeft: bannerPosition = P::BOTTOM_LEFT; break;
-    case ShowAdsController::AdPosition::BottomRight: bannerPosition = P::BOTTOM_RIGHT; break;
-    case ShowAdsController::AdPosition::Center: bannerPosition = P::CENTER; break;
-    default: break;
+        case ShowAdsController::AdPosition::Top: bannerPosition = P::TOP_CENTER; break;
+        case ShowAdsController::AdPosition::Bottom: bannerPosition = P::BOTTOM_CENTER; break;
+        case ShowAdsController::AdPosition::TopLeft: bannerPosition = P::TOP_LEFT; break;
+        case ShowAdsController::AdPosition::TopRight: bannerPosition = P::TOP_RIGHT; break;
+        case ShowAdsController::AdPosition::BottomLeft: bannerPosition = P::BOTTOM_LEFT; break;
+        case ShowAdsController::AdPosition::BottomRight: bannerPosition = P::BOTTOM_RIGHT; break;
+        case ShowAdsController::AdPosition::Center: bannerPosition = P::CENTER; break;
+        default: break;
     }
 }
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/desktop/DesktopOptions.h"
+#include "app/game/GameTypes.h"
 #include "app/headless/HeadlessRunner.h"
 #include "app/headless/Options.h"
-#include "app/game/GameTypes.h"
 #include "engine/base/Log.h"
 
 namespace {

@@ -149,8 +149,9 @@ void rawSqliteCommit(benchmark::State& state) {
     auto dir = benchDir("stunts-bench-sqlite");
     sqlite3* db = nullptr;
     sqlite3_open((dir / "raw.db").c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                     "CREATE TABLE t (key TEXT PRIMARY KEY, value INTEGER) WITHOUT ROWID;",
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                 "CREATE TABLE t (key TEXT PRIMARY KEY, value INTEGER) WITHOUT ROWID;",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* put = nullptr;
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO t VALUES (?, ?)", -1, &put, nullptr);
@@ -206,6 +207,11 @@ void closeScene(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * roots);
 }
-BENCHMARK(closeScene)->Name("Engine/close_scene_roots")->Arg(40000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(closeScene)
+    ->Name("Engine/close_scene_roots")
+    ->Arg(40000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game/GameTypes.h"
+#include "data/PlayerPrefsHandler.h"
 #include "engine/base/Log.h"
 #include "engine/content/ContentDocument.h"
 #include "engine/frame/Engine.h"
@@ -27,16 +28,15 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/Find.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
-#include "data/PlayerPrefsHandler.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/UiTestDriver.h"
 #include "play/GameManager.h"
 #include "play/LevelInfo.h"
 #include "play/pickups/Balloons.h"
 #include "play/pickups/GunPickUpController.h"
-#include "engine/scene/Find.h"
-#include "engine/ui/UiTestDriver.h"
 
 namespace {
 
@@ -70,8 +70,7 @@ public:
         engine_->scenes().openScene("GamePlay");
         engine_->runUntil([] { return game::GameManager::Instance() != nullptr; }, 10, kFrame);
         game_ = game::GameManager::Instance();
-        ready_ = game_ && engine_->runUntil([&] { return !game_->assetsAreaLoading->activeInHierarchy(); },
-                                            60, kFrame);
+        ready_ = game_ && engine_->runUntil([&] { return !game_->assetsAreaLoading->activeInHierarchy(); }, 60, kFrame);
         // The same hook the engine installs, timed.
         engine_->setPhysicsStep([this](float dt) {
             const auto t0 = Clock::now();
@@ -80,7 +79,8 @@ public:
         });
         if (!ready_) return;
         if (shooting_) {
-            hold_ = engine::ui::UiTestDriver::find("Level" + std::to_string(levelIndex) + "(Clone)/Course/Shooting0/Hold");
+            hold_ =
+                engine::ui::UiTestDriver::find("Level" + std::to_string(levelIndex) + "(Clone)/Course/Shooting0/Hold");
             ready_ = hold_ != nullptr;
             for (auto* balloon : engine::findObjectsOfType<game::Balloons>(true)) balloon->gameObject().setActive(true);
             if (auto* gun = game_->vehicleObj->getComponent<game::GunPickUpController>()) gun->GunPickedUp();
@@ -202,9 +202,8 @@ nlohmann::json stressCopies(int copies) {
     types.insert(types.end(), level["types"].begin(), level["types"].end());
     nlohmann::json objects = nlohmann::json::array();
     for (int k = 1; k <= copies; ++k) {
-        objects.push_back({{"name", "Stress" + std::to_string(k)},
-                           {"position", {60.0 * k, 0, 0}},
-                           {"children", pieces}});
+        objects.push_back(
+            {{"name", "Stress" + std::to_string(k)}, {"position", {60.0 * k, 0, 0}}, {"children", pieces}});
     }
     return {{"types", types}, {"objects", objects}};
 }
@@ -249,11 +248,14 @@ void gameplayFrameScaled(benchmark::State& state) {
         level.engine().frame(kFrame);
     }
     state.counters["objects"] = objects;
-    state.counters["ns_per_object"] =
-        benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+    state.counters["ns_per_object"] = benchmark::Counter(
+        static_cast<double>(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(gameplayFrameScaled)->Name("Scaling/gameplay_frame_level19")->Arg(1)->Arg(4)->Arg(16)
+BENCHMARK(gameplayFrameScaled)
+    ->Name("Scaling/gameplay_frame_level19")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
     ->Unit(benchmark::kMicrosecond);
 
 // The built game beside this benchmark (build/<preset>/app/stunts), or STUNTS_BIN.
@@ -275,7 +277,8 @@ void autopilotLevel(benchmark::State& state, int level) {
         return;
     }
     const std::string command = bin.string() + " --headless --level " + std::to_string(level) +
-                                " --vehicle 0 --autopilot --data-dir :memory: --content " + contentDir().string() + " 2>&1";
+                                " --vehicle 0 --autopilot --data-dir :memory: --content " + contentDir().string() +
+                                " 2>&1";
     double factor = 0, gameSeconds = 0;
     for (auto _ : state) {
         FILE* pipe = popen(command.c_str(), "r");
@@ -289,8 +292,8 @@ void autopilotLevel(benchmark::State& state, int level) {
             return;
         }
         double wall = 0;
-        std::sscanf(output.c_str() + output.find("game time", at), "game time %lf s, wall time %lf s",
-                    &gameSeconds, &wall);
+        std::sscanf(output.c_str() + output.find("game time", at), "game time %lf s, wall time %lf s", &gameSeconds,
+                    &wall);
         factor = wall > 0 ? gameSeconds / wall : 0;
     }
     state.counters["real_time_factor"] = factor;

@@ -52,8 +52,8 @@ std::vector<Placement> layout() {
         const Vec3 p((col - 20) * kSpacing, 0, (row - 12) * kSpacing);
         if (std::abs(p.x) < kClearing && std::abs(p.z) < kClearing) continue;
         const bool ramp = out.size() % 5 == 0;
-        out.push_back({p + Vec3(0, ramp ? kRampScale.y * 0.5f : kBoxSize.y * 0.5f, 0),
-                       static_cast<float>((i * 37) % 360), ramp});
+        out.push_back(
+            {p + Vec3(0, ramp ? kRampScale.y * 0.5f : kBoxSize.y * 0.5f, 0), static_cast<float>((i * 37) % 360), ramp});
     }
     return out;
 }
@@ -112,8 +112,7 @@ BENCHMARK(engineStep)->Name("Engine/physics_step_vehicle_500_static")->Unit(benc
 
 // Wheel rays as the engine casts them: past the chassis, boxes tested exactly, everything else by Bullet.
 struct ExactBoxRaycaster : btVehicleRaycaster {
-    ExactBoxRaycaster(btDynamicsWorld& world, const btCollisionObject& chassis)
-        : world(world), chassis(chassis) {}
+    ExactBoxRaycaster(btDynamicsWorld& world, const btCollisionObject& chassis) : world(world), chassis(chassis) {}
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
         struct Callback : btCollisionWorld::ClosestRayResultCallback {
             Callback(const btVector3& from, const btVector3& to, const btCollisionObject& chassis)
@@ -124,8 +123,7 @@ struct ExactBoxRaycaster : btVehicleRaycaster {
                 if (!detail::isBox(*o)) return true;
                 btScalar f;
                 btVector3 n;
-                if (detail::rayHitsBox(*o, m_rayFromWorld, m_rayToWorld, 0, f, n) &&
-                    f < m_closestHitFraction) {
+                if (detail::rayHitsBox(*o, m_rayFromWorld, m_rayToWorld, 0, f, n) && f < m_closestHitFraction) {
                     auto& self = const_cast<Callback&>(*this);
                     self.m_closestHitFraction = f;
                     self.m_collisionObject = o;
@@ -185,22 +183,20 @@ struct RawWorld {
                 addStatic(std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true), pose);
                 meshes.push_back(std::move(mesh));
             } else {
-                addStatic(std::make_unique<btBoxShape>(btVector3(kBoxSize.x, kBoxSize.y, kBoxSize.z) * 0.5f),
-                          pose);
+                addStatic(std::make_unique<btBoxShape>(btVector3(kBoxSize.x, kBoxSize.y, kBoxSize.z) * 0.5f), pose);
             }
         }
         // Chassis: a box child above the centre of mass, as the engine builds it.
         shapes.push_back(
             std::make_unique<btBoxShape>(btVector3(kChassisSize.x, kChassisSize.y, kChassisSize.z) * 0.5f));
         chassisShape = std::make_unique<btCompoundShape>();
-        chassisShape->addChildShape(
-            btTransform(btQuaternion::getIdentity(), btVector3(0, kChassisOffset.y, 0)), shapes.back().get());
+        chassisShape->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, kChassisOffset.y, 0)),
+                                    shapes.back().get());
         btVector3 inertia;
         chassisShape->calculateLocalInertia(1200, inertia);
         chassis = std::make_unique<btRigidBody>(
             btRigidBody::btRigidBodyConstructionInfo(1200, nullptr, chassisShape.get(), inertia));
-        chassis->setWorldTransform(
-            btTransform(btQuaternion::getIdentity(), btVector3(0, 0.65f + kComOffset.y, 0)));
+        chassis->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.65f + kComOffset.y, 0)));
         chassis->setActivationState(DISABLE_DEACTIVATION);
         chassis->setDamping(0, 0.095f);  // angularDrag 0.1 over 1/150 s substeps
         world.addRigidBody(chassis.get());
@@ -214,9 +210,8 @@ struct RawWorld {
         vehicle->setCoordinateSystem(0, 1, 2);
         for (float x : {-kWheelX, kWheelX}) {
             for (float z : {kWheelZ, -kWheelZ}) {
-                btWheelInfo& w =
-                    vehicle->addWheel(btVector3(x, kWheelY - kComOffset.y, z), btVector3(0, -1, 0),
-                                      btVector3(-1, 0, 0), 0.3f, 0.36f, tuning, z > 0);
+                btWheelInfo& w = vehicle->addWheel(btVector3(x, kWheelY - kComOffset.y, z), btVector3(0, -1, 0),
+                                                   btVector3(-1, 0, 0), 0.3f, 0.36f, tuning, z > 0);
                 w.m_suspensionStiffness = 20;
                 w.m_wheelsDampingCompression = 4.4f;
                 w.m_wheelsDampingRelaxation = 2.3f;
@@ -230,8 +225,7 @@ struct RawWorld {
     }
 
     void addStatic(std::unique_ptr<btCollisionShape> shape, const btTransform& pose) {
-        auto body =
-            std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, shape.get()));
+        auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, shape.get()));
         body->setWorldTransform(pose);
         world.addRigidBody(body.get());
         shapes.push_back(std::move(shape));
@@ -253,8 +247,7 @@ struct RawWorld {
         const float speed = v.length();
         const float press = 50 * platform::VehicleController::kDownforcePerUnit * 1200 * speed * speed / 4;
         const float share = speed / kCruise;
-        const btVector3 resistance =
-            speed > 0.1f ? v * (-7000 * 0.25f * share * share / speed) : btVector3(0, 0, 0);
+        const btVector3 resistance = speed > 0.1f ? v * (-7000 * 0.25f * share * share / speed) : btVector3(0, 0, 0);
         for (int i = 0; i < 3; ++i) {
             chassis->applyCentralForce(resistance);
             for (int k = 0; k < vehicle->getNumWheels(); ++k) {

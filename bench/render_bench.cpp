@@ -1,11 +1,13 @@
 // The drawn frame: one whole engine frame with the desktop front-end (behaviours, physics, drawing every
-// camera, the UI, the swap) at 1280 x 720 under Mesa's software renderer, in a virtual display this
-// benchmark starts when there is none. The busiest level of the content at each quality level, and a
-// stress course ten times as busy, drawn instanced and one draw per object.
+// camera, the UI, the swap) at 1280 x 720 under Mesa's software renderer as on a small machine (two
+// rasteriser threads, the process on three cores), in a virtual display this benchmark starts when there
+// is none. The busiest level of the content at each quality level, and a stress course ten times as busy,
+// drawn instanced and one draw per object.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,6 +24,7 @@
 #include "app/desktop/Window.h"
 #include "app/game/GameTypes.h"
 #include "data/PlayerPrefsHandler.h"
+#include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/formats/Json.h"
 #include "engine/frame/Engine.h"
@@ -38,15 +41,28 @@ public:
     BenchDisplay() {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);  // the figures are for the software renderer
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // A small machine: two rasteriser threads, and three cores for the whole process (the first three
+        // it may use; fewer if it was given fewer).
+        setenv("LP_NUM_THREADS", "2", 0);
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 3) {
+            cpu_set_t three;
+            CPU_ZERO(&three);
+            for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 3; ++cpu) {
+                if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &three), ++taken;
+            }
+            sched_setaffinity(0, sizeof three, &three);
+        }
         const char* current = std::getenv("DISPLAY");
         if (current && *current) return;
         int fds[2];
         if (pipe(fds) != 0) return;
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         std::string fd = std::to_string(fds[1]);
-        char* args[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), fd.data(),
-                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1920x1080x24"),
-                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+        char* args[] = {
+            const_cast<char*>("Xvfb"),      const_cast<char*>("-displayfd"), fd.data(),
+            const_cast<char*>("-screen"),   const_cast<char*>("0"),          const_cast<char*>("1920x1080x24"),
+            const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),        nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
@@ -97,8 +113,10 @@ std::filesystem::path writeBusyScene() {
     for (int z = 0; z < 50; ++z) {
         for (int x = -15; x < 15; ++x) {
             const int kind = (x + z + 100) % 4;
-            out << ",\n  { \"position\": [" << x * 4 << ", 1, " << z * 6 << "], \"rotation\": [0, " << (x * 37 + z * 11) % 360
-                << ", 0], \"scale\": [2, 2, 3], \"components\": [ { \"type\": \"MeshRenderer\", \"fields\": { \"mesh\": "
+            out << ",\n  { \"position\": [" << x * 4 << ", 1, " << z * 6 << "], \"rotation\": [0, "
+                << (x * 37 + z * 11) % 360
+                << ", 0], \"scale\": [2, 2, 3], \"components\": [ { \"type\": \"MeshRenderer\", \"fields\": { "
+                   "\"mesh\": "
                 << kind << ", \"color\": " << colors[kind] << " } } ] }";
         }
     }
@@ -107,10 +125,13 @@ std::filesystem::path writeBusyScene() {
     for (int i = 0; i < 8; ++i) {
         out << (i ? "," : "") << R"(
     { "components": [ { "type": "RectTransform", "fields": { "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
-        "anchoredPosition": [)" << 20 + 150 * i << R"(, -20], "sizeDelta": [140, 50] } },
-      { "type": "Text", "fields": { "text": "LABEL )" << i << R"(", "fontSize": 30 } } ] },
+        "anchoredPosition": [)"
+            << 20 + 150 * i << R"(, -20], "sizeDelta": [140, 50] } },
+      { "type": "Text", "fields": { "text": "LABEL )"
+            << i << R"(", "fontSize": 30 } } ] },
     { "components": [ { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-        "anchoredPosition": [)" << 20 + 150 * i << R"(, 20], "sizeDelta": [140, 30] } },
+        "anchoredPosition": [)"
+            << 20 + 150 * i << R"(, 20], "sizeDelta": [140, 30] } },
       { "type": "Image", "fields": { "color": [1, 0, 1], "type": 3, "fillMethod": 0, "fillAmount": 0.6 } } ] })";
     }
     out << "\n  ] }\n] }\n";
@@ -119,7 +140,8 @@ std::filesystem::path writeBusyScene() {
 
 int meshCount(const nlohmann::json& object) {
     int n = 0;
-    for (const auto& c : object.value("components", nlohmann::json::array())) n += c.value("type", "") == "MeshRenderer";
+    for (const auto& c : object.value("components", nlohmann::json::array()))
+        n += c.value("type", "") == "MeshRenderer";
     for (const auto& child : object.value("children", nlohmann::json::array())) n += meshCount(child);
     return n;
 }
@@ -184,6 +206,8 @@ std::string start(Run& run, const std::filesystem::path& content, bool instancin
     options.instancing = instancing;
     options.quality = quality;
     run.frontEnd = std::make_unique<app::desktop::DesktopFrontEnd>(*run.window, *run.engine, options);
+    // The front-end draws at the application's quality level (what the settings store), as the game does.
+    run.engine->application().setQualityLevel(quality);
     return {};
 }
 
@@ -207,7 +231,8 @@ void busiestLevelFrame(benchmark::State& state) {
     const int level = busiestLevel(content, meshes);
     if (level < 0) return state.SkipWithError("no level templates in the content");
     Run run;
-    if (auto error = start(run, content, true, int(state.range(0))); !error.empty()) return state.SkipWithError(error.c_str());
+    if (auto error = start(run, content, true, int(state.range(0))); !error.empty())
+        return state.SkipWithError(error.c_str());
     engine::PlayerPrefs::setInt(game::PlayerPrefsHandler::currentLevelString, level);
     game::PlayerPrefsHandler::CurrentVehicle(0);
     engine::SceneManager& scenes = run.engine->scenes();
@@ -222,7 +247,8 @@ void busiestLevelFrame(benchmark::State& state) {
 void stressFrame(benchmark::State& state) {
     static const std::filesystem::path content = writeBusyScene();
     Run run;
-    if (auto error = start(run, content, state.range(0) != 0, 1); !error.empty()) return state.SkipWithError(error.c_str());
+    if (auto error = start(run, content, state.range(0) != 0, 1); !error.empty())
+        return state.SkipWithError(error.c_str());
     if (!run.engine->scenes().openSceneFile(content / "scenes/Busy.json")) {
         return state.SkipWithError("the stress course does not load");
     }

@@ -25,9 +25,7 @@ float signedAngle(float degrees) {
 }
 
 // Blends between two headings the short way round.
-float lerpAngle(float from, float to, float t) {
-    return from + math::deltaAngle(from, to) * math::clamp01(t);
-}
+float lerpAngle(float from, float to, float t) { return from + math::deltaAngle(from, to) * math::clamp01(t); }
 
 }  // namespace
 
@@ -96,8 +94,10 @@ void CamerFollow::lateUpdate() {
         m_prevMode = mode;
     }
     const float dt = engine::Time::deltaTime();
-    if (mode == Mode::MouseOrbit) orbitStep(dt);
-    else if (mode == Mode::SmoothFollow) followStep(dt);
+    if (mode == Mode::MouseOrbit)
+        orbitStep(dt);
+    else if (mode == Mode::SmoothFollow)
+        followStep(dt);
 }
 
 void CamerFollow::followStep(float dt) {

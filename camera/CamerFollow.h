@@ -17,9 +17,9 @@ namespace game {
 // cameras sharing one record share it.
 struct CameraOrbitSettings {
     float distance = 10;
-    float horizontalSpeed = 5;  // degrees of yaw per unit of "Mouse X"
-    float verticalSpeed = 2.5f; // degrees of pitch per unit of "Mouse Y"
-    float distanceSpeed = 10;   // per unit of "Mouse ScrollWheel"
+    float horizontalSpeed = 5;   // degrees of yaw per unit of "Mouse X"
+    float verticalSpeed = 2.5f;  // degrees of pitch per unit of "Mouse Y"
+    float distanceSpeed = 10;    // per unit of "Mouse ScrollWheel"
     float minVerticalAngle = -20;
     float maxVerticalAngle = 80;
     float minDistance = 5;
@@ -60,7 +60,7 @@ public:
     Mode m_prevMode = Mode::SmoothFollow;
     engine::Vec3 m_smoothLastPos{0};
     engine::Vec3 m_smoothVelocity{0};
-    float m_smoothTargetAngle = 0;  // degrees
+    float m_smoothTargetAngle = 0;     // degrees
     float m_orbitX = 0, m_orbitY = 0;  // yaw and pitch, degrees
     float m_orbitDistance = 0;
 

@@ -16,7 +16,7 @@ class TypeBuilder;
 namespace game {
 
 class CameraMovement : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::Camera> cam;
     engine::Ref<engine::Transform> target;
     float distanceToTarget = 10;
@@ -24,7 +24,7 @@ class CameraMovement : public engine::Behaviour {
 
     static void reflect(engine::TypeBuilder<CameraMovement>& b);
 
-  protected:
+protected:
     void update() override;
 };
 

@@ -41,9 +41,7 @@ void CameraRotateWithFinger::reflect(engine::TypeBuilder<CameraRotateWithFinger>
         .field("speed", &CameraRotateWithFinger::speed);
 }
 
-void CarSelectionRotation::reflect(engine::TypeBuilder<CarSelectionRotation>& b) {
-    b.base<CameraRotateWithFinger>();
-}
+void CarSelectionRotation::reflect(engine::TypeBuilder<CarSelectionRotation>& b) { b.base<CameraRotateWithFinger>(); }
 
 void CameraRotateWithFinger::update() {
     const float dt = engine::Time::deltaTime();

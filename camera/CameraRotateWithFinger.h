@@ -16,7 +16,7 @@ class TypeBuilder;
 namespace game {
 
 class CameraRotateWithFinger : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::Transform> MonsterObj;    // the displayed model
     engine::Ref<engine::Transform> targetcamera;  // the pivot
     float speed = 0;                              // degrees a second of self-spin
@@ -24,12 +24,12 @@ class CameraRotateWithFinger : public engine::Behaviour {
 
     static void reflect(engine::TypeBuilder<CameraRotateWithFinger>& b);
 
-  protected:
+protected:
     void update() override;
 };
 
 class CarSelectionRotation : public CameraRotateWithFinger {
-  public:
+public:
     static void reflect(engine::TypeBuilder<CarSelectionRotation>& b);
 };
 

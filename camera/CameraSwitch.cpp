@@ -16,7 +16,8 @@ void CameraSwitch::onEnable() { showName(); }
 void CameraSwitch::NextCamera() {
     if (objects.empty()) return;
     const int count = static_cast<int>(objects.size());
-    m_CurrentActiveObject = m_CurrentActiveObject + 1 >= count || m_CurrentActiveObject < 0 ? 0 : m_CurrentActiveObject + 1;
+    m_CurrentActiveObject =
+        m_CurrentActiveObject + 1 >= count || m_CurrentActiveObject < 0 ? 0 : m_CurrentActiveObject + 1;
     for (int i = 0; i < count; ++i) {
         if (engine::GameObject* o = objects[i].get()) o->setActive(i == m_CurrentActiveObject);
     }

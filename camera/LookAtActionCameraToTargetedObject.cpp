@@ -65,18 +65,13 @@ void LookAtActionCameraToTargetedObject::IsInActionMode(bool on) const {
     if (GameStateHandler* state = GameStateHandler::Instance()) state->IsInActionMode(on);
 }
 
-void LookAtActionCameraToTargetedObject::awake() {
-    initialPosition = transform().localPosition();
-}
+void LookAtActionCameraToTargetedObject::awake() { initialPosition = transform().localPosition(); }
 
-void LookAtActionCameraToTargetedObject::start() {
-    _camera = getComponent<engine::Camera>();
-}
+void LookAtActionCameraToTargetedObject::start() { _camera = getComponent<engine::Camera>(); }
 
 void LookAtActionCameraToTargetedObject::onEnable() {
     // Switched off from outside while detached: back under its own parent before taking it again.
-    if (detached_ && initialParent && !transform().parent())
-        transform().setParent(initialParent.get(), false);
+    if (detached_ && initialParent && !transform().parent()) transform().setParent(initialParent.get(), false);
     detached_ = false;
     initialParent = transform().parent();
     transform().setLocalPosition(initialPosition);
@@ -90,9 +85,7 @@ void LookAtActionCameraToTargetedObject::onEnable() {
     required(TimeManager::Instance(), "TimeManager").DoSlowmotion();
 }
 
-void LookAtActionCameraToTargetedObject::onDisable() {
-    IsInActionMode(false);
-}
+void LookAtActionCameraToTargetedObject::onDisable() { IsInActionMode(false); }
 
 void LookAtActionCameraToTargetedObject::lateUpdate() {
     engine::GameObject* target = Target();
@@ -129,9 +122,7 @@ void AssignPlayerToActionCamera::reflect(engine::TypeBuilder<AssignPlayerToActio
     b.field("lookAtConstraint", &AssignPlayerToActionCamera::lookAtConstraint);
 }
 
-void AssignPlayerToActionCamera::awake() {
-    lookAtConstraint = getComponent<platform::LookAtConstraint>();
-}
+void AssignPlayerToActionCamera::awake() { lookAtConstraint = getComponent<platform::LookAtConstraint>(); }
 
 void AssignPlayerToActionCamera::onEnable() {
     GameManager* g = GameManager::Instance();

@@ -15,7 +15,7 @@
 namespace game {
 
 class LookAtActionCameraToTargetedObject : public engine::Behaviour {
-  public:
+public:
     float actionCameraTime = 3;    // seconds on after the timer is started
     float distanceWithTarget = 6;  // closes in only while farther than this
     float speed = 5;               // turning blend per second
@@ -34,25 +34,25 @@ class LookAtActionCameraToTargetedObject : public engine::Behaviour {
     void IsInActionMode(bool on) const;
     void CheckForCoroutineStack();
 
-  protected:
+protected:
     void awake() override;
     void start() override;
     void onEnable() override;
     void onDisable() override;
     void lateUpdate() override;
 
-  private:
+private:
     engine::Routine<> DisableAfter();
     void switchOff();
     bool detached_ = false;  // left initialParent when enabled and not back under it yet
 };
 
 class AssignPlayerToActionCamera : public engine::Behaviour {
-  public:
+public:
     engine::Ref<platform::LookAtConstraint> lookAtConstraint;
     static void reflect(engine::TypeBuilder<AssignPlayerToActionCamera>& b);
 
-  protected:
+protected:
     void awake() override;
     void onEnable() override;
 };

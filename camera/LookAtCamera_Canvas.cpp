@@ -13,8 +13,7 @@ void LookAtCamera_Canvas::reflect(engine::TypeBuilder<LookAtCamera_Canvas>& b) {
 }
 
 void LookAtCamera_Canvas::awake() {
-    if (GameObjectsContainer* objects = GameObjectsContainer::Instance())
-        cameraToLookAt = objects->playerMainCamera;
+    if (GameObjectsContainer* objects = GameObjectsContainer::Instance()) cameraToLookAt = objects->playerMainCamera;
 }
 
 void LookAtCamera_Canvas::update() {

@@ -8,11 +8,11 @@
 namespace game {
 
 class LookAtCamera_Canvas : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::Camera> cameraToLookAt;
     static void reflect(engine::TypeBuilder<LookAtCamera_Canvas>& b);
 
-  protected:
+protected:
     void awake() override;
     void update() override;
 };

@@ -39,9 +39,7 @@ float RotateCam::ClampAngle(float angle, float min, float max) {
     return angle;
 }
 
-void RotateCam::awake() {
-    dist = distance;
-}
+void RotateCam::awake() { dist = distance; }
 
 void RotateCam::start() {
     const engine::Vec3 e = transform().eulerAngles();

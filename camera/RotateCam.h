@@ -13,7 +13,7 @@ class TypeBuilder;
 namespace game {
 
 class RotateCam : public engine::Behaviour {
-  public:
+public:
     float x = 0;  // yaw, degrees
     float y = 9;  // pitch, degrees
     float dist = 0;
@@ -31,7 +31,7 @@ class RotateCam : public engine::Behaviour {
     // Brings `angle` into min..max the way the orbit needs it: 350 in -20..80 is -10.
     [[nodiscard]] static float ClampAngle(float angle, float min, float max);
 
-  protected:
+protected:
     void awake() override;
     void start() override;
     void fixedUpdate() override;

@@ -33,8 +33,7 @@ void SelectionCamMovemoment::update() {
             const engine::Touch t = engine::Input::getTouch(0);
             if (t.phase == engine::TouchPhase::Moved) {
                 x = math::lerp(x, std::clamp(t.deltaPosition.x, -2.0f, 2.0f) * cameraRotateSpeed, dt * 3);
-                if (lens)
-                    lens->fieldOfView = math::lerp(std::clamp(lens->fieldOfView, 50.0f, 60.0f), 50.0f, dt);
+                if (lens) lens->fieldOfView = math::lerp(std::clamp(lens->fieldOfView, 50.0f, 60.0f), 50.0f, dt);
             }
         } else {
             x = math::lerp(x, cameraRotateSpeed * 0.02f, dt * 3);

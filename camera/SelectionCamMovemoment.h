@@ -14,14 +14,14 @@ class TypeBuilder;
 namespace game {
 
 class SelectionCamMovemoment : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::Transform> vehicleRoot;  // the pivot
     float cameraRotateSpeed = 5;
     float x = 0;  // degrees turned a frame
 
     static void reflect(engine::TypeBuilder<SelectionCamMovemoment>& b);
 
-  protected:
+protected:
     void update() override;
 };
 

@@ -31,7 +31,8 @@ void GameEvent::UnRegisterListener(GameEventListener* listener) {
 }
 
 size_t GameEvent::listenerCount() const {
-    return static_cast<size_t>(std::count_if(listeners.begin(), listeners.end(), [](const auto& l) { return bool(l); }));
+    return static_cast<size_t>(
+        std::count_if(listeners.begin(), listeners.end(), [](const auto& l) { return bool(l); }));
 }
 
 void GameEventListener::reflect(engine::TypeBuilder<GameEventListener>& b) {

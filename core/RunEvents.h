@@ -95,7 +95,9 @@ class RunConnection {
 public:
     RunConnection() = default;
     RunConnection(detail::RunEventChannel* channel, std::uint64_t id) noexcept : channel_(channel), id_(id) {}
-    RunConnection(RunConnection&& other) noexcept : channel_(other.channel_), id_(other.id_) { other.channel_ = nullptr; }
+    RunConnection(RunConnection&& other) noexcept : channel_(other.channel_), id_(other.id_) {
+        other.channel_ = nullptr;
+    }
     RunConnection& operator=(RunConnection&& other) noexcept {
         if (this != &other) {
             disconnect();

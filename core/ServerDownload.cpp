@@ -47,12 +47,8 @@ bool canDownload(std::string_view address, bool checkReachability) {
     return false;
 }
 
-engine::HttpOptions documentDownload() {
-    return withCap(kDocumentBodyCap);
-}
-engine::HttpOptions pictureDownload() {
-    return withCap(kPictureBodyCap);
-}
+engine::HttpOptions documentDownload() { return withCap(kDocumentBodyCap); }
+engine::HttpOptions pictureDownload() { return withCap(kPictureBodyCap); }
 
 std::shared_ptr<engine::HttpRequest> getDocument(std::string_view address) {
     return engine::Engine::current().http().get(serverAddress(address), documentDownload());

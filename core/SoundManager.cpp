@@ -29,14 +29,8 @@ void SoundManager::PlayOneShotClip(const std::shared_ptr<engine::AudioClip>& cli
     if (clip) soundsAudioSource->playOneShot(clip);
 }
 
-void SoundManager::StopOneShotClip() {
-    soundsAudioSource->stop();
-}
-void SoundManager::SetSoundFx(float volume) {
-    soundsAudioSource->volume = volume;
-}
-void SoundManager::SetMusicFx(float volume) {
-    bgAudioSource->volume = volume;
-}
+void SoundManager::StopOneShotClip() { soundsAudioSource->stop(); }
+void SoundManager::SetSoundFx(float volume) { soundsAudioSource->volume = volume; }
+void SoundManager::SetMusicFx(float volume) { bgAudioSource->volume = volume; }
 
 }  // namespace game

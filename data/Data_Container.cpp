@@ -51,45 +51,43 @@ void Data_Container::CoinsAddition(int coins) {
     if (Data_Container* ledger = Instance()) ledger->Coins(ledger->Coins() + coins);
 }
 
-void Data_Container::RewardedAdWatched() {
-    PayReward(currentRewardedAdId);
-}
+void Data_Container::RewardedAdWatched() { PayReward(currentRewardedAdId); }
 
 void Data_Container::PayReward(int rewardId) {
     engine::Log::info("Reward Received");
     ++rewardsPaid.get();
     switch (rewardId) {
-    case 0: {
-        engine::Behaviour* store = watchVideoStore.get();
-        auto* target = dynamic_cast<VideoStoreTarget*>(store);
-        if (store && target && store->isActiveAndEnabled()) target->WatchVideoSuccess(0);
-        break;
-    }
-    case 5:
-    case 20: {
-        // A direct write: the coin labels that follow the ledger are not told.
-        const int bonus = engine::Engine::current().random().range(100, 1000);
-        PlayerPrefs::setInt(PlayerPrefsHandler::coins, PlayerPrefs::getInt(PlayerPrefsHandler::coins, 0) + bonus);
-        break;
-    }
-    case 6: CoinsAddition(500); break;
-    case 7:
-        if (auto* run = engine::findObjectOfType<LevelRewardTarget>()) {
-            if (!doubleRewardOpen_) {
-                engine::Log::warning("Double reward refused: it was paid already for this level completion");
-                break;
-            }
-            doubleRewardOpen_ = false;
-            run->TwoxRewardCallBack();
+        case 0: {
+            engine::Behaviour* store = watchVideoStore.get();
+            auto* target = dynamic_cast<VideoStoreTarget*>(store);
+            if (store && target && store->isActiveAndEnabled()) target->WatchVideoSuccess(0);
+            break;
         }
-        break;
-    case 8:
-        if (auto* run = engine::findObjectOfType<LevelRewardTarget>()) run->Next();
-        break;
-    case 9: PlayerPrefsHandler::Coins(PlayerPrefsHandler::Coins() + 1000); break;
-    case 999:
-    case 9999: Coins(Coins() + 1000); break;
-    default: break;
+        case 5:
+        case 20: {
+            // A direct write: the coin labels that follow the ledger are not told.
+            const int bonus = engine::Engine::current().random().range(100, 1000);
+            PlayerPrefs::setInt(PlayerPrefsHandler::coins, PlayerPrefs::getInt(PlayerPrefsHandler::coins, 0) + bonus);
+            break;
+        }
+        case 6: CoinsAddition(500); break;
+        case 7:
+            if (auto* run = engine::findObjectOfType<LevelRewardTarget>()) {
+                if (!doubleRewardOpen_) {
+                    engine::Log::warning("Double reward refused: it was paid already for this level completion");
+                    break;
+                }
+                doubleRewardOpen_ = false;
+                run->TwoxRewardCallBack();
+            }
+            break;
+        case 8:
+            if (auto* run = engine::findObjectOfType<LevelRewardTarget>()) run->Next();
+            break;
+        case 9: PlayerPrefsHandler::Coins(PlayerPrefsHandler::Coins() + 1000); break;
+        case 999:
+        case 9999: Coins(Coins() + 1000); break;
+        default: break;
     }
     const auto listeners = rewardListeners_;  // a listener may remove itself
     for (const auto& [id, listener] : listeners) listener(rewardId);

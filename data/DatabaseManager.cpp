@@ -4,9 +4,9 @@
 
 #include "data/PlayerPrefsHandler.h"
 #include "engine/frame/Engine.h"
+#include "engine/math/Saturating.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeBuilder.h"
-#include "engine/math/Saturating.h"
 #include "engine/storage/PlayerPrefs.h"
 
 namespace game {

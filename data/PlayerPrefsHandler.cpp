@@ -22,7 +22,7 @@ int readInt(const char* key, int def) { return PlayerPrefs::getInt(key, def); }
 void writeInt(const char* key, int v) { PlayerPrefs::setInt(key, v); }
 }  // namespace
 
-#define INT_PROPERTY(Name, key, def)                           \
+#define INT_PROPERTY(Name, key, def)                             \
     int PlayerPrefsHandler::Name() { return readInt(key, def); } \
     void PlayerPrefsHandler::Name(int v) { writeInt(key, v); }
 
@@ -100,11 +100,13 @@ bool PlayerPrefsHandler::IsThisVehicleIsUnlocked(int vehicle) {
 
 int PlayerPrefsHandler::GetCurrentUpgradedVersion(int i) { return PlayerPrefs::getInt(indexedKey("Tank", i), 0); }
 void PlayerPrefsHandler::SetCurrentUpgradedVersion(int i, int v) { PlayerPrefs::setInt(indexedKey("Tank", i), v); }
-void PlayerPrefsHandler::IncreaseCurrentUpgradedVersion(int i) { SetCurrentUpgradedVersion(i, engine::saturatingAdd(GetCurrentUpgradedVersion(i), 1)); }
+void PlayerPrefsHandler::IncreaseCurrentUpgradedVersion(int i) {
+    SetCurrentUpgradedVersion(i, engine::saturatingAdd(GetCurrentUpgradedVersion(i), 1));
+}
 
-#define FLOAT_STAT(Name, prefix)                                                                              \
+#define FLOAT_STAT(Name, prefix)                                                                                     \
     float PlayerPrefsHandler::GetCurrent##Name(int i) { return PlayerPrefs::getFloat(indexedKey(prefix, i), 0.0f); } \
-    void PlayerPrefsHandler::SetCurrent##Name(int i, float v) { PlayerPrefs::setFloat(indexedKey(prefix, i), v); }  \
+    void PlayerPrefsHandler::SetCurrent##Name(int i, float v) { PlayerPrefs::setFloat(indexedKey(prefix, i), v); }   \
     void PlayerPrefsHandler::IncreaseCurrent##Name(int i, float v) { SetCurrent##Name(i, GetCurrent##Name(i) + v); }
 
 FLOAT_STAT(DamagePower, "TankDamagePower")

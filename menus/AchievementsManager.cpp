@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "data/PlayerPrefsHandler.h"
-#include "engine/math/Saturating.h"
 #include "engine/base/Log.h"
+#include "engine/math/Saturating.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "menus/MainMenu.h"
@@ -35,9 +35,7 @@ void AchievementsManager::reflect(engine::TypeBuilder<AchievementsManager>& b) {
         .op("Refresh", &AchievementsManager::refresh);
 }
 
-void AchievementsManager::onEnable() {
-    refresh();
-}
+void AchievementsManager::onEnable() { refresh(); }
 
 void AchievementsManager::refresh() {
     engine::Log::info("GameTime " + std::to_string(PlayerPrefs::getInt("GameTime", 0)));

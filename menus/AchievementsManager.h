@@ -27,7 +27,7 @@ struct Achievements {
 };
 
 class AchievementsManager : public engine::Behaviour {
-  public:
+public:
     std::vector<Achievements> achievements;
     engine::Ref<engine::GameObject> notification;  // the badge: something can be claimed
     bool canNotify = false;
@@ -37,7 +37,7 @@ class AchievementsManager : public engine::Behaviour {
     void ClaimAchievement(int i);
     void refresh();
 
-  protected:
+protected:
     void onEnable() override;
 };
 

@@ -92,9 +92,7 @@ void LevelSelection::Nextbuttonshow() {
     invoke("GoToGamePlay", 1.0f);
 }
 
-void LevelSelection::GoToGamePlay() {
-    engine::Engine::current().scenes().loadSceneAsync(kGamePlayBuildIndex);
-}
+void LevelSelection::GoToGamePlay() { engine::Engine::current().scenes().loadSceneAsync(kGamePlayBuildIndex); }
 
 void LevelSelection::Back() {
     if (PlayerPrefsHandler::CurrentMode() == 2 && MainMenu::kidsmode) {

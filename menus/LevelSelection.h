@@ -19,7 +19,7 @@ class TypeBuilder;
 namespace game {
 
 class LevelSelection : public engine::Behaviour {
-  public:
+public:
     static constexpr float kStepSeconds = 0.01f;  // one step of the pop-in animation
 
     std::vector<engine::Ref<engine::ui::Button>> levelButtons;
@@ -37,10 +37,10 @@ class LevelSelection : public engine::Behaviour {
 
     [[nodiscard]] bool isAnimating() const { return animation_.isRunning(); }
 
-  protected:
+protected:
     void onEnable() override;
 
-  private:
+private:
     engine::Routine<> ButtonsAnim();
     void applyScale(float scale);
     void showLocks(int unlocked);

@@ -4,13 +4,13 @@
 
 #include "ads/ShowAdsController.h"
 #include "data/PlayerPrefsHandler.h"
-#include "engine/math/Saturating.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/Time.h"
 #include "engine/input/Input.h"
+#include "engine/math/Saturating.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Find.h"
 #include "engine/scene/SceneManager.h"
@@ -76,17 +76,13 @@ void MainMenu::reflect(engine::TypeBuilder<MainMenu>& b) {
         .op("Back", &M::Back);
 }
 
-int MainMenu::prizeOfDay(int day) {
-    return day >= 1 && day <= 7 ? kPrizes[day - 1] : 0;
-}
+int MainMenu::prizeOfDay(int day) { return day >= 1 && day <= 7 ? kPrizes[day - 1] : 0; }
 
 void MainMenu::show(const engine::Ref<engine::GameObject>& panel, bool on) {
     if (panel) panel->setActive(on);
 }
 
-bool MainMenu::shown(const engine::Ref<engine::GameObject>& panel) {
-    return panel && panel->activeInHierarchy();
-}
+bool MainMenu::shown(const engine::Ref<engine::GameObject>& panel) { return panel && panel->activeInHierarchy(); }
 
 void MainMenu::showCoins(int balance) {
     coins = balance;
@@ -95,9 +91,7 @@ void MainMenu::showCoins(int balance) {
 
 // ---- lifecycle ---------------------------------------------------------------------------------------
 
-void MainMenu::awake() {
-    claimed_ = claimInstance(instance, *this);
-}
+void MainMenu::awake() { claimed_ = claimInstance(instance, *this); }
 
 void MainMenu::onEnable() {
     if (GameManager::GP_To_Garage) {
@@ -120,13 +114,9 @@ void MainMenu::onEnable() {
     }
 }
 
-void MainMenu::onDisable() {
-    prizeClaimed_.disconnect();
-}
+void MainMenu::onDisable() { prizeClaimed_.disconnect(); }
 
-void MainMenu::onDestroy() {
-    prizeClaimed_.disconnect();
-}
+void MainMenu::onDestroy() { prizeClaimed_.disconnect(); }
 
 void MainMenu::start() {
     engine::Time::setTimeScale(1);
@@ -147,8 +137,7 @@ void MainMenu::start() {
     }
     // The achievements badge on the main panel shows before the panel is first opened.
     if (achievementsPanel) {
-        if (auto* achievements = achievementsPanel->getComponent<AchievementsManager>())
-            achievements->refresh();
+        if (auto* achievements = achievementsPanel->getComponent<AchievementsManager>()) achievements->refresh();
     }
 }
 
@@ -226,9 +215,7 @@ void MainMenu::OpenStore() {
     playClick();
 }
 
-void MainMenu::dailyreward() {
-    show(dailyrewardp, true);
-}
+void MainMenu::dailyreward() { show(dailyrewardp, true); }
 
 void MainMenu::privacypolicyaccept() {
     playClick();

@@ -23,16 +23,15 @@ class TypeBuilder;
 namespace game {
 
 class MainMenu : public engine::Behaviour {
-  public:
+public:
     static inline InstanceSlot<MainMenu> instance{};
     [[nodiscard]] static MainMenu* Instance() { return instanceOf(instance); }
     // True after mode 2 (kids) was chosen, false after any other mode; read during the run.
     static inline engine::Static<bool>& kidsmode = kidsMode;
 
-    engine::Ref<engine::GameObject> mainPanel, modePanel, vehicleSelectionPanel, Levelselection,
-        kidsLevelSelection, Loading, settingsPanel, dailyrewardp, privacypolicy;
-    engine::Ref<engine::GameObject> mainMenuTutorialPannel, vehicleSelectionTutorialPannel,
-        modeSelectionTutorialPannel;
+    engine::Ref<engine::GameObject> mainPanel, modePanel, vehicleSelectionPanel, Levelselection, kidsLevelSelection,
+        Loading, settingsPanel, dailyrewardp, privacypolicy;
+    engine::Ref<engine::GameObject> mainMenuTutorialPannel, vehicleSelectionTutorialPannel, modeSelectionTutorialPannel;
     engine::Ref<engine::GameObject> tapToClaim, blocker;
     engine::Ref<engine::ui::Text> coinsText;
     // Panels this game adds: the achievements panel and the question before quitting.
@@ -73,7 +72,7 @@ class MainMenu : public engine::Behaviour {
     [[nodiscard]] static int prizeOfDay(int day);
     void showCoins(int balance);
 
-  protected:
+protected:
     void awake() override;
     void onEnable() override;
     void onDisable() override;
@@ -81,7 +80,7 @@ class MainMenu : public engine::Behaviour {
     void update() override;
     void onDestroy() override;
 
-  private:
+private:
     static void show(const engine::Ref<engine::GameObject>& panel, bool on);
     [[nodiscard]] static bool shown(const engine::Ref<engine::GameObject>& panel);
 

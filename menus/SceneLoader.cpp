@@ -27,30 +27,22 @@ std::string SceneLoader::labelFor(float fraction) {
     return "LOADING...     " + std::to_string(percent) + "%";
 }
 
-void SceneLoader::onEnable() {
-    sceneLoaderEnabledTime = 0;
-}
+void SceneLoader::onEnable() { sceneLoaderEnabledTime = 0; }
 
 void SceneLoader::start() {
     if (executeInStart) LoadScene();
 }
 
-void SceneLoader::update() {
-    sceneLoaderEnabledTime += engine::Time::deltaTime();
-}
+void SceneLoader::update() { sceneLoaderEnabledTime += engine::Time::deltaTime(); }
 
-void SceneLoader::LoadScene() {
-    startRoutine(LoadSceneCoroutine());
-}
+void SceneLoader::LoadScene() { startRoutine(LoadSceneCoroutine()); }
 
 void SceneLoader::LoadScene(const std::string& sceneName) {
     sceneName_s = sceneName;
     LoadScene();
 }
 
-void SceneLoader::TapToContinue() {
-    autoLoadNextSceneOnComplete = true;
-}
+void SceneLoader::TapToContinue() { autoLoadNextSceneOnComplete = true; }
 
 void SceneLoader::fail(const std::string& why) {
     // Said on the screen as well as in the log: the loading screen cannot go anywhere.
@@ -74,8 +66,7 @@ engine::Routine<> SceneLoader::LoadSceneCoroutine() {
         fail("no scene to load (sceneName_s is empty)");
         co_return;
     }
-    std::shared_ptr<engine::AsyncOperation> op =
-        engine::Engine::current().scenes().loadSceneAsync(sceneName_s);
+    std::shared_ptr<engine::AsyncOperation> op = engine::Engine::current().scenes().loadSceneAsync(sceneName_s);
     if (!op) {
         fail("the scene \"" + sceneName_s + "\" is not in the build and has no file");
         co_return;

@@ -20,7 +20,7 @@ class TypeBuilder;
 namespace game {
 
 class SceneLoader : public engine::Behaviour {
-  public:
+public:
     std::string sceneName_s;
     engine::Ref<engine::ui::Image> loadingBar_I;   // required
     engine::Ref<engine::ui::Text> loadingValue_T;  // may be empty
@@ -39,12 +39,12 @@ class SceneLoader : public engine::Behaviour {
     [[nodiscard]] static std::string labelFor(float fraction);
     [[nodiscard]] bool isLoading() const noexcept { return loading_; }
 
-  protected:
+protected:
     void onEnable() override;
     void start() override;
     void update() override;
 
-  private:
+private:
     engine::Routine<> LoadSceneCoroutine();
     void showProgress();
     void fail(const std::string& why);

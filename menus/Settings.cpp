@@ -20,9 +20,7 @@ void show(const engine::Ref<engine::GameObject>& o, bool on) {
     if (o) o->setActive(on);
 }
 
-void applyLevel(int level) {
-    engine::Engine::current().application().setQualityLevel(level);
-}
+void applyLevel(int level) { engine::Engine::current().application().setQualityLevel(level); }
 
 }  // namespace
 
@@ -55,9 +53,7 @@ int Settings::storedQuality() {
     return q >= 0 && q <= 2 ? q : kDefaultQuality;
 }
 
-void Settings::applyStoredQuality() {
-    applyLevel(storedQuality());
-}
+void Settings::applyStoredQuality() { applyLevel(storedQuality()); }
 
 void Settings::storeAndApply(int step) {
     PlayerPrefs::setInt(kQuality, step);
@@ -118,8 +114,7 @@ void Settings::left() {
 }
 
 void Settings::selectButton(int step) {
-    const engine::Ref<engine::ui::Image>* images[3] = {&lowQualityImage, &mediumQualityImage,
-                                                       &highQualityImage};
+    const engine::Ref<engine::ui::Image>* images[3] = {&lowQualityImage, &mediumQualityImage, &highQualityImage};
     for (int k = 0; k < 3; ++k) {
         if (*images[k]) (*images[k])->sprite = k == step ? spriteSelected : spriteNotSelected;
     }
@@ -165,8 +160,6 @@ void Settings::SetMusic(int value) {
     engine::AudioListener::setVolume(static_cast<float>(value));
 }
 
-void Settings::Back() {
-    gameObject().setActive(false);
-}
+void Settings::Back() { gameObject().setActive(false); }
 
 }  // namespace game

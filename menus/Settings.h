@@ -21,7 +21,7 @@ class TypeBuilder;
 namespace game {
 
 class Settings : public engine::Behaviour {
-  public:
+public:
     static constexpr int kDefaultQuality = 1;
 
     std::vector<engine::Ref<engine::GameObject>> qyality;  // markers: low, medium, high
@@ -48,10 +48,10 @@ class Settings : public engine::Behaviour {
     // Applies the stored step to the platform's quality level.
     static void applyStoredQuality();
 
-  protected:
+protected:
     void start() override;
 
-  private:
+private:
     void storeAndApply(int step);
     void showMarker();
     void selectButton(int step);

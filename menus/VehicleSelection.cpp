@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/math/Saturating.h"
 #include "engine/anim/Animator.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
+#include "engine/math/Saturating.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -215,9 +215,7 @@ void VehicleSelection::Continue() {
     PlayerPrefs::setInt("CurrentVehicle", currentVehicle);
 }
 
-void VehicleSelection::Continue1() {
-    show(Selectionpanel, true);
-}
+void VehicleSelection::Continue1() { show(Selectionpanel, true); }
 
 void VehicleSelection::backselection1() {
     for (int i : {2, 4, 6, 9, 12}) {
@@ -237,9 +235,7 @@ void VehicleSelection::Back() {
     playClick();
 }
 
-void VehicleSelection::CloseNotEnoughCashPanel() {
-    show(notEnoughCashPanel, false);
-}
+void VehicleSelection::CloseNotEnoughCashPanel() { show(notEnoughCashPanel, false); }
 
 // ---- SimpleCarSelection -------------------------------------------------------------------------------
 
@@ -252,9 +248,7 @@ void SimpleCarSelection::reflect(engine::TypeBuilder<SimpleCarSelection>& b) {
         .op("ActiveScene", &S::ActiveScene);
 }
 
-void SimpleCarSelection::start() {
-    carNum = 0;
-}
+void SimpleCarSelection::start() { carNum = 0; }
 
 void SimpleCarSelection::HideAllCars() {
     for (const auto& car : Cars) show(car, false);
@@ -277,8 +271,6 @@ void SimpleCarSelection::ActivePreviousVehicle() {
     showCar();
 }
 
-void SimpleCarSelection::ActiveScene(int buildIndex) {
-    engine::Engine::current().scenes().loadScene(buildIndex);
-}
+void SimpleCarSelection::ActiveScene(int buildIndex) { engine::Engine::current().scenes().loadScene(buildIndex); }
 
 }  // namespace game

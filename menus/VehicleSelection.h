@@ -21,7 +21,7 @@ class TypeBuilder;
 namespace game {
 
 class VehicleSelection : public engine::Behaviour {
-  public:
+public:
     // The vehicle on show; kept across scene loads and visits of the showroom.
     static inline engine::Static<int> currentVehicle{0};
 
@@ -56,12 +56,12 @@ class VehicleSelection : public engine::Behaviour {
     // Shows the model of currentVehicle and hides the others; the menu's backdrop shows it too.
     void showModel();
 
-  protected:
+protected:
     void awake() override;
     void onEnable() override;
     void update() override;
 
-  private:
+private:
     void showButtons();
     void showArrows();
     void unlock(int i);
@@ -70,7 +70,7 @@ class VehicleSelection : public engine::Behaviour {
 
 // A plain carousel of models without prices.
 class SimpleCarSelection : public engine::Behaviour {
-  public:
+public:
     std::vector<engine::Ref<engine::GameObject>> Cars;
     int carNum = 0;
 
@@ -81,10 +81,10 @@ class SimpleCarSelection : public engine::Behaviour {
     void HideAllCars();
     void ActiveScene(int buildIndex);
 
-  protected:
+protected:
     void start() override;
 
-  private:
+private:
     void showCar();
 };
 

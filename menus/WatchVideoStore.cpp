@@ -66,8 +66,10 @@ void WatchVideoStore::start() {
 bool WatchVideoStore::IsInternetAvailable() { return internetReachable(); }
 
 void WatchVideoStore::WatchVideoBtnClicked(int id) {
-    if (IsInternetAvailable()) ShowRewardedAd(id);
-    else if (erroPanel) erroPanel->setActive(true);
+    if (IsInternetAvailable())
+        ShowRewardedAd(id);
+    else if (erroPanel)
+        erroPanel->setActive(true);
 }
 
 void WatchVideoStore::ShowRewardedAd(int id) {
@@ -147,7 +149,8 @@ void CoinsUpdater::onEnable() {
 
 void CoinsUpdater::onDisable() {
     loggedAndPassedOn([&] {
-        if (Data_Container* ledger = Data_Container::Instance(); ledger && listener_) ledger->onCoinsUpdate.removeListener(listener_);
+        if (Data_Container* ledger = Data_Container::Instance(); ledger && listener_)
+            ledger->onCoinsUpdate.removeListener(listener_);
         listener_ = 0;
     });
 }

@@ -21,7 +21,8 @@ void WatchVideoUnlock::onEnable() {
 }
 
 void WatchVideoUnlock::onDisable() {
-    if (Data_Container* ledger = Data_Container::Instance(); ledger && listener_) ledger->removeRewardListener(listener_);
+    if (Data_Container* ledger = Data_Container::Instance(); ledger && listener_)
+        ledger->removeRewardListener(listener_);
     listener_ = 0;
 }
 

@@ -10,11 +10,11 @@
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/Time.h"
+#include "engine/math/Saturating.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Find.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/math/Saturating.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "play/GameObjectsContainer.h"
 #include "play/GameStateHandler.h"
@@ -55,41 +55,25 @@ bool unclaimed(int achievement) {
     return PlayerPrefs::getInt(indexedKey("Achievement", achievement, "Claimed"), 0) == 0;
 }
 
-void makeAvailable(int achievement) {
-    PlayerPrefs::setInt(indexedKey("Achievement", achievement, "Available"), 1);
-}
+void makeAvailable(int achievement) { PlayerPrefs::setInt(indexedKey("Achievement", achievement, "Available"), 1); }
 
-void showNumber(const engine::Ref<engine::ui::Text>& text, int value) {
-    text->setText(std::to_string(value));
-}
+void showNumber(const engine::Ref<engine::ui::Text>& text, int value) { text->setText(std::to_string(value)); }
 
 // Count-up in at most 50 steps: a reward below 50 counts in ones.
 struct CountSteps {
     int n;
     int d;
 };
-CountSteps countSteps(int total) {
-    return total <= 49 ? CountSteps{total, 1} : CountSteps{50, total / 50};
-}
+CountSteps countSteps(int total) { return total <= 49 ? CountSteps{total, 1} : CountSteps{50, total / 50}; }
 
-int wholeGameSeconds() {
-    return static_cast<int>(Time::timeAsDouble());
-}
+int wholeGameSeconds() { return static_cast<int>(Time::timeAsDouble()); }
 
 // The process-wide store wrapper stands in the launch scene.
-DatabaseManager& database() {
-    return required(instanceOf(DatabaseManager::instance), "DatabaseManager");
-}
+DatabaseManager& database() { return required(instanceOf(DatabaseManager::instance), "DatabaseManager"); }
 
-GameStateHandler& runState() {
-    return required(GameStateHandler::Instance(), "GameStateHandler");
-}
-UiObjectsContainer& uiObjects() {
-    return required(UiObjectsContainer::Instance(), "UiObjectsContainer");
-}
-GameObjectsContainer& sceneObjects() {
-    return required(GameObjectsContainer::Instance(), "GameObjectsContainer");
-}
+GameStateHandler& runState() { return required(GameStateHandler::Instance(), "GameStateHandler"); }
+UiObjectsContainer& uiObjects() { return required(UiObjectsContainer::Instance(), "UiObjectsContainer"); }
+GameObjectsContainer& sceneObjects() { return required(GameObjectsContainer::Instance(), "GameObjectsContainer"); }
 
 }  // namespace
 
@@ -190,8 +174,7 @@ void GameManager::awake() {
     }
 
     // Only the shooting levels (2, 3, 12, 13) start with the fire buttons.
-    const bool fireButtons =
-        currentLevel >= 0 && currentLevel <= 13 && ((kFireButtonLevels >> currentLevel) & 1);
+    const bool fireButtons = currentLevel >= 0 && currentLevel <= 13 && ((kFireButtonLevels >> currentLevel) & 1);
     if (!fireButtons) {
         if (shootBtn) shootBtn->setActive(false);
         if (missileBtn) missileBtn->setActive(false);
@@ -232,10 +215,9 @@ void GameManager::SkipCutScene() {
     TutorialLevelController* tutorial = engine::findObjectOfType<TutorialLevelController>();
     if (!tutorial) return;
     // The tutorial's first hints, and the screen that closes them.
-    const engine::Ref<engine::GameObject>* hints[] = {&tutorial->raceTapHere, &uiObjects().bulletGlowImage,
-                                                      &tutorial->brakeTapHere, &tutorial->rightTapHere,
-                                                      &tutorial->leftTapHere, &tutorial->resetTapHere,
-                                                      &tutorial->continueScreen};
+    const engine::Ref<engine::GameObject>* hints[] = {
+        &tutorial->raceTapHere, &uiObjects().bulletGlowImage, &tutorial->brakeTapHere,  &tutorial->rightTapHere,
+        &tutorial->leftTapHere, &tutorial->resetTapHere,      &tutorial->continueScreen};
     for (const auto* hint : hints) required(hint->get(), "tutorial hint").setActive(true);
 }
 
@@ -379,18 +361,14 @@ void GameManager::leaveTo(const char* scene) {
     RunEvent<LevelLeft>::raise({currentLevel, scene});
 }
 
-void GameManager::Home() {
-    leaveTo("menu");
-}
+void GameManager::Home() { leaveTo("menu"); }
 
 void GameManager::GoToGarage() {
     GP_To_Garage = true;
     Home();
 }
 
-void GameManager::Restart() {
-    leaveTo("GamePlay");
-}
+void GameManager::Restart() { leaveTo("GamePlay"); }
 
 void GameManager::Next() {
     if (currentLevel <= kLastLevel - 1) {
@@ -510,9 +488,7 @@ void GameManager::RateLink() {
     RateUsPanel->setActive(false);
 }
 
-void GameManager::CloseRate() {
-    RateUsPanel->setActive(false);
-}
+void GameManager::CloseRate() { RateUsPanel->setActive(false); }
 
 // ---- pickups and shooting ---------------------------------------------------------------------------
 
@@ -543,27 +519,17 @@ void GameManager::EnableObjectsAfterShooting() {
     }
 }
 
-void GameManager::DecreaseDownForce() {
-    sceneObjects().playerCar->downforce = 2;
-}
-void GameManager::ResetDownForce() {
-    sceneObjects().playerCar->downforce = 50;
-}
-void GameManager::ChangeCamera() {
-    cameraController->nextCameraMode();
-}
+void GameManager::DecreaseDownForce() { sceneObjects().playerCar->downforce = 2; }
+void GameManager::ResetDownForce() { sceneObjects().playerCar->downforce = 50; }
+void GameManager::ChangeCamera() { cameraController->nextCameraMode(); }
 void GameManager::OpenStore() {
     // The store lives in the menus, above the run: found by what it offers.
     if (auto* store = engine::findObjectOfType<VideoStoreTarget>()) store->OpenWatchVideoStore();
 }
 
-void GameManager::ShootMissileButtonWithAdClicked() {
-    Time::setTimeScale(0);
-}
+void GameManager::ShootMissileButtonWithAdClicked() { Time::setTimeScale(0); }
 void GameManager::WatchVideoToGetMissiles() {}
-void GameManager::WatchVideoToGetMissilesCallBack() {
-    invoke("BackFromWatchVideoToGetMissiles", 2.0f);
-}
+void GameManager::WatchVideoToGetMissilesCallBack() { invoke("BackFromWatchVideoToGetMissiles", 2.0f); }
 void GameManager::BackFromWatchVideoToGetMissiles() {}
 
 // ---- countdown --------------------------------------------------------------------------------------
@@ -573,9 +539,7 @@ void GameManager::StartCountdown() {
     countdown_ = startRoutine(Countdown());
 }
 
-void GameManager::stopCountdown() {
-    countdown_.stop();
-}
+void GameManager::stopCountdown() { countdown_.stop(); }
 
 void GameManager::showCountdown() {
     timerText->setText(std::to_string(timeLeft / 60) + colonText + std::to_string(timeLeft % 60));

@@ -45,10 +45,9 @@ public:
     std::vector<std::shared_ptr<engine::Template>> levelTemplates;    // by level index, 0 to 19
     // Testing mode: the levels that already stand (inactive) in the scene, by level index; none is spawned.
     std::vector<engine::Ref<engine::GameObject>> levelsInScene;
-    engine::Ref<engine::GameObject> vehicleObj;  // the player vehicle that the level moves, pauses and hides
+    engine::Ref<engine::GameObject> vehicleObj;            // the player vehicle that the level moves, pauses and hides
     std::vector<engine::Ref<engine::GameObject>> Monster;  // by vehicle index
-    engine::Ref<engine::GameObject> gameplayPanel, pausePanel, missionCompletePanel, missionFailPanel,
-        RateUsPanel;
+    engine::Ref<engine::GameObject> gameplayPanel, pausePanel, missionCompletePanel, missionFailPanel, RateUsPanel;
     std::vector<engine::Ref<engine::ui::Image>> RateStars;  // the five stars of the rate prompt
     engine::Ref<engine::GameObject> RateButton;             // leads to the store
     engine::Ref<engine::GameObject> blackimage, cutscene, Music, assetsAreaLoading;

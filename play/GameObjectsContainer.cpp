@@ -16,8 +16,6 @@ void GameObjectsContainer::reflect(engine::TypeBuilder<GameObjectsContainer>& b)
         .field("airScoreCounterInstance", &G::airScoreCounterInstance);
 }
 
-void GameObjectsContainer::awake() {
-    claimInstance(instance, *this);
-}
+void GameObjectsContainer::awake() { claimInstance(instance, *this); }
 
 }  // namespace game

@@ -9,34 +9,16 @@ void GameStateHandler::reflect(engine::TypeBuilder<GameStateHandler>& b) {
     (void)b;  // run state only: nothing for designers to set
 }
 
-void GameStateHandler::awake() {
-    claimInstance(instance, *this);
-}
+void GameStateHandler::awake() { claimInstance(instance, *this); }
 
-int GameStateHandler::TotalEnemiesKills() {
-    return PlayerPrefsHandler::TotalEnemiesKills();
-}
-void GameStateHandler::TotalEnemiesKills(int v) {
-    PlayerPrefsHandler::TotalEnemiesKills(v);
-}
-int GameStateHandler::TotalAIKills() {
-    return PlayerPrefsHandler::TotalAIKills();
-}
-void GameStateHandler::TotalAIKills(int v) {
-    PlayerPrefsHandler::TotalAIKills(v);
-}
-int GameStateHandler::TotalTanksKills() {
-    return PlayerPrefsHandler::TotalTanksKills();
-}
-void GameStateHandler::TotalTanksKills(int v) {
-    PlayerPrefsHandler::TotalTanksKills(v);
-}
-int GameStateHandler::TotalPlansKills() {
-    return PlayerPrefsHandler::TotalPlansKills();
-}
-void GameStateHandler::TotalPlansKills(int v) {
-    PlayerPrefsHandler::TotalPlansKills(v);
-}
+int GameStateHandler::TotalEnemiesKills() { return PlayerPrefsHandler::TotalEnemiesKills(); }
+void GameStateHandler::TotalEnemiesKills(int v) { PlayerPrefsHandler::TotalEnemiesKills(v); }
+int GameStateHandler::TotalAIKills() { return PlayerPrefsHandler::TotalAIKills(); }
+void GameStateHandler::TotalAIKills(int v) { PlayerPrefsHandler::TotalAIKills(v); }
+int GameStateHandler::TotalTanksKills() { return PlayerPrefsHandler::TotalTanksKills(); }
+void GameStateHandler::TotalTanksKills(int v) { PlayerPrefsHandler::TotalTanksKills(v); }
+int GameStateHandler::TotalPlansKills() { return PlayerPrefsHandler::TotalPlansKills(); }
+void GameStateHandler::TotalPlansKills(int v) { PlayerPrefsHandler::TotalPlansKills(v); }
 
 bool GameStateHandler::SemiAutoThirdPersonCameraMode() {
     semiAutoThirdPersonCameraMode_ = PlayerPrefsHandler::SemiAutoCameraMode();

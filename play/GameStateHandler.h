@@ -28,10 +28,9 @@ public:
     void IsInActionMode(bool v) noexcept { isInActionMode_ = v; }
 
     // Counters and flags of game modes this game does not have; nothing reads them.
-    int EnemiesInstantiatedYet = 0, CompanionsInstantiatedYet = 0, PointsToReach = 0,
-        CurrentSessionEnemiesKills = 0, TanksToKill = 0, TanksToKillAIMultiplayer = 0,
-        TanksKilledByPlayer = 0, TanksKilledByOther = 0, PlansToKill = 0, AiPlayersToKill = 0,
-        TargetsToDestroy = 0, CurrentSessionAIKills = 0, CurrentSessionTanksKills = 0,
+    int EnemiesInstantiatedYet = 0, CompanionsInstantiatedYet = 0, PointsToReach = 0, CurrentSessionEnemiesKills = 0,
+        TanksToKill = 0, TanksToKillAIMultiplayer = 0, TanksKilledByPlayer = 0, TanksKilledByOther = 0, PlansToKill = 0,
+        AiPlayersToKill = 0, TargetsToDestroy = 0, CurrentSessionAIKills = 0, CurrentSessionTanksKills = 0,
         CurrentSessionPlansKills = 0;
     bool IsGamePaused = false, IsGameFailed = false, IsGameWin = false, IsCutSceneActive = false,
          IsLockTargetEnabled = false, IsGameStarted = false;

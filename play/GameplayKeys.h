@@ -10,13 +10,13 @@
 namespace game {
 
 class GameplayKeys : public engine::Behaviour {
-  public:
+public:
     engine::KeyCode pauseKey = engine::KeyCode::Escape;
     engine::KeyCode cameraKey = engine::KeyCode::C;
 
     static void reflect(engine::TypeBuilder<GameplayKeys>& b);
 
-  protected:
+protected:
     void update() override;
 };
 

@@ -4,8 +4,6 @@
 
 namespace game {
 
-void LevelData::reflect(engine::TypeBuilder<LevelData>& b) {
-    b.field("pointno", &LevelData::pointno);
-}
+void LevelData::reflect(engine::TypeBuilder<LevelData>& b) { b.field("pointno", &LevelData::pointno); }
 
 }  // namespace game

@@ -16,12 +16,11 @@
 namespace game {
 
 class PlatformHud : public engine::Behaviour {
-  public:
+public:
     static constexpr const char* kShowTouchControlsKey = "TouchControlsOnDesktop";
 
     std::vector<engine::Ref<engine::GameObject>> touchControls;
-    std::vector<engine::Ref<engine::GameObject>>
-        desktopOnly;  // shown exactly when the touch controls are not
+    std::vector<engine::Ref<engine::GameObject>> desktopOnly;  // shown exactly when the touch controls are not
     std::vector<engine::Ref<engine::ui::Text>> hints;
     std::vector<std::string> desktopHints;  // by hint, the text shown on the desktop
 
@@ -30,7 +29,7 @@ class PlatformHud : public engine::Behaviour {
     // True on the desktop unless the setting asks for the on-screen controls.
     [[nodiscard]] static bool hidesTouchControls();
 
-  protected:
+protected:
     void onEnable() override;
     void lateUpdate() override;
 };

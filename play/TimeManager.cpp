@@ -22,9 +22,7 @@ void TimeManager::reflect(engine::TypeBuilder<TimeManager>& b) {
         .op("DoSlowmotion", &TimeManager::DoSlowmotion);
 }
 
-void TimeManager::awake() {
-    claimInstance(instance, *this);
-}
+void TimeManager::awake() { claimInstance(instance, *this); }
 
 void TimeManager::DoSlowmotion() {
     required(GameStateHandler::Instance(), "GameStateHandler").IsInSlowMotionEffect(true);

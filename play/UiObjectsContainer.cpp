@@ -20,8 +20,6 @@ void UiObjectsContainer::reflect(engine::TypeBuilder<UiObjectsContainer>& b) {
         .field("objectsToDisableInShootingMode", &U::objectsToDisableInShootingMode);
 }
 
-void UiObjectsContainer::awake() {
-    claimInstance(instance, *this);
-}
+void UiObjectsContainer::awake() { claimInstance(instance, *this); }
 
 }  // namespace game

@@ -14,9 +14,7 @@ CrossPromoCache::CrossPromoCache() {
 }
 CrossPromoCache::CrossPromoCache(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
-std::string CrossPromoCache::iconName(int index) {
-    return "SelfCrossPromo_" + std::to_string(index) + ".png";
-}
+std::string CrossPromoCache::iconName(int index) { return "SelfCrossPromo_" + std::to_string(index) + ".png"; }
 
 std::string CrossPromoCache::describe(const std::string& name) const {
     return dir_.empty() ? "(memory)/" + name : (dir_ / name).string();
@@ -89,8 +87,7 @@ engine::Routine<bool> CrossPromoCache::downloadIcon(const AppItem& item, int ind
     co_return true;
 }
 
-engine::Routine<bool> CrossPromoCache::replace(std::string text, CrossPromoDescriptor fresh,
-                                               int cachedCount) {
+engine::Routine<bool> CrossPromoCache::replace(std::string text, CrossPromoDescriptor fresh, int cachedCount) {
     // Icons first, under names of their own; nothing cached changes until all have been tried.
     std::map<int, std::string> arrived;
     for (int i = 0; i < fresh.AppsCount; ++i) {

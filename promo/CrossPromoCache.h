@@ -27,7 +27,7 @@ class Sprite;
 namespace game {
 
 class CrossPromoCache {
-  public:
+public:
     static constexpr const char* kDescriptorName = "SelfCrossPromo.json";
 
     // The engine's data directory, or memory when it has none.
@@ -55,7 +55,7 @@ class CrossPromoCache {
     // The cached icon decoded off the frame thread, or nullptr.
     engine::Routine<std::shared_ptr<engine::ui::Sprite>> iconSprite(int index);
 
-  private:
+private:
     [[nodiscard]] bool exists(const std::string& name) const;
 
     std::filesystem::path dir_;  // empty: memory

@@ -16,13 +16,12 @@ class ShowNativeChartboost;
 class URLContainer;
 
 class CustomCrossPromotionalReferenceContainer : public Singleton<CustomCrossPromotionalReferenceContainer> {
-  public:
+public:
     std::vector<engine::Ref<JsonParsing>> jsonParsersArray;
     std::vector<engine::Ref<ChartboostManager>> chartboostManagersArray;
     engine::Ref<CustomNativeAdvanceAdAutoLoader> customNativeAdvanceAdAutoLoader;
-    engine::Ref<ShowNativeChartboost>
-        showNativeChartboostScript;              // found among the panel's children if unset
-    std::shared_ptr<URLContainer> uRLContainer;  // not read by the game
+    engine::Ref<ShowNativeChartboost> showNativeChartboostScript;  // found among the panel's children if unset
+    std::shared_ptr<URLContainer> uRLContainer;                    // not read by the game
 
     static void reflect(engine::TypeBuilder<CustomCrossPromotionalReferenceContainer>& b);
 

@@ -13,7 +13,7 @@ class TypeBuilder;
 namespace game {
 
 class CustomNativeAdAutoLoader : public PromotionalPanel {
-  public:
+public:
     engine::Ref<engine::GameObject> crossButton;
     engine::Ref<engine::GameObject> label;
 
@@ -32,12 +32,12 @@ class CustomNativeAdAutoLoader : public PromotionalPanel {
     // The game on show (1..5), 0 when none is.
     [[nodiscard]] int shownGame() const noexcept { return shownGame_; }
 
-  protected:
+protected:
     void onEnable() override;
     void onDisable() override;
     void update() override;
 
-  private:
+private:
     void changeGame(int game);
 
     int shownGame_ = 0;

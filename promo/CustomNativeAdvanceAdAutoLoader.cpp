@@ -58,7 +58,11 @@ void CustomNativeAdvanceAdAutoLoader::HideIcons() {
 
 void CustomNativeAdvanceAdAutoLoader::CheckForAllImagesToDownload() {
     JsonParsing* s = source();
-    const bool complete = s && s->hasPicture(0) && s->hasPicture(1) && s->hasPicture(2) && s->hasPicture(3);
+    // Every picture the panel shows, not only the first four: a fifth that lands after the fourth would
+    // otherwise never be shown.
+    bool complete = s != nullptr;
+    for (size_t i = 0; complete && i < std::max<size_t>(GameImageArray.size(), 4); ++i)
+        complete = s->hasPicture(static_cast<int>(i));
     RecheckForData();
     copyNames();
     showIcons();

@@ -16,7 +16,7 @@ class Text;
 namespace game {
 
 class CustomNativeAdvanceAdAutoLoader : public PromotionalPanel {
-  public:
+public:
     std::vector<engine::Ref<engine::ui::Text>> GameNamesArray;
     std::vector<engine::Ref<engine::ui::Text>> GameDescriptionArray;
 
@@ -26,11 +26,11 @@ class CustomNativeAdvanceAdAutoLoader : public PromotionalPanel {
     void HideIcons();
     void CheckForAllImagesToDownload();
 
-  protected:
+protected:
     void onEnable() override;
     void onDisable() override;
 
-  private:
+private:
     void copyNames();
 };
 

@@ -16,8 +16,7 @@ namespace game {
 namespace {
 
 bool online() {
-    return engine::Engine::current().application().internetReachability() !=
-           engine::Reachability::NotReachable;
+    return engine::Engine::current().application().internetReachability() != engine::Reachability::NotReachable;
 }
 
 // A key the document leaves out (or empty) keeps what the scene gave.
@@ -133,9 +132,7 @@ engine::Routine<> JsonParsing::DownloadImages() {
     }
 }
 
-void JsonParsing::DownloadImagesHandler() {
-    startRoutine(DownloadImages());
-}
+void JsonParsing::DownloadImagesHandler() { startRoutine(DownloadImages()); }
 
 void JsonParsing::showIcons() {
     if (!online()) return;
@@ -155,18 +152,12 @@ void JsonParsing::ShowGame() {
 const std::string& JsonParsing::gameUrl(int game) const {
     static const std::string none;
     switch (game) {
-        case 1:
-            return Game1UrlWithoutInternet;
-        case 2:
-            return Game2UrlWithoutInternet;
-        case 3:
-            return Game3UrlWithoutInternet;
-        case 4:
-            return Game4UrlWithoutInternet;
-        case 5:
-            return Game5UrlWithoutInternet;
-        default:
-            return none;
+        case 1: return Game1UrlWithoutInternet;
+        case 2: return Game2UrlWithoutInternet;
+        case 3: return Game3UrlWithoutInternet;
+        case 4: return Game4UrlWithoutInternet;
+        case 5: return Game5UrlWithoutInternet;
+        default: return none;
     }
 }
 

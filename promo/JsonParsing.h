@@ -24,15 +24,14 @@ namespace game {
 class CustomCrossPromotionalReferenceContainer;
 
 class JsonParsing : public engine::Behaviour {
-  public:
-    CustomPrmotionalListNo customPrmotionalListNo = CustomPrmotionalListNo::ListNo1;  // not read here
-    engine::Ref<CustomCrossPromotionalReferenceContainer>
-        customCrossPromotionalReferenceContainer;  // not read here
+public:
+    CustomPrmotionalListNo customPrmotionalListNo = CustomPrmotionalListNo::ListNo1;                 // not read here
+    engine::Ref<CustomCrossPromotionalReferenceContainer> customCrossPromotionalReferenceContainer;  // not read here
     std::string ServerUrlForLinks;
     std::string ServerUrlForNameAndDescription;
     // Store addresses of games 1 to 5: the scene's, replaced for games 1 to 4 by the links document.
-    std::string Game1UrlWithoutInternet, Game2UrlWithoutInternet, Game3UrlWithoutInternet,
-        Game4UrlWithoutInternet, Game5UrlWithoutInternet;
+    std::string Game1UrlWithoutInternet, Game2UrlWithoutInternet, Game3UrlWithoutInternet, Game4UrlWithoutInternet,
+        Game5UrlWithoutInternet;
     std::vector<std::string> GameImagesURLs;
     std::vector<engine::Ref<engine::ui::Image>> GameImageArray;
     engine::Ref<engine::GameObject> IconObject;
@@ -60,10 +59,10 @@ class JsonParsing : public engine::Behaviour {
     // The three downloads of the first frame have ended, however.
     [[nodiscard]] bool downloadsEnded() const noexcept { return ended_ == 3; }
 
-  protected:
+protected:
     void start() override;
 
-  private:
+private:
     engine::Routine<> ReadDataFromURL();
     engine::Routine<> ReadDataFromURLForNameAndDescription();
     engine::Routine<> DownloadImages();

@@ -27,9 +27,7 @@ void MoreAppsHandler::reflect(engine::TypeBuilder<MoreAppsHandler>& b) {
         .field("staticIds", &M::staticIds);
 }
 
-void MoreAppsHandler::start() {
-    startRoutine(firstFrame());
-}
+void MoreAppsHandler::start() { startRoutine(firstFrame()); }
 
 engine::Routine<> MoreAppsHandler::firstFrame() {
     if (cache_.hasDescriptor()) {
@@ -139,8 +137,7 @@ engine::Routine<> MoreAppsHandler::updateUI(bool forceReplace, bool iconsFetched
 void MoreAppsHandler::fill(int slot, const AppItem& item) {
     if (slot >= static_cast<int>(entries.size())) return;
     if (entries[slot]) entries[slot]->setActive(true);
-    if (slot < static_cast<int>(entryNames.size()) && entryNames[slot])
-        entryNames[slot]->setText(item.AppTitle);
+    if (slot < static_cast<int>(entryNames.size()) && entryNames[slot]) entryNames[slot]->setText(item.AppTitle);
     if (slot < static_cast<int>(entryButtons.size()) && entryButtons[slot]) {
         listeners_.resize(entryButtons.size(), 0);
         auto& button = entryButtons[slot]->onClick;

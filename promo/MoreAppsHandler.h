@@ -26,7 +26,7 @@ class Text;
 namespace game {
 
 class MoreAppsHandler : public engine::Behaviour {
-  public:
+public:
     bool logOn = false;
     std::string configFileUrl;
     engine::Ref<engine::GameObject> _moreAppsBtn;  // shown once the list has an entry
@@ -42,10 +42,10 @@ class MoreAppsHandler : public engine::Behaviour {
 
     [[nodiscard]] int shownEntries() const noexcept { return shown_; }
 
-  protected:
+protected:
     void start() override;
 
-  private:
+private:
     engine::Routine<> firstFrame();
     void loadStaticItems();
     void checkForUpdates();

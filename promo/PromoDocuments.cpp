@@ -12,9 +12,7 @@ void say(std::string* why, std::string text) {
     if (why) *why = std::move(text);
 }
 
-engine::JsonLimits documentLimits() {
-    return {kDocumentBodyCap, 16};
-}
+engine::JsonLimits documentLimits() { return {kDocumentBodyCap, 16}; }
 
 bool readText(const nlohmann::json& object, const char* key, std::string& out, std::string* why) {
     auto it = object.find(key);
@@ -60,8 +58,8 @@ std::optional<CrossPromoDescriptor> parseCrossPromoDescriptor(std::string_view j
                 return std::nullopt;
             }
             AppItem item;  // parseItem
-            if (!readText(node, "AppTitle", item.AppTitle, why) ||
-                !readText(node, "IconUrl", item.IconUrl, why) || !readText(node, "Id", item.Id, why)) {
+            if (!readText(node, "AppTitle", item.AppTitle, why) || !readText(node, "IconUrl", item.IconUrl, why) ||
+                !readText(node, "Id", item.Id, why)) {
                 return std::nullopt;
             }
             d.Items.push_back(std::move(item));

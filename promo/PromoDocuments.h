@@ -43,10 +43,8 @@ struct NamesAndDescription {
     std::string GameName1, GameDesc1, GameName2, GameDesc2, GameName3, GameDesc3, GameName4, GameDesc4;
 };
 
-[[nodiscard]] std::optional<Credentials> parseLinksDocument(std::string_view json,
-                                                            std::string* why = nullptr);
-[[nodiscard]] std::optional<NamesAndDescription> parseNamesDocument(std::string_view json,
-                                                                    std::string* why = nullptr);
+[[nodiscard]] std::optional<Credentials> parseLinksDocument(std::string_view json, std::string* why = nullptr);
+[[nodiscard]] std::optional<NamesAndDescription> parseNamesDocument(std::string_view json, std::string* why = nullptr);
 
 // Google Play's details page for a store identifier, the identifier URL-encoded.
 [[nodiscard]] std::string storeDetailsUrl(std::string_view id);

@@ -13,8 +13,7 @@
 namespace game {
 
 bool PromotionalPanel::online() {
-    return engine::Engine::current().application().internetReachability() !=
-           engine::Reachability::NotReachable;
+    return engine::Engine::current().application().internetReachability() != engine::Reachability::NotReachable;
 }
 
 void PromotionalPanel::selectList() {
@@ -47,8 +46,7 @@ bool PromotionalPanel::RecheckForData() {
     Game5UrlWithoutInternet = s->Game5UrlWithoutInternet;
     const size_t n = std::min(GameImageArray.size(), s->GameImageArray.size());
     for (size_t i = 0; i < n; ++i) {
-        if (GameImageArray[i] && s->GameImageArray[i])
-            GameImageArray[i]->sprite = s->GameImageArray[i]->sprite;
+        if (GameImageArray[i] && s->GameImageArray[i]) GameImageArray[i]->sprite = s->GameImageArray[i]->sprite;
     }
     return true;
 }
@@ -66,18 +64,12 @@ void PromotionalPanel::ShowGameWithId(int id) {
 const std::string& PromotionalPanel::gameUrl(int game) const {
     static const std::string none;
     switch (game) {
-        case 1:
-            return Game1UrlWithoutInternet;
-        case 2:
-            return Game2UrlWithoutInternet;
-        case 3:
-            return Game3UrlWithoutInternet;
-        case 4:
-            return Game4UrlWithoutInternet;
-        case 5:
-            return Game5UrlWithoutInternet;
-        default:
-            return none;
+        case 1: return Game1UrlWithoutInternet;
+        case 2: return Game2UrlWithoutInternet;
+        case 3: return Game3UrlWithoutInternet;
+        case 4: return Game4UrlWithoutInternet;
+        case 5: return Game5UrlWithoutInternet;
+        default: return none;
     }
 }
 

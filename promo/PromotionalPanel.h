@@ -21,14 +21,14 @@ namespace game {
 class JsonParsing;
 
 class PromotionalPanel : public engine::Behaviour {
-  public:
+public:
     CustomPrmotionalListNo customPrmotionalListNo = CustomPrmotionalListNo::ListNo1;
     int listNoToGo = 0;  // the list actually used
     std::vector<engine::Ref<engine::ui::Image>> GameImageArray;
     engine::Ref<engine::GameObject> IconObject;
     std::string GenaricURL;
-    std::string Game1UrlWithoutInternet, Game2UrlWithoutInternet, Game3UrlWithoutInternet,
-        Game4UrlWithoutInternet, Game5UrlWithoutInternet;
+    std::string Game1UrlWithoutInternet, Game2UrlWithoutInternet, Game3UrlWithoutInternet, Game4UrlWithoutInternet,
+        Game5UrlWithoutInternet;
 
     void ShowGame();
     // Opens game id + 1's store address for id 0 to 3; other numbers open nothing.
@@ -38,7 +38,7 @@ class PromotionalPanel : public engine::Behaviour {
     // Picture `index` (from 0) is here; a list shorter than that counts the game as missing.
     [[nodiscard]] bool hasPicture(int index) const;
 
-  protected:
+protected:
     template <class B>
     static void reflectPanel(B& b) {
         using P = PromotionalPanel;

@@ -27,9 +27,7 @@ std::function<void()> SelfCrossPromotionHandler::getBtnAction(const std::string&
     return [url = storeDetailsUrl(id)] { engine::Engine::current().application().openURL(url); };
 }
 
-void SelfCrossPromotionHandler::start() {
-    startRoutine(firstFrame());
-}
+void SelfCrossPromotionHandler::start() { startRoutine(firstFrame()); }
 
 engine::Routine<> SelfCrossPromotionHandler::firstFrame() {
     if (cache_.hasDescriptor()) {
@@ -52,8 +50,7 @@ engine::Routine<> SelfCrossPromotionHandler::firstFrame() {
             if (self->_currentDesc) co_await self->updateUI(false);
         }(this));
     }
-    if (logOn)
-        engine::Log::info("SelfCrossPromo: data path: " + cache_.describe(CrossPromoCache::kDescriptorName));
+    if (logOn) engine::Log::info("SelfCrossPromo: data path: " + cache_.describe(CrossPromoCache::kDescriptorName));
     co_return;
 }
 

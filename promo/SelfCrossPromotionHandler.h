@@ -27,7 +27,7 @@ class Button;
 namespace game {
 
 class SelfCrossPromotionHandler : public engine::Behaviour {
-  public:
+public:
     bool logOn = false;
     std::string configFileUrl;  // the descriptor's address; "{server}/..." for the maker's server
     engine::Ref<engine::ui::Image> PromoImage;
@@ -49,10 +49,10 @@ class SelfCrossPromotionHandler : public engine::Behaviour {
     [[nodiscard]] static bool descriptorDownloadEnded() { return downloadEnded_; }
     static void endDescriptorDownload() { downloadEnded_ = true; }
 
-  protected:
+protected:
     void start() override;
 
-  private:
+private:
     engine::Routine<> firstFrame();
     void loadConfig();
     void checkForUpdates();

@@ -16,8 +16,7 @@ void ShowNativeChartboost::onEnable() {
     const int n = static_cast<int>(customPrmotionalListNo);
     if (n == 0 || n == 1) listNoToGo = n;
     auto* registry = CustomCrossPromotionalReferenceContainer::Instance();
-    if (!registry || listNoToGo < 0 ||
-        listNoToGo >= static_cast<int>(registry->chartboostManagersArray.size()) ||
+    if (!registry || listNoToGo < 0 || listNoToGo >= static_cast<int>(registry->chartboostManagersArray.size()) ||
         !registry->chartboostManagersArray[listNoToGo]) {
         engine::Log::warning("ShowNativeChartboost on '" + gameObject().name() + "': no house ad for list " +
                              std::to_string(listNoToGo));

@@ -13,13 +13,13 @@ class TypeBuilder;
 namespace game {
 
 class ShowNativeChartboost : public engine::Behaviour {
-  public:
+public:
     CustomPrmotionalListNo customPrmotionalListNo = CustomPrmotionalListNo::ListNo1;
     int listNoToGo = 0;
 
     static void reflect(engine::TypeBuilder<ShowNativeChartboost>& b);
 
-  protected:
+protected:
     void onEnable() override;
 };
 

@@ -8,20 +8,18 @@
 namespace game {
 
 std::shared_ptr<URLContainer> URLContainer::load(std::string_view name) {
-    const auto file =
-        engine::AssetDatabase::current().contentPath("assets/urls") / (std::string(name) + ".json");
+    const auto file = engine::AssetDatabase::current().contentPath("assets/urls") / (std::string(name) + ".json");
     const std::optional<std::string> text = engine::readFileBytes(file);
     if (!text) {
         engine::Log::error("URLContainer '" + std::string(name) + "': cannot read " + file.string());
         return nullptr;
     }
-    static const auto links =
-        engine::FlatRecord<DataContainingLinks>()
-            .field("iconsUrls", &DataContainingLinks::iconsUrls)
-            .field("screenshotsUrls", &DataContainingLinks::screenshotsUrls)
-            .field("promotionalUrl", &DataContainingLinks::promotionalUrl)
-            .field("descriptionalUrl", &DataContainingLinks::descriptionalUrl)
-            .field("chartboostLinkFileUrl", &DataContainingLinks::chartboostLinkFileUrl);
+    static const auto links = engine::FlatRecord<DataContainingLinks>()
+                                  .field("iconsUrls", &DataContainingLinks::iconsUrls)
+                                  .field("screenshotsUrls", &DataContainingLinks::screenshotsUrls)
+                                  .field("promotionalUrl", &DataContainingLinks::promotionalUrl)
+                                  .field("descriptionalUrl", &DataContainingLinks::descriptionalUrl)
+                                  .field("chartboostLinkFileUrl", &DataContainingLinks::chartboostLinkFileUrl);
     std::string error;
     auto tree = engine::parseJsonTree(*text, &error);
     auto asset = std::make_shared<URLContainer>();

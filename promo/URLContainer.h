@@ -26,7 +26,7 @@ struct DataContainingLinks {
 };
 
 class URLContainer : public engine::Asset {
-  public:
+public:
     static constexpr const char* assetKind = "URLContainer";
 
     DataContainingLinks dataContainingLinks;
@@ -39,7 +39,7 @@ class URLContainer : public engine::Asset {
 };
 
 class URLsListContainer : public engine::Behaviour {
-  public:
+public:
     static void reflect(engine::TypeBuilder<URLsListContainer>&) {}
 };
 

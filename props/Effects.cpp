@@ -25,9 +25,7 @@ void FadeInOut::reflect(engine::TypeBuilder<FadeInOut>& b) {
         .field("timeWhenGotBlack", &F::timeWhenGotBlack);
 }
 
-float FadeInOut::alpha() const {
-    return blackImage ? blackImage->color.a : 0;
-}
+float FadeInOut::alpha() const { return blackImage ? blackImage->color.a : 0; }
 
 void FadeInOut::setAlpha(float a) {
     if (blackImage) blackImage->color.a = a;
@@ -71,9 +69,7 @@ void FadeInOut::update() {
 
 void GP_RandomSounds::reflect(engine::TypeBuilder<GP_RandomSounds>& b) {
     using G = GP_RandomSounds;
-    b.field("audioSource", &G::audioSource)
-        .field("audioClips", &G::audioClips)
-        .field("audioValue", &G::audioValue);
+    b.field("audioSource", &G::audioSource).field("audioClips", &G::audioClips).field("audioValue", &G::audioValue);
 }
 
 void GP_RandomSounds::onEnable() {
@@ -106,9 +102,7 @@ void FPSCS::reflect(engine::TypeBuilder<FPSCS>& b) {
         .field("timeleft", &F::timeleft);
 }
 
-void FPSCS::awake() {
-    engine::Engine::current().application().setTargetFrameRate(300);
-}
+void FPSCS::awake() { engine::Engine::current().application().setTargetFrameRate(300); }
 
 void FPSCS::start() {
     if (!FPSText) {

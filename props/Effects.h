@@ -16,7 +16,7 @@ namespace game {
 
 // An image fading in, out, or in and (after a pause in black) out again; its object hides at the end.
 class FadeInOut : public engine::Behaviour {
-  public:
+public:
     enum class Type { FadeIn = 0, FadeOut = 1, FadeInOut = 2 };
     Type type = Type::FadeIn;
     float speed = 0.5f;  // alpha a second
@@ -27,18 +27,18 @@ class FadeInOut : public engine::Behaviour {
     static constexpr float kBlack = 0.99f;
     static void reflect(engine::TypeBuilder<FadeInOut>& b);
 
-  protected:
+protected:
     void onEnable() override;
     void update() override;
 
-  private:
+private:
     void setAlpha(float a);
     [[nodiscard]] float alpha() const;
 };
 
 // Plays clips of `audioClips` one after another, chosen at random, for as long as it is enabled.
 class GP_RandomSounds : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::AudioSource> audioSource;
     std::vector<std::shared_ptr<engine::AudioClip>> audioClips;
     int audioValue = 0;  // the clip playing
@@ -46,10 +46,10 @@ class GP_RandomSounds : public engine::Behaviour {
     static constexpr float kShortestWait = 0.1f;
     static void reflect(engine::TypeBuilder<GP_RandomSounds>& b);
 
-  protected:
+protected:
     void onEnable() override;
 
-  private:
+private:
     engine::Routine<> PlaySounds();
     engine::RoutineHandle sounds_;
 };
@@ -57,7 +57,7 @@ class GP_RandomSounds : public engine::Behaviour {
 // The frame rate, shown every `updateInterval` seconds as ":FPS = 59.94". It asks for 300 frames a second,
 // so it belongs in development scenes only.
 class FPSCS : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::ui::Text> FPSText;
     float updateInterval = 0.5f;
     float accum = 0;
@@ -65,7 +65,7 @@ class FPSCS : public engine::Behaviour {
     float timeleft = 0;
     static void reflect(engine::TypeBuilder<FPSCS>& b);
 
-  protected:
+protected:
     void awake() override;
     void start() override;
     void update() override;

@@ -26,11 +26,10 @@ void AnimatorIK::reflect(engine::TypeBuilder<AnimatorIK>& b) {
 void AnimatorIK::onAnimatorIK(int) {
     auto* animator = getComponent<engine::Animator>();
     if (!animator || !isAnimatorIK) return;
-    const std::pair<AvatarIKGoal, engine::Transform*> goals[] = {
-        {AvatarIKGoal::LeftHand, leftHandPos.get()},
-        {AvatarIKGoal::RightHand, rightHandPos.get()},
-        {AvatarIKGoal::LeftFoot, leftFootPos.get()},
-        {AvatarIKGoal::RightFoot, rightFootPos.get()}};
+    const std::pair<AvatarIKGoal, engine::Transform*> goals[] = {{AvatarIKGoal::LeftHand, leftHandPos.get()},
+                                                                 {AvatarIKGoal::RightHand, rightHandPos.get()},
+                                                                 {AvatarIKGoal::LeftFoot, leftFootPos.get()},
+                                                                 {AvatarIKGoal::RightFoot, rightFootPos.get()}};
     for (const auto& [goal, t] : goals) {
         if (!t) continue;
         animator->setIKPositionWeight(goal, 1);

@@ -13,29 +13,29 @@
 namespace game {
 
 class AnimatorIK : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::Transform> leftHandPos, rightHandPos, leftFootPos, rightFootPos;
     bool isAnimatorIK = true;
     static void reflect(engine::TypeBuilder<AnimatorIK>& b);
 
-  protected:
+protected:
     void onAnimatorIK(int layerIndex) override;
 };
 
 // Left Alt and the secondary button pick the object up and carry it at its distance from the camera;
 // letting go drops it. Left Alt with the "Horizontal" and "Vertical" axes turns it.
 class Nl_DragObject : public engine::Behaviour {
-  public:
+public:
     static inline engine::Static<engine::Ref<engine::Camera>> Cam{};
     static constexpr float kTurnSpeed = 100;  // degrees a second
     static void reflect(engine::TypeBuilder<Nl_DragObject>& b);
     [[nodiscard]] bool held() const noexcept { return held_; }
 
-  protected:
+protected:
     void update() override;
     void fixedUpdate() override;
 
-  private:
+private:
     [[nodiscard]] engine::Camera* camera() const;
     void drop();
     bool held_ = false;

@@ -23,8 +23,7 @@ float AppController_Varnel::getRHeight(float pHeight) {
     return pHeight / engine::ui::currentScreenSize().y * kDesignHeight;
 }
 
-void AppController_Varnel::ButtonsOff(const std::vector<engine::Ref<engine::GameObject>>& offButton,
-                                      bool trueOrFalse) {
+void AppController_Varnel::ButtonsOff(const std::vector<engine::Ref<engine::GameObject>>& offButton, bool trueOrFalse) {
     for (const auto& o : offButton) {
         if (o) o->setActive(trueOrFalse);
     }

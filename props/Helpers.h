@@ -11,7 +11,7 @@
 namespace game {
 
 class AppController_Varnel {
-  public:
+public:
     static inline engine::Static<bool> adShowing{false};
 
     [[nodiscard]] static float getMWidth(float pWidth);  // design width -> screen pixels
@@ -20,8 +20,7 @@ class AppController_Varnel {
     [[nodiscard]] static float getRHeight(float pHeight);
     static void ButtonsOff(const std::vector<engine::Ref<engine::GameObject>>& offButton, bool trueOrFalse);
     // Switches the colliders of each object (this game's interface has no 2D colliders of its own).
-    static void CollidersOff(const std::vector<engine::Ref<engine::GameObject>>& offCollider,
-                             bool trueOrFalse);
+    static void CollidersOff(const std::vector<engine::Ref<engine::GameObject>>& offCollider, bool trueOrFalse);
 };
 
 struct TAGS_Class {

@@ -9,25 +9,15 @@ namespace game {
 using engine::Time;
 using engine::Vec3;
 
-void rotator::reflect(engine::TypeBuilder<rotator>& b) {
-    b.field("speed", &rotator::speed);
-}
+void rotator::reflect(engine::TypeBuilder<rotator>& b) { b.field("speed", &rotator::speed); }
 
-void rotator::update() {
-    transform().rotate(Vec3(0, 0, static_cast<float>(speed) * 15 * Time::deltaTime()));
-}
+void rotator::update() { transform().rotate(Vec3(0, 0, static_cast<float>(speed) * 15 * Time::deltaTime())); }
 
-void rotator_Circle::reflect(engine::TypeBuilder<rotator_Circle>& b) {
-    b.base<rotator>();
-}
+void rotator_Circle::reflect(engine::TypeBuilder<rotator_Circle>& b) { b.base<rotator>(); }
 
-void carrotate::update() {
-    transform().rotate(Vec3(0, 2, 0));
-}
+void carrotate::update() { transform().rotate(Vec3(0, 2, 0)); }
 
-void camerroate::reflect(engine::TypeBuilder<camerroate>& b) {
-    b.field("Player", &camerroate::Player);
-}
+void camerroate::reflect(engine::TypeBuilder<camerroate>& b) { b.field("Player", &camerroate::Player); }
 
 float camerroate::degreesPerSecond() {
     const GameManager* g = GameManager::Instance();
@@ -39,13 +29,9 @@ void camerroate::update() {
     transform().rotateAround(Player->position(), engine::math::kUp, degreesPerSecond() * Time::deltaTime());
 }
 
-void move::update() {
-    transform().translate(Vec3(0, 0, Time::deltaTime()));
-}
+void move::update() { transform().translate(Vec3(0, 0, Time::deltaTime())); }
 
-void FloatCurve::reflect(engine::TypeBuilder<FloatCurve>& b) {
-    b.field("keys", &FloatCurve::keys);
-}
+void FloatCurve::reflect(engine::TypeBuilder<FloatCurve>& b) { b.field("keys", &FloatCurve::keys); }
 
 float FloatCurve::evaluate(float t) const {
     if (keys.empty()) return 0;

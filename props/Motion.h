@@ -12,40 +12,40 @@ namespace game {
 
 // Turns about its own z axis by speed x 15 degrees a second.
 class rotator : public engine::Behaviour {
-  public:
+public:
     int speed = 0;
     static void reflect(engine::TypeBuilder<rotator>& b);
 
-  protected:
+protected:
     void update() override;
 };
 
 class rotator_Circle : public rotator {
-  public:
+public:
     static void reflect(engine::TypeBuilder<rotator_Circle>& b);
 };
 
 // Turns about its own vertical axis by 2 degrees a frame.
 class carrotate : public engine::Behaviour {
-  protected:
+protected:
     void update() override;
 };
 
 // Circles about the vertical axis through `Player`: 30 degrees a second on level 5, 65 elsewhere (also in
 // a scene without a game manager).
 class camerroate : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::Transform> Player;
     static void reflect(engine::TypeBuilder<camerroate>& b);
     [[nodiscard]] static float degreesPerSecond();
 
-  protected:
+protected:
     void update() override;
 };
 
 // Moves along its own forward axis at 1 unit a second.
 class move : public engine::Behaviour {
-  protected:
+protected:
     void update() override;
 };
 
@@ -58,35 +58,35 @@ struct FloatCurve {
 
 // Yaw grows by curve(time) x speed each frame; pitch and roll are held at 0.
 class Rotator : public engine::Behaviour {
-  public:
+public:
     FloatCurve curve;
     float speed = 1;
     float time = 0;
     static void reflect(engine::TypeBuilder<Rotator>& b);
 
-  protected:
+protected:
     void update() override;
 };
 
 // Turns by `rot` degrees (Euler) a frame.
 class ParticleRotator : public engine::Behaviour {
-  public:
+public:
     engine::Vec3 rot{0};
     engine::Ref<engine::Transform> m_Transform;
     static void reflect(engine::TypeBuilder<ParticleRotator>& b);
 
-  protected:
+protected:
     void start() override;
     void update() override;
 };
 
 // Blends its rotation toward none by `timeToNormalize` a frame; 1 or more sets it straight.
 class NormalizeRotation : public engine::Behaviour {
-  public:
+public:
     float timeToNormalize = 2;
     static void reflect(engine::TypeBuilder<NormalizeRotation>& b);
 
-  protected:
+protected:
     void update() override;
 };
 

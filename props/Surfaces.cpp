@@ -25,9 +25,7 @@ void TextureOffset::reflect(engine::TypeBuilder<TextureOffset>& b) {
     b.field("scrollSpeed", &TextureOffset::scrollSpeed).field("scrollSpeed2", &TextureOffset::scrollSpeed2);
 }
 
-engine::Vec2 TextureOffset::offsetNow() const {
-    return {Time::time() * scrollSpeed2, -Time::time() * scrollSpeed};
-}
+engine::Vec2 TextureOffset::offsetNow() const { return {Time::time() * scrollSpeed2, -Time::time() * scrollSpeed}; }
 
 void TextureOffset::fixedUpdate() {
     auto* r = getComponent<engine::MeshRenderer>();

@@ -19,13 +19,9 @@
 
 namespace game {
 
-void WaitAndDisable::reflect(engine::TypeBuilder<WaitAndDisable>& b) {
-    b.field("waitTime", &WaitAndDisable::waitTime);
-}
+void WaitAndDisable::reflect(engine::TypeBuilder<WaitAndDisable>& b) { b.field("waitTime", &WaitAndDisable::waitTime); }
 
-void WaitAndDisable::onEnable() {
-    startRoutine(HideLater());
-}
+void WaitAndDisable::onEnable() { startRoutine(HideLater()); }
 
 engine::Routine<> WaitAndDisable::HideLater() {
     co_await engine::WaitForSeconds(waitTime);
@@ -33,21 +29,16 @@ engine::Routine<> WaitAndDisable::HideLater() {
 }
 
 void DisableAfterTime::reflect(engine::TypeBuilder<DisableAfterTime>& b) {
-    b.field("waitTime", &DisableAfterTime::waitTime)
-        .op("DisableThisObject", &DisableAfterTime::DisableThisObject);
+    b.field("waitTime", &DisableAfterTime::waitTime).op("DisableThisObject", &DisableAfterTime::DisableThisObject);
 }
 
 void objfalse::reflect(engine::TypeBuilder<objfalse>& b) {
     b.field("time", &objfalse::time).op("Hide", &objfalse::Hide);
 }
 
-void panelfalse::reflect(engine::TypeBuilder<panelfalse>& b) {
-    b.base<objfalse>();
-}
+void panelfalse::reflect(engine::TypeBuilder<panelfalse>& b) { b.base<objfalse>(); }
 
-void objfalse1::reflect(engine::TypeBuilder<objfalse1>& b) {
-    b.base<objfalse>();
-}
+void objfalse1::reflect(engine::TypeBuilder<objfalse1>& b) { b.base<objfalse>(); }
 
 bool objfalse1::firstLevels() {
     const bool kids = kidsMode;
@@ -119,9 +110,7 @@ void DestroyGameObjectWithTime::reflect(engine::TypeBuilder<DestroyGameObjectWit
     b.field("waitTime", &DestroyGameObjectWithTime::waitTime);
 }
 
-void DestroyGameObjectWithTime::start() {
-    engine::destroy(&gameObject(), waitTime);
-}
+void DestroyGameObjectWithTime::start() { engine::destroy(&gameObject(), waitTime); }
 
 void DestroyAfterTime::reflect(engine::TypeBuilder<DestroyAfterTime>& b) {
     b.field("time", &DestroyAfterTime::time).field("carColliders", &DestroyAfterTime::carColliders);
@@ -177,9 +166,7 @@ void WaitAndAnimate::reflect(engine::TypeBuilder<WaitAndAnimate>& b) {
         .op("Animate", &W::Animate);
 }
 
-void WaitAndAnimate::start() {
-    invokeRepeating("Animate", waitTime, repeateTime);
-}
+void WaitAndAnimate::start() { invokeRepeating("Animate", waitTime, repeateTime); }
 
 void WaitAndAnimate::Animate() {
     if (_animator && _animator->gameObject().activeInHierarchy()) _animator->setTrigger("Animate");

@@ -31,8 +31,8 @@ void DailyRetentionCaller::start() {
     if (!notifications->serviceInitialised()) return;
     try {
         for (const Reminder& r : kReminders) {
-            notifications->RetentionReminderTest(
-                r.delaySeconds, kTitle, "You've been away for " + std::to_string(r.number) + r.unit, r.id);
+            notifications->RetentionReminderTest(r.delaySeconds, kTitle,
+                                                 "You've been away for " + std::to_string(r.number) + r.unit, r.id);
         }
     } catch (const std::exception& e) {
         // Those scheduled before the failure stay scheduled.

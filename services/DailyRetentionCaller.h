@@ -15,7 +15,7 @@ class TypeBuilder;
 namespace game {
 
 class DailyRetentionCaller : public engine::Behaviour {
-  public:
+public:
     struct Reminder {
         int id;
         int delaySeconds;
@@ -36,7 +36,7 @@ class DailyRetentionCaller : public engine::Behaviour {
 
     static void reflect(engine::TypeBuilder<DailyRetentionCaller>& b);
 
-  protected:
+protected:
     void awake() override;
     void start() override;
 };

@@ -12,7 +12,7 @@ class TypeBuilder;
 namespace game {
 
 class DailyRewardReminderCaller : public engine::Behaviour {
-  public:
+public:
     static void reflect(engine::TypeBuilder<DailyRewardReminderCaller>&) {}
 };
 

@@ -12,19 +12,19 @@ class TypeBuilder;
 namespace game {
 
 class FireBaseAnalytics : public engine::Behaviour {
-  public:
+public:
     static void reflect(engine::TypeBuilder<FireBaseAnalytics>&) {}
 };
 class FireBaseAnalyticsInitializer : public engine::Behaviour {
-  public:
+public:
     static void reflect(engine::TypeBuilder<FireBaseAnalyticsInitializer>&) {}
 };
 class CrashlyticsInit : public engine::Behaviour {
-  public:
+public:
     static void reflect(engine::TypeBuilder<CrashlyticsInit>&) {}
 };
 class MyFireBaseRemoteConfig : public engine::Behaviour {
-  public:
+public:
     static void reflect(engine::TypeBuilder<MyFireBaseRemoteConfig>&) {}
 };
 

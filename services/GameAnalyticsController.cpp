@@ -54,18 +54,16 @@ void GameAnalyticsController::LevelFailEvent(int modeNo, int environmentNo, int 
 void GameAnalyticsController::UnlockOneWeaponOrVehicleOrPlayer(int completedLevelCount, int currentCoins,
                                                                int playerNo) {
     try {
-        AnalyticsClient::newDesignEvent("playerpurchaselevel:" + std::to_string(completedLevelCount) +
-                                            ":coins:" + std::to_string(currentCoins),
-                                        playerNo);
+        AnalyticsClient::newDesignEvent(
+            "playerpurchaselevel:" + std::to_string(completedLevelCount) + ":coins:" + std::to_string(currentCoins),
+            playerNo);
     } catch (const std::exception& e) {
         engine::Log::error(e.what());
         throw;
     }
 }
 
-void GameAnalyticsController::ShowCustomEvent() {
-    AnalyticsClient::newDesignEvent("world1:kill:robot:laser", 0);
-}
+void GameAnalyticsController::ShowCustomEvent() { AnalyticsClient::newDesignEvent("world1:kill:robot:laser", 0); }
 
 void GameAnalyticsController::onLevelStarted(const LevelStarted& e) {
     sendPendingFail();

@@ -23,7 +23,7 @@ class TypeBuilder;
 namespace game {
 
 class GameAnalyticsController : public IDFAConsentStatusController {
-  public:
+public:
     static constexpr float kFailReportDelay = 1.0f;
 
     static inline InstanceSlot<GameAnalyticsController> instance{};
@@ -40,10 +40,10 @@ class GameAnalyticsController : public IDFAConsentStatusController {
     // Design event "world1:kill:robot:laser" worth 0.
     void ShowCustomEvent();
 
-  protected:
+protected:
     void awake() override;
 
-  private:
+private:
     void onLevelStarted(const LevelStarted& e);
     void onLevelCompleted(const LevelCompleted& e);
     void onLevelFailed(const LevelFailed& e);

@@ -13,17 +13,9 @@ void IDFAConsentStatusController::start() {
 }
 
 // The answer does not change what is reported; it only lets the client start.
-void IDFAConsentStatusController::GameAnalyticsATTListenerNotDetermined() {
-    platform::AnalyticsClient::initialize();
-}
-void IDFAConsentStatusController::GameAnalyticsATTListenerRestricted() {
-    platform::AnalyticsClient::initialize();
-}
-void IDFAConsentStatusController::GameAnalyticsATTListenerDenied() {
-    platform::AnalyticsClient::initialize();
-}
-void IDFAConsentStatusController::GameAnalyticsATTListenerAuthorized() {
-    platform::AnalyticsClient::initialize();
-}
+void IDFAConsentStatusController::GameAnalyticsATTListenerNotDetermined() { platform::AnalyticsClient::initialize(); }
+void IDFAConsentStatusController::GameAnalyticsATTListenerRestricted() { platform::AnalyticsClient::initialize(); }
+void IDFAConsentStatusController::GameAnalyticsATTListenerDenied() { platform::AnalyticsClient::initialize(); }
+void IDFAConsentStatusController::GameAnalyticsATTListenerAuthorized() { platform::AnalyticsClient::initialize(); }
 
 }  // namespace game

@@ -13,7 +13,7 @@ class TypeBuilder;
 namespace game {
 
 class IDFAConsentStatusController : public engine::Behaviour, public platform::TrackingAuthorizationListener {
-  public:
+public:
     static void reflect(engine::TypeBuilder<IDFAConsentStatusController>&) {}
 
     void GameAnalyticsATTListenerNotDetermined() override;
@@ -21,7 +21,7 @@ class IDFAConsentStatusController : public engine::Behaviour, public platform::T
     void GameAnalyticsATTListenerDenied() override;
     void GameAnalyticsATTListenerAuthorized() override;
 
-  protected:
+protected:
     void start() override;
 };
 

@@ -67,23 +67,22 @@ void NotificationManager::EnsureSetUp() {
     if (manager->Initialized()) manager->CancelAllNotifications();
 }
 
-bool NotificationManager::serviceInitialised() const {
-    return manager && manager->Initialized();
-}
+bool NotificationManager::serviceInitialised() const { return manager && manager->Initialized(); }
 
 engine::TimePoint NotificationManager::secondsFromNow(double seconds) const {
-    const auto delay =
-        std::chrono::duration_cast<engine::TimePoint::duration>(std::chrono::duration<double>(seconds));
+    const auto delay = std::chrono::duration_cast<engine::TimePoint::duration>(std::chrono::duration<double>(seconds));
     return engine::Engine::current().clock().utcNow() + delay;
 }
 
-platform::PendingNotification* NotificationManager::SendNotification(
-    const std::string& title, const std::string& body, engine::TimePoint deliveryTime, int uniqueId,
-    std::optional<int> badgeNumber, bool reschedule, const std::string& channelId,
-    const std::string& smallIcon, const std::string& largeIcon) {
+platform::PendingNotification* NotificationManager::SendNotification(const std::string& title, const std::string& body,
+                                                                     engine::TimePoint deliveryTime, int uniqueId,
+                                                                     std::optional<int> badgeNumber, bool reschedule,
+                                                                     const std::string& channelId,
+                                                                     const std::string& smallIcon,
+                                                                     const std::string& largeIcon) {
     if (!manager) {
-        engine::Log::error("NotificationManager: no NotificationService on '" + gameObject().name() +
-                           "'; \"" + title + "\" not sent");
+        engine::Log::error("NotificationManager: no NotificationService on '" + gameObject().name() + "'; \"" + title +
+                           "\" not sent");
         return nullptr;
     }
     std::optional<platform::Notification> note = manager->CreateNotification();
@@ -102,19 +101,19 @@ platform::PendingNotification* NotificationManager::SendNotification(
 }
 
 void NotificationManager::ShortNote(int unique_id) {
-    SendNotification("Thanks for playing!", "Hope you had fun!", secondsFromNow(shortDelay), unique_id,
-                     std::nullopt, false, ChannelId, smallIconName, largeIconName);
-}
-
-void NotificationManager::LongNote(int unique_id) {
-    SendNotification("Play again soon!", "We miss you!", secondsFromNow(longDelay), unique_id, std::nullopt,
+    SendNotification("Thanks for playing!", "Hope you had fun!", secondsFromNow(shortDelay), unique_id, std::nullopt,
                      false, ChannelId, smallIconName, largeIconName);
 }
 
-void NotificationManager::RetentionReminderTest(int seconds, const std::string& _title,
-                                                const std::string& _body, int unique_id) {
-    SendNotification(_title, _body, secondsFromNow(seconds), unique_id, std::nullopt, false,
-                     ReminderChannelId, retentionIconName, retentionLargeIconName);
+void NotificationManager::LongNote(int unique_id) {
+    SendNotification("Play again soon!", "We miss you!", secondsFromNow(longDelay), unique_id, std::nullopt, false,
+                     ChannelId, smallIconName, largeIconName);
+}
+
+void NotificationManager::RetentionReminderTest(int seconds, const std::string& _title, const std::string& _body,
+                                                int unique_id) {
+    SendNotification(_title, _body, secondsFromNow(seconds), unique_id, std::nullopt, false, ReminderChannelId,
+                     retentionIconName, retentionLargeIconName);
 }
 
 }  // namespace game

@@ -25,7 +25,7 @@ class TypeBuilder;
 namespace game {
 
 class NotificationManager : public engine::Behaviour {
-  public:
+public:
     static constexpr const char* ChannelId = "game_channel0";
     static constexpr const char* NewsChannelId = "news_channel2";
     static constexpr const char* ReminderChannelId = "reminder_channel1";
@@ -51,24 +51,22 @@ class NotificationManager : public engine::Behaviour {
     platform::PendingNotification* SendNotification(const std::string& title, const std::string& body,
                                                     engine::TimePoint deliveryTime, int uniqueId,
                                                     std::optional<int> badgeNumber, bool reschedule,
-                                                    const std::string& channelId,
-                                                    const std::string& smallIcon,
+                                                    const std::string& channelId, const std::string& smallIcon,
                                                     const std::string& largeIcon);
     void ShortNote(int unique_id);
     void LongNote(int unique_id);
-    void RetentionReminderTest(int seconds, const std::string& _title, const std::string& _body,
-                               int unique_id);
+    void RetentionReminderTest(int seconds, const std::string& _title, const std::string& _body, int unique_id);
 
     // The channels and the cancel of the last run's notes, once per app start; later calls do nothing.
     void EnsureSetUp();
     // True once the service reports itself initialised.
     [[nodiscard]] bool serviceInitialised() const;
 
-  protected:
+protected:
     void awake() override;
     void start() override;
 
-  private:
+private:
     static inline engine::Static<bool> setUpDone{false};
     [[nodiscard]] engine::TimePoint secondsFromNow(double seconds) const;
 };

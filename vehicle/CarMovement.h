@@ -16,9 +16,9 @@ class CarMovement : public engine::Behaviour {
 public:
     static constexpr int kLeftLeanFrames = 15;
 
-    float Speed = 0;               // speed cap
-    float MySpeed = 0;             // units per second now
-    float AccelarationThrust = 0;  // speed added per frame while accelerating
+    float Speed = 0;                                     // speed cap
+    float MySpeed = 0;                                   // units per second now
+    float AccelarationThrust = 0;                        // speed added per frame while accelerating
     std::vector<engine::Ref<engine::Transform>> Wheels;  // the first four spin
     engine::Ref<engine::Transform> Body;                 // the visual body that leans
     bool IsDriving = false;

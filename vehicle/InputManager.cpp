@@ -30,8 +30,8 @@ namespace {
 constexpr float kEyeStep = 5;
 constexpr float kNarrowestEye = 9;
 constexpr float kDimmedAlpha = 0.5f;
-constexpr float kBlurNitro = 0.1f;      // at or below this the blur fades out
-constexpr float kWeaponsDelay = 1.0f;   // the level has spawned the vehicle and its launchers by then
+constexpr float kBlurNitro = 0.1f;     // at or below this the blur fades out
+constexpr float kWeaponsDelay = 1.0f;  // the level has spawned the vehicle and its launchers by then
 
 bool onPhone() {
     const engine::Platform p = engine::Engine::current().application().platform();

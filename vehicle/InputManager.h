@@ -40,7 +40,7 @@ public:
     static constexpr float kPedalDeadZone = 0.1f;
 
     engine::Ref<platform::VehicleController> target;  // set when the level spawns the vehicle
-    bool continuousForwardAndReverse = true;           // one pedal both brakes and reverses
+    bool continuousForwardAndReverse = true;          // one pedal both brakes and reverses
     ThrottleAndBrakeInput throttleAndBrakeInput = ThrottleAndBrakeInput::SingleAxis;
     std::string steerAxis = "Horizontal";
     std::string throttleAndBrakeAxis = "Vertical";
@@ -48,8 +48,8 @@ public:
     std::string brakeAxis = "Fire3";
     std::string handbrakeAxis = "Jump";
     engine::KeyCode resetVehicleKey = engine::KeyCode::Return;
-    bool m_doReset = false;  // served in the next physics step
-    bool nitor = false;      // the nitro button is held
+    bool m_doReset = false;         // served in the next physics step
+    bool nitor = false;             // the nitro button is held
     engine::Ref<VehicleNitro1> VN;  // the scene's nitro, found on the first frame
     std::shared_ptr<GameEvent> fireButtonDownEvent, fireButtonUpEvent;
 

@@ -16,9 +16,7 @@ namespace game {
 namespace {
 
 // Share of the way to a new value covered in dt at `rate` per second, whatever the frame rate.
-float ease(float rate, float dt) {
-    return 1.0f - std::exp(-rate * dt);
-}
+float ease(float rate, float dt) { return 1.0f - std::exp(-rate * dt); }
 
 void startLoop(engine::AudioSource* s) {
     if (s && s->clip && !s->isPlaying()) {
@@ -46,9 +44,7 @@ void VehicleSounds::reflect(engine::TypeBuilder<VehicleSounds>& b) {
         .field("impactVolume", &VehicleSounds::impactVolume);
 }
 
-void VehicleSounds::awake() {
-    vehicle_ = getComponent<platform::VehicleController>();
-}
+void VehicleSounds::awake() { vehicle_ = getComponent<platform::VehicleController>(); }
 
 void VehicleSounds::onEnable() {
     // The loops start quiet and the frame update sets their level; a paused vehicle comes back sounding.

@@ -22,7 +22,7 @@ class VehicleController;
 namespace game {
 
 class VehicleSounds : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::AudioSource> engineSource;   // loops the vehicle class's engine note
     engine::Ref<engine::AudioSource> screechSource;  // loops the screech
     engine::Ref<engine::AudioSource> windSource;     // loops the wind
@@ -47,13 +47,13 @@ class VehicleSounds : public engine::Behaviour {
     // The pitch for a speed share (0..1 of the top speed) and throttle (0..1): rises with both.
     [[nodiscard]] float pitchFor(float speedShare, float throttle) const;
 
-  protected:
+protected:
     void awake() override;
     void onEnable() override;
     void update() override;
     void onCollisionEnter(const engine::Collision& collision) override;
 
-  private:
+private:
     [[nodiscard]] float slide() const;
 
     engine::Ref<platform::VehicleController> vehicle_;

@@ -9,6 +9,7 @@
 #include "vehicle/PlayerCar.h"
 #include "vehicle/Steeringwheel.h"
 #include "vehicle/VehicleSounds.h"
+#include "vehicle/WheelEffects.h"
 #include "vehicle/nitro/Nos.h"
 #include "vehicle/nitro/VehicleNitro.h"
 #include "vehicle/nitro/VehicleNitro1.h"
@@ -31,6 +32,7 @@ void registerVehicleTypes() {
     r.add<CarMovement>("CarMovement");
     r.add<PlayerCar>("PlayerCar");
     r.add<VehicleSounds>("VehicleSounds");
+    r.add<WheelEffects>("WheelEffects");
     r.add<AutoDrive>("AutoDrive");
     r.add<VehicleNitro1>("VehicleNitro1");
     r.add<VehicleNitro>("VehicleNitro");

@@ -44,13 +44,13 @@ ui::Text& textOn(GameObject& o, const std::string& value, int size, engine::Colo
 Vec2 admobAnchor(platform::admob::AdPosition p) {
     using P = platform::admob::AdPosition;
     switch (p) {
-    case P::Top: return {0.5f, 1};
-    case P::Bottom: return {0.5f, 0};
-    case P::TopLeft: return {0, 1};
-    case P::TopRight: return {1, 1};
-    case P::BottomLeft: return {0, 0};
-    case P::BottomRight: return {1, 0};
-    case P::Center: return {0.5f, 0.5f};
+        case P::Top: return {0.5f, 1};
+        case P::Bottom: return {0.5f, 0};
+        case P::TopLeft: return {0, 1};
+        case P::TopRight: return {1, 1};
+        case P::BottomLeft: return {0, 0};
+        case P::BottomRight: return {1, 0};
+        case P::Center: return {0.5f, 0.5f};
     }
     return {0.5f, 0};
 }
@@ -105,9 +105,7 @@ void AdOverlay::build() {
     GameObject* close = GameObject::create("Close", &screen->transform());
     rectOf(*close, {1, 1}, {-30, -30}, {200, 70});
     close->addComponent<ui::Image>().color = {0.2f, 0.2f, 0.2f, 0.95f};
-    close->addComponent<ui::Button>().onClick.addListener([this] {
-        engine_.service<platform::AdPresenter>().close();
-    });
+    close->addComponent<ui::Button>().onClick.addListener([this] { engine_.service<platform::AdPresenter>().close(); });
     GameObject* closeLabel = GameObject::create("Label", &close->transform());
     closeLabel->addComponent<ui::RectTransform>().fillParent();
     closeLabel_ = &textOn(*closeLabel, "CLOSE  X", 24, {1, 1, 1, 1});
@@ -152,8 +150,8 @@ void AdOverlay::update() {
     title_->text = ad.network + "  \u2022  " + ad.kind;
     const int left = static_cast<int>(std::ceil(presenter.remaining()));
     if (left > 0) {
-        countdown_->text = ad.rewarded ? "Reward in " + std::to_string(left) + " s"
-                                       : "Ad closes in " + std::to_string(left) + " s";
+        countdown_->text =
+            ad.rewarded ? "Reward in " + std::to_string(left) + " s" : "Ad closes in " + std::to_string(left) + " s";
     } else {
         countdown_->text = ad.rewarded ? "Reward earned" : "Thanks for watching";
     }

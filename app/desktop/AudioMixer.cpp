@@ -69,7 +69,8 @@ void VoiceMixer::mix(const std::vector<engine::PlayingVoice>& voices, float mast
         bool ended = false;
         for (size_t i = 0; i < frames; ++i) {
             double f = from + double(i) * step;
-            if (v.loop) f = wrap(f, count);
+            if (v.loop)
+                f = wrap(f, count);
             else if (f >= count) {
                 ended = true;
                 break;

@@ -2,8 +2,8 @@
 
 #include <SDL2/SDL.h>
 
-#include "app/desktop/Screenshot.h"
 #include "app/desktop/ScreenFilters.h"
+#include "app/desktop/Screenshot.h"
 #include "app/desktop/Window.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Application.h"
@@ -22,8 +22,9 @@ struct QualitySettings {
     int samples;
     bool fxaa;
     int shadowMap;
+    int shadowTaps;
 };
-constexpr QualitySettings kQuality[3] = {{0, false, 0}, {0, true, 1024}, {4, false, 2048}};
+constexpr QualitySettings kQuality[3] = {{0, false, 0, 1}, {0, true, 1024, 1}, {4, false, 2048, 4}};
 
 }  // namespace
 
@@ -92,8 +93,10 @@ void DesktopFrontEnd::beginFrame() {
 
 Listener DesktopFrontEnd::listener() const {
     const engine::Transform* ear = nullptr;
-    if (auto* l = engine::findObjectOfType<engine::AudioListener>()) ear = &l->transform();
-    else if (auto* c = engine::Camera::main()) ear = &c->transform();
+    if (auto* l = engine::findObjectOfType<engine::AudioListener>())
+        ear = &l->transform();
+    else if (auto* c = engine::Camera::main())
+        ear = &c->transform();
     if (!ear) return {};
     return {ear->position(), ear->right()};
 }
@@ -108,6 +111,7 @@ void DesktopFrontEnd::draw() {
     quality_ = engine_.application().qualityLevel();
     const QualitySettings& q = kQuality[std::clamp(quality_, 0, 2)];
     scene_.setShadowMapSize(q.shadowMap);
+    scene_.setShadowTaps(q.shadowTaps);
     scene_.setTime(float(engine_.time().unscaledTime));
     if (!list_.cameras.empty()) report_.scene.drawCalls += scene_.drawShadows(list_, *list_.cameras.front());
     effects_.begin(int(size.x), int(size.y), q.samples);

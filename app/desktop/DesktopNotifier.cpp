@@ -68,8 +68,7 @@ void DesktopNotifier::work(std::shared_ptr<Queue> queue, std::string appName) {
             GError* error = nullptr;
             shown = notify_notification_show(n, &error);
             if (error) {
-                engine::Log::info(std::string("desktop notifications: ") + error->message +
-                                  "; shown in the game");
+                engine::Log::info(std::string("desktop notifications: ") + error->message + "; shown in the game");
                 g_error_free(error);
             }
             g_object_unref(G_OBJECT(n));

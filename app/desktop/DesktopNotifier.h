@@ -15,7 +15,7 @@
 namespace app::desktop {
 
 class DesktopNotifier : public platform::NotificationPresenter {
-  public:
+public:
     // `appName` is what the desktop shows as the sender.
     explicit DesktopNotifier(std::string appName);
     DesktopNotifier(const DesktopNotifier&) = delete;
@@ -25,7 +25,7 @@ class DesktopNotifier : public platform::NotificationPresenter {
     std::shared_ptr<Ticket> present(const platform::Notification& note,
                                     const platform::NotificationChannel& channel) override;
 
-  private:
+private:
     struct Job {
         std::string title, body;
         bool urgent = false;

@@ -28,8 +28,8 @@ struct DesktopOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool vsync = true;
-    int frameCap = 60;  // frames a second at most; 0 leaves it to vsync or nothing
-    int quality = 1;    // 0 low (no multisampling), 1 medium (2x), 2 high (4x)
+    int frameCap = 60;          // frames a second at most; 0 leaves it to vsync or nothing
+    int quality = 1;            // 0 low (no multisampling), 1 medium (2x), 2 high (4x)
     bool qualityGiven = false;  // --quality wins over the stored choice, for this run only
     bool instancing = true;
     std::vector<ScriptedKey> keys;

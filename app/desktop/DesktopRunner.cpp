@@ -11,16 +11,16 @@
 #include "app/desktop/DesktopFrontEnd.h"
 #include "app/desktop/DesktopNotifier.h"
 #include "app/desktop/Window.h"
+#include "app/headless/HeadlessRunner.h"
+#include "app/headless/LevelStart.h"
+#include "data/PlayerPrefsHandler.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
-#include "data/PlayerPrefsHandler.h"
-#include "app/headless/HeadlessRunner.h"
-#include "app/headless/LevelStart.h"
-#include "replay/ReplayPlayer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "platform/notifications/NotificationService.h"
+#include "replay/ReplayPlayer.h"
 
 namespace app::desktop {
 namespace {
@@ -35,8 +35,7 @@ engine::Scene* openFirstScene(const RunOptions& options, engine::Engine& engine)
     engine::Scene* first = app::openFirstScene(engine.scenes(), options.scene);
     if (!first || !options.scene.empty() || options.level < 0) return first;
     if (options.platform != engine::Platform::Desktop) game::PlayerPrefsHandler::CarControl(0);
-    return startLevelThroughMenu(engine, LevelStart{options.level, options.vehicle}, 1.0f / 60.0f) ? first
-                                                                                                   : nullptr;
+    return startLevelThroughMenu(engine, LevelStart{options.level, options.vehicle}, 1.0f / 60.0f) ? first : nullptr;
 }
 
 int run(const RunOptions& options, const DesktopOptions& desktop, Window& window, const FrameHook& beforeFrame,
@@ -70,11 +69,11 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
     int frame = 0;
     auto previousStart = Clock::now();
     while (!engine.application().quitRequested() && (limit < 0 || frame < limit)) {
-        if (limit >= 0 && frame == limit - 1 && !desktop.screenshot.empty()) frontEnd.requestScreenshot(desktop.screenshot);
+        if (limit >= 0 && frame == limit - 1 && !desktop.screenshot.empty())
+            frontEnd.requestScreenshot(desktop.screenshot);
         const auto start = Clock::now();
         // The first frame has no previous one to measure: it gets a nominal 60th of a second.
-        const double measured =
-            frame == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(start - previousStart).count();
+        const double measured = frame == 0 ? 1.0 / 60.0 : std::chrono::duration<double>(start - previousStart).count();
         if (frame > 0) times.add(measured);
         previousStart = start;
         // A stall (a slow frame, the window dragged) slows the game rather than jumping it ahead.

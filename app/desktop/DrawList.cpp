@@ -32,6 +32,7 @@ void addMesh(DrawList& out, const engine::MeshRenderer& r, const Mat4& world) {
         inst.pattern = {float(static_cast<int>(r.material->effectivePattern())), r.material->mainTextureOffset.x,
                         r.material->mainTextureOffset.y, 0};
     }
+    inst.pattern.w = r.castShadows ? 0.0f : 1.0f;
     const bool mirrored = glm::determinant(glm::mat3(world)) < 0;
     const auto kind = static_cast<size_t>(r.mesh);
     if (inst.color.a >= 0.999f && !mirrored && kind < out.opaque.size()) {
@@ -47,7 +48,14 @@ void addParticles(DrawList& out, const engine::ParticleSystem& ps) {
         const float life = p.startLifetime > 0 ? p.remainingLifetime / p.startLifetime : 1;
         Vec4 color = toVec4(p.color);
         color.a *= std::clamp(life * 3.0f, 0.0f, 1.0f);
-        out.sprites.push_back({Vec4(ps.worldPosition(p), p.size), color});
+        Vec4 streak(0);
+        if (ps.velocityScale > 0) {
+            const Vec3 v = ps.simulationSpace == engine::ParticleSimulationSpace::World
+                               ? p.velocity
+                               : ps.transform().transformDirection(p.velocity);
+            streak = Vec4(v * ps.velocityScale, 0);
+        }
+        out.sprites.push_back({Vec4(ps.worldPosition(p), p.size), color, streak});
     }
 }
 

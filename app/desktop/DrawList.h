@@ -15,14 +15,15 @@ class Camera;
 
 namespace app::desktop {
 
-inline constexpr int kPrimitiveKinds = 5;
+inline constexpr int kPrimitiveKinds = engine::kPrimitiveMeshCount;
 
 // Laid out as the instance attributes of the mesh shader read it.
 struct MeshInstance {
     engine::Mat4 model{1.0f};
     engine::Vec4 color{1, 1, 1, 1};
     engine::Vec4 checker{0, 0, 0, 0};  // second colour and tile size; tile 0 is a plain surface
-    // x: the engine::SurfacePattern; y, z: the pattern's scroll (Material::mainTextureOffset, in periods)
+    // x: the engine::SurfacePattern; y, z: the pattern's scroll (Material::mainTextureOffset, in periods);
+    // w: 1 casts no shadow
     engine::Vec4 pattern{0, 0, 0, 0};
 };
 static_assert(sizeof(MeshInstance) == 28 * sizeof(float));
@@ -34,10 +35,12 @@ struct SeparateInstance {
     bool mirrored;  // a negative scale turns the winding over
 };
 
-// Position and size, then colour: the sprite shader's instance layout.
+// Position and size, colour, then the streak (world velocity times the system's velocityScale; zero for
+// a round sprite): the sprite shader's instance layout.
 struct SpriteInstance {
     engine::Vec4 positionSize{0, 0, 0, 1};
     engine::Vec4 color{1, 1, 1, 1};
+    engine::Vec4 streak{0, 0, 0, 0};
 };
 
 struct LightState {

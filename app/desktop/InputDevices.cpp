@@ -20,27 +20,39 @@ struct KeyPair {
 
 // Keys outside printable ASCII (which SDL and the engine number alike).
 constexpr KeyPair kSpecialKeys[] = {
-    {SDLK_UP, KeyCode::UpArrow},         {SDLK_DOWN, KeyCode::DownArrow},
-    {SDLK_RIGHT, KeyCode::RightArrow},   {SDLK_LEFT, KeyCode::LeftArrow},
-    {SDLK_INSERT, KeyCode::Insert},      {SDLK_HOME, KeyCode::Home},
-    {SDLK_END, KeyCode::End},            {SDLK_PAGEUP, KeyCode::PageUp},
-    {SDLK_PAGEDOWN, KeyCode::PageDown},  {SDLK_KP_PERIOD, KeyCode::KeypadPeriod},
-    {SDLK_KP_DIVIDE, KeyCode::KeypadDivide}, {SDLK_KP_MULTIPLY, KeyCode::KeypadMultiply},
-    {SDLK_KP_MINUS, KeyCode::KeypadMinus}, {SDLK_KP_PLUS, KeyCode::KeypadPlus},
-    {SDLK_KP_ENTER, KeyCode::KeypadEnter}, {SDLK_KP_EQUALS, KeyCode::KeypadEquals},
-    {SDLK_NUMLOCKCLEAR, KeyCode::Numlock}, {SDLK_CAPSLOCK, KeyCode::CapsLock},
-    {SDLK_SCROLLLOCK, KeyCode::ScrollLock}, {SDLK_RSHIFT, KeyCode::RightShift},
-    {SDLK_LSHIFT, KeyCode::LeftShift},   {SDLK_RCTRL, KeyCode::RightControl},
-    {SDLK_LCTRL, KeyCode::LeftControl},  {SDLK_RALT, KeyCode::RightAlt},
-    {SDLK_LALT, KeyCode::LeftAlt},       {SDLK_PAUSE, KeyCode::Pause},
+    {SDLK_UP, KeyCode::UpArrow},
+    {SDLK_DOWN, KeyCode::DownArrow},
+    {SDLK_RIGHT, KeyCode::RightArrow},
+    {SDLK_LEFT, KeyCode::LeftArrow},
+    {SDLK_INSERT, KeyCode::Insert},
+    {SDLK_HOME, KeyCode::Home},
+    {SDLK_END, KeyCode::End},
+    {SDLK_PAGEUP, KeyCode::PageUp},
+    {SDLK_PAGEDOWN, KeyCode::PageDown},
+    {SDLK_KP_PERIOD, KeyCode::KeypadPeriod},
+    {SDLK_KP_DIVIDE, KeyCode::KeypadDivide},
+    {SDLK_KP_MULTIPLY, KeyCode::KeypadMultiply},
+    {SDLK_KP_MINUS, KeyCode::KeypadMinus},
+    {SDLK_KP_PLUS, KeyCode::KeypadPlus},
+    {SDLK_KP_ENTER, KeyCode::KeypadEnter},
+    {SDLK_KP_EQUALS, KeyCode::KeypadEquals},
+    {SDLK_NUMLOCKCLEAR, KeyCode::Numlock},
+    {SDLK_CAPSLOCK, KeyCode::CapsLock},
+    {SDLK_SCROLLLOCK, KeyCode::ScrollLock},
+    {SDLK_RSHIFT, KeyCode::RightShift},
+    {SDLK_LSHIFT, KeyCode::LeftShift},
+    {SDLK_RCTRL, KeyCode::RightControl},
+    {SDLK_LCTRL, KeyCode::LeftControl},
+    {SDLK_RALT, KeyCode::RightAlt},
+    {SDLK_LALT, KeyCode::LeftAlt},
+    {SDLK_PAUSE, KeyCode::Pause},
     {SDLK_CLEAR, KeyCode::Clear},
 };
 
 constexpr SDL_Keycode kKeypadDigits[10] = {SDLK_KP_0, SDLK_KP_1, SDLK_KP_2, SDLK_KP_3, SDLK_KP_4,
                                            SDLK_KP_5, SDLK_KP_6, SDLK_KP_7, SDLK_KP_8, SDLK_KP_9};
-constexpr SDL_Keycode kFunctionKeys[15] = {SDLK_F1, SDLK_F2,  SDLK_F3,  SDLK_F4,  SDLK_F5,
-                                           SDLK_F6, SDLK_F7,  SDLK_F8,  SDLK_F9,  SDLK_F10,
-                                           SDLK_F11, SDLK_F12, SDLK_F13, SDLK_F14, SDLK_F15};
+constexpr SDL_Keycode kFunctionKeys[15] = {SDLK_F1, SDLK_F2,  SDLK_F3,  SDLK_F4,  SDLK_F5,  SDLK_F6,  SDLK_F7, SDLK_F8,
+                                           SDLK_F9, SDLK_F10, SDLK_F11, SDLK_F12, SDLK_F13, SDLK_F14, SDLK_F15};
 
 std::optional<engine::GamepadAxis> gamepadAxisFromSdl(int axis) {
     switch (axis) {
@@ -153,8 +165,10 @@ bool InputDevices::handle(const SDL_Event& e, engine::InputSystem& input) {
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
             const Vec2 p = toPixels(float(e.motion.x), float(e.motion.y));
-            if (!mouseIsFinger_) input.feedMouseMove(p);
-            else if (mouseFingerDown_) input.feedTouch(kMouseFinger, p, engine::TouchPhase::Moved);
+            if (!mouseIsFinger_)
+                input.feedMouseMove(p);
+            else if (mouseFingerDown_)
+                input.feedTouch(kMouseFinger, p, engine::TouchPhase::Moved);
             return true;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -168,8 +182,8 @@ bool InputDevices::handle(const SDL_Event& e, engine::InputSystem& input) {
                 input.feedTouch(kMouseFinger, p, down ? engine::TouchPhase::Began : engine::TouchPhase::Ended);
                 return true;
             }
-            const int button = e.button.button == SDL_BUTTON_LEFT    ? 0
-                               : e.button.button == SDL_BUTTON_RIGHT ? 1
+            const int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                               : e.button.button == SDL_BUTTON_RIGHT  ? 1
                                : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                       : int(e.button.button) - 1;
             input.feedMouseMove(p);
@@ -189,8 +203,10 @@ bool InputDevices::handle(const SDL_Event& e, engine::InputSystem& input) {
             const Vec2 p(e.tfinger.x * drawable_.x, (1.0f - e.tfinger.y) * drawable_.y);
             const int slot = fingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (slot < 0) return true;
-            if (e.type == SDL_FINGERDOWN) input.feedTouch(slot, p, engine::TouchPhase::Began);
-            else if (e.type == SDL_FINGERMOTION) input.feedTouch(slot, p, engine::TouchPhase::Moved);
+            if (e.type == SDL_FINGERDOWN)
+                input.feedTouch(slot, p, engine::TouchPhase::Began);
+            else if (e.type == SDL_FINGERMOTION)
+                input.feedTouch(slot, p, engine::TouchPhase::Moved);
             else {
                 input.feedTouch(slot, p, engine::TouchPhase::Ended);
                 fingers_.erase(e.tfinger.fingerId);
@@ -200,7 +216,8 @@ bool InputDevices::handle(const SDL_Event& e, engine::InputSystem& input) {
         case SDL_CONTROLLERDEVICEADDED: {
             if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
                 controllers_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
-                engine::Log::info(std::string("game controller: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed"));
+                engine::Log::info(std::string("game controller: ") +
+                                  (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed"));
             }
             return true;
         }
@@ -223,7 +240,8 @@ bool InputDevices::handle(const SDL_Event& e, engine::InputSystem& input) {
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
-            if (auto b = gamepadButtonFromSdl(e.cbutton.button)) input.feedGamepadButton(*b, e.type == SDL_CONTROLLERBUTTONDOWN);
+            if (auto b = gamepadButtonFromSdl(e.cbutton.button))
+                input.feedGamepadButton(*b, e.type == SDL_CONTROLLERBUTTONDOWN);
             return true;
         }
         default: return false;

@@ -31,9 +31,18 @@ flat out vec4 vColor;
 flat out vec4 vChecker;
 flat out float vPattern;
 flat out vec2 vOffset;
+#if SHADOW_TAPS > 0
+// Where the point falls in the shadow map: the light's projection is orthographic, so this is linear
+// across a triangle and is worked out per corner rather than per pixel.
+uniform mat4 uLightViewProj;
+out vec3 vLight;
+#endif
 void main() {
     vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
     vWorld = world.xyz;
+#if SHADOW_TAPS > 0
+    vLight = (uLightViewProj * world).xyz * 0.5 + 0.5;
+#endif
     vColor = iColor;
     vChecker = iChecker;
     vPattern = iPattern.x;
@@ -57,23 +66,11 @@ constexpr const char* kShadowFragment = R"(
 void main() {}
 )";
 
-// Value noise for the procedural surfaces and the clouds.
-constexpr const char* kNoise = R"(
-float hash21(vec2 p) { p = fract(p * vec2(233.34, 851.73)); p += dot(p, p + 23.45); return fract(p.x * p.y); }
-float vnoise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash21(i), hash21(i + vec2(1, 0)), u.x), mix(hash21(i + vec2(0, 1)), hash21(i + vec2(1, 1)), u.x), u.y);
-}
-float fbm(vec2 p) {
-    float v = 0.0, a = 0.5;
-    for (int i = 0; i < 3; ++i) { v += a * vnoise(p); p = p * 2.03 + 17.1; a *= 0.5; }
-    return v / 0.875;
-}
-)";
-
 // The face normal comes from the screen derivatives of the world position: exactly flat shading, right
-// under any scale, with no normal data to send.
+// under any scale, with no normal data to send. Compiled once for each kind of surface and shadow
+// lookup (SURFACE, SHADOW_TAPS): a software renderer runs every branch of a shader on every pixel, so
+// each pixel pays only for its own surface. SURFACE 1 reads the pattern's baked layer (one fetch),
+// 2 is water: two ripple noises drifting apart, tilting the normal to catch the sun.
 constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 flat in vec4 vColor;
@@ -87,127 +84,122 @@ uniform float uAmbient;
 uniform vec3 uHorizon;
 uniform float uFogDensity;
 uniform float uTime;
-uniform float uShadowStrength;  // 0: no shadow map this frame
-uniform mat4 uLightViewProj;
+uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
+uniform sampler2DArray uSurfaces;
+uniform float uRepeat;  // tiles a baked layer covers
 out vec4 fragColor;
 
-// Share of the direct light that reaches the point: four hardware-compared taps (each a 2x2 filter).
+#if SHADOW_TAPS > 0
+in vec3 vLight;
+// Share of the direct light that reaches the point; each hardware-compared tap is a 2x2 filter.
 float sunlight(vec3 n) {
-    if (uShadowStrength <= 0.0) return 1.0;
-    vec4 lp = uLightViewProj * vec4(vWorld, 1.0);
-    vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    vec3 p = vLight;
     float slope = 1.0 - abs(dot(n, uLightDirection));
     p.z -= uShadowTexel * (1.5 + 3.0 * slope);
-    float lit = 0.0;
-    lit += texture(uShadowMap, p + vec3(-0.5, -0.5, 0) * uShadowTexel);
+#if SHADOW_TAPS > 1
+    float lit = texture(uShadowMap, p + vec3(-0.5, -0.5, 0) * uShadowTexel);
     lit += texture(uShadowMap, p + vec3(0.5, -0.5, 0) * uShadowTexel);
     lit += texture(uShadowMap, p + vec3(-0.5, 0.5, 0) * uShadowTexel);
     lit += texture(uShadowMap, p + vec3(0.5, 0.5, 0) * uShadowTexel);
-    return 1.0 - uShadowStrength * (1.0 - lit * 0.25);
+    lit *= 0.25;
+#else
+    float lit = texture(uShadowMap, p);
+#endif
+    // Outside the map (or beyond its depth) is in the light.
+    bool outside = any(lessThanEqual(p.xy, vec2(0.0))) || any(greaterThanEqual(p, vec3(1.0)));
+    return outside ? 1.0 : 1.0 - uShadowStrength * (1.0 - lit);
 }
+#endif
 
 void main() {
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     vec3 toCamera = uCameraPosition - vWorld;
     if (dot(n, toCamera) < 0.0) n = -n;
     vec3 albedo = vColor.rgb;
-    float shine = 0.0;
-    int pattern = int(vPattern + 0.5);
-    if (pattern > 0 && vChecker.a > 0.0) {
-        // Patterns lie on the face's own plane: the axis the face looks along is left out, so a floor at
-        // y = 0 does not flicker between two rows.
-        vec3 a = abs(n);
-        vec2 p = a.y >= a.x && a.y >= a.z ? vWorld.xz : (a.x >= a.z ? vWorld.zy : vWorld.xy);
-        p += vOffset * 2.0 * vChecker.a;
-        vec3 second = vChecker.rgb;
-        float tile = vChecker.a;
-        if (pattern == 1) {
-            vec2 cell = floor(p / tile);
-            if (mod(cell.x + cell.y, 2.0) >= 1.0) albedo = second;
-        } else if (pattern == 2) {  // asphalt
-            float patches = fbm(p / tile);
-            float grain = hash21(floor(p * 24.0));
-            albedo = mix(albedo, second, smoothstep(0.35, 0.75, patches)) * (0.9 + 0.2 * grain);
-        } else if (pattern == 3) {  // grass
-            float tufts = fbm(p / tile);
-            float blades = vnoise(p * 5.0);
-            albedo = mix(albedo, second, smoothstep(0.3, 0.7, tufts)) * (0.82 + 0.3 * blades);
-        } else if (pattern == 4) {  // sand
-            float ripple = sin((p.x * 0.8 + p.y * 0.35 + fbm(p / (tile * 4.0)) * 3.0) * 6.2832 / tile);
-            albedo = mix(albedo, second, 0.5 + 0.35 * ripple) * (0.92 + 0.16 * hash21(floor(p * 30.0)));
-        } else if (pattern == 5) {  // water, drifting
-            vec2 q = p / tile;
-            float w1 = fbm(q + vec2(uTime * 0.12, uTime * 0.07));
-            float w2 = fbm(q * 1.7 - vec2(uTime * 0.09, -uTime * 0.05));
-            albedo = mix(albedo, second, smoothstep(0.3, 0.8, (w1 + w2) * 0.5));
-            n = normalize(n + vec3(w1 - 0.5, 0.0, w2 - 0.5) * 0.35);
-            shine = 0.8;
-        } else if (pattern == 6) {  // stripes
-            if (mod(floor((p.x + p.y) / tile), 2.0) >= 1.0) albedo = second;
-        }
-    }
-    float diffuse = max(dot(n, -uLightDirection), 0.0) * sunlight(n);
+#if SURFACE > 0
+    // Patterns lie on the face's own plane: the axis the face looks along is left out, so a floor at
+    // y = 0 does not flicker between two rows.
+    vec3 a = abs(n);
+    vec2 p = (a.y >= a.x && a.y >= a.z ? vWorld.xz : (a.x >= a.z ? vWorld.zy : vWorld.xy)) / (vChecker.a * uRepeat);
+    p += vOffset * 2.0 / uRepeat;
+#endif
+#if SURFACE == 1
+    vec2 t = texture(uSurfaces, vec3(p, vPattern)).rg;
+    albedo = mix(albedo, vChecker.rgb, t.r) * (t.g * 2.0);
+#elif SURFACE == 2
+    float w1 = texture(uSurfaces, vec3(p + uTime * vec2(0.03, 0.0175), vPattern)).r;
+    float w2 = texture(uSurfaces, vec3(p * 1.7 - uTime * vec2(0.0225, -0.0125), vPattern)).g;
+    albedo = mix(albedo, vChecker.rgb, smoothstep(0.3, 0.8, (w1 + w2) * 0.5));
+    n = normalize(n + vec3(w1 - 0.5, 0.0, w2 - 0.5) * 0.35);
+#endif
+    float diffuse = max(dot(n, -uLightDirection), 0.0);
+#if SHADOW_TAPS > 0
+    diffuse *= sunlight(n);
+#endif
     vec3 lit = albedo * (uAmbient + (1.0 - uAmbient) * diffuse * uLightColor);
-    if (shine > 0.0) {
-        vec3 h = normalize(normalize(toCamera) - uLightDirection);
-        lit += shine * pow(max(dot(n, h), 0.0), 60.0) * uLightColor * (diffuse > 0.0 ? 1.0 : 0.0);
-    }
+#if SURFACE == 2
+    vec3 h = normalize(normalize(toCamera) - uLightDirection);
+    lit += 0.8 * pow(max(dot(n, h), 0.0), 60.0) * uLightColor * step(1e-4, diffuse);
+#endif
     float fog = 1.0 - exp(-length(toCamera) * uFogDensity);
     fragColor = vec4(mix(lit, uHorizon, fog), vColor.a);
 }
 )";
 
-constexpr const char* kFullScreenVertex = R"(
-out vec2 vNdc;
+// The far point under each corner, homogeneous, so the fragments get it by plain interpolation.
+constexpr const char* kSkyVertex = R"(
+uniform mat4 uInverseViewProj;
+out vec4 vFar;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
+    vFar = uInverseViewProj * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
+// SKY 1: the scene's Sky (sun, clouds); 0 the plain gradient. Two programs, as every branch costs on a
+// software renderer.
 constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProj;
+in vec4 vFar;
 uniform vec3 uCameraPosition;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
-uniform float uHasSky;
 uniform vec3 uSunDirection;  // toward the sun
 uniform vec3 uSunColor;
 uniform float uSunCos;       // cosine of the disc's half angle
 uniform float uCloudCover;
 uniform vec3 uCloudColor;
 uniform vec2 uCloudOffset;   // metres the layer has drifted
+uniform sampler2DArray uSurfaces;  // layer 0: the clouds' noise in red
 out vec4 fragColor;
 void main() {
-    vec4 far = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
+    vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPosition);
     float up = smoothstep(-0.05, 0.55, dir.y);
     vec3 c = mix(uHorizon, uZenith, up);
-    if (uHasSky > 0.5) {
-        float d = dot(dir, uSunDirection);
-        c += uSunColor * (0.35 * pow(max(d, 0.0), 8.0) + 0.6 * pow(max(d, 0.0), 180.0));
-        c = mix(c, uSunColor * 1.2, smoothstep(uSunCos - 0.0004, uSunCos + 0.0004, d));
-        if (dir.y > 0.0) {
-            // A cloud layer 400 m up, thinning toward the horizon where it would alias.
-            vec2 uv = (dir.xz / (dir.y + 0.08) * 400.0 + uCloudOffset) / 900.0;
-            float n = fbm(uv) * 0.7 + vnoise(uv * 6.0) * 0.3;
-            float cover = smoothstep(1.0 - uCloudCover, 1.15 - uCloudCover * 0.6, n);
-            float lightSide = 0.8 + 0.2 * max(dot(dir, uSunDirection), 0.0);
-            c = mix(c, uCloudColor * lightSide, cover * smoothstep(0.0, 0.25, dir.y) * 0.9);
-        }
-    }
+#if SKY
+    float d = max(dot(dir, uSunDirection), 0.0);
+    float d2 = d * d, d8 = d2 * d2 * d2 * d2;
+    c += uSunColor * (0.35 * d8 + 0.6 * pow(d, 180.0));
+    c = mix(c, uSunColor * 1.2, smoothstep(uSunCos - 0.0004, uSunCos + 0.0004, d));
+    // A cloud layer 400 m up, thinning toward the horizon where it would alias (and gone below it).
+    vec2 uv = (dir.xz / max(dir.y + 0.08, 0.02) * 400.0 + uCloudOffset) / 3600.0;
+    float n = texture(uSurfaces, vec3(uv, 0.0)).r;
+    float cover = smoothstep(1.0 - uCloudCover, 1.15 - uCloudCover * 0.6, n);
+    float lightSide = 0.8 + 0.2 * d;
+    c = mix(c, uCloudColor * lightSide, cover * smoothstep(0.0, 0.25, dir.y) * 0.9);
+#endif
     fragColor = vec4(c, 1.0);
 }
 )";
 
+// A round sprite facing the camera, or with a streak a soft line from the particle back along its motion
+// (the streak in view space), as wide as the particle.
 constexpr const char* kSpriteVertex = R"(
 layout(location = 0) in vec4 iPositionSize;
 layout(location = 1) in vec4 iColor;
+layout(location = 2) in vec4 iStreak;
 uniform mat4 uView;
 uniform mat4 uProjection;
 out vec2 vCorner;
@@ -215,7 +207,17 @@ out vec4 vColor;
 void main() {
     vec2 corner = vec2((gl_VertexID & 1) == 0 ? -1.0 : 1.0, gl_VertexID < 2 ? -1.0 : 1.0);
     vec4 view = uView * vec4(iPositionSize.xyz, 1.0);
-    view.xy += corner * 0.5 * iPositionSize.w;
+    vec3 streak = mat3(uView) * iStreak.xyz;
+    float radius = 0.5 * iPositionSize.w;
+    float len = length(streak.xy);
+    if (len > radius) {
+        vec2 along = streak.xy / len;
+        vec2 across = vec2(-along.y, along.x);
+        view.xyz -= streak * 0.5;
+        view.xy += corner.x * across * radius + corner.y * along * (0.5 * len + radius);
+    } else {
+        view.xy += corner * radius;
+    }
     vCorner = corner;
     vColor = iColor;
     gl_Position = uProjection * view;
@@ -259,7 +261,8 @@ engine::MeshData coarseSphere(int rings, int segments) {
     engine::MeshData m;
     auto at = [&](int ring, int seg) {
         const float theta = engine::math::kPi * ring / rings, phi = 2 * engine::math::kPi * seg / segments;
-        return Vec3(0.5f * std::sin(theta) * std::cos(phi), 0.5f * std::cos(theta), 0.5f * std::sin(theta) * std::sin(phi));
+        return Vec3(0.5f * std::sin(theta) * std::cos(phi), 0.5f * std::cos(theta),
+                    0.5f * std::sin(theta) * std::sin(phi));
     };
     for (int r = 0; r < rings; ++r) {
         for (int s = 0; s < segments; ++s) {
@@ -313,11 +316,34 @@ bool inView(const std::array<Vec4, 6>& planes, const Mat4& model, float& scale) 
     return true;
 }
 
+// Which mesh program draws an instance: plain, a baked pattern or water.
+int surfaceKind(const MeshInstance& m) {
+    const int pattern = int(m.pattern.x + 0.5f);
+    return pattern == 0 ? 0 : pattern == int(engine::SurfacePattern::Water) ? 2 : 1;
+}
+
+// How far the eye is from the nearest point of a unit primitive's box under `model`.
+float nearestDistance(const Mat4& model, Vec3 eye) {
+    const Vec3 local = glm::clamp(Vec3(glm::inverse(model) * Vec4(eye, 1.0f)), Vec3(-0.5f), Vec3(0.5f));
+    return glm::length(Vec3(model * Vec4(local, 1.0f)) - eye);
+}
+
 }  // namespace
 
+void SceneRenderer::sortNearToFar(std::vector<MeshInstance>& instances, Vec3 eye) {
+    if (instances.size() < 2) return;
+    keyed_.clear();
+    for (size_t i = 0; i < instances.size(); ++i) keyed_.emplace_back(nearestDistance(instances[i].model, eye), i);
+    std::sort(keyed_.begin(), keyed_.end());
+    sorted_.clear();
+    for (const auto& [distance, i] : keyed_) sorted_.push_back(instances[i]);
+    instances.swap(sorted_);
+}
+
 SceneRenderer::SceneRenderer()
-    : meshShader_(std::make_unique<ShaderProgram>("mesh", kMeshVertex, std::string(kNoise) + kMeshFragment)),
-      skyShader_(std::make_unique<ShaderProgram>("sky", kFullScreenVertex, std::string(kNoise) + kSkyFragment)),
+    : skyShader_(std::make_unique<ShaderProgram>("sky", kSkyVertex, std::string("#define SKY 1\n") + kSkyFragment)),
+      plainSkyShader_(
+          std::make_unique<ShaderProgram>("plain sky", kSkyVertex, std::string("#define SKY 0\n") + kSkyFragment)),
       spriteShader_(std::make_unique<ShaderProgram>("sprite", kSpriteVertex, kSpriteFragment)),
       shadowShader_(std::make_unique<ShaderProgram>("shadow", kShadowVertex, kShadowFragment)),
       shadowInstances_(makeBuffer()),
@@ -352,16 +378,50 @@ SceneRenderer::SceneRenderer()
     }
     glBindVertexArray(spriteVao_.get());
     glBindBuffer(GL_ARRAY_BUFFER, spriteInstances_.get());
-    for (GLuint a = 0; a < 2; ++a) {
+    for (GLuint a = 0; a < 3; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
         glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance),
                               reinterpret_cast<const void*>(a * sizeof(Vec4)));
     }
     glBindVertexArray(0);
+    bakeSurfaces();
 }
 
 SceneRenderer::~SceneRenderer() = default;
+
+void SceneRenderer::bakeSurfaces() {
+    surfaces_ = makeTexture();
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_.get());
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kSurfaceSize, kSurfaceSize, kSurfaceLayers, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    for (int layer = 0; layer < kSurfaceLayers; ++layer) {
+        const std::vector<uint8_t> texels = bakeSurface(static_cast<engine::SurfacePattern>(layer), kSurfaceSize);
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, kSurfaceSize, kSurfaceSize, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        texels.data());
+    }
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    // The nearest mip level, filtered within it: half the texels of blending two levels, and the noise
+    // hides the step between levels.
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+ShaderProgram& SceneRenderer::meshProgram(int surface, int taps) {
+    const int shadow = taps <= 0 ? 0 : taps == 1 ? 1 : 2;
+    std::unique_ptr<ShaderProgram>& program = meshPrograms_[size_t(surface * 3 + shadow)];
+    if (!program) {
+        constexpr int kTaps[] = {0, 1, 4};
+        const std::string defines = "#define SURFACE " + std::to_string(surface) + "\n#define SHADOW_TAPS " +
+                                    std::to_string(kTaps[shadow]) + "\n";
+        program = std::make_unique<ShaderProgram>("mesh", defines + kMeshVertex, defines + kMeshFragment);
+    }
+    return *program;
+}
 
 void SceneRenderer::upload(const DrawList& list) {
     std::vector<MeshInstance> separate;
@@ -389,22 +449,30 @@ void SceneRenderer::pointInstances(const Mesh& mesh, GLuint buffer, size_t first
 void SceneRenderer::drawSky(const DrawList& list, const engine::Camera& camera, const Mat4& viewProj, Vec3 zenith,
                             Vec3 horizon) {
     const SkyState& sky = list.sky;
-    skyShader_->use();
-    skyShader_->set("uInverseViewProj", glm::inverse(viewProj));
-    skyShader_->set("uCameraPosition", camera.transform().position());
-    skyShader_->set("uZenith", zenith);
-    skyShader_->set("uHorizon", horizon);
-    skyShader_->set("uHasSky", sky.present ? 1.0f : 0.0f);
-    skyShader_->set("uSunDirection", -list.light.direction);
-    skyShader_->set("uSunColor", sky.sunColor);
-    skyShader_->set("uSunCos", std::cos(0.5f * sky.sunSize * engine::math::kDeg2Rad));
-    skyShader_->set("uCloudCover", sky.cloudCover);
-    skyShader_->set("uCloudColor", sky.cloudColor);
-    skyShader_->set("uCloudOffset", engine::Vec2(1.0f, 0.4f) * sky.cloudSpeed * time_);
-    glDisable(GL_DEPTH_TEST);
+    ShaderProgram& shader = sky.present ? *skyShader_ : *plainSkyShader_;
+    shader.use();
+    shader.set("uInverseViewProj", glm::inverse(viewProj));
+    shader.set("uCameraPosition", camera.transform().position());
+    shader.set("uZenith", zenith);
+    shader.set("uHorizon", horizon);
+    shader.set("uSunDirection", -list.light.direction);
+    shader.set("uSunColor", sky.sunColor);
+    shader.set("uSunCos", std::cos(0.5f * sky.sunSize * engine::math::kDeg2Rad));
+    shader.set("uCloudCover", sky.cloudCover);
+    shader.set("uCloudColor", sky.cloudColor);
+    shader.set("uCloudOffset", engine::Vec2(1.0f, 0.4f) * sky.cloudSpeed * time_);
+    shader.set("uSurfaces", 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_.get());
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao_.get());
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
 }
 
 void SceneRenderer::setShadowMapSize(int size) {
@@ -461,22 +529,25 @@ int SceneRenderer::drawShadows(const DrawList& list, const engine::Camera& camer
                                        c.y + kShadowRadius, -c.z - kShadowDepth, -c.z + kShadowDepth);
     lightViewProj_ = projection * view;
 
+    // What stands in the light's box and casts: the ground and lakes say they do not.
     const std::array<Vec4, 6> planes = frustumPlanes(lightViewProj_);
-    for (auto& b : buckets_) b.clear();
+    for (auto& b : casters_) b.clear();
     float scale = 0;
     for (int k = 0; k < kPrimitiveKinds; ++k) {
         for (const MeshInstance& m : list.opaque[k]) {
-            if (inView(planes, m.model, scale)) buckets_[k].push_back(m);
+            if (m.pattern.w < 0.5f && inView(planes, m.model, scale)) casters_[k].push_back(m);
         }
     }
     for (const SeparateInstance& sep : list.separate) {
         const auto k = static_cast<size_t>(sep.kind);
-        if (sep.instance.color.a >= 0.999f && inView(planes, sep.instance.model, scale)) buckets_[k].push_back(sep.instance);
+        const MeshInstance& m = sep.instance;
+        if (m.color.a >= 0.999f && m.pattern.w < 0.5f && inView(planes, m.model, scale)) casters_[k].push_back(m);
     }
     visible_.clear();
+    std::array<size_t, kPrimitiveKinds> first{};
     for (int k = 0; k < kPrimitiveKinds; ++k) {
-        firstOpaque_[k] = visible_.size();
-        visible_.insert(visible_.end(), buckets_[k].begin(), buckets_[k].end());
+        first[k] = visible_.size();
+        visible_.insert(visible_.end(), casters_[k].begin(), casters_[k].end());
     }
     glBindBuffer(GL_ARRAY_BUFFER, shadowInstances_.get());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(visible_.size() * sizeof(MeshInstance)), visible_.data(), GL_STREAM_DRAW);
@@ -492,9 +563,9 @@ int SceneRenderer::drawShadows(const DrawList& list, const engine::Camera& camer
     shadowShader_->set("uViewProj", lightViewProj_);
     int draws = 0;
     for (int k = 0; k < kPrimitiveKinds; ++k) {
-        const auto count = buckets_[k].size();
+        const auto count = casters_[k].size();
         if (count == 0) continue;
-        pointInstances(meshes_[k], shadowInstances_.get(), firstOpaque_[k]);
+        pointInstances(meshes_[k], shadowInstances_.get(), first[k]);
         glDrawElementsInstanced(GL_TRIANGLES, meshes_[k].indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
         ++draws;
     }
@@ -502,6 +573,24 @@ int SceneRenderer::drawShadows(const DrawList& list, const engine::Camera& camer
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shadowsDrawn_ = true;
     return draws;
+}
+
+void SceneRenderer::setViewUniforms(ShaderProgram& program, const ViewUniforms& u) {
+    program.use();
+    program.set("uViewProj", u.viewProj);
+    program.set("uCameraPosition", u.eye);
+    program.set("uLightDirection", u.lightDirection);
+    program.set("uLightColor", u.lightColor);
+    program.set("uAmbient", u.ambient);
+    program.set("uHorizon", u.horizon);
+    program.set("uFogDensity", u.fogDensity);
+    program.set("uTime", time_);
+    program.set("uShadowStrength", u.shadowStrength);
+    program.set("uLightViewProj", lightViewProj_);
+    program.set("uShadowTexel", shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f);
+    program.set("uShadowMap", 0);
+    program.set("uSurfaces", 1);
+    program.set("uRepeat", float(kTilesPerRepeat));
 }
 
 ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& camera, Vec2 size, bool withSky) {
@@ -515,10 +604,6 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
 
     glViewport(0, 0, GLsizei(size.x), GLsizei(size.y));
     glClear(GL_DEPTH_BUFFER_BIT);
-    if (withSky) {
-        drawSky(list, camera, viewProj, zenith, horizon);
-        ++stats.drawCalls;
-    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -528,26 +613,32 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // +z forward and left-handed: outward faces wind clockwise on screen
 
-    meshShader_->use();
-    meshShader_->set("uViewProj", viewProj);
-    meshShader_->set("uCameraPosition", eye);
-    meshShader_->set("uLightDirection", list.light.direction);
-    meshShader_->set("uLightColor", list.light.color * list.light.intensity);
-    meshShader_->set("uAmbient", std::clamp(list.light.ambient, 0.0f, 1.0f));
-    meshShader_->set("uHorizon", horizon);
-    meshShader_->set("uFogDensity", (list.sky.present ? list.sky.fogDensity : 1.2f) / std::max(camera.farClipPlane, 1.0f));
-    meshShader_->set("uTime", time_);
+    ViewUniforms u;
+    u.viewProj = viewProj;
+    u.eye = eye;
+    u.lightDirection = list.light.direction;
+    u.lightColor = list.light.color * list.light.intensity;
+    u.ambient = std::clamp(list.light.ambient, 0.0f, 1.0f);
+    u.horizon = horizon;
+    u.fogDensity = (list.sky.present ? list.sky.fogDensity : 1.2f) / std::max(camera.farClipPlane, 1.0f);
     const bool shadowed = shadowsDrawn_ && list.light.shadows;
-    meshShader_->set("uShadowStrength", shadowed ? list.light.shadowStrength : 0.0f);
-    meshShader_->set("uLightViewProj", lightViewProj_);
-    meshShader_->set("uShadowTexel", shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f);
-    meshShader_->set("uShadowMap", 0);
+    u.shadowStrength = shadowed ? list.light.shadowStrength : 0.0f;
+    const int taps = shadowed ? shadowTaps_ : 0;
+    std::array<ShaderProgram*, kSurfaceKinds> programs{};
+    for (int kind = 0; kind < kSurfaceKinds; ++kind) {
+        programs[kind] = &meshProgram(kind, taps);
+        setViewUniforms(*programs[kind], u);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaces_.get());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowDepth_.get());
 
     const std::array<Vec4, 6> planes = frustumPlanes(viewProj);
     const float focalPixels = size.y * 0.5f / std::tan(camera.fieldOfView * engine::math::kDeg2Rad * 0.5f);
-    for (auto& b : buckets_) b.clear();
+    for (auto& slot : buckets_) {
+        for (auto& b : slot) b.clear();
+    }
     for (int k = 0; k < kPrimitiveKinds; ++k) {
         const bool round = k == int(engine::PrimitiveMesh::Sphere) || k == int(engine::PrimitiveMesh::Cylinder);
         for (const MeshInstance& m : list.opaque[k]) {
@@ -557,36 +648,53 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
             if (round && 0.5f * scale * focalPixels < kFarPixels * glm::length(Vec3(m.model[3]) - eye)) {
                 slot = k == int(engine::PrimitiveMesh::Sphere) ? kFarSphere : kFarCylinder;
             }
-            buckets_[slot].push_back(m);
+            buckets_[slot][surfaceKind(m)].push_back(m);
         }
     }
+    // Near to far by the distance to each mesh's nearest point, so the depth test rejects what is hidden
+    // before it is shaded (a lake bed under the water, the ground behind the road).
     visible_.clear();
     for (int k = 0; k < kSlots; ++k) {
-        firstOpaque_[k] = visible_.size();
-        visible_.insert(visible_.end(), buckets_[k].begin(), buckets_[k].end());
+        for (int kind = 0; kind < kSurfaceKinds; ++kind) {
+            sortNearToFar(buckets_[k][kind], eye);
+            firstOpaque_[k][kind] = visible_.size();
+            visible_.insert(visible_.end(), buckets_[k][kind].begin(), buckets_[k][kind].end());
+        }
     }
     glBindBuffer(GL_ARRAY_BUFFER, opaqueInstances_.get());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(visible_.size() * sizeof(MeshInstance)), visible_.data(), GL_STREAM_DRAW);
 
-    for (int k = 0; k < kSlots; ++k) {
-        const auto count = buckets_[k].size();
-        if (count == 0) continue;
-        const Mesh& mesh = meshes_[k];
-        // A flat plane is seen from both sides.
-        if (k == static_cast<int>(engine::PrimitiveMesh::Plane)) glDisable(GL_CULL_FACE);
-        if (instancing_) {
-            pointInstances(mesh, opaqueInstances_.get(), firstOpaque_[k]);
-            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
-            ++stats.drawCalls;
-        } else {
-            for (size_t i = 0; i < count; ++i) {
-                pointInstances(mesh, opaqueInstances_.get(), firstOpaque_[k] + i);
-                glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+    for (int kind = 0; kind < kSurfaceKinds; ++kind) {
+        programs[kind]->use();
+        for (int k = 0; k < kSlots; ++k) {
+            const auto count = buckets_[k][kind].size();
+            if (count == 0) continue;
+            const Mesh& mesh = meshes_[k];
+            // A flat plane is seen from both sides.
+            if (k == static_cast<int>(engine::PrimitiveMesh::Plane)) glDisable(GL_CULL_FACE);
+            if (instancing_) {
+                pointInstances(mesh, opaqueInstances_.get(), firstOpaque_[k][kind]);
+                glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
                 ++stats.drawCalls;
+            } else {
+                for (size_t i = 0; i < count; ++i) {
+                    pointInstances(mesh, opaqueInstances_.get(), firstOpaque_[k][kind] + i);
+                    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+                    ++stats.drawCalls;
+                }
             }
+            if (k == static_cast<int>(engine::PrimitiveMesh::Plane)) glEnable(GL_CULL_FACE);
+            stats.meshes += int(count);
         }
-        if (k == static_cast<int>(engine::PrimitiveMesh::Plane)) glEnable(GL_CULL_FACE);
-        stats.meshes += int(count);
+    }
+
+    if (withSky) {
+        // After the opaque meshes, so only the sky that shows is painted: at the far plane, where the
+        // depth buffer is still clear.
+        drawSky(list, camera, viewProj, zenith, horizon);
+        ++stats.drawCalls;
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
     }
 
     if (!list.separate.empty()) {
@@ -604,6 +712,7 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
             glDepthMask(seeThrough ? GL_FALSE : GL_TRUE);
             glFrontFace(s.mirrored ? GL_CCW : GL_CW);
             const Mesh& mesh = meshes_[static_cast<size_t>(s.kind)];
+            programs[surfaceKind(s.instance)]->use();
             pointInstances(mesh, separateInstances_.get(), i);
             glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
             ++stats.drawCalls;

@@ -8,6 +8,7 @@
 
 #include "app/desktop/DrawList.h"
 #include "app/desktop/GlObjects.h"
+#include "app/desktop/SurfaceTextures.h"
 
 namespace engine {
 class Camera;
@@ -37,6 +38,8 @@ public:
     // The shadow map's size in texels; 0 draws no shadows.
     void setShadowMapSize(int size);
     [[nodiscard]] int shadowMapSize() const noexcept { return shadowSize_; }
+    // Hardware-compared taps a shadowed pixel takes: 1 (a 2x2 filter) or 4 (softer edges).
+    void setShadowTaps(int taps) noexcept { shadowTaps_ = taps > 1 ? 4 : 1; }
     // Seconds of the animated surfaces (water) and the clouds.
     void setTime(float seconds) noexcept { time_ = seconds; }
     // Draws the light's depth map around what `camera` sees, when the light casts shadows; the draw calls.
@@ -55,6 +58,23 @@ private:
         GLsizei indexCount = 0;
     };
     void pointInstances(const Mesh& mesh, GLuint buffer, size_t firstInstance) const;
+    // The uniforms every mesh program of a view shares.
+    struct ViewUniforms {
+        engine::Mat4 viewProj{1.0f};
+        engine::Vec3 eye{0};
+        engine::Vec3 lightDirection{0, -1, 0};
+        engine::Vec3 lightColor{1};
+        float ambient = 0;
+        engine::Vec3 horizon{1};
+        float fogDensity = 0;
+        float shadowStrength = 0;
+    };
+    void bakeSurfaces();
+    // The mesh program for a kind of surface (0 plain, 1 baked pattern, 2 water) and shadow taps (0, 1, 4),
+    // compiled when first asked for.
+    ShaderProgram& meshProgram(int surface, int taps);
+    void setViewUniforms(ShaderProgram& program, const ViewUniforms& u);
+    void sortNearToFar(std::vector<MeshInstance>& instances, engine::Vec3 eye);
     void drawSky(const DrawList& list, const engine::Camera& camera, const engine::Mat4& viewProj, engine::Vec3 zenith,
                  engine::Vec3 horizon);
 
@@ -62,14 +82,22 @@ private:
     static constexpr float kShadowRadius = 45;
     static constexpr float kShadowDepth = 150;
 
-    std::unique_ptr<ShaderProgram> meshShader_;
+    static constexpr int kSurfaceKinds = 3;
+    std::array<std::unique_ptr<ShaderProgram>, kSurfaceKinds * 3> meshPrograms_;
     std::unique_ptr<ShaderProgram> skyShader_;
+    std::unique_ptr<ShaderProgram> plainSkyShader_;
     std::unique_ptr<ShaderProgram> spriteShader_;
     std::unique_ptr<ShaderProgram> shadowShader_;
     GlBuffer shadowInstances_;
     GlTexture shadowDepth_;
     GlFramebuffer shadowFbo_;
     int shadowSize_ = 0;
+    int shadowTaps_ = 1;
+    // Texels a side of each baked surface layer.
+    static constexpr int kSurfaceSize = 512;
+    GlTexture surfaces_;  // texture array: the shared noise, then one layer per baked look
+    std::vector<std::pair<float, size_t>> keyed_;
+    std::vector<MeshInstance> sorted_;
     bool shadowsDrawn_ = false;
     engine::Mat4 lightViewProj_{1.0f};
     float time_ = 0;
@@ -78,8 +106,10 @@ private:
     std::array<Mesh, kSlots> meshes_;
     GlBuffer opaqueInstances_;
     GlBuffer separateInstances_;
-    std::array<size_t, kSlots> firstOpaque_{};
-    std::array<std::vector<MeshInstance>, kSlots> buckets_;  // this view's opaque instances, by mesh
+    // This view's opaque instances by mesh and kind of surface, and where each range starts in visible_.
+    std::array<std::array<size_t, kSurfaceKinds>, kSlots> firstOpaque_{};
+    std::array<std::array<std::vector<MeshInstance>, kSurfaceKinds>, kSlots> buckets_;
+    std::array<std::vector<MeshInstance>, kPrimitiveKinds> casters_;  // the shadow pass's
     std::vector<MeshInstance> visible_;
     GlVertexArray emptyVao_;  // full-screen passes make their vertices from gl_VertexID
     GlVertexArray spriteVao_;

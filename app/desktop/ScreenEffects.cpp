@@ -62,32 +62,34 @@ void main() {
 }
 )";
 
-// FXAA in its small console form: blends along an edge found from the luma of the four diagonal
-// neighbours. A fraction of multisampling's cost on a software renderer.
+// Edge smoothing in the manner of FXAA's sub-pixel pass, from the four nearest neighbours only (fetched
+// unfiltered): a pixel that stands out from its neighbours across a strong edge is blended toward the
+// neighbour on the far side of that edge. On a software renderer every tap of a full-screen pass costs on
+// every pixel, and five plain fetches are a fraction of FXAA's nine filtered ones (and of multisampling).
 constexpr const char* kFxaaFragment = R"(
-in vec2 vUv;
 uniform sampler2D uSource;
-uniform vec2 uTexel;
+uniform ivec2 uLast;  // the last pixel's coordinates
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-    vec3 m = texture(uSource, vUv).rgb;
-    float lm = luma(m);
-    float nw = luma(texture(uSource, vUv + vec2(-0.5, 0.5) * uTexel).rgb);
-    float ne = luma(texture(uSource, vUv + vec2(0.5, 0.5) * uTexel).rgb);
-    float sw = luma(texture(uSource, vUv + vec2(-0.5, -0.5) * uTexel).rgb);
-    float se = luma(texture(uSource, vUv + vec2(0.5, -0.5) * uTexel).rgb);
-    float lo = min(lm, min(min(nw, ne), min(sw, se)));
-    float hi = max(lm, max(max(nw, ne), max(sw, se)));
-    if (hi - lo < max(0.04, hi * 0.125)) { fragColor = vec4(m, 1.0); return; }
-    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
-    float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
-    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-    dir = clamp(dir * scale, vec2(-4.0), vec2(4.0)) * uTexel;
-    vec3 a = 0.5 * (texture(uSource, vUv - dir * (1.0 / 6.0)).rgb + texture(uSource, vUv + dir * (1.0 / 6.0)).rgb);
-    vec3 b = a * 0.5 + 0.25 * (texture(uSource, vUv - dir * 0.5).rgb + texture(uSource, vUv + dir * 0.5).rgb);
-    float lb = luma(b);
-    fragColor = vec4(lb < lo || lb > hi ? a : b, 1.0);
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    vec3 m = texelFetch(uSource, at, 0).rgb;
+    vec3 n = texelFetch(uSource, ivec2(at.x, min(at.y + 1, uLast.y)), 0).rgb;
+    vec3 s = texelFetch(uSource, ivec2(at.x, max(at.y - 1, 0)), 0).rgb;
+    vec3 e = texelFetch(uSource, ivec2(min(at.x + 1, uLast.x), at.y), 0).rgb;
+    vec3 w = texelFetch(uSource, ivec2(max(at.x - 1, 0), at.y), 0).rgb;
+    float lm = luma(m), ln = luma(n), ls = luma(s), le = luma(e), lw = luma(w);
+    float hi = max(lm, max(max(ln, ls), max(le, lw)));
+    float lo = min(lm, min(min(ln, ls), min(le, lw)));
+    float range = hi - lo;
+    // How far the pixel stands out from the average around it, as a share of the local contrast.
+    float share = clamp(abs((ln + ls + le + lw) * 0.25 - lm) / max(range, 1e-4), 0.0, 1.0);
+    float blend = smoothstep(0.0, 1.0, share);
+    blend = blend * blend * 0.75 * step(max(0.04, hi * 0.125), range);
+    // Across the edge: the steeper of the vertical or horizontal pair, then its steeper side.
+    bool across = abs(ln + ls - 2.0 * lm) >= abs(le + lw - 2.0 * lm);
+    vec3 far = across ? (abs(ln - lm) >= abs(ls - lm) ? n : s) : (abs(le - lm) >= abs(lw - lm) ? e : w);
+    fragColor = vec4(mix(m, far, blend * 0.5), 1.0);
 }
 )";
 
@@ -202,7 +204,8 @@ void ScreenEffects::apply(const ScreenFilters& filters) {
             const Target& from = pass == 0 ? smallA_ : smallB_;
             const Target& to = pass == 0 ? smallB_ : smallA_;
             glBindFramebuffer(GL_FRAMEBUFFER, to.fbo.get());
-            blurShader_->set("uStep", pass == 0 ? engine::Vec2(1.0f / from.width, 0) : engine::Vec2(0, 1.0f / from.height));
+            blurShader_->set("uStep",
+                             pass == 0 ? engine::Vec2(1.0f / from.width, 0) : engine::Vec2(0, 1.0f / from.height));
             bindTexture(0, from.texture.get());
             glDrawArrays(GL_TRIANGLES, 0, 3);
         }
@@ -232,7 +235,7 @@ void ScreenEffects::present(bool fxaa) {
         glDisable(GL_BLEND);
         fxaaShader_->use();
         fxaaShader_->set("uSource", 0);
-        fxaaShader_->set("uTexel", engine::Vec2(1.0f / float(width_), 1.0f / float(height_)));
+        glUniform2i(fxaaShader_->uniform("uLast"), width_ - 1, height_ - 1);
         bindTexture(0, resolved_.texture.get());
         glBindVertexArray(emptyVao_.get());
         glDrawArrays(GL_TRIANGLES, 0, 3);

@@ -12,6 +12,7 @@ namespace app::desktop {
 [[nodiscard]] engine::Image readFramebuffer(int width, int height);
 
 // False with `error` set when the file cannot be written.
-[[nodiscard]] bool writePng(const std::filesystem::path& file, const engine::Image& image, std::string* error = nullptr);
+[[nodiscard]] bool writePng(const std::filesystem::path& file, const engine::Image& image,
+                            std::string* error = nullptr);
 
 }  // namespace app::desktop

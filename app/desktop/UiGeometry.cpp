@@ -59,12 +59,16 @@ std::vector<Vec2> fillTriangles(FillMethod method, float amount, int origin, boo
     const float turn = clockwise ? -1.0f : 1.0f;  // y points up, so clockwise lowers the angle
     switch (method) {
         case FillMethod::Horizontal:
-            if (origin == 1) addQuad(out, {1 - amount, 0}, {1, 1});
-            else addQuad(out, {0, 0}, {amount, 1});
+            if (origin == 1)
+                addQuad(out, {1 - amount, 0}, {1, 1});
+            else
+                addQuad(out, {0, 0}, {amount, 1});
             break;
         case FillMethod::Vertical:
-            if (origin == 1) addQuad(out, {0, 1 - amount}, {1, 1});
-            else addQuad(out, {0, 0}, {1, amount});
+            if (origin == 1)
+                addQuad(out, {0, 1 - amount}, {1, 1});
+            else
+                addQuad(out, {0, 0}, {1, amount});
             break;
         case FillMethod::Radial90: {
             static constexpr Vec2 kCorner[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};

@@ -54,8 +54,8 @@ private:
     void drawImage(const engine::ui::Image& image, const Placement& p, engine::Vec4 color);
     void drawText(const engine::ui::Text& text, const Placement& p, float pixelsPerUnit, engine::Vec4 color);
     GLuint spriteTexture(const std::shared_ptr<engine::ui::Sprite>& sprite);
-    void push(GLuint texture, const Placement& p, const std::vector<engine::Vec2>& unitTriangles,
-              engine::Vec2 uvMin, engine::Vec2 uvMax, engine::Vec2 unitMin, engine::Vec2 unitMax, engine::Vec4 color);
+    void push(GLuint texture, const Placement& p, const std::vector<engine::Vec2>& unitTriangles, engine::Vec2 uvMin,
+              engine::Vec2 uvMax, engine::Vec2 unitMin, engine::Vec2 unitMax, engine::Vec4 color);
     void flush();
 
     TextCache& text_;

@@ -60,8 +60,10 @@ engine::Vec2 Window::drawableSize() const {
 void Window::toggleFullscreen() {
     // Desktop full screen keeps the display mode, so switching is instant and never leaves a wrong mode.
     const bool on = !fullscreen_;
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
-    else engine::Log::warning(std::string("full screen refused: ") + SDL_GetError());
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        fullscreen_ = on;
+    else
+        engine::Log::warning(std::string("full screen refused: ") + SDL_GetError());
 }
 
 void Window::setVsync(bool on) {

@@ -6,10 +6,10 @@
 
 #include "app/desktop/DesktopOptions.h"
 #include "app/desktop/DesktopRunner.h"
+#include "app/game/GameTypes.h"
 #include "app/headless/Autopilot.h"
 #include "app/headless/HeadlessRunner.h"
 #include "app/headless/Options.h"
-#include "app/game/GameTypes.h"
 #include "engine/base/Log.h"
 
 int main(int argc, char** argv) {

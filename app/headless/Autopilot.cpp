@@ -131,8 +131,7 @@ RouteProgress Autopilot::locate(const std::vector<Vec3>& route, Vec3 p, size_t f
         const float dx = b.x - a.x, dz = b.z - a.z;
         const float len2 = dx * dx + dz * dz;
         const float len = std::sqrt(len2);
-        const float t =
-            len2 > 1e-6f ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / len2, 0.0f, 1.0f) : 0;
+        const float t = len2 > 1e-6f ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / len2, 0.0f, 1.0f) : 0;
         const float cx = a.x + dx * t, cz = a.z + dz * t;
         const float d = std::hypot(p.x - cx, p.z - cz);
         if (d < bestDistance) {
@@ -201,8 +200,7 @@ bool Autopilot::bind() {
 
 void Autopilot::drive() {
     if (route_.empty() && !bind()) return;
-    const float dt =
-        engine_.time().deltaTime > 0 ? engine_.time().deltaTime : engine_.time().unscaledDeltaTime;
+    const float dt = engine_.time().deltaTime > 0 ? engine_.time().deltaTime : engine_.time().unscaledDeltaTime;
     controls_ = decide(dt);
     feed(controls_);
 }
@@ -322,7 +320,8 @@ void Autopilot::followTutorial() {
     auto* tutorial = this->tutorial();
     if (!tutorial) return;
     if (shown(tutorial->continueScreen)) {
-        if (engine::Transform* button = tutorial->continueScreen->transform().find("Continue")) tapObject(button->gameObject());
+        if (engine::Transform* button = tutorial->continueScreen->transform().find("Continue"))
+            tapObject(button->gameObject());
     } else if (shown(tutorial->boostTapHere)) {
         if (!phone_) {
             // The desktop hides the on-screen controls: its nitro key does the button's part.
@@ -432,14 +431,13 @@ void Autopilot::feedPhone(const Controls& c) {
     // A full brake takes all the tyres' grip, so while moving it waits for the steering button to be let go
     // (at a standstill the brake button reverses, steering and all).
     const bool braking = c.pedal < -0.15f && (steer == 0 || physics_->speed() < 1);
-    const bool want[6] = {c.pedal > 0.15f, braking, steer < 0, steer > 0, c.nitro, c.fire};
+    const bool want[6] = {c.pedal > 0.15f, braking, steer<0, steer> 0, c.nitro, c.fire};
     for (int i = 0; i < 6; ++i) {
         // A hidden control takes no touch (the shooting mode hides the pedals): let go of it, and press it
         // again once it is back.
         const bool wanted = want[i] && shownAt(kPhoneButtons[i]);
         // Left and right change over through a frame with neither held, so their values never cross.
-        if (wanted && !buttonHeld_[i] && (i == kLeft || i == kRight) && buttonHeld_[kLeft + kRight - i])
-            continue;
+        if (wanted && !buttonHeld_[i] && (i == kLeft || i == kRight) && buttonHeld_[kLeft + kRight - i]) continue;
         if (wanted != buttonHeld_[i]) holdButton(i, wanted);
     }
     if (c.uprightVehicle) {
@@ -501,14 +499,13 @@ public:
             level_ = e.level;
             vehicle_ = e.vehicle;
         }));
-        connections_.push_back(
-            game::RunEvent<game::CheckpointPassed>::connect([this](const game::CheckpointPassed& e) {
-                if (!placed_ || e.index < 0) return;
-                if (passed_.size() < static_cast<size_t>(e.count)) passed_.resize(e.count, false);
-                if (passed_[e.index]) return;  // a gate driven through again after a reset
-                passed_[e.index] = true;
-                log("checkpoint %d of %d at %.1f s", e.index + 1, e.count, runTime());
-            }));
+        connections_.push_back(game::RunEvent<game::CheckpointPassed>::connect([this](const game::CheckpointPassed& e) {
+            if (!placed_ || e.index < 0) return;
+            if (passed_.size() < static_cast<size_t>(e.count)) passed_.resize(e.count, false);
+            if (passed_[e.index]) return;  // a gate driven through again after a reset
+            passed_[e.index] = true;
+            log("checkpoint %d of %d at %.1f s", e.index + 1, e.count, runTime());
+        }));
         connections_.push_back(game::RunEvent<game::VehicleReset>::connect([this](const game::VehicleReset& e) {
             lives_ = e.livesLeft;
             log("vehicle reset at %.1f s: %d lives left", runTime(), lives_);
@@ -587,8 +584,7 @@ private:
             log("shooting stop at %.1f s", t);
             shotsBefore_ = shotsFired();
         }
-        if (stunt_ == Stunt::Shooting)
-            log("drives on at %.1f s after %d shots", t, shotsFired() - shotsBefore_);
+        if (stunt_ == Stunt::Shooting) log("drives on at %.1f s after %d shots", t, shotsFired() - shotsBefore_);
         stunt_ = now;
     }
 
@@ -675,17 +671,14 @@ int drive(const RunOptions& options) {
     engine.quit();
     const int coinsAfter = game::PlayerPrefsHandler::Coins();
 
-    const char* result = ending == Ending::Completed ? "completed"
-                         : ending == Ending::Failed  ? "failed"
-                                                     : "no ending";
+    const char* result = ending == Ending::Completed ? "completed" : ending == Ending::Failed ? "failed" : "no ending";
     char summary[400];
-    std::snprintf(
-        summary, sizeof summary,
-        "autopilot summary: %s level %d vehicle %d, game time %.2f s, wall time %.3f s, %.0fx real time, "
-        "coins %d -> %d, lives used %d, stars %d of %d, nitro %.1f s, longest air %.0fm",
-        result, options.level, options.vehicle, game, wall, wall > 0 ? game / wall : 0.0, coinsBefore,
-        coinsAfter, watch.livesUsed(), watch.starsCollected(), watch.starsOnCourse(), watch.nitroSeconds(),
-        watch.longestAir());
+    std::snprintf(summary, sizeof summary,
+                  "autopilot summary: %s level %d vehicle %d, game time %.2f s, wall time %.3f s, %.0fx real time, "
+                  "coins %d -> %d, lives used %d, stars %d of %d, nitro %.1f s, longest air %.0fm",
+                  result, options.level, options.vehicle, game, wall, wall > 0 ? game / wall : 0.0, coinsBefore,
+                  coinsAfter, watch.livesUsed(), watch.starsCollected(), watch.starsOnCourse(), watch.nitroSeconds(),
+                  watch.longestAir());
     engine::Log::info(summary + std::string(", ") + adsSummary());
     if (ending == Ending::None) {
         engine::Log::error("autopilot: no completion or failure within " + std::to_string(int(kTimeLimit)) +

@@ -54,9 +54,9 @@ public:
     struct Controls {
         float steer = 0;
         float pedal = 0;
-        bool nitro = false;         // the nitro key or button held
-        bool fire = false;          // the fire button held
-        bool resetVehicle = false;  // the on-screen reset button: back to the last saved point, costs a life
+        bool nitro = false;           // the nitro key or button held
+        bool fire = false;            // the fire button held
+        bool resetVehicle = false;    // the on-screen reset button: back to the last saved point, costs a life
         bool uprightVehicle = false;  // the reset key: stands the vehicle up where it is
     };
 
@@ -71,7 +71,7 @@ public:
     static constexpr float kReverseSeconds = 1.2f;
     // Nitro while this far below the speed the route allows on a straight, until this close to it, and
     // never from the last of the meter.
-    static constexpr float kNitroFrom = 4;     // m/s
+    static constexpr float kNitroFrom = 4;      // m/s
     static constexpr float kNitroUntil = 1.5f;  // m/s
     static constexpr float kNitroReserve = 0.2f;
     // A shooting area stops the vehicle and puts it on its mark within 1.2 s; fire is held until every
@@ -97,12 +97,11 @@ public:
     [[nodiscard]] Stunt stunt() const noexcept { return stunt_; }
 
     // Where on the polyline `route` the point `p` lies, searching segments from `from` onward (x-z plane).
-    [[nodiscard]] static RouteProgress locate(const std::vector<engine::Vec3>& route, engine::Vec3 p,
-                                              size_t from, size_t window);
+    [[nodiscard]] static RouteProgress locate(const std::vector<engine::Vec3>& route, engine::Vec3 p, size_t from,
+                                              size_t window);
     // The speed the driver allows at `along` so that it can still slow for every bend ahead of it.
-    [[nodiscard]] static float speedLimit(const std::vector<engine::Vec3>& route,
-                                          const std::vector<float>& lengths, float along,
-                                          float cornerGrip = kCornerGrip);
+    [[nodiscard]] static float speedLimit(const std::vector<engine::Vec3>& route, const std::vector<float>& lengths,
+                                          float along, float cornerGrip = kCornerGrip);
 
 private:
     bool bind();
@@ -147,7 +146,7 @@ private:
     bool nitroKeyHeld_ = false;
     bool mouseFireHeld_ = false;
     bool buttonHeld_[6] = {};  // race, brake, left, right, nitro, fire (phone)
-    int steerOut_ = 0;  // the steering button held: -1 left, 1 right
+    int steerOut_ = 0;         // the steering button held: -1 left, 1 right
     int steerFrames_ = 0;
     int tapCooldown_ = 0;
     game::TutorialLevelController* tutorial_ = nullptr;

@@ -19,9 +19,7 @@ using engine::PlayerPrefs;
 namespace {
 constexpr int kFramesToOpen = 30;
 
-bool owned(int vehicle) {
-    return vehicle == 0 || PlayerPrefs::getInt(game::indexedKey("Vehicle", vehicle), 0) == 1;
-}
+bool owned(int vehicle) { return vehicle == 0 || PlayerPrefs::getInt(game::indexedKey("Vehicle", vehicle), 0) == 1; }
 }  // namespace
 
 void skipLoadingWait(engine::Engine& engine) {
@@ -37,8 +35,7 @@ bool startLevelThroughMenu(engine::Engine& engine, const LevelStart& start, floa
     engine.runUntil([] { return game::MainMenu::Instance() != nullptr; }, kFramesToOpen, dt);
     game::MainMenu* menu = game::MainMenu::Instance();
     if (!menu || !menu->vehicleSelectionPanel || !menu->Levelselection) {
-        engine::Log::error(
-            "--level: the launch scene did not lead to a menu with a showroom and a level selection");
+        engine::Log::error("--level: the launch scene did not lead to a menu with a showroom and a level selection");
         return false;
     }
     auto* showroom = menu->vehicleSelectionPanel->getComponent<game::VehicleSelection>();
@@ -52,9 +49,8 @@ bool startLevelThroughMenu(engine::Engine& engine, const LevelStart& start, floa
     const int levelCount = static_cast<int>(levels->levelButtons.size());
     if (start.level >= levelCount || vehicle >= vehicles) {
         engine::Log::error("--level: no level " + std::to_string(start.level) + " or vehicle " +
-                           std::to_string(vehicle) + " in the menu (levels 0 to " +
-                           std::to_string(levelCount - 1) + ", vehicles 0 to " +
-                           std::to_string(vehicles - 1) + ")");
+                           std::to_string(vehicle) + " in the menu (levels 0 to " + std::to_string(levelCount - 1) +
+                           ", vehicles 0 to " + std::to_string(vehicles - 1) + ")");
         return false;
     }
 
@@ -66,8 +62,7 @@ bool startLevelThroughMenu(engine::Engine& engine, const LevelStart& start, floa
                                        std::to_string(unlocked) + " unlocked)"
                                  : "";
         if (notBought)
-            why += (why.empty() ? "" : " and ") + std::string("vehicle ") + std::to_string(vehicle) +
-                   " is not bought";
+            why += (why.empty() ? "" : " and ") + std::string("vehicle ") + std::to_string(vehicle) + " is not bought";
         // A trial: the saved progress is left as it is, and the run plays on a copy in memory.
         engine.settings().close();
         engine::Log::warning("--level: " + why + "; playing it for this run only, nothing of it is saved");

@@ -1,8 +1,8 @@
 #include "app/headless/Options.h"
 
 #include "app/CommandLine.h"
-#include "engine/base/Log.h"
 #include "app/ContentDir.h"
+#include "engine/base/Log.h"
 
 namespace app {
 
@@ -90,8 +90,9 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         return error = "--autopilot opens the game's own scenes, not --scene", std::nullopt;
     }
     if (o.playThrough && (o.autopilot || o.level >= 0 || o.vehicle >= 0 || !o.scene.empty())) {
-        return error = "--play-through plays the game from its launch scene, without --scene, --level, "
-                       "--vehicle or --autopilot",
+        return error =
+                   "--play-through plays the game from its launch scene, without --scene, --level, "
+                   "--vehicle or --autopilot",
                std::nullopt;
     }
     if (!o.replay.empty() && (o.autopilot || o.playThrough || o.level >= 0 || o.vehicle >= 0 || !o.scene.empty())) {
@@ -116,7 +117,8 @@ std::string usage() {
            "  --frames     frames to run headless (default 600)\n"
            "  --dt         frame time of a headless run (default 1/60 s)\n"
            "  --data-dir   where the saved progress is kept (default: $XDG_DATA_HOME/stunts, else\n"
-           "               ~/.local/share/stunts; now " + engine::Application::defaultPersistentDataPath().string() +
+           "               ~/.local/share/stunts; now " +
+           engine::Application::defaultPersistentDataPath().string() +
            ");\n"
            "               :memory: keeps it in memory for this run only\n"
            "  --content    the content folder\n"

@@ -77,7 +77,7 @@ void say(const char* format, A... args) {
 }
 
 class PlayThrough {
-  public:
+public:
     PlayThrough(engine::Engine& engine, float dt) : engine_(engine), dt_(dt), ui_(engine, dt, 0) {}
 
     int run() {
@@ -85,8 +85,7 @@ class PlayThrough {
         if (scenes.buildList().size() < 3 || !scenes.openScene(scenes.buildList().front()))
             throw Stop("the launch scene could not be opened");
         say("launch scene: the loading screen");
-        waitFor([] { return game::MainMenu::Instance() != nullptr; }, 20,
-                "the menu after the loading screen");
+        waitFor([] { return game::MainMenu::Instance() != nullptr; }, 20, "the menu after the loading screen");
         frames(2);
         say("menu opened: %d coins shown", coins());
 
@@ -136,7 +135,7 @@ class PlayThrough {
         return 0;
     }
 
-  private:
+private:
     // ---- time and clicks ------------------------------------------------------------------------------
 
     void frames(int n) { engine_.runFrames(n, dt_); }
@@ -154,8 +153,8 @@ class PlayThrough {
         // A control that leaves the scene (Next, Home, Restart) is gone with it once its click is done.
         const bool sceneLeft = !r.target;
         if (!r.reachedTarget() && !sceneLeft) {
-            throw Stop("the click on '" + path + "' went to '" +
-                       (r.hit ? r.hit->name() : std::string("nothing")) + "'");
+            throw Stop("the click on '" + path + "' went to '" + (r.hit ? r.hit->name() : std::string("nothing")) +
+                       "'");
         }
         frames(1);
     }
@@ -181,8 +180,7 @@ class PlayThrough {
             if (shownAt(kDailyClaim)) {
                 const int before = coins();
                 click(kDailyClaim);
-                say("daily prize claimed: day %d, +%d coins", PlayerPrefs::getInt("LastReward", 0),
-                    coins() - before);
+                say("daily prize claimed: day %d, +%d coins", PlayerPrefs::getInt("LastReward", 0), coins() - before);
             }
             click(kDailyClose);
         }
@@ -273,8 +271,7 @@ class PlayThrough {
         if (completed) {
             // The count-up stores the balance as it ends.
             const double panelAt = engine_.time().time;
-            while (g->levelEarning != g->levelReward && engine_.time().time - panelAt < kCountUpLimit)
-                frames(1);
+            while (g->levelEarning != g->levelReward && engine_.time().time - panelAt < kCountUpLimit) frames(1);
             frames(30);
             say("level %d completed with vehicle %d in %.1f s: %d coins", level, g->currentVehicle,
                 engine_.time().time - start, coins());
@@ -307,8 +304,8 @@ class PlayThrough {
         (void)levelsTried;
         say("summary: %d of %d levels completed, %d unlocked, coins %d, vehicles bought %d, achievements "
             "available %d, claimed %d (%d this run), %s",
-            completed_, kLevels, game::PlayerPrefsHandler::UnlockedLevel(), coins(), bought_, available,
-            claimed, claimed_, adsSummary().c_str());
+            completed_, kLevels, game::PlayerPrefsHandler::UnlockedLevel(), coins(), bought_, available, claimed,
+            claimed_, adsSummary().c_str());
     }
 
     engine::Engine& engine_;

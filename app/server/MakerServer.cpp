@@ -48,9 +48,7 @@ constexpr const char* kHtml =
 
 constexpr const char* kServerToken = "{server}";
 
-bool isPng(const fs::path& p) {
-    return p.extension() == ".png";
-}
+bool isPng(const fs::path& p) { return p.extension() == ".png"; }
 
 const char* contentType(const fs::path& p) {
     if (isPng(p)) return "image/png";
@@ -64,15 +62,13 @@ bool isPlainPath(const std::string& path) {
         path.find("//") != std::string::npos) {
         return false;
     }
-    return std::all_of(path.begin(), path.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '.' || c == '_' || c == '-' || c == '/';
-    });
+    return std::all_of(path.begin(), path.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '_' || c == '-' || c == '/'; });
 }
 
 bool isPlainName(const std::string& name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '_' || c == '-';
-    });
+    return !name.empty() && std::all_of(name.begin(), name.end(),
+                                        [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
 }
 
 std::optional<std::string> readAll(const fs::path& file) {
@@ -150,18 +146,14 @@ MakerServer::MakerServer(fs::path root) : root_(std::move(root)), http_(std::mak
     http_->set_keep_alive_max_count(1);
     // Stalls and trickles each hold a thread; the game downloads a dozen things at once.
     http_->new_task_queue = [] { return new httplib::ThreadPool(48); };
-    http_->Get(R"(/control/(.*))",
-               [this](const httplib::Request& req, httplib::Response& res) { control(req, res); });
+    http_->Get(R"(/control/(.*))", [this](const httplib::Request& req, httplib::Response& res) { control(req, res); });
     http_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
 }
 
-MakerServer::~MakerServer() {
-    stop();
-}
+MakerServer::~MakerServer() { stop(); }
 
 bool MakerServer::start(int port) {
-    port_ = port == 0 ? http_->bind_to_any_port("127.0.0.1")
-                      : (http_->bind_to_port("127.0.0.1", port) ? port : -1);
+    port_ = port == 0 ? http_->bind_to_any_port("127.0.0.1") : (http_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (port_ <= 0) return false;
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     // stop() only takes once the accept loop runs.
@@ -187,8 +179,7 @@ std::string MakerServer::url(std::string_view path) const {
 
 bool MakerServer::setVariant(const std::string& name) {
     std::error_code ec;
-    if (!name.empty() && (!isPlainName(name) || !fs::is_directory(root_ / "variants" / name, ec)))
-        return false;
+    if (!name.empty() && (!isPlainName(name) || !fs::is_directory(root_ / "variants" / name, ec))) return false;
     std::lock_guard lock(mutex_);
     variant_ = name;
     return true;
@@ -306,14 +297,12 @@ void MakerServer::serve(const httplib::Request& req, httplib::Response& res) {
             return;
         case FaultKind::Stall:
             pause(ms(kDefaultStallMs));
-            res.set_content_provider(1, "text/plain",
-                                     [](size_t, size_t, httplib::DataSink&) { return false; });
+            res.set_content_provider(1, "text/plain", [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         case FaultKind::Delay:
             if (!pause(ms(kDefaultDelayMs))) return;
             break;
-        default:
-            break;
+        default: break;
     }
     if (!body) {
         res.status = 404;
@@ -324,8 +313,7 @@ void MakerServer::serve(const httplib::Request& req, httplib::Response& res) {
     // Documents name the server's own pictures as "{server}/..."; the port is only known now.
     if (file->extension() == ".json") {
         const std::string base = url();
-        for (size_t at = body->find(kServerToken); at != std::string::npos;
-             at = body->find(kServerToken, at)) {
+        for (size_t at = body->find(kServerToken); at != std::string::npos; at = body->find(kServerToken, at)) {
             body->replace(at, std::string_view(kServerToken).size(), base);
             at += base.size();
         }
@@ -362,19 +350,12 @@ void MakerServer::serve(const httplib::Request& req, httplib::Response& res) {
             });
             return;
         }
-        case FaultKind::Truncated:
-            res.set_content(shared->substr(0, shared->size() * 6 / 10), type);
-            return;
-        case FaultKind::Malformed:
-            res.set_content(malformedLike(*file), type);
-            return;
+        case FaultKind::Truncated: res.set_content(shared->substr(0, shared->size() * 6 / 10), type); return;
+        case FaultKind::Malformed: res.set_content(malformedLike(*file), type); return;
         case FaultKind::Drop:
-            res.set_content_provider(shared->size(), type,
-                                     [](size_t, size_t, httplib::DataSink&) { return false; });
+            res.set_content_provider(shared->size(), type, [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
-        default:
-            res.set_content(*shared, type);
-            return;
+        default: res.set_content(*shared, type); return;
     }
 }
 

@@ -59,7 +59,7 @@ struct Fault {
 [[nodiscard]] const std::vector<FaultKind>& allFaultKinds();
 
 class MakerServer {
-  public:
+public:
     explicit MakerServer(std::filesystem::path root);
     ~MakerServer();
     MakerServer(const MakerServer&) = delete;
@@ -91,7 +91,7 @@ class MakerServer {
     // Echo each request line to stdout (the program does; tests do not).
     void setEcho(bool on) { echo_ = on; }
 
-  private:
+private:
     void serve(const httplib::Request& req, httplib::Response& res);
     void control(const httplib::Request& req, httplib::Response& res);
     [[nodiscard]] std::optional<std::filesystem::path> fileFor(const std::string& path) const;

@@ -94,9 +94,7 @@ int main(int argc, char** argv) {
         const std::string tmp = portFile + ".tmp";
         std::ofstream(tmp) << server.port() << "\n";
         fs::rename(tmp, portFile, ec);
-        if (ec)
-            std::fprintf(stderr, "stunts-server: cannot write %s: %s\n", portFile.c_str(),
-                         ec.message().c_str());
+        if (ec) std::fprintf(stderr, "stunts-server: cannot write %s: %s\n", portFile.c_str(), ec.message().c_str());
     }
     std::printf("stunts-server: serving %s\nstunts-server: listening on %s\n", root.string().c_str(),
                 server.url().c_str());

@@ -20,9 +20,9 @@ struct PropertyInfo {
 };
 
 constexpr PropertyInfo kProperties[] = {
-    {CurveProperty::Position, "position", 3},   {CurveProperty::AnchoredPosition, "anchoredPosition", 2},
-    {CurveProperty::Rotation, "rotation", 3},   {CurveProperty::Scale, "scale", 3},
-    {CurveProperty::Active, "active", 1},       {CurveProperty::Color, "color", 4},
+    {CurveProperty::Position, "position", 3},     {CurveProperty::AnchoredPosition, "anchoredPosition", 2},
+    {CurveProperty::Rotation, "rotation", 3},     {CurveProperty::Scale, "scale", 3},
+    {CurveProperty::Active, "active", 1},         {CurveProperty::Color, "color", 4},
     {CurveProperty::FillAmount, "fillAmount", 1},
 };
 
@@ -34,12 +34,18 @@ const PropertyInfo* findProperty(std::string_view name) {
 }
 
 bool readArg(const nlohmann::json& v, Arg& out) {
-    if (v.is_null()) out = std::monostate{};
-    else if (v.is_boolean()) out = v.get<bool>();
-    else if (v.is_number_integer()) out = v.get<int>();
-    else if (v.is_number()) out = v.get<float>();
-    else if (v.is_string()) out = v.get<std::string>();
-    else return false;
+    if (v.is_null())
+        out = std::monostate{};
+    else if (v.is_boolean())
+        out = v.get<bool>();
+    else if (v.is_number_integer())
+        out = v.get<int>();
+    else if (v.is_number())
+        out = v.get<float>();
+    else if (v.is_string())
+        out = v.get<std::string>();
+    else
+        return false;
     return true;
 }
 
@@ -82,7 +88,8 @@ void AnimationClip::addEvent(float time, std::string operation, Arg arg) {
     events.insert(at, std::move(e));
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::fromJson(std::string name, const nlohmann::json& doc, std::string* error) {
+std::shared_ptr<AnimationClip> AnimationClip::fromJson(std::string name, const nlohmann::json& doc,
+                                                       std::string* error) {
     auto fail = [&](std::string why) -> std::shared_ptr<AnimationClip> {
         if (error) *error = std::move(why);
         return nullptr;
@@ -108,7 +115,8 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(std::string name, const n
                             "' (position, anchoredPosition, rotation, scale, active, color, fillAmount)");
             }
             const std::string path = c.contains("path") && c["path"].is_string() ? c["path"].get<std::string>() : "";
-            if (!c.contains("keys") || !c["keys"].is_array() || c["keys"].empty()) return fail(where + "needs \"keys\"");
+            if (!c.contains("keys") || !c["keys"].is_array() || c["keys"].empty())
+                return fail(where + "needs \"keys\"");
             std::vector<Keyframe> keys;
             for (const auto& k : c["keys"]) {
                 // [time, value...]
@@ -133,7 +141,8 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(std::string name, const n
                 return fail("each event needs a \"time\" and an \"operation\"");
             }
             Arg arg;
-            if (e.contains("arg") && !readArg(e["arg"], arg)) return fail("an event's \"arg\" is a number, bool or string");
+            if (e.contains("arg") && !readArg(e["arg"], arg))
+                return fail("an event's \"arg\" is a number, bool or string");
             const float t = e["time"].get<float>();
             lastTime = std::max(lastTime, t);
             clip->addEvent(t, e["operation"].get<std::string>(), std::move(arg));

@@ -7,8 +7,8 @@
 // Loaded by name from content/assets/animations/NAME.json (the format is in docs/engine-ui-input.md).
 
 #include <filesystem>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

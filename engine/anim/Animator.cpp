@@ -29,9 +29,11 @@ bool conditionHolds(const AnimatorCondition& c, float value, AnimatorParameterTy
         case ConditionMode::Greater: return value > c.threshold;
         case ConditionMode::Less: return value < c.threshold;
         case ConditionMode::Equals:
-            return type == AnimatorParameterType::Int ? std::lround(value) == std::lround(c.threshold) : value == c.threshold;
+            return type == AnimatorParameterType::Int ? std::lround(value) == std::lround(c.threshold)
+                                                      : value == c.threshold;
         case ConditionMode::NotEqual:
-            return type == AnimatorParameterType::Int ? std::lround(value) != std::lround(c.threshold) : value != c.threshold;
+            return type == AnimatorParameterType::Int ? std::lround(value) != std::lround(c.threshold)
+                                                      : value != c.threshold;
     }
     return false;
 }
@@ -147,9 +149,7 @@ std::string Animator::currentStateName() {
     return bound_->states()[state_].name;
 }
 
-bool Animator::isInState(std::string_view name) {
-    return ensureBound() && bound_->states()[state_].name == name;
-}
+bool Animator::isInState(std::string_view name) { return ensureBound() && bound_->states()[state_].name == name; }
 
 double Animator::clipLength() const {
     const auto& clip = bound_->states()[state_].clip;
@@ -219,7 +219,8 @@ void Animator::tickPose(float scaledDelta, float unscaledDelta) {
     if (epoch != stateEpoch_ || !isActiveAndEnabled() || !ensureBound()) return;  // an event moved it on
     if (const AnimatorTransition* t = pickTransition()) {
         for (const AnimatorCondition& c : t->conditions) {
-            if (bound_->parameters()[c.parameterIndex].type == AnimatorParameterType::Trigger) parameters_[c.parameterIndex] = 0;
+            if (bound_->parameters()[c.parameterIndex].type == AnimatorParameterType::Trigger)
+                parameters_[c.parameterIndex] = 0;
         }
         enterState(t->to);
         evaluate(stateTime_);  // the new state's first pose, and its events at the start

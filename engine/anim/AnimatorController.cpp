@@ -110,7 +110,8 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(std::string nam
         if (!doc.is_object()) throw std::invalid_argument("expected an object");
         for (const auto& p : doc.value("parameters", nlohmann::json::array())) {
             const auto type = parameterType(text(p, "type"));
-            if (!type) throw std::invalid_argument("parameter '" + text(p, "name") + "': type is float, int, bool or trigger");
+            if (!type)
+                throw std::invalid_argument("parameter '" + text(p, "name") + "': type is float, int, bool or trigger");
             controller->addParameter(text(p, "name"), *type, number(p, "default", 0));
         }
         const auto states = doc.value("states", nlohmann::json::array());
@@ -119,7 +120,9 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(std::string nam
             std::shared_ptr<AnimationClip> clip;
             if (const std::string clipName = text(s, "clip"); !clipName.empty()) {
                 clip = AssetDatabase::current().get<AnimationClip>(clipName);
-                if (!clip) throw std::invalid_argument("state '" + text(s, "name") + "': unknown AnimationClip '" + clipName + "'");
+                if (!clip)
+                    throw std::invalid_argument("state '" + text(s, "name") + "': unknown AnimationClip '" + clipName +
+                                                "'");
             }
             controller->addState(text(s, "name"), std::move(clip), number(s, "speed", 1));
         }
@@ -128,13 +131,15 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(std::string nam
             std::vector<AnimatorCondition> conditions;
             for (const auto& c : t.value("conditions", nlohmann::json::array())) {
                 const auto mode = conditionMode(text(c, "mode"));
-                if (!mode) throw std::invalid_argument("condition on '" + text(c, "parameter") +
-                                                       "': mode is if, ifNot, greater, less, equals or notEqual");
+                if (!mode)
+                    throw std::invalid_argument("condition on '" + text(c, "parameter") +
+                                                "': mode is if, ifNot, greater, less, equals or notEqual");
                 conditions.push_back({text(c, "parameter"), *mode, number(c, "threshold", 0)});
             }
             std::optional<float> exitTime;
             if (t.contains("exitTime")) exitTime = number(t, "exitTime", 1);
-            AnimatorTransition& added = controller->addTransition(text(t, "from"), text(t, "to"), std::move(conditions), exitTime);
+            AnimatorTransition& added =
+                controller->addTransition(text(t, "from"), text(t, "to"), std::move(conditions), exitTime);
             added.canTransitionToSelf = t.value("canTransitionToSelf", false);
         }
     } catch (const std::exception& e) {  // ours, and nlohmann's type errors on odd values

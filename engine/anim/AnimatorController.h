@@ -49,7 +49,7 @@ struct AnimatorTransition {
     int from = kAnyState;
     int to = 0;
     std::vector<AnimatorCondition> conditions;
-    std::optional<float> exitTime;  // normalized time of the state (1 = the clip's end)
+    std::optional<float> exitTime;     // normalized time of the state (1 = the clip's end)
     bool canTransitionToSelf = false;  // an any-state transition into the current state restarts it
 };
 

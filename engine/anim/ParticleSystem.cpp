@@ -41,6 +41,7 @@ void ParticleSystem::reflect(TypeBuilder<ParticleSystem>& b) {
         .field("simulationSpace", &ParticleSystem::simulationSpace)
         .field("randomSeed", &ParticleSystem::randomSeed)
         .field("stopAction", &ParticleSystem::stopAction)
+        .field("velocityScale", &ParticleSystem::velocityScale)
         .op("Play", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::play))
         .op("Stop", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::stop))
         .op("Clear", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::clear));
@@ -136,7 +137,8 @@ void ParticleSystem::emitBetween(double from, double to, bool includeFrom) {
     const double last = loop ? std::min(std::floor(end / duration), first + kMaxBurstCyclesPerFrame) : 0;
     for (double cycle = first; cycle <= last; ++cycle) {
         for (const ParticleBurst& b : bursts) {
-            const double t = cycle * duration + std::clamp(static_cast<double>(b.time), 0.0, static_cast<double>(duration));
+            const double t =
+                cycle * duration + std::clamp(static_cast<double>(b.time), 0.0, static_cast<double>(duration));
             if (passed(t)) spawn(b.count);
         }
     }

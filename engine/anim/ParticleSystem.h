@@ -60,8 +60,11 @@ public:
     int maxParticles = 1000;
     ParticleShapeModule shape;
     ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::Local;
-    uint32_t randomSeed = 0;  // 0: drawn from the engine's random source
+    uint32_t randomSeed = 0;                                   // 0: drawn from the engine's random source
     ParticleStopAction stopAction = ParticleStopAction::None;  // Destroy: spawned one-shot effects clean up
+    // How the front-end draws the particles: 0 round sprites; above 0 streaks along their motion, as long
+    // as the way they travel in this many seconds (speed lines, sparks).
+    float velocityScale = 0;
 
     static void reflect(TypeBuilder<ParticleSystem>& b);
 
@@ -102,7 +105,7 @@ private:
     double emitCarry_ = 0;
     bool playing_ = false;
     bool emitting_ = false;
-    bool fresh_ = false;  // bursts at the very start still fire
+    bool fresh_ = false;     // bursts at the very start still fire
     bool needsSeed_ = true;  // seeded at the first particle of a play, once the fields are set
 };
 

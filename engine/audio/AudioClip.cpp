@@ -27,7 +27,8 @@ std::vector<float> oscillate(int frames, int rate, float amplitude, Hz hzAt) {
     double phase = 0;
     for (int i = 0; i < frames; ++i) {
         out[i] = amplitude * static_cast<float>(std::sin(phase));
-        phase += 2.0 * math::kPi * hzAt(frames > 1 ? static_cast<float>(i) / static_cast<float>(frames - 1) : 0.0f) / rate;
+        phase +=
+            2.0 * math::kPi * hzAt(frames > 1 ? static_cast<float>(i) / static_cast<float>(frames - 1) : 0.0f) / rate;
     }
     return out;
 }
@@ -60,7 +61,8 @@ std::shared_ptr<AudioClip> generated(std::string name, const nlohmann::json& doc
     if (kind == "silence") return AudioClip::silent(std::move(name), length, rate);
     if (auto clip = synthesizeClip(kind, name, doc, length, amplitude, rate, error)) return clip;
     if (!error.empty()) return nullptr;
-    return error = "unknown generator '" + kind + "' (tone, noise, sweep, silence, engine, screech, wind, impact or chords)",
+    return error = "unknown generator '" + kind +
+                   "' (tone, noise, sweep, silence, engine, screech, wind, impact or chords)",
            nullptr;
 }
 
@@ -99,26 +101,27 @@ float AudioClip::length() const noexcept { return static_cast<float>(frames_) / 
 std::shared_ptr<AudioClip> AudioClip::tone(std::string name, float hz, float seconds, float amplitude, int rate) {
     const int frames = framesFor(seconds, rate);
     return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, SampleMaker([=] {
-        return oscillate(frames, rate, amplitude, [hz](float) { return hz; });
-    }));
+                                           return oscillate(frames, rate, amplitude, [hz](float) { return hz; });
+                                       }));
 }
 
 std::shared_ptr<AudioClip> AudioClip::sweep(std::string name, float fromHz, float toHz, float seconds, float amplitude,
                                             int rate) {
     const int frames = framesFor(seconds, rate);
     return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, SampleMaker([=] {
-        return oscillate(frames, rate, amplitude, [=](float t) { return fromHz + (toHz - fromHz) * t; });
-    }));
+                                           return oscillate(frames, rate, amplitude,
+                                                            [=](float t) { return fromHz + (toHz - fromHz) * t; });
+                                       }));
 }
 
 std::shared_ptr<AudioClip> AudioClip::noise(std::string name, float seconds, uint64_t seed, float amplitude, int rate) {
     const int frames = framesFor(seconds, rate);
     return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, SampleMaker([=] {
-        Random random(seed);
-        std::vector<float> samples(static_cast<size_t>(frames));
-        for (float& s : samples) s = amplitude * random.range(-1.0f, 1.0f);
-        return samples;
-    }));
+                                           Random random(seed);
+                                           std::vector<float> samples(static_cast<size_t>(frames));
+                                           for (float& s : samples) s = amplitude * random.range(-1.0f, 1.0f);
+                                           return samples;
+                                       }));
 }
 
 std::shared_ptr<AudioClip> AudioClip::silent(std::string name, float seconds, int rate) {

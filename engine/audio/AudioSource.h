@@ -20,7 +20,7 @@ public:
     bool loop = false;
     bool playOnAwake = true;  // plays its clip each time it is enabled
     bool mute = false;
-    float spatialBlend = 0;   // 0 flat, 1 fully 3D
+    float spatialBlend = 0;  // 0 flat, 1 fully 3D
     float minDistance = 1;
     float maxDistance = 500;
 

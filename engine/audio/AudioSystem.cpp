@@ -22,7 +22,8 @@ const AudioSystem::Voice* AudioSystem::mainVoice(const AudioSource& source) cons
     return const_cast<AudioSystem*>(this)->mainVoice(source);
 }
 
-uint64_t AudioSystem::startVoice(AudioSource& source, std::shared_ptr<AudioClip> clip, float volumeScale, bool oneShot) {
+uint64_t AudioSystem::startVoice(AudioSource& source, std::shared_ptr<AudioClip> clip, float volumeScale,
+                                 bool oneShot) {
     if (!clip) return 0;
     if (!oneShot) {
         std::erase_if(voices_, [&](const Voice& v) { return !v.oneShot && v.source.get() == &source; });

@@ -60,14 +60,13 @@ std::shared_ptr<AudioClip> lazyClip(std::string name, int frames, int rate, Make
     return std::make_shared<AudioClip>(std::move(name), frames, 1, rate, AudioClip::SampleMaker(std::move(make)));
 }
 
-std::shared_ptr<AudioClip> engineNote(std::string name, const nlohmann::json& doc, float seconds,
-                                      float amplitude, int rate, std::string& error) {
+std::shared_ptr<AudioClip> engineNote(std::string name, const nlohmann::json& doc, float seconds, float amplitude,
+                                      int rate, std::string& error) {
     const float hz = numberOr(doc, "frequency", 55);
     if (hz <= 0 || hz > rate / 4.0f) return error = "\"frequency\" out of range", nullptr;
     std::vector<float> harmonics = {1.0f, 0.6f, 0.35f, 0.2f};
     if (auto it = doc.find("harmonics"); it != doc.end()) {
-        if (!it->is_array() || it->empty())
-            return error = "\"harmonics\" must be a list of amplitudes", nullptr;
+        if (!it->is_array() || it->empty()) return error = "\"harmonics\" must be a list of amplitudes", nullptr;
         harmonics.clear();
         for (const auto& h : *it) {
             if (!h.is_number()) return error = "\"harmonics\" must be a list of amplitudes", nullptr;
@@ -93,8 +92,8 @@ std::shared_ptr<AudioClip> engineNote(std::string name, const nlohmann::json& do
     });
 }
 
-std::shared_ptr<AudioClip> screech(std::string name, const nlohmann::json& doc, float seconds,
-                                   float amplitude, int rate) {
+std::shared_ptr<AudioClip> screech(std::string name, const nlohmann::json& doc, float seconds, float amplitude,
+                                   int rate) {
     // A squeal that wavers around its pitch over rough noise: rubber slipping on asphalt.
     const float hz = numberOr(doc, "frequency", 1900);
     const int frames = loopFrames(seconds, 1.0f / std::max(seconds, 0.05f), rate);
@@ -114,8 +113,7 @@ std::shared_ptr<AudioClip> screech(std::string name, const nlohmann::json& doc, 
     });
 }
 
-std::shared_ptr<AudioClip> wind(std::string name, const nlohmann::json& doc, float seconds, float amplitude,
-                                int rate) {
+std::shared_ptr<AudioClip> wind(std::string name, const nlohmann::json& doc, float seconds, float amplitude, int rate) {
     const int frames = std::max(1, int(std::lround(seconds * rate)));
     const float cutoff = numberOr(doc, "cutoff", 500);
     return lazyClip(std::move(name), frames, rate, [=] {
@@ -166,8 +164,7 @@ std::shared_ptr<AudioClip> chords(std::string name, const nlohmann::json& doc, f
     const int beats = std::max(1, int(numberOr(doc, "beats", 4)));
     std::vector<std::vector<double>> progression;
     for (const auto& chord : *list) {
-        if (!chord.is_array() || chord.empty())
-            return error = "each chord must be a list of frequencies", nullptr;
+        if (!chord.is_array() || chord.empty()) return error = "each chord must be a list of frequencies", nullptr;
         std::vector<double>& notes = progression.emplace_back();
         for (const auto& n : chord) {
             if (!n.is_number() || n.get<double>() <= 0)
@@ -203,9 +200,8 @@ std::shared_ptr<AudioClip> chords(std::string name, const nlohmann::json& doc, f
 
 }  // namespace
 
-std::shared_ptr<AudioClip> synthesizeClip(const std::string& kind, std::string name,
-                                          const nlohmann::json& doc, float seconds, float amplitude, int rate,
-                                          std::string& error) {
+std::shared_ptr<AudioClip> synthesizeClip(const std::string& kind, std::string name, const nlohmann::json& doc,
+                                          float seconds, float amplitude, int rate, std::string& error) {
     error.clear();
     if (kind == "engine") return engineNote(std::move(name), doc, seconds, amplitude, rate, error);
     if (kind == "screech") return screech(std::move(name), doc, seconds, amplitude, rate);

@@ -16,7 +16,7 @@ class AudioClip;
 // "impact", "chords". nullptr with `error` set for a bad field; nullptr with `error` empty for a kind
 // that is none of these.
 [[nodiscard]] std::shared_ptr<AudioClip> synthesizeClip(const std::string& kind, std::string name,
-                                                        const nlohmann::json& doc, float seconds,
-                                                        float amplitude, int rate, std::string& error);
+                                                        const nlohmann::json& doc, float seconds, float amplitude,
+                                                        int rate, std::string& error);
 
 }  // namespace engine

@@ -37,7 +37,8 @@ float sampleAt(const uint8_t* p, int bits, bool isFloat) {
 
 std::optional<WavData> decodeWav(std::span<const uint8_t> bytes, std::string* error) {
     if (bytes.size() > kMaxWavBytes) return fail(error, "WAV file too large");
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         return fail(error, "not a RIFF/WAVE file");
     }
     int format = 0, channels = 0, rate = 0, bits = 0;

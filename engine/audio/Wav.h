@@ -12,8 +12,8 @@ namespace engine {
 
 struct WavData {
     int channels = 0;
-    int frequency = 0;                // sample frames per second
-    std::vector<float> samples;       // interleaved
+    int frequency = 0;           // sample frames per second
+    std::vector<float> samples;  // interleaved
     [[nodiscard]] int frames() const noexcept { return channels ? static_cast<int>(samples.size()) / channels : 0; }
 };
 

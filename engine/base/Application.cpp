@@ -16,8 +16,7 @@ namespace engine {
 namespace {
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
                return a == (b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b);
            });
 }
@@ -30,7 +29,8 @@ bool isControlOrSpace(char c) {
 // Control characters would garble the log line; show them as '?'.
 std::string printable(std::string_view url) {
     std::string s(url.substr(0, 200));
-    std::replace_if(s.begin(), s.end(), [](char c) { return c != ' ' && isControlOrSpace(c); }, '?');
+    std::replace_if(
+        s.begin(), s.end(), [](char c) { return c != ' ' && isControlOrSpace(c); }, '?');
     return s;
 }
 

@@ -41,8 +41,8 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     fs::create_directories(folder, ec);
     // Unique per process and call, so two writers never share a temporary file.
     static std::atomic<unsigned> serial{0};
-    const fs::path tmp = folder / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) +
-                                   "-" + std::to_string(serial.fetch_add(1)));
+    const fs::path tmp = folder / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                                   std::to_string(serial.fetch_add(1)));
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         fail(error, systemError("cannot create", tmp));
@@ -81,8 +81,7 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
 
 std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file) {
     const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::filesystem::path target = file;
     target += ".corrupt-" + std::to_string(seconds);
     std::error_code ec;

@@ -74,17 +74,15 @@ void Log::clearCaptured() {
 bool Log::contains(std::string_view text, LogLevel level) {
     std::lock_guard lock(state().mutex);
     const auto& lines = state().lines;
-    return std::any_of(lines.begin(), lines.end(), [&](const LogEntry& e) {
-        return e.level == level && e.text.find(text) != std::string::npos;
-    });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const LogEntry& e) { return e.level == level && e.text.find(text) != std::string::npos; });
 }
 
 size_t Log::count(std::string_view text) {
     std::lock_guard lock(state().mutex);
     const auto& lines = state().lines;
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const LogEntry& e) {
-        return e.text.find(text) != std::string::npos;
-    }));
+    return static_cast<size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const LogEntry& e) { return e.text.find(text) != std::string::npos; }));
 }
 
 }  // namespace engine

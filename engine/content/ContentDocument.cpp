@@ -166,7 +166,8 @@ private:
         if (!it->is_array()) return ctx_.fail("expected a list, got " + detail::jsonKind(*it)), false;
         for (const auto& entry : *it) {
             ctx_.at(path);
-            if (!entry.is_object()) return ctx_.fail("a component should be an object, got " + detail::jsonKind(entry)), false;
+            if (!entry.is_object())
+                return ctx_.fail("a component should be an object, got " + detail::jsonKind(entry)), false;
             auto type = entry.find("type");
             if (type == entry.end() || !type->is_string()) return ctx_.fail("a component needs a \"type\" name"), false;
             const std::string& typeName = type->get_ref<const std::string&>();
@@ -185,7 +186,8 @@ private:
                     if (!FieldCodec<bool>::load(enabled, value, ctx_)) return false;
                     c.setEnabled(enabled);
                 } else if (key == "fields") {
-                    if (!value.is_object()) return ctx_.fail("expected an object of fields, got " + detail::jsonKind(value)), false;
+                    if (!value.is_object())
+                        return ctx_.fail("expected an object of fields, got " + detail::jsonKind(value)), false;
                     fields = &value;
                 } else {
                     ctx_.at(path, typeName);
@@ -356,7 +358,7 @@ bool ContentDocument::build(std::vector<std::unique_ptr<GameObject>>& roots, std
 }
 
 std::shared_ptr<const ContentDocument> ContentCache::read(const std::filesystem::path& file,
-                                                         const std::string& displayName, std::string& error) {
+                                                          const std::string& displayName, std::string& error) {
     struct Entry {
         std::string text;
         std::shared_ptr<const ContentDocument> document;

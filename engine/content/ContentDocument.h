@@ -28,8 +28,8 @@ class ContentDocument {
 public:
     // Reads and parses a file; nullopt with `error` set when it is missing, malformed or of the wrong shape.
     // `displayName` names the file in messages ("content/scenes/menu.json").
-    [[nodiscard]] static std::optional<ContentDocument> read(const std::filesystem::path& file,
-                                                             std::string displayName, std::string& error);
+    [[nodiscard]] static std::optional<ContentDocument> read(const std::filesystem::path& file, std::string displayName,
+                                                             std::string& error);
     [[nodiscard]] static std::optional<ContentDocument> parse(std::string_view text, std::string displayName,
                                                               std::string& error);
 

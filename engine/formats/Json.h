@@ -72,8 +72,8 @@ public:
             bool ok = std::visit(
                 [&](auto member) {
                     if (json_detail::convert(*it, staged.*member)) return true;
-                    json_detail::setError(error, "key '" + f.name + "' should be " +
-                                                     json_detail::typeName(&(staged.*member)));
+                    json_detail::setError(error,
+                                          "key '" + f.name + "' should be " + json_detail::typeName(&(staged.*member)));
                     return false;
                 },
                 f.member);

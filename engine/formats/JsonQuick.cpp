@@ -144,14 +144,22 @@ private:
         const auto b0 = static_cast<unsigned char>(*at_);
         int more = 0;
         unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
-        if (b0 >= 0xC2 && b0 <= 0xDF) more = 1;
-        else if (b0 == 0xE0) more = 2, lo = 0xA0;
-        else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) more = 2;
-        else if (b0 == 0xED) more = 2, hi = 0x9F;
-        else if (b0 == 0xF0) more = 3, lo = 0x90;
-        else if (b0 >= 0xF1 && b0 <= 0xF3) more = 3;
-        else if (b0 == 0xF4) more = 3, hi = 0x8F;
-        else return false;
+        if (b0 >= 0xC2 && b0 <= 0xDF)
+            more = 1;
+        else if (b0 == 0xE0)
+            more = 2, lo = 0xA0;
+        else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF)
+            more = 2;
+        else if (b0 == 0xED)
+            more = 2, hi = 0x9F;
+        else if (b0 == 0xF0)
+            more = 3, lo = 0x90;
+        else if (b0 >= 0xF1 && b0 <= 0xF3)
+            more = 3;
+        else if (b0 == 0xF4)
+            more = 3, hi = 0x8F;
+        else
+            return false;
         if (end_ - at_ <= more) return false;
         for (int i = 1; i <= more; ++i) {
             const auto b = static_cast<unsigned char>(at_[i]);
@@ -168,10 +176,14 @@ private:
         for (int i = 1; i <= 4; ++i) {
             const char h = at_[i];
             cp <<= 4;
-            if (h >= '0' && h <= '9') cp |= unsigned(h - '0');
-            else if (h >= 'a' && h <= 'f') cp |= unsigned(h - 'a' + 10);
-            else if (h >= 'A' && h <= 'F') cp |= unsigned(h - 'A' + 10);
-            else return false;
+            if (h >= '0' && h <= '9')
+                cp |= unsigned(h - '0');
+            else if (h >= 'a' && h <= 'f')
+                cp |= unsigned(h - 'a' + 10);
+            else if (h >= 'A' && h <= 'F')
+                cp |= unsigned(h - 'A' + 10);
+            else
+                return false;
         }
         if (cp >= 0xD800 && cp <= 0xDFFF) return false;
         at_ += 4;
@@ -223,8 +235,10 @@ private:
             if (digitsEnd - digits > 18) return false;
             std::int64_t v = 0;
             for (const char* p = digits; p != digitsEnd; ++p) v = v * 10 + (*p - '0');
-            if (negative) out = json::number_integer_t(-v);
-            else out = json::number_unsigned_t(v);
+            if (negative)
+                out = json::number_integer_t(-v);
+            else
+                out = json::number_unsigned_t(v);
             return true;
         }
         double v = 0;

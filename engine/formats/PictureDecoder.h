@@ -21,7 +21,7 @@
 namespace engine {
 
 class DecodeJob {
-  public:
+public:
     DecodeJob(std::string bytes, int maxDimension) : bytes_(std::move(bytes)), maxDimension_(maxDimension) {}
     DecodeJob(const DecodeJob&) = delete;
     DecodeJob& operator=(const DecodeJob&) = delete;
@@ -33,7 +33,7 @@ class DecodeJob {
     // Asked by the frame; a job not yet started is dropped unread.
     void cancel() noexcept { cancelled_.store(true, std::memory_order_release); }
 
-  private:
+private:
     friend class PictureDecoder;
     void run();
 
@@ -48,7 +48,7 @@ class DecodeJob {
 // One worker; jobs run in the order they were asked for. Destroying the decoder finishes the job under
 // way, ends the waiting ones as "cancelled" and joins the worker.
 class PictureDecoder {
-  public:
+public:
     PictureDecoder() = default;
     ~PictureDecoder();
     PictureDecoder(const PictureDecoder&) = delete;
@@ -56,7 +56,7 @@ class PictureDecoder {
 
     [[nodiscard]] std::shared_ptr<DecodeJob> decode(std::string bytes, int maxDimension);
 
-  private:
+private:
     void run();
 
     std::mutex mutex_;
@@ -69,7 +69,7 @@ class PictureDecoder {
 // Waits for a job inside a routine and yields its picture (nullptr: see the job's error()). A routine
 // stopped while it waits cancels a job that has not started.
 class DecodeAwaiter {
-  public:
+public:
     explicit DecodeAwaiter(std::shared_ptr<DecodeJob> job) : job_(std::move(job)) {}
     DecodeAwaiter(DecodeAwaiter&&) = default;
     ~DecodeAwaiter() {
@@ -80,12 +80,11 @@ class DecodeAwaiter {
     template <class P>
     void await_suspend(std::coroutine_handle<P> h) {
         auto job = job_;
-        detail::suspendTask(detail::taskOf(h), h, detail::WaitKind::Until, 0,
-                            [job] { return job->isDone(); });
+        detail::suspendTask(detail::taskOf(h), h, detail::WaitKind::Until, 0, [job] { return job->isDone(); });
     }
     std::shared_ptr<const Image> await_resume() const { return job_ ? job_->image() : nullptr; }
 
-  private:
+private:
     std::shared_ptr<DecodeJob> job_;
 };
 

@@ -4,22 +4,22 @@
 #include <cassert>
 #include <stdexcept>
 
+#include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/base/Application.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
+#include "engine/formats/PictureDecoder.h"
 #include "engine/frame/Lifecycle.h"
 #include "engine/frame/RoutineScheduler.h"
 #include "engine/frame/Statics.h"
-#include "engine/anim/AnimationSystem.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/input/InputSystem.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/net/HttpClient.h"
-#include "engine/formats/PictureDecoder.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/storage/SettingsStore.h"
 #include "engine/reflect/EngineTypes.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine {
 namespace {
@@ -197,15 +197,19 @@ void Engine::addFrameHook(FramePhase phase, std::function<void()> hook) {
 void destroy(GameObject* object, float delay) {
     if (!object) return;
     Lifecycle& life = Engine::current().lifecycle();
-    if (delay > 0) life.queueDestroyAt(*object, Engine::current().time().time + delay);
-    else life.queueDestroy(*object);
+    if (delay > 0)
+        life.queueDestroyAt(*object, Engine::current().time().time + delay);
+    else
+        life.queueDestroy(*object);
 }
 
 void destroy(Component* component, float delay) {
     if (!component) return;
     Lifecycle& life = Engine::current().lifecycle();
-    if (delay > 0) life.queueDestroyAt(*component, Engine::current().time().time + delay);
-    else life.queueDestroy(*component);
+    if (delay > 0)
+        life.queueDestroyAt(*component, Engine::current().time().time + delay);
+    else
+        life.queueDestroy(*component);
 }
 
 void dontDestroyOnLoad(GameObject& object) { Engine::current().scenes().dontDestroyOnLoad(object); }

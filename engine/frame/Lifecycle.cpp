@@ -49,8 +49,10 @@ bool parentActive(const GameObject& object) {
 void Lifecycle::refreshActive(GameObject& object) {
     bool want = object.activeSelf_ && parentActive(object);
     if (want == object.activeInHierarchy_) return;
-    if (want) activate(object);
-    else deactivate(object);
+    if (want)
+        activate(object);
+    else
+        deactivate(object);
 }
 
 void Lifecycle::activate(GameObject& object) {
@@ -101,8 +103,10 @@ void Lifecycle::enable(Component& c) {
     hierarchyChanged();
     if (auto* b = c.as<Behaviour>()) {
         ++registeredBehaviours_;
-        if (b->started_) list(*b);
-        else pendingStart_.emplace_back(b);
+        if (b->started_)
+            list(*b);
+        else
+            pendingStart_.emplace_back(b);
     }
     guarded(c, "onEnable", [&] { c.onEnable(); });
 }
@@ -201,8 +205,10 @@ void Lifecycle::runDelayedDestroys(double now) {
         }
         Object* target = delayed_[i].target.get();
         delayed_.erase(delayed_.begin() + static_cast<long>(i));
-        if (auto* object = dynamic_cast<GameObject*>(target)) queueDestroy(*object);
-        else if (auto* c = dynamic_cast<Component*>(target)) queueDestroy(*c);
+        if (auto* object = dynamic_cast<GameObject*>(target))
+            queueDestroy(*object);
+        else if (auto* c = dynamic_cast<Component*>(target))
+            queueDestroy(*c);
     }
 }
 

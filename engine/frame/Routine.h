@@ -32,8 +32,8 @@ struct RoutineTask;
 enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds, Until };
 
 struct RoutinePromiseBase {
-    RoutineTask* task = nullptr;              // the chain this coroutine runs in (set when started)
-    std::coroutine_handle<> continuation;     // the routine awaiting this one inline
+    RoutineTask* task = nullptr;           // the chain this coroutine runs in (set when started)
+    std::coroutine_handle<> continuation;  // the routine awaiting this one inline
     std::exception_ptr exception;
 
     std::suspend_always initial_suspend() noexcept { return {}; }

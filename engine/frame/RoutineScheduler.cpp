@@ -163,8 +163,8 @@ void RoutineScheduler::tick() {
     std::erase_if(calls_, [](const ScheduledCall& c) { return c.cancelled || !c.owner; });
 }
 
-void RoutineScheduler::schedule(Behaviour& owner, const OperationInfo& op, std::string name, double due,
-                                float repeat, Arg arg) {
+void RoutineScheduler::schedule(Behaviour& owner, const OperationInfo& op, std::string name, double due, float repeat,
+                                Arg arg) {
     calls_.push_back({Ref<Behaviour>(&owner), &op, std::move(name), due, repeat, std::move(arg), nextCallId_++});
 }
 

@@ -44,8 +44,7 @@ public:
     void stopOwnedBy(const Behaviour& owner);
     [[nodiscard]] int runningCount(const Behaviour* owner = nullptr) const;
 
-    void schedule(Behaviour& owner, const OperationInfo& op, std::string name, double due, float repeat,
-                  Arg arg);
+    void schedule(Behaviour& owner, const OperationInfo& op, std::string name, double due, float repeat, Arg arg);
     void cancel(const Behaviour& owner, std::string_view name);  // empty name: all of its calls
     [[nodiscard]] bool isScheduled(const Behaviour& owner, std::string_view name) const;
 

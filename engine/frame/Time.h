@@ -4,10 +4,10 @@
 namespace engine {
 
 struct TimeState {
-    double time = 0;             // game time: scaled, stops at time scale 0
-    double unscaledTime = 0;     // real time fed by the frames
-    double fixedTime = 0;        // game time reached by the physics steps
-    double levelLoadTime = 0;    // game time when the last scene was loaded (not additively)
+    double time = 0;           // game time: scaled, stops at time scale 0
+    double unscaledTime = 0;   // real time fed by the frames
+    double fixedTime = 0;      // game time reached by the physics steps
+    double levelLoadTime = 0;  // game time when the last scene was loaded (not additively)
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;

@@ -22,20 +22,17 @@ bool Input::anyKeyDown() { return system().anyKeyWentDown(); }
 
 float Input::getAxis(std::string_view name) { return system().axes().value(name); }
 float Input::getAxisRaw(std::string_view name) { return system().axes().raw(name); }
-bool Input::getButton(std::string_view name) {
-    return system().axes().button(name, system(), InputAxes::Edge::Held);
-}
+bool Input::getButton(std::string_view name) { return system().axes().button(name, system(), InputAxes::Edge::Held); }
 bool Input::getButtonDown(std::string_view name) {
     return system().axes().button(name, system(), InputAxes::Edge::Down);
 }
-bool Input::getButtonUp(std::string_view name) {
-    return system().axes().button(name, system(), InputAxes::Edge::Up);
-}
+bool Input::getButtonUp(std::string_view name) { return system().axes().button(name, system(), InputAxes::Edge::Up); }
 
 int Input::touchCount() { return static_cast<int>(system().touches().size()); }
 Touch Input::getTouch(int index) {
     const auto& touches = system().touches();
-    if (index < 0 || index >= static_cast<int>(touches.size())) throw std::out_of_range("Input::getTouch: no touch at that index");
+    if (index < 0 || index >= static_cast<int>(touches.size()))
+        throw std::out_of_range("Input::getTouch: no touch at that index");
     return touches[index];
 }
 

@@ -26,7 +26,7 @@ public:
     [[nodiscard]] static int touchCount();
     [[nodiscard]] static Touch getTouch(int index);  // index checked: throws std::out_of_range
 
-    [[nodiscard]] static Vec2 mousePosition();  // pixels, origin bottom-left
+    [[nodiscard]] static Vec2 mousePosition();     // pixels, origin bottom-left
     [[nodiscard]] static Vec2 mouseScrollDelta();  // y: notches scrolled this frame
     [[nodiscard]] static bool getMouseButton(int button);
     [[nodiscard]] static bool getMouseButtonDown(int button);

@@ -182,7 +182,8 @@ bool InputAxes::button(std::string_view name, const InputSystem& input, Edge edg
         return false;
     };
     for (const Binding& b : axis->bindings) {
-        if (b.binding.source == AxisBinding::Source::Keys && (test(b.binding.positive) || test(b.binding.altPositive))) {
+        if (b.binding.source == AxisBinding::Source::Keys &&
+            (test(b.binding.positive) || test(b.binding.altPositive))) {
             return true;
         }
     }

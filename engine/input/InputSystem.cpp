@@ -121,9 +121,8 @@ void InputSystem::beginFrame(float unscaledDelta) {
     touchesChanged_.clear();
     mouseDelta_ = {0, 0};
     wheelDelta_ = 0;
-    std::erase_if(touches_, [](const Touch& t) {
-        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-    });
+    std::erase_if(touches_,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {0, 0};
@@ -154,7 +153,8 @@ bool InputSystem::apply(const Event& e) {
         case EventKind::Key: {
             if (held_.test(e.code) == e.down) return true;  // repeats change nothing
             if (down_.test(e.code) || up_.test(e.code)) return false;
-            const bool isMouse = e.code >= static_cast<int>(KeyCode::Mouse0) && e.code <= static_cast<int>(KeyCode::Mouse6);
+            const bool isMouse =
+                e.code >= static_cast<int>(KeyCode::Mouse0) && e.code <= static_cast<int>(KeyCode::Mouse6);
             held_.set(e.code, e.down);
             (e.down ? down_ : up_).set(e.code);
             if (isMouse) mouseButtonChanged_ = true;
@@ -166,14 +166,9 @@ bool InputSystem::apply(const Event& e) {
             mouseDelta_ += e.position - mousePosition_;
             mousePosition_ = e.position;
             return true;
-        case EventKind::Wheel:
-            wheelDelta_ += e.value;
-            return true;
-        case EventKind::GamepadAxis:
-            gamepad_[e.code] = e.value;
-            return true;
-        case EventKind::Touch:
-            return applyTouch(e);
+        case EventKind::Wheel: wheelDelta_ += e.value; return true;
+        case EventKind::GamepadAxis: gamepad_[e.code] = e.value; return true;
+        case EventKind::Touch: return applyTouch(e);
         case EventKind::ScreenSize:
             if (e.position.x > 0 && e.position.y > 0) screenSize_ = e.position;
             return true;

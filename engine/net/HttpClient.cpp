@@ -57,7 +57,7 @@ bool bind(void* library, F& out, const char* name) {
 
 // The library's functions, or nullptr (logged once) when it cannot be opened. Opened on the worker.
 const Curl* curl() {
-    static const Curl* const loaded = [] () -> const Curl* {
+    static const Curl* const loaded = []() -> const Curl* {
         void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
         if (!library) {
             const char* why = ::dlerror();
@@ -65,20 +65,16 @@ const Curl* curl() {
             return nullptr;
         }
         static Curl c;  // the library stays open for the life of the process
-        const bool ok = bind(library, c.global_init, "curl_global_init") &&
-                        bind(library, c.easy_strerror, "curl_easy_strerror") &&
-                        bind(library, c.multi_strerror, "curl_multi_strerror") &&
-                        bind(library, c.easy_init, "curl_easy_init") &&
-                        bind(library, c.easy_setopt, "curl_easy_setopt") &&
-                        bind(library, c.easy_getinfo, "curl_easy_getinfo") &&
-                        bind(library, c.easy_cleanup, "curl_easy_cleanup") &&
-                        bind(library, c.multi_init, "curl_multi_init") &&
-                        bind(library, c.multi_add_handle, "curl_multi_add_handle") &&
-                        bind(library, c.multi_remove_handle, "curl_multi_remove_handle") &&
-                        bind(library, c.multi_perform, "curl_multi_perform") &&
-                        bind(library, c.multi_info_read, "curl_multi_info_read") &&
-                        bind(library, c.multi_poll, "curl_multi_poll") &&
-                        bind(library, c.multi_cleanup, "curl_multi_cleanup");
+        const bool ok =
+            bind(library, c.global_init, "curl_global_init") && bind(library, c.easy_strerror, "curl_easy_strerror") &&
+            bind(library, c.multi_strerror, "curl_multi_strerror") && bind(library, c.easy_init, "curl_easy_init") &&
+            bind(library, c.easy_setopt, "curl_easy_setopt") && bind(library, c.easy_getinfo, "curl_easy_getinfo") &&
+            bind(library, c.easy_cleanup, "curl_easy_cleanup") && bind(library, c.multi_init, "curl_multi_init") &&
+            bind(library, c.multi_add_handle, "curl_multi_add_handle") &&
+            bind(library, c.multi_remove_handle, "curl_multi_remove_handle") &&
+            bind(library, c.multi_perform, "curl_multi_perform") &&
+            bind(library, c.multi_info_read, "curl_multi_info_read") &&
+            bind(library, c.multi_poll, "curl_multi_poll") && bind(library, c.multi_cleanup, "curl_multi_cleanup");
         if (!ok) {
             Log::error("HTTP: the libcurl found is too old (no curl_multi_poll?)");
             return nullptr;

@@ -15,8 +15,7 @@ void Behaviour::lateUpdate() { Engine::current().lifecycle().dropCallback(*this,
 
 RoutineHandle Behaviour::startTopRoutine(std::coroutine_handle<> top, detail::RoutinePromiseBase* promise) {
     if (!gameObject().activeInHierarchy()) {
-        Log::error("Coroutine couldn't be started because the game object '" + gameObject().name() +
-                   "' is inactive!");
+        Log::error("Coroutine couldn't be started because the game object '" + gameObject().name() + "' is inactive!");
         top.destroy();
         return {};
     }

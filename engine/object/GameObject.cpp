@@ -3,8 +3,8 @@
 #include <cassert>
 
 #include "engine/frame/Engine.h"
-#include "engine/object/HierarchyVersion.h"
 #include "engine/frame/Lifecycle.h"
+#include "engine/object/HierarchyVersion.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"

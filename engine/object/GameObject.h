@@ -61,9 +61,7 @@ public:
     [[nodiscard]] T* getComponentInParent() const;
     [[nodiscard]] Component* getComponent(const TypeInfo& type) const;
 
-    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const noexcept {
-        return components_;
-    }
+    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const noexcept { return components_; }
 
 private:
     friend class Transform;

@@ -1,8 +1,8 @@
 #include "engine/object/Transform.h"
 
-#include "engine/object/HierarchyVersion.h"
 #include <algorithm>
 #include <stdexcept>
+#include "engine/object/HierarchyVersion.h"
 
 #include "engine/frame/Engine.h"
 #include "engine/frame/Lifecycle.h"
@@ -129,9 +129,7 @@ void Transform::setRotation(const Quat& q) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
 }
 
-Vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
-}
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 Mat4 Transform::localToWorldMatrix() const {
     Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
@@ -139,9 +137,7 @@ Mat4 Transform::localToWorldMatrix() const {
     return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
-Vec3 Transform::transformPoint(const Vec3& local) const {
-    return Vec3(localToWorldMatrix() * Vec4(local, 1.0f));
-}
+Vec3 Transform::transformPoint(const Vec3& local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1.0f)); }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
     return Vec3(worldToLocalMatrix() * Vec4(world, 1.0f));
@@ -153,8 +149,10 @@ void Transform::translate(const Vec3& delta, bool worldSpace) {
 
 void Transform::rotate(const Vec3& eulerDegrees, bool worldSpace) {
     Quat q = math::fromEuler(eulerDegrees);
-    if (worldSpace) setRotation(q * rotation());
-    else localRotation_ = glm::normalize(localRotation_ * q);
+    if (worldSpace)
+        setRotation(q * rotation());
+    else
+        localRotation_ = glm::normalize(localRotation_ * q);
 }
 
 void Transform::rotateAround(const Vec3& point, const Vec3& axis, float degrees) {

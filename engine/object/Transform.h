@@ -65,9 +65,7 @@ public:
     [[nodiscard]] Vec3 transformPoint(const Vec3& local) const;
     [[nodiscard]] Vec3 inverseTransformPoint(const Vec3& world) const;
     [[nodiscard]] Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
-    [[nodiscard]] Vec3 inverseTransformDirection(const Vec3& world) const {
-        return glm::inverse(rotation()) * world;
-    }
+    [[nodiscard]] Vec3 inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
 
     void translate(const Vec3& delta, bool worldSpace = false);
     void rotate(const Vec3& eulerDegrees, bool worldSpace = false);

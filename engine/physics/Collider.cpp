@@ -17,9 +17,7 @@ namespace {
 
 enum ShapeKind { kBox = 1, kSphere, kCapsule, kMesh };
 
-float maxAbs(const Vec3& v) {
-    return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
-}
+float maxAbs(const Vec3& v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
 
 // Bullet keeps a collision margin inside box and hull shapes; a margin larger than a thin shape distorts it.
 void fitMargin(btCollisionShape& shape, float smallestHalfExtent) {
@@ -35,36 +33,28 @@ void Collider::reflect(TypeBuilder<Collider>& b) {
     b.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center);
 }
 
-void Collider::onEnable() {
-    Engine::current().physics().colliderEnabled(*this);
-}
+void Collider::onEnable() { Engine::current().physics().colliderEnabled(*this); }
 
-void Collider::onDisable() {
-    Engine::current().physics().colliderDisabled(*this);
-}
+void Collider::onDisable() { Engine::current().physics().colliderDisabled(*this); }
 
 Rigidbody* Collider::attachedRigidbody() const {
     if (binding_ && !binding_->pending && isActiveAndEnabled()) return binding_->owner;
     for (const Transform* t = &transform(); t; t = t->parent()) {
-        if (auto* body = t->gameObject().getComponent<Rigidbody>(); body && body->isActiveAndEnabled())
-            return body;
+        if (auto* body = t->gameObject().getComponent<Rigidbody>(); body && body->isActiveAndEnabled()) return body;
     }
     return nullptr;
 }
 
 // Box
 
-void BoxCollider::reflect(TypeBuilder<BoxCollider>& b) {
-    b.base<Collider>().field("size", &BoxCollider::size);
-}
+void BoxCollider::reflect(TypeBuilder<BoxCollider>& b) { b.base<Collider>().field("size", &BoxCollider::size); }
 
 void BoxCollider::describe(detail::ShapeDesc& out) const {
     out.kind = kBox;
     out.values = {center.x, center.y, center.z, size.x, size.y, size.z, 0, 0};
 }
 
-std::unique_ptr<btCollisionShape> BoxCollider::buildShape(const Vec3& scale, bool,
-                                                          detail::ColliderBinding&) const {
+std::unique_ptr<btCollisionShape> BoxCollider::buildShape(const Vec3& scale, bool, detail::ColliderBinding&) const {
     Vec3 half = glm::max(glm::abs(size * scale) * 0.5f, Vec3(0.005f));
     auto shape = std::make_unique<btBoxShape>(detail::toBt(half));
     fitMargin(*shape, std::min({half.x, half.y, half.z}));  // btBoxShape keeps its outer size
@@ -82,8 +72,7 @@ void SphereCollider::describe(detail::ShapeDesc& out) const {
     out.values = {center.x, center.y, center.z, radius, 0, 0, 0, 0};
 }
 
-std::unique_ptr<btCollisionShape> SphereCollider::buildShape(const Vec3& scale, bool,
-                                                             detail::ColliderBinding&) const {
+std::unique_ptr<btCollisionShape> SphereCollider::buildShape(const Vec3& scale, bool, detail::ColliderBinding&) const {
     return std::make_unique<btSphereShape>(std::max(0.005f, std::abs(radius) * maxAbs(scale)));
 }
 
@@ -101,20 +90,16 @@ void CapsuleCollider::describe(detail::ShapeDesc& out) const {
     out.values = {center.x, center.y, center.z, radius, height, static_cast<float>(direction), 0, 0};
 }
 
-std::unique_ptr<btCollisionShape> CapsuleCollider::buildShape(const Vec3& scale, bool,
-                                                              detail::ColliderBinding&) const {
+std::unique_ptr<btCollisionShape> CapsuleCollider::buildShape(const Vec3& scale, bool, detail::ColliderBinding&) const {
     const int axis = std::clamp(direction, 0, 2);
     Vec3 s = glm::abs(scale);
     float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
     float r = std::max(0.005f, std::abs(radius) * across);
     float cylinder = std::max(0.0f, std::abs(height) * s[axis] - 2 * r);
     switch (axis) {
-        case 0:
-            return std::make_unique<btCapsuleShapeX>(r, cylinder);
-        case 2:
-            return std::make_unique<btCapsuleShapeZ>(r, cylinder);
-        default:
-            return std::make_unique<btCapsuleShape>(r, cylinder);
+        case 0: return std::make_unique<btCapsuleShapeX>(r, cylinder);
+        case 2: return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+        default: return std::make_unique<btCapsuleShape>(r, cylinder);
     }
 }
 
@@ -141,8 +126,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::buildShape(const Vec3& scale, bo
                                                            detail::ColliderBinding& binding) const {
     const std::vector<Vec3>* pts = points();
     if (!pts || pts->size() < 3) {
-        Log::error("MeshCollider on '" + gameObject().name() +
-                   "' has no triangles (no vertices and no MeshRenderer)");
+        Log::error("MeshCollider on '" + gameObject().name() + "' has no triangles (no vertices and no MeshRenderer)");
         return std::make_unique<btEmptyShape>();
     }
     if (movable) {

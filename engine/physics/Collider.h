@@ -36,7 +36,7 @@ struct ShapeDesc {
 }  // namespace detail
 
 class Collider : public Component {
-  public:
+public:
     bool isTrigger = false;
     Vec3 center{0, 0, 0};  // offset of the shape in the object's local space
 
@@ -47,37 +47,37 @@ class Collider : public Component {
     // The body this collider moves with: a Rigidbody on its object or the nearest one above it, or nullptr.
     [[nodiscard]] Rigidbody* attachedRigidbody() const;
 
-  protected:
+protected:
     void onEnable() override;
     void onDisable() override;
 
     virtual void describe(detail::ShapeDesc& out) const = 0;
     // The Bullet shape at the given world scale. `movable`: it rides on a body, so it must be convex.
-    [[nodiscard]] virtual std::unique_ptr<btCollisionShape> buildShape(
-        const Vec3& scale, bool movable, detail::ColliderBinding& binding) const = 0;
+    [[nodiscard]] virtual std::unique_ptr<btCollisionShape> buildShape(const Vec3& scale, bool movable,
+                                                                       detail::ColliderBinding& binding) const = 0;
 
-  private:
+private:
     friend class PhysicsWorld;
     std::unique_ptr<detail::ColliderBinding> binding_;
 };
 
 class BoxCollider : public Collider {
-  public:
+public:
     Vec3 size{1, 1, 1};
     static void reflect(TypeBuilder<BoxCollider>& b);
 
-  protected:
+protected:
     void describe(detail::ShapeDesc& out) const override;
     std::unique_ptr<btCollisionShape> buildShape(const Vec3& scale, bool movable,
                                                  detail::ColliderBinding& binding) const override;
 };
 
 class SphereCollider : public Collider {
-  public:
+public:
     float radius = 0.5f;
     static void reflect(TypeBuilder<SphereCollider>& b);
 
-  protected:
+protected:
     void describe(detail::ShapeDesc& out) const override;
     std::unique_ptr<btCollisionShape> buildShape(const Vec3& scale, bool movable,
                                                  detail::ColliderBinding& binding) const override;
@@ -85,13 +85,13 @@ class SphereCollider : public Collider {
 
 // A cylinder with half-sphere caps along one local axis; `height` includes the caps.
 class CapsuleCollider : public Collider {
-  public:
+public:
     float radius = 0.5f;
     float height = 2.0f;
     int direction = 1;  // axis: 0 x, 1 y, 2 z
     static void reflect(TypeBuilder<CapsuleCollider>& b);
 
-  protected:
+protected:
     void describe(detail::ShapeDesc& out) const override;
     std::unique_ptr<btCollisionShape> buildShape(const Vec3& scale, bool movable,
                                                  detail::ColliderBinding& binding) const override;
@@ -101,16 +101,16 @@ class CapsuleCollider : public Collider {
 // MeshRenderer on the same object (read when the collider is enabled). Exact on static geometry (ramps,
 // terrain); on a body or as a trigger it collides as the convex hull of its points.
 class MeshCollider : public Collider {
-  public:
+public:
     std::vector<Vec3> vertices;
     static void reflect(TypeBuilder<MeshCollider>& b);
 
-  protected:
+protected:
     void describe(detail::ShapeDesc& out) const override;
     std::unique_ptr<btCollisionShape> buildShape(const Vec3& scale, bool movable,
                                                  detail::ColliderBinding& binding) const override;
 
-  private:
+private:
     [[nodiscard]] const std::vector<Vec3>* points() const;
 };
 

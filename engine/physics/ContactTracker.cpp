@@ -13,7 +13,7 @@ namespace engine {
 
 // The one place that calls the contact callbacks of behaviours (they are protected).
 class PhysicsDispatch {
-  public:
+public:
     static void trigger(Behaviour& b, Collider& other, bool enter) {
         try {
             enter ? b.onTriggerEnter(other) : b.onTriggerExit(other);
@@ -34,9 +34,7 @@ namespace detail {
 
 namespace {
 
-bool lessKey(uint64_t a1, uint64_t b1, uint64_t a2, uint64_t b2) {
-    return std::tie(a1, b1) < std::tie(a2, b2);
-}
+bool lessKey(uint64_t a1, uint64_t b1, uint64_t a2, uint64_t b2) { return std::tie(a1, b1) < std::tie(a2, b2); }
 
 }  // namespace
 
@@ -49,9 +47,7 @@ Vec3 ContactTracker::velocityAt(const btCollisionObject* o, const btVector3& poi
     return toVec(b.linearBefore + b.angularBefore.cross(point - body->getCenterOfMassPosition()));
 }
 
-void ContactTracker::beginStep() {
-    current_.clear();
-}
+void ContactTracker::beginStep() { current_.clear(); }
 
 ContactTracker::Entry* ContactTracker::find(uint64_t a, uint64_t b) {
     for (Entry& e : current_) {
@@ -126,19 +122,17 @@ void ContactTracker::gather(btCollisionDispatcher& dispatcher) {
 }
 
 void ContactTracker::finishStep() {
-    std::sort(current_.begin(), current_.end(), [](const Entry& x, const Entry& y) {
-        return lessKey(x.a.serial, x.b.serial, y.a.serial, y.b.serial);
-    });
+    std::sort(current_.begin(), current_.end(),
+              [](const Entry& x, const Entry& y) { return lessKey(x.a.serial, x.b.serial, y.a.serial, y.b.serial); });
     entered_.clear();
     exited_.clear();
     size_t i = 0, j = 0;
     while (i < current_.size() || j < previous_.size()) {
-        if (j == previous_.size() ||
-            (i < current_.size() && lessKey(current_[i].a.serial, current_[i].b.serial, previous_[j].a.serial,
-                                            previous_[j].b.serial))) {
+        if (j == previous_.size() || (i < current_.size() && lessKey(current_[i].a.serial, current_[i].b.serial,
+                                                                     previous_[j].a.serial, previous_[j].b.serial))) {
             entered_.push_back(current_[i++]);
-        } else if (i == current_.size() || lessKey(previous_[j].a.serial, previous_[j].b.serial,
-                                                   current_[i].a.serial, current_[i].b.serial)) {
+        } else if (i == current_.size() ||
+                   lessKey(previous_[j].a.serial, previous_[j].b.serial, current_[i].a.serial, current_[i].b.serial)) {
             exited_.push_back(std::move(previous_[j++]));
         } else {
             ++i;
@@ -189,8 +183,7 @@ void ContactTracker::deliver(const Entry& e, bool toA, bool enter) {
     }
 
     // The body's object and the collider's own object, once each.
-    Ref<GameObject> receivers[2] = {self.body ? &self.body->gameObject() : nullptr,
-                                    &self.collider->gameObject()};
+    Ref<GameObject> receivers[2] = {self.body ? &self.body->gameObject() : nullptr, &self.collider->gameObject()};
     if (receivers[0] == receivers[1]) receivers[1].reset();
     for (const Ref<GameObject>& receiver : receivers) {
         if (!receiver) continue;

@@ -21,7 +21,7 @@ class Rigidbody;
 namespace detail {
 
 class ContactTracker {
-  public:
+public:
     void beginStep();
     // After each substep: every manifold that has points is a pair in touch.
     void gather(btCollisionDispatcher& dispatcher);
@@ -34,7 +34,7 @@ class ContactTracker {
 
     [[nodiscard]] size_t touchingPairs() const noexcept { return previous_.size(); }
 
-  private:
+private:
     struct Side {
         uint64_t serial = 0;
         Ref<Collider> collider;

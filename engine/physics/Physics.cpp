@@ -5,20 +5,14 @@
 
 namespace engine {
 
-PhysicsWorld& Physics::world() {
-    return Engine::current().physics();
-}
+PhysicsWorld& Physics::world() { return Engine::current().physics(); }
 
-Vec3 Physics::gravity() {
-    return world().gravity();
-}
+Vec3 Physics::gravity() { return world().gravity(); }
 
-void Physics::setGravity(const Vec3& gravity) {
-    world().setGravity(gravity);
-}
+void Physics::setGravity(const Vec3& gravity) { world().setGravity(gravity); }
 
-bool Physics::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
-                      int layerMask, QueryTriggers triggers) {
+bool Physics::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggers triggers) {
     return world().raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }
 
@@ -28,8 +22,8 @@ bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistan
     return world().raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }
 
-std::vector<RaycastHit> Physics::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                            int layerMask, QueryTriggers triggers) {
+std::vector<RaycastHit> Physics::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, int layerMask,
+                                            QueryTriggers triggers) {
     return world().raycastAll(origin, direction, maxDistance, layerMask, triggers);
 }
 

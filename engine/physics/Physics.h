@@ -10,16 +10,15 @@ namespace engine {
 class PhysicsWorld;
 
 class Physics {
-  public:
+public:
     [[nodiscard]] static Vec3 gravity();
     static void setGravity(const Vec3& gravity);
 
     static bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
                         float maxDistance = kInfiniteDistance, int layerMask = kAllLayers,
                         QueryTriggers triggers = QueryTriggers::Ignore);
-    [[nodiscard]] static bool raycast(const Vec3& origin, const Vec3& direction,
-                                      float maxDistance = kInfiniteDistance, int layerMask = kAllLayers,
-                                      QueryTriggers triggers = QueryTriggers::Ignore);
+    [[nodiscard]] static bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfiniteDistance,
+                                      int layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore);
     [[nodiscard]] static std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction,
                                                             float maxDistance = kInfiniteDistance,
                                                             int layerMask = kAllLayers,

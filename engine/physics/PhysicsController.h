@@ -6,10 +6,10 @@
 namespace engine {
 
 class PhysicsController {
-  public:
+public:
     virtual void beforePhysicsStep(float dt) = 0;
 
-  protected:
+protected:
     ~PhysicsController() = default;
 };
 

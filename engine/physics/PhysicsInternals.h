@@ -19,21 +19,11 @@ class WheelCollider;
 
 namespace detail {
 
-inline btVector3 toBt(const Vec3& v) {
-    return {v.x, v.y, v.z};
-}
-inline Vec3 toVec(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
-inline btQuaternion toBt(const Quat& q) {
-    return {q.x, q.y, q.z, q.w};
-}
-inline Quat toQuat(const btQuaternion& q) {
-    return Quat(q.w(), q.x(), q.y(), q.z());
-}
-inline btTransform toBt(const Vec3& p, const Quat& q) {
-    return btTransform(toBt(q), toBt(p));
-}
+inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform toBt(const Vec3& p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
 
 // Broadphase groups. Static things never pair with static things; kinematic bodies meet dynamic bodies and
 // triggers but not the static world; static triggers wait for something that moves.
@@ -147,12 +137,10 @@ struct BodyBinding {
 // Exact ray against a box collision object: Bullet's iterative convex ray test drifts by tens of centimetres
 // on a ground slab hundreds of metres long. `inflate` grows the box, for a sphere swept along the ray. A ray
 // that starts inside the box does not hit it, as with Bullet's own test.
-inline bool isBox(const btCollisionObject& o) {
-    return o.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
-}
+inline bool isBox(const btCollisionObject& o) { return o.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE; }
 
-inline bool rayHitsBox(const btCollisionObject& o, const btVector3& from, const btVector3& to,
-                       btScalar inflate, btScalar& fraction, btVector3& normal) {
+inline bool rayHitsBox(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar inflate,
+                       btScalar& fraction, btVector3& normal) {
     const auto& box = static_cast<const btBoxShape&>(*o.getCollisionShape());
     const btTransform& frame = o.getWorldTransform();
     const btVector3 a = frame.invXform(from);

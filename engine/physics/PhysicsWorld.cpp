@@ -94,8 +94,7 @@ float dampingFor(float drag, float h) {
 
 Rigidbody* findOwner(const Component& c) {
     for (const Transform* t = &c.transform(); t; t = t->parent()) {
-        if (auto* body = t->gameObject().getComponent<Rigidbody>(); body && body->isActiveAndEnabled())
-            return body;
+        if (auto* body = t->gameObject().getComponent<Rigidbody>(); body && body->isActiveAndEnabled()) return body;
     }
     return nullptr;
 }
@@ -174,13 +173,9 @@ bool PhysicsWorld::startOverIfEmpty() {
     return true;
 }
 
-btDiscreteDynamicsWorld& PhysicsWorld::bullet() noexcept {
-    return parts_->world;
-}
+btDiscreteDynamicsWorld& PhysicsWorld::bullet() noexcept { return parts_->world; }
 
-Vec3 PhysicsWorld::gravity() const {
-    return toVec(parts_->world.getGravity());
-}
+Vec3 PhysicsWorld::gravity() const { return toVec(parts_->world.getGravity()); }
 
 void PhysicsWorld::setGravity(const Vec3& gravity) {
     parts_->world.setGravity(toBt(gravity));
@@ -513,8 +508,8 @@ void PhysicsWorld::applyBodySettings(Rigidbody& rb, float h) {
         b.massDirty = false;
         b.kinematic = kinematic;
         b.mass = mass;
-        int flags = body.getCollisionFlags() &
-                    ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+        int flags =
+            body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
         if (kinematic) {
             body.setMassProps(0, btVector3(0, 0, 0));
             body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -775,8 +770,7 @@ void PhysicsWorld::runControllers(float dt) {
         if (PhysicsController* c = controllers_[i]) c->beforePhysicsStep(dt);
     }
     if (controllersChanged_) {
-        controllers_.erase(std::remove(controllers_.begin(), controllers_.end(), nullptr),
-                           controllers_.end());
+        controllers_.erase(std::remove(controllers_.begin(), controllers_.end(), nullptr), controllers_.end());
         controllersChanged_ = false;
     }
 }
@@ -786,8 +780,7 @@ void PhysicsWorld::step(float dt) {
     float fastest = 0;
     for (Rigidbody* rb : bodies_) {
         const BodyBinding& b = rb->binding();  // also a body added since the last step
-        if (!rb->isKinematic && b.body->isActive())
-            fastest = std::max(fastest, b.body->getLinearVelocity().length());
+        if (!rb->isKinematic && b.body->isActive()) fastest = std::max(fastest, b.body->getLinearVelocity().length());
     }
     const float byTime = std::ceil(dt / kMaxSubstep - 1e-3f);
     const float byTravel = std::ceil(fastest * dt / kMaxTravelPerSubstep);  // NaN or inf are clamped below
@@ -936,8 +929,7 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
         btScalar fraction;
         btVector3 normal;
     };
-    RayQuery(const btVector3& from, const btVector3& to, bool triggers)
-        : from(from), to(to), triggers(triggers) {
+    RayQuery(const btVector3& from, const btVector3& to, bool triggers) : from(from), to(to), triggers(triggers) {
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // the closer of Bullet's two
     }
 
@@ -991,9 +983,8 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
         if (h->body) {
             const auto& solids = h->body->binding().solids;
             if (solids.empty()) continue;
-            c = f.child >= 0 && f.child < static_cast<int>(solids.size())
-                    ? solids[static_cast<size_t>(f.child)]
-                    : solids.front();
+            c = f.child >= 0 && f.child < static_cast<int>(solids.size()) ? solids[static_cast<size_t>(f.child)]
+                                                                          : solids.front();
         }
         if (!c || !(layerMask & (1 << (c->gameObject().layer() & 31)))) continue;
         RaycastHit hit;
@@ -1004,13 +995,12 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
         hit.rigidbody = h->body ? h->body : h->owner;
         out.push_back(hit);
     }
-    std::sort(out.begin(), out.end(),
-              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return out;
 }
 
-bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
-                           int layerMask, QueryTriggers triggers) {
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, int layerMask,
+                           QueryTriggers triggers) {
     std::vector<RaycastHit> hits = raycastAll(origin, direction, maxDistance, layerMask, triggers);
     if (hits.empty()) return false;
     hit = hits.front();

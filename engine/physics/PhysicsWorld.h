@@ -37,7 +37,7 @@ class ContactTracker;
 }  // namespace detail
 
 class PhysicsWorld {
-  public:
+public:
     static constexpr float kMaxSubstep = 1.0f / 120.0f;
     // Fast bodies get shorter substeps, so that none moves further than this in one (up to kMaxSubsteps).
     static constexpr float kMaxTravelPerSubstep = 0.25f;
@@ -61,13 +61,11 @@ class PhysicsWorld {
     void setGravity(const Vec3& gravity);
 
     // Closest hit along the ray within maxDistance; direction need not be unit length.
-    bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
-                 float maxDistance = kInfiniteDistance, int layerMask = kAllLayers,
-                 QueryTriggers triggers = QueryTriggers::Ignore);
+    bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = kInfiniteDistance,
+                 int layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore);
     // Every hit along the ray, nearest first.
     [[nodiscard]] std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction,
-                                                     float maxDistance = kInfiniteDistance,
-                                                     int layerMask = kAllLayers,
+                                                     float maxDistance = kInfiniteDistance, int layerMask = kAllLayers,
                                                      QueryTriggers triggers = QueryTriggers::Ignore);
 
     void addController(PhysicsController& controller);
@@ -77,7 +75,7 @@ class PhysicsWorld {
     // The Bullet world itself, for measurements next to it; game code uses the components.
     [[nodiscard]] btDiscreteDynamicsWorld& bullet() noexcept;
 
-  private:
+private:
     friend class Rigidbody;
     friend class Collider;
     friend class WheelCollider;

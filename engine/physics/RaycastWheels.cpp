@@ -16,7 +16,7 @@ using detail::toVec;
 
 // Wheel rays see solid things only: never the chassis, its triggers, or any trigger volume.
 class RaycastWheels::Raycaster : public btVehicleRaycaster {
-  public:
+public:
     Raycaster(btDiscreteDynamicsWorld& world, btRigidBody& chassis) : world_(world), chassis_(chassis) {}
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
@@ -47,8 +47,7 @@ class RaycastWheels::Raycaster : public btVehicleRaycaster {
             }
             const btCollisionObject* self;
         } callback(from, to, &chassis_);
-        callback.m_flags |=
-            btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // the closer of Bullet's two
+        callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // the closer of Bullet's two
         world_.rayTest(from, to, callback);
         if (!callback.hasHit()) return nullptr;
         result.m_hitPointInWorld = callback.m_hitPointWorld;
@@ -57,7 +56,7 @@ class RaycastWheels::Raycaster : public btVehicleRaycaster {
         return const_cast<btCollisionObject*>(callback.m_collisionObject);
     }
 
-  private:
+private:
     btDiscreteDynamicsWorld& world_;
     btRigidBody& chassis_;
 };
@@ -65,9 +64,7 @@ class RaycastWheels::Raycaster : public btVehicleRaycaster {
 RaycastWheels::RaycastWheels(btDiscreteDynamicsWorld& world, btRigidBody& chassis)
     : world_(world), chassis_(chassis), raycaster_(std::make_unique<Raycaster>(world, chassis)) {}
 
-RaycastWheels::~RaycastWheels() {
-    setActing(false);
-}
+RaycastWheels::~RaycastWheels() { setActing(false); }
 
 void RaycastWheels::rebuild(const std::vector<WheelCollider*>& wheels) {
     const bool wasActing = acting_;
@@ -79,8 +76,8 @@ void RaycastWheels::rebuild(const std::vector<WheelCollider*>& wheels) {
     const btTransform toChassis = chassis_.getWorldTransform().inverse();
     for (WheelCollider* w : wheels_) {
         const btVector3 top = toChassis * toBt(w->transform().transformPoint(w->center));
-        vehicle_->addWheel(top, btVector3(0, -1, 0), btVector3(-1, 0, 0),
-                           std::max(0.01f, w->suspensionDistance), std::max(0.01f, w->radius), tuning, false);
+        vehicle_->addWheel(top, btVector3(0, -1, 0), btVector3(-1, 0, 0), std::max(0.01f, w->suspensionDistance),
+                           std::max(0.01f, w->radius), tuning, false);
     }
     vehicle_->resetSuspension();  // the world pushes the wheels' tuning and drive before every step
     setActing(wasActing);
@@ -102,7 +99,8 @@ void RaycastWheels::setActing(bool acting) {
 void RaycastWheels::update(float h) {
     if (!acting_) return;
     rotationBefore_.resize(wheels_.size());
-    for (size_t i = 0; i < wheels_.size(); ++i) rotationBefore_[i] = vehicle_->getWheelInfo(static_cast<int>(i)).m_rotation;
+    for (size_t i = 0; i < wheels_.size(); ++i)
+        rotationBefore_[i] = vehicle_->getWheelInfo(static_cast<int>(i)).m_rotation;
     vehicle_->updateVehicle(h);
     applyBumpStops(h);
     lockBrakedWheels(h);

@@ -17,7 +17,7 @@ namespace engine {
 class WheelCollider;
 
 class RaycastWheels {
-  public:
+public:
     RaycastWheels(btDiscreteDynamicsWorld& world, btRigidBody& chassis);
     RaycastWheels(const RaycastWheels&) = delete;
     RaycastWheels& operator=(const RaycastWheels&) = delete;
@@ -38,7 +38,7 @@ class RaycastWheels {
     // After a teleport: suspension at rest, no stale contact, wheel poses at the new place.
     void reset();
 
-  private:
+private:
     class Raycaster;
     void applyBumpStops(float h);
     void lockBrakedWheels(float h);

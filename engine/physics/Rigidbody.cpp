@@ -40,17 +40,11 @@ void Rigidbody::reflect(TypeBuilder<Rigidbody>& b) {
         .field("centerOfMass", &Rigidbody::centerOfMass);
 }
 
-detail::BodyBinding& Rigidbody::binding() const {
-    return *binding_;
-}
+detail::BodyBinding& Rigidbody::binding() const { return *binding_; }
 
-void Rigidbody::onEnable() {
-    Engine::current().physics().bodyEnabled(*this);
-}
+void Rigidbody::onEnable() { Engine::current().physics().bodyEnabled(*this); }
 
-void Rigidbody::onDisable() {
-    Engine::current().physics().bodyDisabled(*this);
-}
+void Rigidbody::onDisable() { Engine::current().physics().bodyDisabled(*this); }
 
 Vec3 Rigidbody::velocity() const {
     if (isKinematic) return Vec3(0);
@@ -79,18 +73,10 @@ void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
     btRigidBody& body = *binding_->body;
     const float m = std::max(mass, kMinMass);
     switch (mode) {
-        case ForceMode::Force:
-            binding_->force += force;
-            break;
-        case ForceMode::Acceleration:
-            binding_->force += force * m;
-            break;
-        case ForceMode::Impulse:
-            body.setLinearVelocity(body.getLinearVelocity() + toBt(force / m));
-            break;
-        case ForceMode::VelocityChange:
-            body.setLinearVelocity(body.getLinearVelocity() + toBt(force));
-            break;
+        case ForceMode::Force: binding_->force += force; break;
+        case ForceMode::Acceleration: binding_->force += force * m; break;
+        case ForceMode::Impulse: body.setLinearVelocity(body.getLinearVelocity() + toBt(force / m)); break;
+        case ForceMode::VelocityChange: body.setLinearVelocity(body.getLinearVelocity() + toBt(force)); break;
     }
     body.activate(true);
 }
@@ -107,9 +93,7 @@ void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
     if (isKinematic) return;
     btRigidBody& body = *binding_->body;
     switch (mode) {
-        case ForceMode::Force:
-            binding_->torque += torque;
-            break;
+        case ForceMode::Force: binding_->torque += torque; break;
         case ForceMode::Acceleration: {
             // The torque that gives this angular acceleration: R * I * R^T * alpha.
             const btMatrix3x3& r = body.getWorldTransform().getBasis();
@@ -120,9 +104,7 @@ void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
         case ForceMode::Impulse:
             body.setAngularVelocity(body.getAngularVelocity() + toBt(applyInverseInertia(torque)));
             break;
-        case ForceMode::VelocityChange:
-            body.setAngularVelocity(body.getAngularVelocity() + toBt(torque));
-            break;
+        case ForceMode::VelocityChange: body.setAngularVelocity(body.getAngularVelocity() + toBt(torque)); break;
     }
     body.activate(true);
 }
@@ -133,38 +115,26 @@ void Rigidbody::addForceAtPosition(const Vec3& force, const Vec3& worldPoint, Fo
     const float m = std::max(mass, kMinMass);
     btRigidBody& body = *binding_->body;
     switch (mode) {
-        case ForceMode::Force:
-            binding_->torque += glm::cross(arm, force);
-            break;
-        case ForceMode::Acceleration:
-            binding_->torque += glm::cross(arm, force * m);
-            break;
+        case ForceMode::Force: binding_->torque += glm::cross(arm, force); break;
+        case ForceMode::Acceleration: binding_->torque += glm::cross(arm, force * m); break;
         case ForceMode::Impulse:
-            body.setAngularVelocity(body.getAngularVelocity() +
-                                    toBt(applyInverseInertia(glm::cross(arm, force))));
+            body.setAngularVelocity(body.getAngularVelocity() + toBt(applyInverseInertia(glm::cross(arm, force))));
             break;
         case ForceMode::VelocityChange:
-            body.setAngularVelocity(body.getAngularVelocity() +
-                                    toBt(applyInverseInertia(glm::cross(arm, force * m))));
+            body.setAngularVelocity(body.getAngularVelocity() + toBt(applyInverseInertia(glm::cross(arm, force * m))));
             break;
     }
     addForce(force, mode);
 }
 
-Vec3 Rigidbody::worldCenterOfMass() const {
-    return transform().transformPoint(centerOfMass);
-}
+Vec3 Rigidbody::worldCenterOfMass() const { return transform().transformPoint(centerOfMass); }
 
 Vec3 Rigidbody::pointVelocity(const Vec3& worldPoint) const {
     return velocity() + glm::cross(angularVelocity(), worldPoint - worldCenterOfMass());
 }
 
-bool Rigidbody::isSleeping() const {
-    return binding_->inWorld && !binding_->body->isActive();
-}
+bool Rigidbody::isSleeping() const { return binding_->inWorld && !binding_->body->isActive(); }
 
-void Rigidbody::wakeUp() {
-    binding_->body->activate(true);
-}
+void Rigidbody::wakeUp() { binding_->body->activate(true); }
 
 }  // namespace engine

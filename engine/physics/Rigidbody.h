@@ -21,9 +21,9 @@ class ContactTracker;
 }  // namespace detail
 
 class Rigidbody : public Component {
-  public:
-    float mass = 1.0f;  // kilograms
-    float drag = 0.0f;  // per second: each substep of h seconds keeps 1 / (1 + drag * h) of the velocity
+public:
+    float mass = 1.0f;          // kilograms
+    float drag = 0.0f;          // per second: each substep of h seconds keeps 1 / (1 + drag * h) of the velocity
     float angularDrag = 0.05f;  // the same for turning
     bool useGravity = true;
     bool isKinematic = false;    // moved by its transform only: pushes dynamic bodies, is never pushed
@@ -51,11 +51,11 @@ class Rigidbody : public Component {
     [[nodiscard]] bool isSleeping() const;
     void wakeUp();
 
-  protected:
+protected:
     void onEnable() override;
     void onDisable() override;
 
-  private:
+private:
     friend class PhysicsWorld;
     friend class RaycastWheels;
     friend class detail::ContactTracker;

@@ -21,19 +21,14 @@ void WheelCollider::reflect(TypeBuilder<WheelCollider>& b) {
         .field("bumpStop", &WheelCollider::bumpStop);
 }
 
-void WheelCollider::onEnable() {
-    Engine::current().physics().wheelEnabled(*this);
-}
+void WheelCollider::onEnable() { Engine::current().physics().wheelEnabled(*this); }
 
-void WheelCollider::onDisable() {
-    Engine::current().physics().wheelDisabled(*this);
-}
+void WheelCollider::onDisable() { Engine::current().physics().wheelDisabled(*this); }
 
 Rigidbody* WheelCollider::attachedRigidbody() const {
     if (owner_ && !pending_) return owner_;
     for (const Transform* t = &transform(); t; t = t->parent()) {
-        if (auto* body = t->gameObject().getComponent<Rigidbody>(); body && body->isActiveAndEnabled())
-            return body;
+        if (auto* body = t->gameObject().getComponent<Rigidbody>(); body && body->isActiveAndEnabled()) return body;
     }
     return nullptr;
 }

@@ -22,15 +22,15 @@ struct WheelHit {
 };
 
 class WheelCollider : public Component {
-  public:
+public:
     float radius = 0.35f;
     float suspensionDistance = 0.3f;
     Vec3 center{0, 0, 0};
     float suspensionStiffness = 20.0f;  // spring rate, N/m per kg: four wheels at 20 sit 0.12 m compressed
     float dampingCompression = 4.4f;    // N*s/m per kg, while compressing
     float dampingRelaxation = 2.3f;     // N*s/m per kg, while extending
-    float friction = 2.0f;       // highest tyre force per newton of load, forward and sideways together
-    float rollInfluence = 0.1f;  // share of sideways grip that rolls the body (lower: harder to tip)
+    float friction = 2.0f;              // highest tyre force per newton of load, forward and sideways together
+    float rollInfluence = 0.1f;         // share of sideways grip that rolls the body (lower: harder to tip)
     float maxSuspensionForce = 100000.0f;
     // Share of the travel, at its top, over which a progressive bump stop stiffens the suspension (0: none),
     // so that a heavy landing is caught before the body reaches the ground.
@@ -54,11 +54,11 @@ class WheelCollider : public Component {
     [[nodiscard]] float compression() const noexcept { return compression_; }
     [[nodiscard]] Rigidbody* attachedRigidbody() const;
 
-  protected:
+protected:
     void onEnable() override;
     void onDisable() override;
 
-  private:
+private:
     friend class PhysicsWorld;
     friend class RaycastWheels;
 

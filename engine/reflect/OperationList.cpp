@@ -42,7 +42,8 @@ void OperationList::invoke() const {
         try {
             call.operation->call(*target, call.arg);
         } catch (...) {
-            reportCallbackError(dynamic_cast<Component*>(target), call.operation->name.c_str(), std::current_exception());
+            reportCallbackError(dynamic_cast<Component*>(target), call.operation->name.c_str(),
+                                std::current_exception());
         }
     }
     const auto listeners = listeners_;

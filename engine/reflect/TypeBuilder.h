@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/math/Math.h"
-#include "engine/reflect/FieldValue.h"
 #include "engine/object/GameObject.h"
+#include "engine/reflect/FieldValue.h"
 #include "engine/reflect/OperationList.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -22,7 +22,9 @@ template <class T>
 class TypeBuilder;
 
 template <class T>
-concept Reflectable = requires(TypeBuilder<T>& b) { T::reflect(b); };
+concept Reflectable = requires(TypeBuilder<T>& b) {
+    T::reflect(b);
+};
 
 template <class T, class Enable = void>
 struct FieldCodec;
@@ -75,7 +77,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
         }
         int64_t n = 0;
         if (!detail::loadInteger(n, static_cast<int64_t>(std::numeric_limits<T>::lowest()),
-                                 static_cast<int64_t>(std::min<uint64_t>(std::numeric_limits<T>::max(), INT64_MAX)), v, ctx))
+                                 static_cast<int64_t>(std::min<uint64_t>(std::numeric_limits<T>::max(), INT64_MAX)), v,
+                                 ctx))
             return false;
         out = static_cast<T>(n);
         return true;
@@ -125,17 +128,23 @@ struct FieldCodec<std::string> {
 template <>
 struct FieldCodec<Vec2> {
     static const char* name() { return "vector2"; }
-    static bool load(Vec2& out, const FieldValue& v, FieldContext& ctx) { return detail::loadFloats<2>(&out.x, v, ctx); }
+    static bool load(Vec2& out, const FieldValue& v, FieldContext& ctx) {
+        return detail::loadFloats<2>(&out.x, v, ctx);
+    }
 };
 template <>
 struct FieldCodec<Vec3> {
     static const char* name() { return "vector3"; }
-    static bool load(Vec3& out, const FieldValue& v, FieldContext& ctx) { return detail::loadFloats<3>(&out.x, v, ctx); }
+    static bool load(Vec3& out, const FieldValue& v, FieldContext& ctx) {
+        return detail::loadFloats<3>(&out.x, v, ctx);
+    }
 };
 template <>
 struct FieldCodec<Vec4> {
     static const char* name() { return "vector4"; }
-    static bool load(Vec4& out, const FieldValue& v, FieldContext& ctx) { return detail::loadFloats<4>(&out.x, v, ctx); }
+    static bool load(Vec4& out, const FieldValue& v, FieldContext& ctx) {
+        return detail::loadFloats<4>(&out.x, v, ctx);
+    }
 };
 // Rotations are written as Euler angles in degrees.
 template <>
@@ -189,7 +198,8 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         T* c = o->getComponent<T>();
         if (!c) {
             const TypeInfo* info = TypeRegistry::instance().of<T>();
-            ctx.fail("object '" + o->name() + "' has no " + (info ? info->name : std::string("component of that type")));
+            ctx.fail("object '" + o->name() + "' has no " +
+                     (info ? info->name : std::string("component of that type")));
             return false;
         }
         out = c;
@@ -334,8 +344,9 @@ public:
     template <class R, class C, class A>
     TypeBuilder& op(std::string name, R (C::*fn)(A)) {
         using Plain = std::decay_t<A>;
-        return addOp(std::move(name), detail::ArgTraits<Plain>::kind,
-                     [fn](Object& o, const Arg& arg) { (dynamic_cast<T&>(o).*fn)(detail::ArgTraits<Plain>::get(arg)); });
+        return addOp(std::move(name), detail::ArgTraits<Plain>::kind, [fn](Object& o, const Arg& arg) {
+            (dynamic_cast<T&>(o).*fn)(detail::ArgTraits<Plain>::get(arg));
+        });
     }
 
     // Fields and operations of a registered base type are found through it.
@@ -350,8 +361,10 @@ public:
 private:
     // Field targets are an Object* for scene types and the record itself for plain records.
     static T& self(void* target) {
-        if constexpr (std::is_base_of_v<Object, T>) return dynamic_cast<T&>(*static_cast<Object*>(target));
-        else return *static_cast<T*>(target);
+        if constexpr (std::is_base_of_v<Object, T>)
+            return dynamic_cast<T&>(*static_cast<Object*>(target));
+        else
+            return *static_cast<T*>(target);
     }
     TypeBuilder& addOp(std::string name, ArgKind kind, std::function<void(Object&, const Arg&)> call) {
         info_.operations.push_back({std::move(name), kind, std::move(call)});
@@ -388,8 +401,8 @@ const TypeInfo& FieldCodec<T, std::enable_if_t<Reflectable<T> && !std::is_base_o
 }
 
 template <class T>
-bool FieldCodec<T, std::enable_if_t<Reflectable<T> && !std::is_base_of_v<Object, T>>>::load(
-    T& out, const FieldValue& v, FieldContext& ctx) {
+bool FieldCodec<T, std::enable_if_t<Reflectable<T> && !std::is_base_of_v<Object, T>>>::load(T& out, const FieldValue& v,
+                                                                                            FieldContext& ctx) {
     return detail::loadFields(info(), &out, v, ctx);
 }
 

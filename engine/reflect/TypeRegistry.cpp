@@ -159,7 +159,8 @@ bool loadInteger(int64_t& out, int64_t lowest, int64_t highest, const FieldValue
     const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(highest)
                                              : v.get<int64_t>() >= lowest && v.get<int64_t>() <= highest;
     if (!fits) {
-        ctx.fail("expected an int from " + std::to_string(lowest) + " to " + std::to_string(highest) + ", got " + v.dump());
+        ctx.fail("expected an int from " + std::to_string(lowest) + " to " + std::to_string(highest) + ", got " +
+                 v.dump());
         return false;
     }
     out = v.is_number_unsigned() ? static_cast<int64_t>(v.get<uint64_t>()) : v.get<int64_t>();

@@ -2,9 +2,9 @@
 #include "engine/render/TextMesh.h"
 
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <iterator>
-#include <cmath>
 
 #include "engine/base/Log.h"
 #include "engine/content/AssetDatabase.h"
@@ -73,7 +73,8 @@ MeshData makeSphere(int rings = 12, int segments = 24) {
     MeshData m;
     auto at = [](int ring, int seg, int rings, int segments) {
         float theta = math::kPi * ring / rings, phi = 2 * math::kPi * seg / segments;
-        return Vec3(0.5f * std::sin(theta) * std::cos(phi), 0.5f * std::cos(theta), 0.5f * std::sin(theta) * std::sin(phi));
+        return Vec3(0.5f * std::sin(theta) * std::cos(phi), 0.5f * std::cos(theta),
+                    0.5f * std::sin(theta) * std::sin(phi));
     };
     for (int r = 0; r < rings; ++r) {
         for (int s = 0; s < segments; ++s) {
@@ -82,6 +83,19 @@ MeshData makeSphere(int rings = 12, int segments = 24) {
             if (r > 0) addTriangle(m, a, b, c);
             if (r < rings - 1) addTriangle(m, a, c, d);
         }
+    }
+    return m;
+}
+
+MeshData makeCone(int segments = 20) {
+    MeshData m;
+    const float h = 0.5f;
+    const Vec3 tip{0, h, 0}, bottom{0, -h, 0};
+    for (int i = 0; i < segments; ++i) {
+        float a0 = 2 * math::kPi * i / segments, a1 = 2 * math::kPi * (i + 1) / segments;
+        Vec3 p0{h * std::cos(a0), -h, h * std::sin(a0)}, p1{h * std::cos(a1), -h, h * std::sin(a1)};
+        addTriangle(m, p1, p0, tip);
+        addTriangle(m, bottom, p0, p1);
     }
     return m;
 }
@@ -95,8 +109,10 @@ MeshData makePlane() {
 }  // namespace
 
 const MeshData& primitiveMesh(PrimitiveMesh kind) {
-    static const std::array<MeshData, 5> meshes = {makeBox(), makeWedge(), makeCylinder(), makeSphere(), makePlane()};
-    return meshes[static_cast<size_t>(kind)];
+    static const std::array<MeshData, kPrimitiveMeshCount> meshes = {makeBox(),    makeWedge(), makeCylinder(),
+                                                                     makeSphere(), makePlane(), makeCone()};
+    const auto k = static_cast<size_t>(kind);
+    return meshes[k < meshes.size() ? k : 0];
 }
 
 void Material::reflect(TypeBuilder<Material>& b) {
@@ -149,7 +165,9 @@ void Material::registerAssetKind() {
         auto material = std::make_shared<Material>();
         material->setAssetName(std::string(name));
         AssetFieldContext ctx;
-        if (json) detail::loadFields(*TypeRegistry::instance().of<Material>(), static_cast<Object*>(material.get()), *json, ctx);
+        if (json)
+            detail::loadFields(*TypeRegistry::instance().of<Material>(), static_cast<Object*>(material.get()), *json,
+                               ctx);
         if (!json || !ctx.error.empty()) {
             Log::error("content/" + relative + ": " + (json ? ctx.error : error));
             return nullptr;
@@ -159,7 +177,10 @@ void Material::registerAssetKind() {
 }
 
 void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& b) {
-    b.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color).field("material", &MeshRenderer::material);
+    b.field("mesh", &MeshRenderer::mesh)
+        .field("color", &MeshRenderer::color)
+        .field("material", &MeshRenderer::material)
+        .field("castShadows", &MeshRenderer::castShadows);
 }
 
 void Light::reflect(TypeBuilder<Light>& b) {

@@ -15,15 +15,18 @@
 namespace engine {
 
 // Unit primitives centred on the origin, spanning -0.5..0.5 on each axis. The wedge is a ramp that rises
-// toward +z: height 0 at z = -0.5 and 1 at z = +0.5 (so its top face climbs forward).
-enum class PrimitiveMesh { Box = 0, Wedge = 1, Cylinder = 2, Sphere = 3, Plane = 4 };
+// toward +z: height 0 at z = -0.5 and 1 at z = +0.5 (so its top face climbs forward). The cone stands on
+// a disc of diameter 1 at y = -0.5 with its tip at y = +0.5 (trees, traffic cones).
+enum class PrimitiveMesh { Box = 0, Wedge = 1, Cylinder = 2, Sphere = 3, Plane = 4, Cone = 5 };
+inline constexpr int kPrimitiveMeshCount = 6;
 
 struct MeshData {
     std::vector<Vec3> positions;  // three per triangle
     std::vector<Vec3> normals;    // one per position (flat shading)
 };
 
-// Triangles of a unit primitive, built once and shared.
+// Triangles of a unit primitive, built once and shared; a kind out of range (a bad number in content) is
+// the box.
 [[nodiscard]] const MeshData& primitiveMesh(PrimitiveMesh kind);
 
 // The procedural surface a material paints, in world space, between its two colours. `tileSize` sets
@@ -64,6 +67,8 @@ public:
     PrimitiveMesh mesh = PrimitiveMesh::Box;
     Color color{0.8f, 0.8f, 0.8f, 1};
     std::shared_ptr<Material> material;  // when set, its look wins over `color`
+    // Off for what nothing stands under (the ground, a lake): the light's depth map then skips it.
+    bool castShadows = true;
     // A picture of this renderer's own (a downloaded billboard), over the shared material's look. The
     // desktop renderer does not draw it yet.
     std::shared_ptr<const Image> mainTexture;
@@ -82,8 +87,8 @@ class Light : public Component {
 public:
     Color color{1, 0.96f, 0.9f, 1};
     float intensity = 1.0f;
-    float ambient = 0.35f;  // the sky's share of the light on surfaces facing away
-    bool shadows = false;   // casts shadows (where the front-end's quality level draws them)
+    float ambient = 0.35f;        // the sky's share of the light on surfaces facing away
+    bool shadows = false;         // casts shadows (where the front-end's quality level draws them)
     float shadowStrength = 0.6f;  // share of the direct light a shadow takes away
 
     static void reflect(TypeBuilder<Light>& b);
@@ -100,8 +105,8 @@ public:
     float sunSize = 2.5f;      // degrees across the disc
     float cloudCover = 0.45f;  // 0 clear .. 1 overcast
     Color cloudColor{1, 1, 1, 1};
-    float cloudSpeed = 2;      // metres a second the cloud layer drifts
-    float fogDensity = 1.2f;   // over the camera's far distance: 1 - exp(-density * distance / far)
+    float cloudSpeed = 2;     // metres a second the cloud layer drifts
+    float fogDensity = 1.2f;  // over the camera's far distance: 1 - exp(-density * distance / far)
 
     static void reflect(TypeBuilder<Sky>& b);
 };

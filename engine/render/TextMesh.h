@@ -14,7 +14,7 @@ class TypeBuilder;
 class Material;
 
 class TextMesh : public Component {
-  public:
+public:
     enum class Anchor {
         UpperLeft,
         UpperCenter,

@@ -33,8 +33,10 @@ GameObject& Scene::attach(std::unique_ptr<GameObject> object, Transform* parent)
     if (!object || object->scene()) throw std::logic_error("attach needs a detached object");
     if (parent && parent->gameObject().scene() != this) throw std::logic_error("parent is in another scene");
     GameObject& ref = *object;
-    if (parent) parent->children_.push_back(std::move(object));
-    else roots_.push_back(std::move(object));
+    if (parent)
+        parent->children_.push_back(std::move(object));
+    else
+        roots_.push_back(std::move(object));
     ref.transform().parent_ = parent;
     ref.setSceneRecursive(this);
     hierarchyChanged();
@@ -48,8 +50,10 @@ void Scene::attachAll(std::vector<std::unique_ptr<GameObject>> objects, Transfor
     for (auto& object : objects) {
         if (!object || object->scene()) throw std::logic_error("attach needs a detached object");
         GameObject& ref = *object;
-        if (parent) parent->children_.push_back(std::move(object));
-        else roots_.push_back(std::move(object));
+        if (parent)
+            parent->children_.push_back(std::move(object));
+        else
+            roots_.push_back(std::move(object));
         ref.transform().parent_ = parent;
         ref.setSceneRecursive(this);
         adopted.emplace_back(&ref);

@@ -33,15 +33,17 @@ struct SceneManager::Pending {
     // the next scene does not fault in fresh.
     std::optional<ContentDocument> document;
     LoadSceneMode mode = LoadSceneMode::Single;
-    int frames = 0;   // end-of-frame passes before it may open
+    int frames = 0;  // end-of-frame passes before it may open
     int elapsed = 0;
     int unloadHandle = 0;  // nonzero: an unload of that scene
 };
 
 void AsyncOperation::onCompleted(std::function<void(AsyncOperation&)> callback) {
     if (!callback) return;
-    if (done_) callback(*this);
-    else completed_.push_back(std::move(callback));
+    if (done_)
+        callback(*this);
+    else
+        completed_.push_back(std::move(callback));
 }
 
 void AsyncOperation::finish(bool failed) {
@@ -291,7 +293,8 @@ Scene* SceneManager::openSceneFile(const std::filesystem::path& file, LoadSceneM
     const auto relative = full.lexically_relative(dir);
     if (!ec && !relative.empty() && *relative.begin() != "..") {
         source.displayName = contentDisplayName(assets_->contentDir(), relative.generic_string());
-        if (relative == std::filesystem::path("scenes") / (source.name + ".json")) source.buildIndex = buildIndexOf(source.name);
+        if (relative == std::filesystem::path("scenes") / (source.name + ".json"))
+            source.buildIndex = buildIndexOf(source.name);
     }
     std::string error;
     auto document = ContentDocument::read(source.file, source.displayName, error);

@@ -9,10 +9,10 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <mutex>
@@ -86,7 +86,11 @@ enum class Fault {
 
 Fault errnoFault(int err) {
     switch (err) {
-        case EROFS: case EACCES: case EPERM: case ENOENT: case ENOTDIR: return Fault::Unwritable;
+        case EROFS:
+        case EACCES:
+        case EPERM:
+        case ENOENT:
+        case ENOTDIR: return Fault::Unwritable;
         default: return Fault::Transient;
     }
 }
@@ -94,14 +98,19 @@ Fault errnoFault(int err) {
 // SQLite's code first where it is certain; the system's errno tells a full disk from a read-only one.
 Fault classify(int rc, int systemErrno) {
     switch (rc & 0xff) {
-        case SQLITE_CORRUPT: case SQLITE_NOTADB: return Fault::Corrupt;
-        case SQLITE_BUSY: case SQLITE_LOCKED: return Fault::Busy;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return Fault::Corrupt;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return Fault::Busy;
         case SQLITE_FULL: return Fault::Transient;
         default: break;
     }
     if (systemErrno == ENOSPC || systemErrno == EDQUOT) return Fault::Transient;
     switch (rc & 0xff) {
-        case SQLITE_READONLY: case SQLITE_PERM: case SQLITE_AUTH: case SQLITE_CANTOPEN: return Fault::Unwritable;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+        case SQLITE_CANTOPEN: return Fault::Unwritable;
         default: break;
     }
     if (systemErrno == EROFS || systemErrno == EACCES || systemErrno == EPERM) return Fault::Unwritable;
@@ -219,7 +228,8 @@ private:
             }
             if (db) sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
             // Passive: copies what no reader still needs and never blocks the writer; busy just means later.
-            if (db && sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK) {
+            if (db &&
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK) {
                 ++completed_;
             }
             lock.lock();
@@ -319,8 +329,9 @@ struct SettingsStore::Database {
 int SettingsStore::Database::open(const std::filesystem::path& file, Table& table, Access access, bool loadValues) {
     const bool writable = access == Access::Writable;
     int rc = writable ? sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-                      : sqlite3_open_v2(fileUri(file, access == Access::Immutable ? "mode=ro&immutable=1" : "mode=ro").c_str(),
-                                        &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+                      : sqlite3_open_v2(
+                            fileUri(file, access == Access::Immutable ? "mode=ro&immutable=1" : "mode=ro").c_str(), &db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     // A reader waits out the other game's start-up (making the table, switching to WAL); the writer
     // never waits, so that a frame's commit does not stall.
@@ -348,8 +359,7 @@ int SettingsStore::Database::open(const std::filesystem::path& file, Table& tabl
     // Committed frames survive a killed process; only a power cut may cost the last few.
     if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
 
-    if ((rc = prepare("BEGIN IMMEDIATE", &begin)) != SQLITE_OK ||
-        (rc = prepare("COMMIT", &commit)) != SQLITE_OK ||
+    if ((rc = prepare("BEGIN IMMEDIATE", &begin)) != SQLITE_OK || (rc = prepare("COMMIT", &commit)) != SQLITE_OK ||
         (rc = prepare("ROLLBACK", &rollback)) != SQLITE_OK ||
         (rc = prepare("REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)", &upsert)) != SQLITE_OK ||
         (rc = prepare("DELETE FROM settings WHERE key = ?1", &erase)) != SQLITE_OK ||
@@ -425,8 +435,7 @@ int SettingsStore::Database::load(Table& table) {
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
     if (rc != SQLITE_OK) fail(rc);
     sqlite3_finalize(s);
-    if (skipped > 0)
-        Log::warning("settings: skipped " + std::to_string(skipped) + " stored values of an unknown type");
+    if (skipped > 0) Log::warning("settings: skipped " + std::to_string(skipped) + " stored values of an unknown type");
     return rc;
 }
 
@@ -482,14 +491,16 @@ bool SettingsStore::open(const std::filesystem::path& dataDir) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
-        Log::error("settings: cannot create " + dataDir.string() + " (" + ec.message() + "); keeping settings in memory only");
+        Log::error("settings: cannot create " + dataDir.string() + " (" + ec.message() +
+                   "); keeping settings in memory only");
         return false;
     }
 
     Table loaded;
     const LockAttempt lock = lockDirectory(dataDir);
     if (lock.fault != Fault::None) {
-        playOn(static_cast<int>(lock.fault), lock.fault == Fault::Busy ? "in use " + lock.problem : lock.problem, loaded);
+        playOn(static_cast<int>(lock.fault), lock.fault == Fault::Busy ? "in use " + lock.problem : lock.problem,
+               loaded);
         return false;
     }
     lockFd_ = lock.fd;
@@ -574,7 +585,8 @@ void SettingsStore::playOn(int why, const std::string& problem, Table& loaded) {
                      "); playing on with the stored values and saving again when it can be written");
     } else {
         persistence_ = Persistence::ReadOnly;
-        const std::string what = fault == Fault::Busy ? dir_.string() + " is " + problem : "cannot write " + name + " (" + problem + ")";
+        const std::string what =
+            fault == Fault::Busy ? dir_.string() + " is " + problem : "cannot write " + name + " (" + problem + ")";
         Log::warning("settings: " + what + "; playing on with the stored values, but progress will not be saved");
     }
 }
@@ -597,8 +609,7 @@ bool SettingsStore::retry() {
     if (db->open(path_, unused, Database::Access::Writable, false) != SQLITE_OK) {
         if (db->fault == Fault::Transient) return false;
         persistence_ = Persistence::ReadOnly;
-        Log::warning("settings: cannot write " + path_.string() + " (" + db->problem +
-                     "); progress will not be saved");
+        Log::warning("settings: cannot write " + path_.string() + " (" + db->problem + "); progress will not be saved");
         return false;
     }
     db_ = std::move(db);

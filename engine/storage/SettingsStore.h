@@ -91,13 +91,13 @@ private:
     void unlock();
 
     Table values_;
-    KeySet pending_;        // keys changed since the last commit; absent from values_ means deleted
-    bool clearAll_ = false; // deleteAll() since the last commit: wipe the table before the pending keys
-    int failedCommits_ = 0; // the current run of failed commits, so a full disk logs once, not every frame
+    KeySet pending_;         // keys changed since the last commit; absent from values_ means deleted
+    bool clearAll_ = false;  // deleteAll() since the last commit: wipe the table before the pending keys
+    int failedCommits_ = 0;  // the current run of failed commits, so a full disk logs once, not every frame
     Persistence persistence_ = Persistence::InMemory;
-    int retryGap_ = 1;      // commits between two reopen attempts while Retrying; doubles up to kRetryGapMax
+    int retryGap_ = 1;  // commits between two reopen attempts while Retrying; doubles up to kRetryGapMax
     int retryIn_ = 0;
-    int lockFd_ = -1;       // the data directory's lock, held while open
+    int lockFd_ = -1;  // the data directory's lock, held while open
     std::filesystem::path dir_;
     std::filesystem::path path_;
     std::unique_ptr<Database> db_;

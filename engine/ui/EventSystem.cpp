@@ -102,8 +102,8 @@ const std::vector<Graphic*>& EventSystem::ordered() const {
         if (!drawKey(*g, scenes, key)) continue;
         keyed.emplace_back(std::move(key), g);
         const Canvas* canvas = g->canvas();
-        const bool known = std::any_of(orderSortings_.begin(), orderSortings_.end(),
-                                       [&](const auto& s) { return s.first == canvas; });
+        const bool known =
+            std::any_of(orderSortings_.begin(), orderSortings_.end(), [&](const auto& s) { return s.first == canvas; });
         if (!known) orderSortings_.emplace_back(canvas, canvas->sortingOrder);
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -159,8 +159,7 @@ void EventSystem::process(const InputSystem& input) {
             case TouchPhase::Moved:
                 if (auto it = pointers_.find(t.fingerId); it != pointers_.end()) movePointer(it->second, t.position);
                 break;
-            case TouchPhase::Stationary:
-                break;
+            case TouchPhase::Stationary: break;
             case TouchPhase::Ended:
             case TouchPhase::Canceled: {
                 auto it = pointers_.find(t.fingerId);
@@ -176,8 +175,8 @@ void EventSystem::process(const InputSystem& input) {
         }
     }
 
-    const bool mouseUsed = input.mouseDelta() != Vec2(0, 0) || input.held(KeyCode::Mouse0) ||
-                           input.wentUp(KeyCode::Mouse0);
+    const bool mouseUsed =
+        input.mouseDelta() != Vec2(0, 0) || input.held(KeyCode::Mouse0) || input.wentUp(KeyCode::Mouse0);
     mouseSeen_ = mouseSeen_ || mouseUsed;
     if (!mouseSeen_) return;
     Pointer& mouse = pointers_[kMousePointerId];
@@ -297,7 +296,8 @@ void EventSystem::releasePointer(Pointer& p, Vec2 position) {
     press = p.press.get();
     if (press && p.eligibleForClick && press == findHandler<PointerClickHandler>(hit)) {
         e.clickCount = 1;
-        if (execute<PointerClickHandler>(press, "onPointerClick", [&](PointerClickHandler& h) { h.onPointerClick(e); })) {
+        if (execute<PointerClickHandler>(press, "onPointerClick",
+                                         [&](PointerClickHandler& h) { h.onPointerClick(e); })) {
             record(UiEventType::PointerClick, p, press);
         }
     }

@@ -22,7 +22,7 @@ struct PointerEvent {
     Vec2 pressPosition{0, 0};  // where the press began
     bool dragging = false;
     int clickCount = 0;
-    GameObject* hit = nullptr;         // the topmost raycast target under the pointer
+    GameObject* hit = nullptr;          // the topmost raycast target under the pointer
     GameObject* pressTarget = nullptr;  // the object that took the press
 };
 

@@ -25,8 +25,10 @@ RectTransform::Placement place(const Transform& t, const Canvas* root, Rect& loc
     }
     Rect parentRect;
     RectTransform::Placement parent;
-    if (t.parent()) parent = place(*t.parent(), root, parentRect);
-    else parentRect = {{0, 0}, currentScreenSize()};
+    if (t.parent())
+        parent = place(*t.parent(), root, parentRect);
+    else
+        parentRect = {{0, 0}, currentScreenSize()};
     if (!rt) {
         localRect = parentRect;
         return parent;
@@ -62,8 +64,10 @@ Rect RectTransform::rect() const {
     // The anchors' span comes from the parent, so the size needs the parent's rectangle.
     Rect parentRect;
     const Transform* parent = transform().parent();
-    if (parent) place(*parent, canvas(), parentRect);
-    else parentRect = {{0, 0}, currentScreenSize()};
+    if (parent)
+        place(*parent, canvas(), parentRect);
+    else
+        parentRect = {{0, 0}, currentScreenSize()};
     if (const Canvas* c = canvas(); c && &c->gameObject() == &gameObject() && c->renderMode != RenderMode::WorldSpace) {
         return {{0, 0}, c->size()};
     }
@@ -118,8 +122,10 @@ void RectTransform::worldCorners(Vec3 out[4]) const {
     const Rect r = canvasRect();
     const Vec2 corners[4] = {r.min, {r.min.x, r.max.y}, r.max, {r.max.x, r.min.y}};
     for (int i = 0; i < 4; ++i) {
-        if (c && c->renderMode == RenderMode::WorldSpace) out[i] = c->canvasToWorld(corners[i]);
-        else out[i] = Vec3(c ? corners[i] * c->scaleFactor() : corners[i], 0);
+        if (c && c->renderMode == RenderMode::WorldSpace)
+            out[i] = c->canvasToWorld(corners[i]);
+        else
+            out[i] = Vec3(c ? corners[i] * c->scaleFactor() : corners[i], 0);
     }
 }
 

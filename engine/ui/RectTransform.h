@@ -33,9 +33,9 @@ class RectTransform : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f};  // 0..1 of the parent's rectangle
     Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};      // 0..1 of this rectangle
+    Vec2 pivot{0.5f, 0.5f};  // 0..1 of this rectangle
     Vec2 anchoredPosition{0, 0};
-    Vec2 sizeDelta{100, 100};    // size beyond the anchors' span (the size itself when the anchors meet)
+    Vec2 sizeDelta{100, 100};  // size beyond the anchors' span (the size itself when the anchors meet)
 
     static void reflect(TypeBuilder<RectTransform>& b);
 

@@ -15,7 +15,7 @@ namespace engine::ui {
 
 bool UiTestDriver::ClickResult::reachedTarget() const {
     const GameObject* t = target.get();
-    for (const GameObject* c = clicked.get(); t && c; ) {
+    for (const GameObject* c = clicked.get(); t && c;) {
         if (t == c) return true;
         const Transform* parent = t->transform().parent();
         t = parent ? &parent->gameObject() : nullptr;

@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int previous = -1;
     for (size_t i = 0; i < indices.size(); ++i) {
         const int s = indices[i].GetStartIndex(), e = indices[i].GetEndIndex();
-        if (s <= previous || e < s || static_cast<size_t>(e) >= size || doc[s] != '{' || doc[e] != '}')
-            std::abort();
+        if (s <= previous || e < s || static_cast<size_t>(e) >= size || doc[s] != '{' || doc[e] != '}') std::abort();
         if (texts[i] != doc.substr(s, e - s + 1)) std::abort();
         previous = s;
     }

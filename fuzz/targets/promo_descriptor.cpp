@@ -9,8 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
-    const auto d =
-        game::parseCrossPromoDescriptor(std::string_view(reinterpret_cast<const char*>(data), size), &why);
+    const auto d = game::parseCrossPromoDescriptor(std::string_view(reinterpret_cast<const char*>(data), size), &why);
     if (!d) {
         if (why.empty()) std::abort();
         return 0;
@@ -21,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Whatever the identifier, its store address stays one address.
         const std::string url = game::storeDetailsUrl(item.Id);
         for (char c : url.substr(url.find('=') + 1)) {
-            if (c == '&' || c == '#' || c == '?' || c == ' ' || static_cast<unsigned char>(c) < 0x20)
-                std::abort();
+            if (c == '&' || c == '#' || c == '?' || c == ' ' || static_cast<unsigned char>(c) < 0x20) std::abort();
         }
     }
     return 0;

@@ -9,8 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
-    const auto d =
-        game::parseNamesDocument(std::string_view(reinterpret_cast<const char*>(data), size), &why);
+    const auto d = game::parseNamesDocument(std::string_view(reinterpret_cast<const char*>(data), size), &why);
     if (!d && why.empty()) std::abort();
     return 0;
 }

@@ -251,8 +251,10 @@ namespace {
 
 // A picture for a native ad: a diagonal two-colour gradient, one pair of colours per variant.
 std::shared_ptr<const engine::Image> nativeImage(int width, int height, int variant) {
-    static const uint8_t colours[4][6] = {
-        {230, 120, 40, 250, 210, 80}, {40, 120, 220, 90, 200, 250}, {60, 170, 90, 220, 240, 120}, {150, 60, 180, 250, 140, 90}};
+    static const uint8_t colours[4][6] = {{230, 120, 40, 250, 210, 80},
+                                          {40, 120, 220, 90, 200, 250},
+                                          {60, 170, 90, 220, 240, 120},
+                                          {150, 60, 180, 250, 140, 90}};
     auto image = std::make_shared<engine::Image>();
     image->width = width;
     image->height = height;
@@ -367,8 +369,10 @@ void InterstitialAd::LoadAd(const AdRequest&) {
     c->load(id_, "interstitial", [weak](bool filled, const std::string& message) {
         auto self = weak.lock();
         if (!self) return;
-        if (filled) self->OnAdLoaded.raise();
-        else self->OnAdFailedToLoad.raise(message);
+        if (filled)
+            self->OnAdLoaded.raise();
+        else
+            self->OnAdFailedToLoad.raise(message);
     });
 }
 
@@ -394,10 +398,10 @@ void InterstitialAd::Destroy() {
 
 void InterstitialAd::deliver(ShowStep step, const Reward&) {
     switch (step) {
-    case ShowStep::Opening: OnAdOpening.raise(); break;
-    case ShowStep::Closed: OnAdClosed.raise(); break;
-    case ShowStep::FailedToShow: OnAdFailedToShow.raise("The ad failed to show."); break;
-    case ShowStep::EarnedReward: break;
+        case ShowStep::Opening: OnAdOpening.raise(); break;
+        case ShowStep::Closed: OnAdClosed.raise(); break;
+        case ShowStep::FailedToShow: OnAdFailedToShow.raise("The ad failed to show."); break;
+        case ShowStep::EarnedReward: break;
     }
 }
 
@@ -420,8 +424,10 @@ void RewardedAd::LoadAd(const AdRequest&) {
     c->load(id_, "rewarded", [weak](bool filled, const std::string& message) {
         auto self = weak.lock();
         if (!self) return;
-        if (filled) self->OnAdLoaded.raise();
-        else self->OnAdFailedToLoad.raise(message);
+        if (filled)
+            self->OnAdLoaded.raise();
+        else
+            self->OnAdFailedToLoad.raise(message);
     });
 }
 
@@ -447,10 +453,10 @@ void RewardedAd::Destroy() {
 
 void RewardedAd::deliver(ShowStep step, const Reward& reward) {
     switch (step) {
-    case ShowStep::Opening: OnAdOpening.raise(); break;
-    case ShowStep::EarnedReward: OnUserEarnedReward.raise(reward); break;
-    case ShowStep::Closed: OnAdClosed.raise(); break;
-    case ShowStep::FailedToShow: OnAdFailedToShow.raise("The ad failed to show."); break;
+        case ShowStep::Opening: OnAdOpening.raise(); break;
+        case ShowStep::EarnedReward: OnUserEarnedReward.raise(reward); break;
+        case ShowStep::Closed: OnAdClosed.raise(); break;
+        case ShowStep::FailedToShow: OnAdFailedToShow.raise("The ad failed to show."); break;
     }
 }
 
@@ -466,8 +472,10 @@ void RewardedInterstitialAd::LoadAd(const std::string& unit, const AdRequest&, L
     c->load(ad->id_, "rewarded interstitial",
             [ad, onLoaded = std::move(onLoaded)](bool filled, const std::string& message) {
                 if (!onLoaded) return;
-                if (filled) onLoaded(ad, std::nullopt);
-                else onLoaded(nullptr, message);
+                if (filled)
+                    onLoaded(ad, std::nullopt);
+                else
+                    onLoaded(nullptr, message);
             });
 }
 
@@ -492,18 +500,18 @@ void RewardedInterstitialAd::Destroy() {
 
 void RewardedInterstitialAd::deliver(ShowStep step, const Reward& reward) {
     switch (step) {
-    case ShowStep::Opening: OnAdDidPresentFullScreenContent.raise(); break;
-    case ShowStep::EarnedReward: {
-        std::function<void(Reward)> earned;
-        {
-            std::lock_guard lock(earnedMutex_);
-            earned = onEarned_;
+        case ShowStep::Opening: OnAdDidPresentFullScreenContent.raise(); break;
+        case ShowStep::EarnedReward: {
+            std::function<void(Reward)> earned;
+            {
+                std::lock_guard lock(earnedMutex_);
+                earned = onEarned_;
+            }
+            if (earned) earned(reward);
+            break;
         }
-        if (earned) earned(reward);
-        break;
-    }
-    case ShowStep::Closed: OnAdDidDismissFullScreenContent.raise(); break;
-    case ShowStep::FailedToShow: OnAdFailedToPresentFullScreenContent.raise("The ad failed to show."); break;
+        case ShowStep::Closed: OnAdDidDismissFullScreenContent.raise(); break;
+        case ShowStep::FailedToShow: OnAdFailedToPresentFullScreenContent.raise("The ad failed to show."); break;
     }
 }
 

@@ -10,12 +10,11 @@ namespace platform {
 namespace {
 
 void complain(const std::string& source, const std::string& key, const nlohmann::json& value, const char* want) {
-    engine::Log::error(source + ": '" + key + "' is " + value.dump() + ", expected " + want +
-                       "; the default stays");
+    engine::Log::error(source + ": '" + key + "' is " + value.dump() + ", expected " + want + "; the default stays");
 }
 
-void readNumber(const nlohmann::json& o, const char* key, double& out, double lo, double hi,
-                const std::string& source, const std::string& path) {
+void readNumber(const nlohmann::json& o, const char* key, double& out, double lo, double hi, const std::string& source,
+                const std::string& path) {
     auto it = o.find(key);
     if (it == o.end()) return;
     if (!it->is_number() || it->get<double>() < lo || it->get<double>() > hi) {
@@ -36,8 +35,7 @@ void readText(const nlohmann::json& o, const char* key, std::string& out, const 
     out = it->get<std::string>();
 }
 
-void readBehaviour(const nlohmann::json& o, AdNetworkBehaviour& b, const std::string& source,
-                   const std::string& path) {
+void readBehaviour(const nlohmann::json& o, AdNetworkBehaviour& b, const std::string& source, const std::string& path) {
     readNumber(o, "initSeconds", b.initSeconds, 0, 3600, source, path);
     readNumber(o, "loadSeconds", b.loadSeconds, 0, 3600, source, path);
     readNumber(o, "fillRate", b.fillRate, 0, 1, source, path);
@@ -76,8 +74,10 @@ AdNetworkSettings AdNetworkSettings::parse(const std::string& text, const std::s
                 }
                 adapters.emplace_back(e[0].get<std::string>(), e[1] == "ready");
             }
-            if (ok) s.admobAdapters = std::move(adapters);
-            else complain(source, "admob.adapters", *a, "a list of [name, \"ready\" or \"not ready\"]");
+            if (ok)
+                s.admobAdapters = std::move(adapters);
+            else
+                complain(source, "admob.adapters", *a, "a list of [name, \"ready\" or \"not ready\"]");
         }
     }
     if (auto it = tree->find("unetwork"); it != tree->end() && it->is_object()) {
@@ -92,8 +92,10 @@ AdNetworkSettings AdNetworkSettings::parse(const std::string& text, const std::s
                 }
                 placements.emplace_back(e.key(), e->get<std::string>());
             }
-            if (ok) s.unetworkPlacements = std::move(placements);
-            else complain(source, "unetwork.placements", *p, "an object of placement kinds");
+            if (ok)
+                s.unetworkPlacements = std::move(placements);
+            else
+                complain(source, "unetwork.placements", *p, "an object of placement kinds");
         }
     }
     return s;

@@ -15,11 +15,11 @@
 namespace platform {
 
 struct AdNetworkBehaviour {
-    double initSeconds = 0.5;   // from Initialize to the completion callback
-    double loadSeconds = 1.0;   // from a load to its result
-    double fillRate = 0.9;      // share of loads that get an ad, 0 to 1
+    double initSeconds = 0.5;  // from Initialize to the completion callback
+    double loadSeconds = 1.0;  // from a load to its result
+    double fillRate = 0.9;     // share of loads that get an ad, 0 to 1
     std::string failureMessage = "No fill.";
-    double showSeconds = 5.0;   // length of a full-screen ad
+    double showSeconds = 5.0;  // length of a full-screen ad
     double rewardAmount = 10;
     std::string rewardType = "coins";
     double retrySeconds = 5.0;  // U network: a placement without fill tries again after this

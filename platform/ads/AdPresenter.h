@@ -18,13 +18,13 @@ struct FullScreenAd {
     std::string kind;     // "interstitial", "rewarded", "rewarded interstitial"
     std::string unit;     // ad unit or placement
     bool rewarded = false;
-    double seconds = 5;   // the countdown
+    double seconds = 5;  // the countdown
 };
 
 class AdPresenter {
 public:
     enum class Closing { Timed, ByPlayer };
-    using Completed = std::function<void()>;       // a rewarded ad was watched to its end
+    using Completed = std::function<void()>;           // a rewarded ad was watched to its end
     using Closed = std::function<void(bool watched)>;  // watched: closed after its time was up
 
     explicit AdPresenter(engine::Engine& engine);

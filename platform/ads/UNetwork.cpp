@@ -107,13 +107,13 @@ public:
             auto run = [this, placement, steps] {
                 for (const ShowStep& s : steps) {
                     switch (s.kind) {
-                    case ShowStep::Start: notify([&](Listener& l) { l.OnUnityAdsDidStart(placement); }); break;
-                    case ShowStep::Finish:
-                        notify([&](Listener& l) { l.OnUnityAdsDidFinish(placement, s.result); });
-                        break;
-                    case ShowStep::Error:
-                        notify([&](Listener& l) { l.OnUnityAdsDidError("Show failed (" + placement + ")"); });
-                        break;
+                        case ShowStep::Start: notify([&](Listener& l) { l.OnUnityAdsDidStart(placement); }); break;
+                        case ShowStep::Finish:
+                            notify([&](Listener& l) { l.OnUnityAdsDidFinish(placement, s.result); });
+                            break;
+                        case ShowStep::Error:
+                            notify([&](Listener& l) { l.OnUnityAdsDidError("Show failed (" + placement + ")"); });
+                            break;
                     }
                 }
             };
@@ -183,7 +183,8 @@ public:
                 filled = fill_ >= 1 || rng_.value() < fill_;
                 if (banner_.placement == name) banner_.loaded = filled;
             }
-            if (!filled) notify([&](Listener& l) { l.OnUnityAdsDidError(behaviour().failureMessage + " (" + name + ")"); });
+            if (!filled)
+                notify([&](Listener& l) { l.OnUnityAdsDidError(behaviour().failureMessage + " (" + name + ")"); });
         });
     }
 

@@ -11,7 +11,15 @@
 namespace platform::unetwork {
 
 enum class ShowResult { Failed = 0, Skipped = 1, Finished = 2 };
-enum class BannerPosition { TOP_LEFT = 0, TOP_CENTER = 1, TOP_RIGHT = 2, BOTTOM_LEFT = 3, BOTTOM_CENTER = 4, BOTTOM_RIGHT = 5, CENTER = 6 };
+enum class BannerPosition {
+    TOP_LEFT = 0,
+    TOP_CENTER = 1,
+    TOP_RIGHT = 2,
+    BOTTOM_LEFT = 3,
+    BOTTOM_CENTER = 4,
+    BOTTOM_RIGHT = 5,
+    CENTER = 6
+};
 
 // Called on the SDK thread.
 class Listener {

@@ -57,16 +57,14 @@ std::filesystem::path dataFile(const char* name) {
     return e.application().persistentDataPath() / "analytics" / name;
 }
 
-double realNow() {
-    return engine::Engine::current().time().unscaledTime;
-}
+double realNow() { return engine::Engine::current().time().unscaledTime; }
 
 std::string isoTime(engine::TimePoint t) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
     const engine::CalendarTime c = engine::toCalendar(t);
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", c.year, c.month, c.day, c.hour,
-                  c.minute, c.second, static_cast<int>(((ms % 1000) + 1000) % 1000));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", c.year, c.month, c.day, c.hour, c.minute,
+                  c.second, static_cast<int>(((ms % 1000) + 1000) % 1000));
     return text;
 }
 
@@ -104,8 +102,7 @@ void submit(AnalyticsEvent event) {
     }
     if (s.queue.size() >= AnalyticsClient::kMaxQueued) {
         s.queue.pop_front();
-        engine::Log::warning(
-            "analytics: the queue before initialisation is full; the oldest event was dropped");
+        engine::Log::warning("analytics: the queue before initialisation is full; the oldest event was dropped");
     }
     s.queue.push_back(std::move(event));
 }
@@ -127,8 +124,7 @@ void loadStatus() {
         status = parseTrackingAuthorization((*doc)["authorization"].get<std::string>());
     if (!status) {
         // Asked again, as iOS would after a reinstall; the bad file is left for a look.
-        engine::Log::warning("analytics: " + file.string() +
-                             " holds no tracking answer; the player will be asked");
+        engine::Log::warning("analytics: " + file.string() + " holds no tracking answer; the player will be asked");
         return;
     }
     s.status = status;
@@ -147,8 +143,7 @@ void storeStatus(TrackingAuthorization outcome) {
         out << "{\"authorization\": \"" << trackingAuthorizationName(outcome) << "\"}\n";
         out.flush();
         if (!out) {
-            engine::Log::warning("analytics: cannot write " + temp.string() +
-                                 "; the tracking answer is not kept");
+            engine::Log::warning("analytics: cannot write " + temp.string() + "; the tracking answer is not kept");
             return;
         }
     }
@@ -161,18 +156,10 @@ void answer(Request& r, TrackingAuthorization outcome) {
     engine::Log::info(std::string("analytics: tracking authorisation ") + trackingAuthorizationName(outcome));
     try {
         switch (outcome) {
-            case TrackingAuthorization::NotDetermined:
-                r.listener->GameAnalyticsATTListenerNotDetermined();
-                break;
-            case TrackingAuthorization::Restricted:
-                r.listener->GameAnalyticsATTListenerRestricted();
-                break;
-            case TrackingAuthorization::Denied:
-                r.listener->GameAnalyticsATTListenerDenied();
-                break;
-            case TrackingAuthorization::Authorized:
-                r.listener->GameAnalyticsATTListenerAuthorized();
-                break;
+            case TrackingAuthorization::NotDetermined: r.listener->GameAnalyticsATTListenerNotDetermined(); break;
+            case TrackingAuthorization::Restricted: r.listener->GameAnalyticsATTListenerRestricted(); break;
+            case TrackingAuthorization::Denied: r.listener->GameAnalyticsATTListenerDenied(); break;
+            case TrackingAuthorization::Authorized: r.listener->GameAnalyticsATTListenerAuthorized(); break;
         }
     } catch (const std::exception& e) {
         engine::Log::error(std::string("analytics: the tracking listener threw: ") + e.what());
@@ -203,26 +190,19 @@ void pumpRequests() {
 
 const char* progressionStatusName(ProgressionStatus status) noexcept {
     switch (status) {
-        case ProgressionStatus::Start:
-            return "start";
-        case ProgressionStatus::Complete:
-            return "complete";
-        case ProgressionStatus::Fail:
-            return "fail";
+        case ProgressionStatus::Start: return "start";
+        case ProgressionStatus::Complete: return "complete";
+        case ProgressionStatus::Fail: return "fail";
     }
     return "unknown";
 }
 
 const char* trackingAuthorizationName(TrackingAuthorization outcome) noexcept {
     switch (outcome) {
-        case TrackingAuthorization::NotDetermined:
-            return "not-determined";
-        case TrackingAuthorization::Restricted:
-            return "restricted";
-        case TrackingAuthorization::Denied:
-            return "denied";
-        case TrackingAuthorization::Authorized:
-            return "authorized";
+        case TrackingAuthorization::NotDetermined: return "not-determined";
+        case TrackingAuthorization::Restricted: return "restricted";
+        case TrackingAuthorization::Denied: return "denied";
+        case TrackingAuthorization::Authorized: return "authorized";
     }
     return "unknown";
 }
@@ -248,9 +228,7 @@ void AnalyticsClient::initialize() {
     }
 }
 
-bool AnalyticsClient::isInitialized() {
-    return state().initialised;
-}
+bool AnalyticsClient::isInitialized() { return state().initialised; }
 
 void AnalyticsClient::requestTrackingAuthorization(const engine::Object& owner,
                                                    TrackingAuthorizationListener& listener) {
@@ -265,13 +243,11 @@ void AnalyticsClient::requestTrackingAuthorization(const engine::Object& owner,
     s.requests.push_back(std::move(r));
 }
 
-void AnalyticsClient::newProgressionEvent(ProgressionStatus status, const std::string& p1,
-                                          const std::string& p2, const std::string& p3) {
-    const bool valid =
-        validPart(p1) && (p2.empty() ? p3.empty() : validPart(p2)) && (p3.empty() || validPart(p3));
+void AnalyticsClient::newProgressionEvent(ProgressionStatus status, const std::string& p1, const std::string& p2,
+                                          const std::string& p3) {
+    const bool valid = validPart(p1) && (p2.empty() ? p3.empty() : validPart(p2)) && (p3.empty() || validPart(p3));
     if (!valid) {
-        engine::Log::warning("analytics: progression event '" + p1 + ":" + p2 + ":" + p3 +
-                             "' is malformed; dropped");
+        engine::Log::warning("analytics: progression event '" + p1 + ":" + p2 + ":" + p3 + "' is malformed; dropped");
         return;
     }
     AnalyticsEvent e;
@@ -284,8 +260,7 @@ void AnalyticsClient::newProgressionEvent(ProgressionStatus status, const std::s
 }
 
 void AnalyticsClient::newDesignEvent(const std::string& eventId, double value) {
-    if (!validEventId(eventId))
-        throw std::invalid_argument("analytics: malformed design event id '" + eventId + "'");
+    if (!validEventId(eventId)) throw std::invalid_argument("analytics: malformed design event id '" + eventId + "'");
     AnalyticsEvent e;
     e.kind = AnalyticsEvent::Kind::Design;
     e.time = engine::Engine::current().clock().utcNow();
@@ -299,8 +274,7 @@ bool AnalyticsClient::validEventId(const std::string& eventId) {
     size_t begin = 0;
     while (true) {
         const size_t end = eventId.find(':', begin);
-        if (!validPart(eventId.substr(begin, end == std::string::npos ? std::string::npos : end - begin)))
-            return false;
+        if (!validPart(eventId.substr(begin, end == std::string::npos ? std::string::npos : end - begin))) return false;
         ++parts;
         if (end == std::string::npos) break;
         begin = end + 1;
@@ -337,15 +311,9 @@ std::optional<TrackingAuthorization> AnalyticsClient::trackingStatus() {
     return state().status;
 }
 
-const std::vector<AnalyticsEvent>& AnalyticsClient::sent() {
-    return state().sent;
-}
-size_t AnalyticsClient::queued() {
-    return state().queue.size();
-}
-std::filesystem::path AnalyticsClient::eventsFile() {
-    return dataFile("events.jsonl");
-}
+const std::vector<AnalyticsEvent>& AnalyticsClient::sent() { return state().sent; }
+size_t AnalyticsClient::queued() { return state().queue.size(); }
+std::filesystem::path AnalyticsClient::eventsFile() { return dataFile("events.jsonl"); }
 
 std::string AnalyticsClient::encode(const AnalyticsEvent& event) {
     nlohmann::json j;

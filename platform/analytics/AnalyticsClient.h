@@ -33,7 +33,7 @@ enum class TrackingAuthorization { NotDetermined, Restricted, Denied, Authorized
 
 // Answers the tracking-permission request, one callback per outcome.
 class TrackingAuthorizationListener {
-  public:
+public:
     virtual ~TrackingAuthorizationListener() = default;
     virtual void GameAnalyticsATTListenerNotDetermined() = 0;
     virtual void GameAnalyticsATTListenerRestricted() = 0;
@@ -52,20 +52,18 @@ struct AnalyticsEvent {
 };
 
 class AnalyticsClient {
-  public:
+public:
     static constexpr size_t kMaxQueued = 500;
 
     static void initialize();
     [[nodiscard]] static bool isInitialized();
 
     // The answer reaches `listener` on the main thread in a later frame, unless `owner` is destroyed first.
-    static void requestTrackingAuthorization(const engine::Object& owner,
-                                             TrackingAuthorizationListener& listener);
+    static void requestTrackingAuthorization(const engine::Object& owner, TrackingAuthorizationListener& listener);
 
     // Fire-and-forget: a malformed event is dropped with a warning.
     static void newProgressionEvent(ProgressionStatus status, const std::string& progression01,
-                                    const std::string& progression02 = {},
-                                    const std::string& progression03 = {});
+                                    const std::string& progression02 = {}, const std::string& progression03 = {});
     // Throws std::invalid_argument for an event id that is not 1 to 5 parts of 1 to 64 of the allowed
     // characters (letters, digits, space, - _ . ( ) ! ?) joined by ':'.
     static void newDesignEvent(const std::string& eventId, double value);

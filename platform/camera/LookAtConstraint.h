@@ -23,7 +23,7 @@ struct ConstraintSource {
 };
 
 class LookAtConstraint : public engine::Behaviour {
-  public:
+public:
     std::vector<ConstraintSource> sources;
     bool constraintActive = true;
     float weight = 1;
@@ -38,10 +38,10 @@ class LookAtConstraint : public engine::Behaviour {
     [[nodiscard]] ConstraintSource getSource(int index) const;
     [[nodiscard]] int sourceCount() const noexcept { return static_cast<int>(sources.size()); }
 
-  protected:
+protected:
     void lateUpdate() override;
 
-  private:
+private:
     bool holding_ = false;  // in force during the last late update
     engine::Quat rest_{1, 0, 0, 0};
 };

@@ -6,13 +6,9 @@
 
 namespace platform {
 
-void GrayscaleFilter::reflect(engine::TypeBuilder<GrayscaleFilter>& b) {
-    b.field("fade", &GrayscaleFilter::fade);
-}
+void GrayscaleFilter::reflect(engine::TypeBuilder<GrayscaleFilter>& b) { b.field("fade", &GrayscaleFilter::fade); }
 
-float GrayscaleFilter::amount() const {
-    return enabled() ? std::clamp(fade, 0.0f, 1.0f) : 0.0f;
-}
+float GrayscaleFilter::amount() const { return enabled() ? std::clamp(fade, 0.0f, 1.0f) : 0.0f; }
 
 void FocusBlurFilter::reflect(engine::TypeBuilder<FocusBlurFilter>& b) {
     b.field("eyeSize", &FocusBlurFilter::eyeSize);

@@ -13,7 +13,7 @@ namespace platform {
 
 // Washes the colour out of the picture: fade 0 is full colour, 1 full gray.
 class GrayscaleFilter : public engine::Component {
-  public:
+public:
     float fade = 0;
 
     static void reflect(engine::TypeBuilder<GrayscaleFilter>& b);
@@ -23,7 +23,7 @@ class GrayscaleFilter : public engine::Component {
 
 // Blurs the picture outside a sharp "eye" around the screen centre, as at high speed.
 class FocusBlurFilter : public engine::Component {
-  public:
+public:
     static constexpr float kOpenEye = 64;  // an eye this large leaves the whole screen sharp
 
     // Radius of the sharp area in percent of the screen height; smaller blurs more.

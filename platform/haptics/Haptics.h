@@ -14,7 +14,7 @@ namespace platform {
 enum class HapticImpact { Light = 0, Medium = 1, Heavy = 2 };
 
 class Haptics : public engine::Behaviour {
-  public:
+public:
     static void reflect(engine::TypeBuilder<Haptics>& b);
 
     // A short medium-strength buzz (the game's pickup feedback). Logged as "haptics: medium impact".
@@ -25,7 +25,7 @@ class Haptics : public engine::Behaviour {
     [[nodiscard]] int impactCount(HapticImpact strength) const noexcept;
     [[nodiscard]] int mediumImpacts() const noexcept { return impactCount(HapticImpact::Medium); }
 
-  private:
+private:
     int counts_[3] = {0, 0, 0};
 };
 

@@ -11,15 +11,15 @@
 namespace platform {
 
 class NotificationPresenter {
-  public:
+public:
     enum class Outcome { Pending, Shown, Declined };
 
     class Ticket {
-      public:
+    public:
         [[nodiscard]] Outcome outcome() const noexcept { return outcome_.load(std::memory_order_acquire); }
         void settle(Outcome outcome) noexcept { outcome_.store(outcome, std::memory_order_release); }
 
-      private:
+    private:
         std::atomic<Outcome> outcome_{Outcome::Pending};
     };
 

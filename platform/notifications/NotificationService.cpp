@@ -21,13 +21,11 @@ constexpr const char* kStoreName = "notifications.json";
 
 engine::Static<std::shared_ptr<NotificationPresenter>> presenter{};
 
-engine::TimePoint utcNow() {
-    return engine::Engine::current().clock().utcNow();
-}
+engine::TimePoint utcNow() { return engine::Engine::current().clock().utcNow(); }
 
 std::string describe(const Notification& n) {
-    return "id " + (n.id ? std::to_string(*n.id) : std::string("none")) + " on " + n.group + ": \"" +
-           n.title + "\" " + n.body;
+    return "id " + (n.id ? std::to_string(*n.id) : std::string("none")) + " on " + n.group + ": \"" + n.title + "\" " +
+           n.body;
 }
 
 engine::GameObject* uiChild(engine::GameObject& parent, const char* name, engine::Vec2 anchorMin,
@@ -41,8 +39,7 @@ engine::GameObject* uiChild(engine::GameObject& parent, const char* name, engine
     return o;
 }
 
-engine::ui::Text& label(engine::GameObject& panel, const char* name, float y, int fontSize,
-                        std::string text) {
+engine::ui::Text& label(engine::GameObject& panel, const char* name, float y, int fontSize, std::string text) {
     engine::GameObject* o = uiChild(panel, name, {0, 0.5f}, {1, 0.5f}, {0, y}, {-32, 40});
     auto& t = o->addComponent<engine::ui::Text>();
     t.text = std::move(text);
@@ -63,9 +60,7 @@ void NotificationService::reflect(engine::TypeBuilder<NotificationService>& b) {
         .op("CancelAllNotifications", &S::CancelAllNotifications);
 }
 
-void NotificationService::setPresenter(std::shared_ptr<NotificationPresenter> p) {
-    presenter = std::move(p);
-}
+void NotificationService::setPresenter(std::shared_ptr<NotificationPresenter> p) { presenter = std::move(p); }
 
 std::filesystem::path NotificationService::storeFile() const {
     engine::Engine& e = engine::Engine::current();
@@ -142,8 +137,7 @@ PendingNotification* NotificationService::ScheduleNotification(const Notificatio
         return nullptr;
     }
     if (!channel(note.group)) {
-        engine::Log::warning("notifications: no channel '" + note.group +
-                             "'; not scheduled: " + describe(note));
+        engine::Log::warning("notifications: no channel '" + note.group + "'; not scheduled: " + describe(note));
         return nullptr;
     }
     Notification n = note;
@@ -152,9 +146,8 @@ PendingNotification* NotificationService::ScheduleNotification(const Notificatio
         for (const auto& e : pending_) next = std::max(next, e->pending.notification.id.value_or(0) + 1);
         n.id = next;
     }
-    auto same = std::find_if(pending_.begin(), pending_.end(), [&](const std::unique_ptr<Entry>& e) {
-        return e->pending.notification.id == n.id;
-    });
+    auto same = std::find_if(pending_.begin(), pending_.end(),
+                             [&](const std::unique_ptr<Entry>& e) { return e->pending.notification.id == n.id; });
     if (same != pending_.end()) {
         engine::Log::info("notifications: id " + std::to_string(*n.id) + " was pending; replaced");
         pending_.erase(same);
@@ -257,9 +250,8 @@ void NotificationService::showToasts() {
 
 bool NotificationService::changedSinceSave() const {
     if (dirty_) return true;
-    return std::any_of(pending_.begin(), pending_.end(), [](const std::unique_ptr<Entry>& e) {
-        return e->pending.reschedule != e->savedReschedule;
-    });
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [](const std::unique_ptr<Entry>& e) { return e->pending.reschedule != e->savedReschedule; });
 }
 
 void NotificationService::save() {
@@ -280,9 +272,7 @@ void NotificationService::save() {
     dirty_ = false;
 }
 
-void NotificationService::lateUpdate() {
-    save();
-}
+void NotificationService::lateUpdate() { save(); }
 
 void NotificationService::onDestroy() {
     save();

@@ -36,7 +36,7 @@ struct DeliveredNotification {
 };
 
 class NotificationService : public engine::Behaviour {
-  public:
+public:
     // The states a phone can put the service in: notifications turned off for the game (initialisation
     // fails), and a service that makes no notes.
     bool refuseInitialisation = false;
@@ -74,12 +74,12 @@ class NotificationService : public engine::Behaviour {
     // The desktop front-end's presenter; reset with every new engine.
     static void setPresenter(std::shared_ptr<NotificationPresenter> presenter);
 
-  protected:
+protected:
     void update() override;
     void lateUpdate() override;
     void onDestroy() override;
 
-  private:
+private:
     struct Presenting {
         DeliveredNotification note;
         std::shared_ptr<NotificationPresenter::Ticket> ticket;

@@ -23,8 +23,7 @@ int64_t toMillis(engine::TimePoint t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 engine::TimePoint fromMillis(int64_t ms) {
-    return engine::TimePoint(
-        std::chrono::duration_cast<engine::TimePoint::duration>(std::chrono::milliseconds(ms)));
+    return engine::TimePoint(std::chrono::duration_cast<engine::TimePoint::duration>(std::chrono::milliseconds(ms)));
 }
 
 std::string utcStamp() {
@@ -121,8 +120,7 @@ std::optional<StoredNotifications> decodeNotifications(const std::string& text, 
             !readString(e, "largeIcon", n.largeIcon, error))
             return error = where + error, std::nullopt;
         auto at = e.find("deliverAtMs");
-        if (at == e.end() || !at->is_number_integer())
-            return error = where + "no 'deliverAtMs' time", std::nullopt;
+        if (at == e.end() || !at->is_number_integer()) return error = where + "no 'deliverAtMs' time", std::nullopt;
         n.deliveryTime = fromMillis(at->get<int64_t>());
         if (auto badge = e.find("badge"); badge != e.end() && !badge->is_null()) {
             if (!readInt(*badge, "badge", value, error)) return error = where + error, std::nullopt;
@@ -143,8 +141,7 @@ StoredNotifications loadNotifications(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         // Unreadable is not corrupt: leave it, start empty, and let the next save try again.
-        engine::Log::warning("notifications: cannot read " + file.string() +
-                             "; starting with no pending notes");
+        engine::Log::warning("notifications: cannot read " + file.string() + "; starting with no pending notes");
         return {};
     }
     std::ostringstream text;
@@ -161,8 +158,7 @@ StoredNotifications loadNotifications(const std::filesystem::path& file) {
     return {};
 }
 
-bool saveNotifications(const std::filesystem::path& file, const StoredNotifications& stored,
-                       std::string& error) {
+bool saveNotifications(const std::filesystem::path& file, const StoredNotifications& stored, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     const std::string temp = file.string() + ".tmp";
@@ -181,8 +177,8 @@ bool saveNotifications(const std::filesystem::path& file, const StoredNotificati
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    const int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir =
+        ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -20,13 +20,11 @@ struct StoredNotifications {
 
 [[nodiscard]] std::string encodeNotifications(const StoredNotifications& stored);
 // Nullopt with `error` set when the text is not a notification file of ours.
-[[nodiscard]] std::optional<StoredNotifications> decodeNotifications(const std::string& text,
-                                                                     std::string& error);
+[[nodiscard]] std::optional<StoredNotifications> decodeNotifications(const std::string& text, std::string& error);
 
 // An absent file is an empty store. A corrupt one is renamed "<file>.corrupt-<UTC time>" and logged.
 [[nodiscard]] StoredNotifications loadNotifications(const std::filesystem::path& file);
 // False, with `error` set, when the file could not be replaced; the old one is then as it was.
-bool saveNotifications(const std::filesystem::path& file, const StoredNotifications& stored,
-                       std::string& error);
+bool saveNotifications(const std::filesystem::path& file, const StoredNotifications& stored, std::string& error);
 
 }  // namespace platform

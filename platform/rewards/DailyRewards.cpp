@@ -28,16 +28,14 @@ struct Listeners {
 };
 engine::Static<Listeners> listeners{};
 
-int64_t floorDiv(int64_t a, int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 // Local wall time as the package writes it: "2024-03-05 18:30:00".
 std::string format(engine::TimePoint local) {
     const engine::CalendarTime c = engine::toCalendar(local);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour,
-                  c.minute, c.second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute,
+                  c.second);
     return text;
 }
 
@@ -45,15 +43,12 @@ std::string format(engine::TimePoint local) {
 std::optional<int64_t> storedDay(const std::string& text) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
-        return {};
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) return {};
     if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) return {};
     return floorDiv(engine::unixSeconds(engine::makeUtc(y, mo, d)), kDaySeconds);
 }
 
-int64_t today(const engine::Clock& clock) {
-    return floorDiv(engine::unixSeconds(clock.localNow()), kDaySeconds);
-}
+int64_t today(const engine::Clock& clock) { return floorDiv(engine::unixSeconds(clock.localNow()), kDaySeconds); }
 
 }  // namespace
 
@@ -90,9 +85,7 @@ void PrizeClaimedEvent::raise(int day) {
     }
 }
 
-int PrizeClaimedEvent::listenerCount() {
-    return static_cast<int>(listeners.get().list.size());
-}
+int PrizeClaimedEvent::listenerCount() { return static_cast<int>(listeners.get().list.size()); }
 
 // ---- the service ------------------------------------------------------------------------------------
 
@@ -136,17 +129,13 @@ DailyRewardState DailyRewards::state(const engine::Clock& clock) {
     return s;
 }
 
-void DailyRewards::awake() {
-    updateBadge();
-}
+void DailyRewards::awake() { updateBadge(); }
 
 void DailyRewards::updateBadge() {
     if (availableBadge) availableBadge->setActive(state(engine::Engine::current().clock()).claimable);
 }
 
-void DailyRewards::onEnable() {
-    refresh();
-}
+void DailyRewards::onEnable() { refresh(); }
 
 void DailyRewards::refresh() {
     const engine::Clock& clock = engine::Engine::current().clock();
@@ -164,8 +153,7 @@ void DailyRewards::refresh() {
             statusText->setText(s.streakLost ? "A day was missed: back to day 1"
                                              : "Day " + std::to_string(s.day) + " prize is ready");
         } else {
-            statusText->setText("Come back tomorrow for day " +
-                                std::to_string(s.day >= kDays ? 1 : s.day + 1));
+            statusText->setText("Come back tomorrow for day " + std::to_string(s.day >= kDays ? 1 : s.day + 1));
         }
     }
 }
@@ -188,8 +176,6 @@ void DailyRewards::ClaimPrize() {
     PrizeClaimedEvent::raise(s.day);
 }
 
-void DailyRewards::Close() {
-    gameObject().setActive(false);
-}
+void DailyRewards::Close() { gameObject().setActive(false); }
 
 }  // namespace platform

@@ -28,11 +28,11 @@ namespace platform {
 // The package's static prize-claimed event. A connection disconnects itself when it goes, so a destroyed
 // listener is never called; raising walks a copy, so a listener may disconnect while it runs.
 class PrizeClaimedEvent {
-  public:
+public:
     using Listener = std::function<void(int day)>;
 
     class Connection {
-      public:
+    public:
         Connection() = default;
         Connection(const Connection&) = delete;
         Connection& operator=(const Connection&) = delete;
@@ -42,7 +42,7 @@ class PrizeClaimedEvent {
         void disconnect();
         [[nodiscard]] bool connected() const noexcept { return id_ != 0; }
 
-      private:
+    private:
         friend class PrizeClaimedEvent;
         explicit Connection(int id) : id_(id) {}
         int id_ = 0;
@@ -61,7 +61,7 @@ struct DailyRewardState {
 };
 
 class DailyRewards : public engine::Behaviour {
-  public:
+public:
     static constexpr int kDays = 7;
 
     // The panel: one label per day, a highlight per day on the one offered, the claim button and a status
@@ -86,7 +86,7 @@ class DailyRewards : public engine::Behaviour {
     // Shows the badge while a prize waits; the panel's owner calls it while the panel is still closed.
     void updateBadge();
 
-  protected:
+protected:
     void awake() override;
     void onEnable() override;
 };

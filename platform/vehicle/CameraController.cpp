@@ -19,13 +19,9 @@ namespace math = engine::math;
 namespace {
 
 // Share of the remaining distance covered in dt at `rate` per second, whatever the frame rate.
-float ease(float rate, float dt) {
-    return rate <= 0 ? 1.0f : 1.0f - std::exp(-rate * dt);
-}
+float ease(float rate, float dt) { return rate <= 0 ? 1.0f : 1.0f - std::exp(-rate * dt); }
 
-float yawOf(const Vec3& v) {
-    return std::atan2(v.x, v.z) * math::kRad2Deg;
-}
+float yawOf(const Vec3& v) { return std::atan2(v.x, v.z) * math::kRad2Deg; }
 
 }  // namespace
 
@@ -65,13 +61,9 @@ void CameraController::reflect(engine::TypeBuilder<CameraController>& b) {
         .op("ResetCamera", &CameraController::resetCamera);
 }
 
-void CameraController::nextCameraMode() {
-    mode = static_cast<CameraMode>((static_cast<int>(mode) + 1) % kModeCount);
-}
+void CameraController::nextCameraMode() { mode = static_cast<CameraMode>((static_cast<int>(mode) + 1) % kModeCount); }
 
-engine::Camera* CameraController::camera() const {
-    return gameObject().getComponentInChildren<engine::Camera>(true);
-}
+engine::Camera* CameraController::camera() const { return gameObject().getComponentInChildren<engine::Camera>(true); }
 
 ViewState CameraController::viewState() const {
     const Transform* t = target.get();
@@ -88,18 +80,12 @@ void CameraController::lateUpdate() {
     framedMode_ = mode;
     const float dt = engine::Time::deltaTime();
     switch (mode) {
-        case CameraMode::SmoothFollow:
-            follow(*t, dt);
-            break;
-        case CameraMode::Orbit:
-            orbitAround(*t, dt);
-            break;
+        case CameraMode::SmoothFollow: follow(*t, dt); break;
+        case CameraMode::Orbit: orbitAround(*t, dt); break;
         case CameraMode::Attached:
             transform().setPositionAndRotation(t->position() + t->rotation() * attachedOffset, t->rotation());
             break;
-        case CameraMode::LookAt:
-            trackside(*t);
-            break;
+        case CameraMode::LookAt: trackside(*t); break;
     }
     snap_ = false;
 }
@@ -208,14 +194,12 @@ void CameraController::orbitAround(const Transform& t, float dt) {
         orbitDistance_ = std::clamp(glm::length(offset), o.minDistance, o.maxDistance);
     }
     orbitYaw_ += engine::Input::getAxis("Mouse X") * o.horizontalSpeed;
-    orbitPitch_ =
-        std::clamp(orbitPitch_ - engine::Input::getAxis("Mouse Y") * o.verticalSpeed, o.minPitch, o.maxPitch);
-    o.distance = std::clamp(o.distance - engine::Input::getAxis("Mouse ScrollWheel") * o.distanceSpeed,
-                            o.minDistance, o.maxDistance);
+    orbitPitch_ = std::clamp(orbitPitch_ - engine::Input::getAxis("Mouse Y") * o.verticalSpeed, o.minPitch, o.maxPitch);
+    o.distance = std::clamp(o.distance - engine::Input::getAxis("Mouse ScrollWheel") * o.distanceSpeed, o.minDistance,
+                            o.maxDistance);
     orbitDistance_ += (o.distance - orbitDistance_) * (snap_ ? 1.0f : ease(o.damping, dt));
     const engine::Quat wanted = math::fromEuler(Vec3(orbitPitch_, orbitYaw_, 0));
-    const engine::Quat rotation =
-        snap_ ? wanted : math::slerp(transform().rotation(), wanted, ease(o.damping, dt));
+    const engine::Quat rotation = snap_ ? wanted : math::slerp(transform().rotation(), wanted, ease(o.damping, dt));
     transform().setPositionAndRotation(t.position() + rotation * Vec3(0, 0, -orbitDistance_), rotation);
 }
 

@@ -25,13 +25,13 @@ enum class CameraMode {
 };
 
 struct SmoothFollowSettings {
-    float distance = 6;            // behind the target, horizontally
-    float height = 2.2f;           // above the target
-    float viewHeightRatio = 0.5f;  // aims at the target raised by height times this
-    float heightDamping = 3;       // per second
-    float rotationDamping = 3;     // per second
-    bool followVelocity = true;    // head along the target's motion (over 1 m/s), else along its forward axis
-    float velocityDamping = 5;     // per second
+    float distance = 6;             // behind the target, horizontally
+    float height = 2.2f;            // above the target
+    float viewHeightRatio = 0.5f;   // aims at the target raised by height times this
+    float heightDamping = 3;        // per second
+    float rotationDamping = 3;      // per second
+    bool followVelocity = true;     // head along the target's motion (over 1 m/s), else along its forward axis
+    float velocityDamping = 5;      // per second
     float shootingDistance = 3.5f;  // framing while the target vehicle is in the shooting view
     float shootingHeight = 3.2f;
     static void reflect(engine::TypeBuilder<SmoothFollowSettings>& b);
@@ -51,7 +51,7 @@ struct OrbitSettings {
 };
 
 class CameraController : public engine::Behaviour {
-  public:
+public:
     static constexpr int kModeCount = 4;
 
     engine::Ref<engine::Transform> target;
@@ -76,11 +76,11 @@ class CameraController : public engine::Behaviour {
     // The target vehicle's view state; Normal for a target that is no vehicle.
     [[nodiscard]] ViewState viewState() const;
 
-  protected:
+protected:
     void onEnable() override { snap_ = true; }
     void lateUpdate() override;
 
-  private:
+private:
     void follow(const engine::Transform& t, float dt);
     void orbitAround(const engine::Transform& t, float dt);
     void trackside(const engine::Transform& t);
@@ -96,8 +96,8 @@ class CameraController : public engine::Behaviour {
     float orbitYaw_ = 0;
     float orbitPitch_ = 15;
     float orbitDistance_ = 8;
-    float fitScale_ = 1;   // the framing's scale for the measured target
-    float fitLift_ = 0;    // metres the target's top stands above a 4.2 m car's
+    float fitScale_ = 1;  // the framing's scale for the measured target
+    float fitLift_ = 0;   // metres the target's top stands above a 4.2 m car's
     engine::Vec3 tracksidePosition_{0};
 };
 

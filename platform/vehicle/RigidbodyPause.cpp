@@ -8,9 +8,7 @@
 
 namespace platform {
 
-void RigidbodyPause::reflect(engine::TypeBuilder<RigidbodyPause>& b) {
-    b.field("pause", &RigidbodyPause::pause);
-}
+void RigidbodyPause::reflect(engine::TypeBuilder<RigidbodyPause>& b) { b.field("pause", &RigidbodyPause::pause); }
 
 void RigidbodyPause::onEnable() {
     engine::Engine::current().physics().addController(*this);

@@ -15,19 +15,19 @@ class TypeBuilder;
 namespace platform {
 
 class RigidbodyPause : public engine::Behaviour, public engine::PhysicsController {
-  public:
+public:
     bool pause = false;
 
     static void reflect(engine::TypeBuilder<RigidbodyPause>& b);
     [[nodiscard]] bool isPaused() const noexcept { return paused_; }
 
-  protected:
+protected:
     void onEnable() override;
     void onDisable() override;
     void update() override { apply(); }
     void beforePhysicsStep(float) override { apply(); }
 
-  private:
+private:
     void apply();
     void hold();
     void release();

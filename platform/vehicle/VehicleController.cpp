@@ -96,13 +96,11 @@ void VehicleController::refreshWheels() {
     }
     const float middle = (lo + hi) * 0.5f;
     if (hi - lo > 0.1f) wheelbase_ = hi - lo;
-    for (size_t i = 0; i < found.size(); ++i)
-        wheels_.push_back({found[i], hi - lo > 1e-3f && along[i] > middle});
+    for (size_t i = 0; i < found.size(); ++i) wheels_.push_back({found[i], hi - lo > 1e-3f && along[i] > middle});
 }
 
 bool VehicleController::wheelsValid() const {
-    return std::all_of(wheels_.begin(), wheels_.end(),
-                       [](const Wheel& w) { return static_cast<bool>(w.collider); });
+    return std::all_of(wheels_.begin(), wheels_.end(), [](const Wheel& w) { return static_cast<bool>(w.collider); });
 }
 
 std::vector<WheelCollider*> VehicleController::wheels() const {
@@ -226,8 +224,7 @@ void VehicleController::beforePhysicsStep(float dt) {
         WheelCollider& c = *w.collider;
         const bool isDriven = drive == DriveType::AllWheels || (drive == DriveType::FrontWheels) == w.front;
         float wheelBrake = brake * std::max(0.0f, brakeForce) / static_cast<float>(count);
-        if (!w.front && rear > 0)
-            wheelBrake += handbrake * std::max(0.0f, handbrakeForce) / static_cast<float>(rear);
+        if (!w.front && rear > 0) wheelBrake += handbrake * std::max(0.0f, handbrakeForce) / static_cast<float>(rear);
         float wheelDrive = isDriven && driven > 0 ? driveForce / static_cast<float>(driven) : 0.0f;
         if (parked)
             wheelBrake = std::max(wheelBrake, kParkHold * load);
@@ -259,8 +256,7 @@ void VehicleController::beforePhysicsStep(float dt) {
 
     // Downforce with the square of speed and the mass, pressing each wheel that touches along its contact
     // normal.
-    const float press =
-        downforce * kDownforcePerUnit * mass * speedNow * speedNow / static_cast<float>(count);
+    const float press = downforce * kDownforcePerUnit * mass * speedNow * speedNow / static_cast<float>(count);
     Vec3 normal(0);
     for (const Wheel& w : wheels_) {
         engine::WheelHit hit;

@@ -25,7 +25,7 @@ enum class DriveType { RearWheels = 0, FrontWheels = 1, AllWheels = 2 };
 enum class ViewState { Normal = 0, Shooting = 1 };
 
 class VehicleController : public engine::Behaviour, public engine::PhysicsController {
-  public:
+public:
     // Height a reset lifts the vehicle by.
     static constexpr float kResetLift = 1.6f;
     // No template goes faster than this (m/s); the robustness tests sweep ramps up to it.
@@ -93,14 +93,14 @@ class VehicleController : public engine::Behaviour, public engine::PhysicsContro
     // Picks up wheel colliders added or removed below the vehicle.
     void refreshWheels();
 
-  protected:
+protected:
     void awake() override;
     void onEnable() override;
     void onDisable() override;
     void beforePhysicsStep(float dt) override;
     void onCollisionEnter(const engine::Collision& collision) override;
 
-  private:
+private:
     struct Wheel {
         engine::Ref<engine::WheelCollider> collider;
         bool front = false;

@@ -87,7 +87,7 @@ std::vector<engine::Ref<GameObject>> Explosion::shatter(GameObject& target, cons
                 Vec3 away = rotation * offset;
                 away = glm::length(away) > 1e-4f ? glm::normalize(away) : engine::math::kUp;
                 placed.getComponent<engine::Rigidbody>()->setVelocity(away * s.explosionForce +
-                                                                     engine::math::kUp * s.upwardsModifier);
+                                                                      engine::math::kUp * s.upwardsModifier);
                 engine::destroy(&placed, s.fragmentLifetime);
                 out.emplace_back(&placed);
             }

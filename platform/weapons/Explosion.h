@@ -21,22 +21,22 @@ class Template;
 namespace platform {
 
 struct ExplosionSettings {
-    int fragmentsPerAxis = 2;      // 2 gives 8 fragments; clamped to 1..4
-    float explosionForce = 8;      // m/s a fragment leaves the centre with
-    float upwardsModifier = 2;     // m/s added upward, so pieces fly rather than slide
-    float fragmentMass = 5;        // kg each
-    float fragmentLifetime = 3;    // seconds before each fragment is destroyed
+    int fragmentsPerAxis = 2;    // 2 gives 8 fragments; clamped to 1..4
+    float explosionForce = 8;    // m/s a fragment leaves the centre with
+    float upwardsModifier = 2;   // m/s added upward, so pieces fly rather than slide
+    float fragmentMass = 5;      // kg each
+    float fragmentLifetime = 3;  // seconds before each fragment is destroyed
     static void reflect(engine::TypeBuilder<ExplosionSettings>& b);
 };
 
 class Explosion : public engine::Behaviour {
-  public:
+public:
     ExplosionSettings settings;
     std::shared_ptr<engine::Template> effect;  // flash or smoke spawned at the centre (optional)
 
     static void reflect(engine::TypeBuilder<Explosion>& b);
 
-    void Explode();                                     // shatters its own object
+    void Explode();                                        // shatters its own object
     void Shatter(engine::Ref<engine::GameObject> target);  // shatters another one
 
     // The shattering itself, for callers without an Explosion on hand; the fragments, as roots of the

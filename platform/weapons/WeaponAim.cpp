@@ -73,7 +73,8 @@ void WeaponAim::update() {
     const Vec3 to = aim->position() - t.position();
     if (glm::length(to) < 1e-3f) return;
     const engine::Quat want = math::lookRotation(glm::normalize(to));
-    t.setRotation(turnSpeed <= 0 ? want : math::rotateTowards(t.rotation(), want, turnSpeed * engine::Time::deltaTime()));
+    t.setRotation(turnSpeed <= 0 ? want
+                                 : math::rotateTowards(t.rotation(), want, turnSpeed * engine::Time::deltaTime()));
     aimed_ = math::angle(t.rotation(), want) <= fireAngle;
     if (!autoFire || !aimed_) return;
     for (WeaponLauncher* launcher : gameObject().getComponentsInChildren<WeaponLauncher>()) {

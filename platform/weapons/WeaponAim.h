@@ -18,13 +18,13 @@ class TypeBuilder;
 namespace platform {
 
 class WeaponAim : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::Transform> target;
     std::string targetTag;  // searched when `target` is empty; "" searches nothing
     float range = 100;      // metres; farther targets are ignored
     float turnSpeed = 180;  // degrees per second; 0 turns at once
     bool autoFire = false;
-    float fireAngle = 5;    // degrees off the aim within which it fires
+    float fireAngle = 5;  // degrees off the aim within which it fires
 
     static void reflect(engine::TypeBuilder<WeaponAim>& b);
 
@@ -32,10 +32,10 @@ class WeaponAim : public engine::Behaviour {
     [[nodiscard]] engine::Transform* currentTarget() const;
     [[nodiscard]] bool isAimed() const noexcept { return aimed_; }
 
-  protected:
+protected:
     void update() override;
 
-  private:
+private:
     static constexpr double kSearchInterval = 0.25;  // seconds between searches by tag
 
     bool aimed_ = false;

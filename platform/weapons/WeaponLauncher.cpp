@@ -48,15 +48,18 @@ bool WeaponLauncher::canShoot() const {
 
 bool WeaponLauncher::Shoot() {
     if (kind < 0 || kind > 2) {
-        if (!warnedKind_) engine::Log::warning("WeaponLauncher " + gameObject().name() + ": unknown kind " + std::to_string(kind));
+        if (!warnedKind_)
+            engine::Log::warning("WeaponLauncher " + gameObject().name() + ": unknown kind " + std::to_string(kind));
         warnedKind_ = true;
         return false;
     }
     if (!canShoot()) return false;
     lastShotTime_ = engine::Time::timeAsDouble();
     ++shotsFired_;
-    if (weaponKind() == WeaponKind::Bullets) fireBullet();
-    else fireProjectile();
+    if (weaponKind() == WeaponKind::Bullets)
+        fireBullet();
+    else
+        fireProjectile();
     return true;
 }
 

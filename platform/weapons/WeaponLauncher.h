@@ -32,7 +32,7 @@ struct DamageRecord {
 enum class WeaponKind { Bullets = 0, MiniRockets = 1, Missiles = 2 };
 
 class WeaponLauncher : public engine::Behaviour {
-  public:
+public:
     int kind = 0;                 // 0 bullets, 1 mini rockets, 2 missiles (WeaponKind)
     int damage = 10;              // per hit
     float fireInterval = 0.1f;    // seconds of game time between shots
@@ -43,7 +43,7 @@ class WeaponLauncher : public engine::Behaviour {
     // Credited in the record and never hit by its own shots. Empty: the object of the nearest Rigidbody at or
     // above the launcher (the vehicle or enemy carrying it), else the launcher's own object.
     engine::Ref<engine::GameObject> owner;
-    engine::Ref<engine::Transform> aimTarget;   // what missiles steer toward (none: fly straight)
+    engine::Ref<engine::Transform> aimTarget;              // what missiles steer toward (none: fly straight)
     std::shared_ptr<engine::Template> projectileTemplate;  // look of a rocket or missile (optional)
     std::shared_ptr<engine::Template> impactEffect;        // spawned where a shot hits (optional)
 
@@ -64,7 +64,7 @@ class WeaponLauncher : public engine::Behaviour {
     static bool deliverDamage(engine::GameObject& hit, engine::GameObject* bodyObject, int amount,
                               const engine::Ref<engine::GameObject>& owner);
 
-  private:
+private:
     void fireBullet();
     void fireProjectile();
 

@@ -21,13 +21,13 @@ class Template;
 namespace platform {
 
 class WeaponProjectile : public engine::Behaviour {
-  public:
+public:
     int damage = 10;
-    float speed = 60;     // m/s along its forward axis
-    float range = 150;    // metres it flies before it is spent
-    float turnRate = 0;   // degrees per second toward `target`; 0 flies straight
+    float speed = 60;    // m/s along its forward axis
+    float range = 150;   // metres it flies before it is spent
+    float turnRate = 0;  // degrees per second toward `target`; 0 flies straight
     engine::Ref<engine::Transform> target;
-    engine::Ref<engine::GameObject> owner;  // credited, and never hit
+    engine::Ref<engine::GameObject> owner;           // credited, and never hit
     std::shared_ptr<engine::Template> impactEffect;  // spawned where it explodes (optional)
     float impactEffectLifetime = 2;                  // seconds before the effect goes
 
@@ -36,11 +36,11 @@ class WeaponProjectile : public engine::Behaviour {
     [[nodiscard]] bool exploded() const noexcept { return exploded_; }
     [[nodiscard]] float travelled() const noexcept { return travelled_; }
 
-  protected:
+protected:
     void fixedUpdate() override;
     void onTriggerEnter(engine::Collider& other) override;
 
-  private:
+private:
     void explode(engine::GameObject* hit, engine::GameObject* bodyObject, const engine::Vec3& at);
 
     bool exploded_ = false;

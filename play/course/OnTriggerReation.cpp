@@ -58,15 +58,9 @@ void OnTriggerReation::onTriggerEnter(engine::Collider& other) {
             else
                 Log::error("OnTriggerReation on '" + gameObject().name() + "': no target to show or hide");
             break;
-        case Action::AssignTargetPosition:
-            forcePlacement(other, false);
-            break;
-        case Action::AssignTargetPositionAndRotation:
-            forcePlacement(other, true);
-            break;
-        case Action::CallEvent:
-            RaiseEvent();
-            break;
+        case Action::AssignTargetPosition: forcePlacement(other, false); break;
+        case Action::AssignTargetPositionAndRotation: forcePlacement(other, true); break;
+        case Action::CallEvent: RaiseEvent(); break;
         case Action::EnableTargetsAnimator:
             if (animator) animator->setEnabled(true);
             break;
@@ -75,8 +69,7 @@ void OnTriggerReation::onTriggerEnter(engine::Collider& other) {
             break;
         case Action::DestroyTarget:
         case Action::OnEnableCallEvent:
-        case Action::OnDisableCallEvent:
-            break;
+        case Action::OnDisableCallEvent: break;
     }
 }
 
@@ -140,8 +133,7 @@ void OnTriggerReation::AssignPosition() {
         car.setPosition(positionAssign->transform().position());
         car.setRotation(positionAssign->transform().rotation());
     } else {
-        Log::error("OnTriggerReation on '" + gameObject().name() +
-                   "': no positionAssign for the shooting mode");
+        Log::error("OnTriggerReation on '" + gameObject().name() + "': no positionAssign for the shooting mode");
     }
     // Released even without a placement point, so a content slip never leaves the vehicle frozen.
     if (engine::Rigidbody* body = objects.playerCar->rigidbody()) body->isKinematic = false;

@@ -27,8 +27,7 @@ void playDamageNumber(const std::vector<engine::Ref<engine::GameObject>>& partic
     if (auto* effect = number->getComponent<engine::ParticleSystem>()) effect->play();
 }
 
-void HealthDamageParticleEffectHandler_Class::reflect(
-    engine::TypeBuilder<HealthDamageParticleEffectHandler_Class>& b) {
+void HealthDamageParticleEffectHandler_Class::reflect(engine::TypeBuilder<HealthDamageParticleEffectHandler_Class>& b) {
     using H = HealthDamageParticleEffectHandler_Class;
     b.field("damageValueParticles", &H::damageValueParticles)
         .field("mainCamera", &H::mainCamera)
@@ -60,9 +59,7 @@ void DamageValueParticleHandler_Class::reflect(engine::TypeBuilder<DamageValuePa
         .op("PlayDamageValueParticles", &D::PlayDamageValueParticles);
 }
 
-void DamageValueParticleHandler_Class::awake() {
-    claimInstance(instance, *this);
-}
+void DamageValueParticleHandler_Class::awake() { claimInstance(instance, *this); }
 
 void DamageValueParticleHandler_Class::PlayDamageValueParticles() {
     playDamageNumber(damageValueParticles, camera.get(), particlePositionTransform);

@@ -16,7 +16,7 @@
 namespace game {
 
 class HealthDamageParticleEffectHandler_Class : public engine::Behaviour {
-  public:
+public:
     std::vector<engine::Ref<engine::GameObject>> damageValueParticles;  // each with a particle effect
     engine::Ref<engine::Camera> mainCamera;
     std::vector<engine::Ref<engine::ParticleSystem>> particleSystems;  // collected on creation, same order
@@ -28,12 +28,12 @@ class HealthDamageParticleEffectHandler_Class : public engine::Behaviour {
 
     void PlayDamageValueParticles();
 
-  protected:
+protected:
     void awake() override;
 };
 
 class DamageValueParticleHandler_Class : public engine::Behaviour {
-  public:
+public:
     static inline InstanceSlot<DamageValueParticleHandler_Class> instance{};
     // The slot as it is, without searching the scenes.
     [[nodiscard]] static DamageValueParticleHandler_Class* Instance() { return instance.get().get(); }
@@ -47,7 +47,7 @@ class DamageValueParticleHandler_Class : public engine::Behaviour {
     [[nodiscard]] engine::Camera* _camera() const { return camera.get(); }
     void PlayDamageValueParticles();
 
-  protected:
+protected:
     void awake() override;
 };
 

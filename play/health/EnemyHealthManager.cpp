@@ -23,9 +23,7 @@ void EnemyHealthManager::ApplyDamage(float damage, float damageMultiplyer) {
     HealthManager::ApplyDamage(damage, damageMultiplyer);
 }
 
-void EnemyHealthManager::ApplyDamage(float damage) {
-    takeDamage(damage);
-}
+void EnemyHealthManager::ApplyDamage(float damage) { takeDamage(damage); }
 
 void EnemyHealthManager::die() {
     engine::GameObject& self = gameObject();

@@ -8,7 +8,7 @@
 namespace game {
 
 class EnemyHealthManager : public HealthManager {
-  public:
+public:
     engine::Ref<engine::GameObject> destroyEffect;  // optional, shown at death
 
     static void reflect(engine::TypeBuilder<EnemyHealthManager>& b);
@@ -17,7 +17,7 @@ class EnemyHealthManager : public HealthManager {
     void ApplyDamage(float damage, float damageMultiplyer) override;
     void ApplyDamage(float damage);
 
-  protected:
+protected:
     [[nodiscard]] bool deathEventRequired() const override { return true; }
     void die() override;
 };

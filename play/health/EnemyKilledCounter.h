@@ -10,19 +10,19 @@
 namespace game {
 
 class EnemyKilledCounter : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::ui::Text> killedText;
     static void reflect(engine::TypeBuilder<EnemyKilledCounter>& b);
 
-  protected:
+protected:
     void onEnable() override;
 };
 
 class PlayerDead : public engine::Behaviour {
-  public:
+public:
     static inline InstanceSlot<PlayerDead> Instance{};
 
-  protected:
+protected:
     void onEnable() override { Instance = engine::Ref<PlayerDead>(this); }
 };
 

@@ -10,7 +10,7 @@
 namespace game {
 
 class HealthCanvasHandler : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::ui::Image> healthBar;
     engine::Ref<engine::Transform> childCanvas;  // the first canvas among its children, taken on creation
     static constexpr float kShowSeconds = 1;
@@ -19,13 +19,13 @@ class HealthCanvasHandler : public engine::Behaviour {
 
     void Damage();
 
-  protected:
+protected:
     void awake() override;
     // The hide step starts here, on creation and again after a pause: a pause hides the vehicle and with
     // it this canvas, which ends its routine, and the bar would otherwise stay up for good.
     void onEnable() override;
 
-  private:
+private:
     engine::Routine<> Hide();
     void restartHide();
     engine::RoutineHandle hide_;

@@ -44,17 +44,11 @@ void HealthManager::reflect(engine::TypeBuilder<HealthManager>& b) {
         .op("DeathOnHits", &H::DeathOnHits);
 }
 
-void HealthManager::start() {
-    maxHealth = health;
-}
+void HealthManager::start() { maxHealth = health; }
 
-void HealthManager::ApplyDamage(platform::DamageRecord record) {
-    takeDamage(static_cast<float>(record.Damage));
-}
+void HealthManager::ApplyDamage(platform::DamageRecord record) { takeDamage(static_cast<float>(record.Damage)); }
 
-void HealthManager::ApplyDamage(float damage, float damageMultiplyer) {
-    takeDamage(damage * damageMultiplyer);
-}
+void HealthManager::ApplyDamage(float damage, float damageMultiplyer) { takeDamage(damage * damageMultiplyer); }
 
 void HealthManager::takeDamage(float amount) {
     health -= amount;
@@ -84,8 +78,6 @@ void HealthManager::DeathOnHits() {
     engine::Log::error("PlayerIsDead");
 }
 
-void HealthManager::startDeathFade() {
-    required(GameManager::Instance(), "GameManager").startRoutine(deathFade());
-}
+void HealthManager::startDeathFade() { required(GameManager::Instance(), "GameManager").startRoutine(deathFade()); }
 
 }  // namespace game

@@ -15,7 +15,7 @@
 namespace game {
 
 class HealthManager : public engine::Behaviour {
-  public:
+public:
     std::shared_ptr<GameEvent> damageEvent;  // raised once, at death
     float health = 100;
     float maxHealth = 100;  // copied from `health` on the first frame
@@ -33,7 +33,7 @@ class HealthManager : public engine::Behaviour {
     // hides the vehicle and would end a routine of the vehicle's own), so a dead player always fails.
     static void startDeathFade();
 
-  protected:
+protected:
     void start() override;
     // One hit of `amount`, the same for every form and class.
     void takeDamage(float amount);

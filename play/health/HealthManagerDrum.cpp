@@ -22,9 +22,7 @@ void HealthManagerDrum::ApplyDamage(float damage, float damageMultiplyer) {
     HealthManager::ApplyDamage(damage, damageMultiplyer);
 }
 
-void HealthManagerDrum::ApplyDamage(float damage) {
-    takeDamage(damage);
-}
+void HealthManagerDrum::ApplyDamage(float damage) { takeDamage(damage); }
 
 void HealthManagerDrum::die() {
     // Scheduled first: shattering switches the drum off, and a scheduled call still runs on it.

@@ -9,7 +9,7 @@
 namespace game {
 
 class HealthManagerDrum : public HealthManager {
-  public:
+public:
     engine::Ref<engine::GameObject> destroyOnDeath;  // optional
 
     static void reflect(engine::TypeBuilder<HealthManagerDrum>& b);
@@ -20,7 +20,7 @@ class HealthManagerDrum : public HealthManager {
     // The scheduled step after the explosion.
     void Destroy();
 
-  protected:
+protected:
     void die() override;
 };
 

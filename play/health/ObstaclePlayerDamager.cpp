@@ -12,9 +12,7 @@ namespace game {
 
 void ObstaclePlayerDamager::reflect(engine::TypeBuilder<ObstaclePlayerDamager>& b) {
     using O = ObstaclePlayerDamager;
-    b.field("damageValue", &O::damageValue)
-        .field("waitTime", &O::waitTime)
-        .field("lastTimeDamge", &O::lastTimeDamge);
+    b.field("damageValue", &O::damageValue).field("waitTime", &O::waitTime).field("lastTimeDamge", &O::lastTimeDamge);
 }
 
 void ObstaclePlayerDamager::onCollisionEnter(const engine::Collision& collision) {

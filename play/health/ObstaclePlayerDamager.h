@@ -8,14 +8,14 @@
 namespace game {
 
 class ObstaclePlayerDamager : public engine::Behaviour {
-  public:
+public:
     float damageValue = 50;
     float waitTime = 0.5f;    // seconds of game time
     float lastTimeDamge = 0;  // game time of the last hit dealt
 
     static void reflect(engine::TypeBuilder<ObstaclePlayerDamager>& b);
 
-  protected:
+protected:
     void onCollisionEnter(const engine::Collision& collision) override;
 };
 

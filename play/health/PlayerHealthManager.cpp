@@ -40,9 +40,7 @@ void PlayerHealthManager::ApplyDamage(float damage, float damageMultiplyer) {
     HealthManager::ApplyDamage(damage, damageMultiplyer);
 }
 
-void PlayerHealthManager::DeathOnHits() {
-    HealthManager::DeathOnHits();
-}
+void PlayerHealthManager::DeathOnHits() { HealthManager::DeathOnHits(); }
 
 void PlayerHealthManager::onHit() {
     if (!playerDamageEvent)

@@ -12,7 +12,7 @@
 namespace game {
 
 class PlayerHealthManager : public HealthManager {
-  public:
+public:
     engine::Ref<engine::ui::Image> healthFillerBar;  // found in the spawned canvas
     std::shared_ptr<GameEvent> playerDamageEvent;    // raised on every hit (required)
     std::shared_ptr<engine::Template> healthCanvas;  // carries a HealthCanvasHandler
@@ -24,14 +24,14 @@ class PlayerHealthManager : public HealthManager {
     void ApplyDamage(float damage, float damageMultiplyer) override;
     void DeathOnHits() override;
 
-  protected:
+protected:
     void awake() override;
     void onEnable() override;
     void onHit() override;
     void onHitDone() override;
     [[nodiscard]] bool deathEventRequired() const override { return true; }
 
-  private:
+private:
     bool hit_ = false;
 };
 

@@ -48,9 +48,7 @@ void AirScoreCounter::DisableCounter() {
     if (animator) animator->setTrigger("Play");
 }
 
-void AirScoreCounter::update() {
-    timeInAir = DoCount ? timeInAir + engine::Time::deltaTime() : 0;
-}
+void AirScoreCounter::update() { timeInAir = DoCount ? timeInAir + engine::Time::deltaTime() : 0; }
 
 engine::Routine<> AirScoreCounter::countAir() {
     for (;;) {
@@ -58,9 +56,12 @@ engine::Routine<> AirScoreCounter::countAir() {
         if (!DoCount) co_return;
         score += 1;
         showScore();
-        if (score > kStarSteps[2]) lightStar(2);
-        else if (score > kStarSteps[1]) lightStar(1);
-        else if (score > kStarSteps[0]) lightStar(0);
+        if (score > kStarSteps[2])
+            lightStar(2);
+        else if (score > kStarSteps[1])
+            lightStar(1);
+        else if (score > kStarSteps[0])
+            lightStar(0);
     }
 }
 

@@ -18,8 +18,8 @@ class AirScoreCounter : public engine::Behaviour {
 public:
     engine::Ref<engine::ui::Text> airScoreCounterText;
     engine::Ref<engine::GameObject> airScoreCounterPannel;  // holds the text and stars
-    float score = 0;      // steps counted in the current jump
-    float timeInAir = 0;  // game seconds of the current jump
+    float score = 0;                                        // steps counted in the current jump
+    float timeInAir = 0;                                    // game seconds of the current jump
     bool DoCount = false;
     std::vector<engine::Ref<engine::GameObject>> stars;  // the three score stars
     engine::Ref<engine::Animator> animator;              // trigger "Play" closes the panel

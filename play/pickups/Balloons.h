@@ -9,10 +9,10 @@ namespace game {
 
 class Balloons : public engine::Behaviour {
 public:
-    engine::Ref<engine::Transform> waypoints;        // its children are the waypoints
+    engine::Ref<engine::Transform> waypoints;  // its children are the waypoints
     engine::Ref<engine::Transform> currentWaypoint;
-    engine::Ref<engine::Transform> m_Transform;      // its own transform, taken on the first frame
-    int speed = 50;                                  // units per second
+    engine::Ref<engine::Transform> m_Transform;  // its own transform, taken on the first frame
+    int speed = 50;                              // units per second
 
     static void reflect(engine::TypeBuilder<Balloons>& b);
 

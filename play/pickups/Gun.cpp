@@ -10,9 +10,7 @@
 namespace game {
 
 void Gun::reflect(engine::TypeBuilder<Gun>& b) {
-    b.field("eventToTrigger", &Gun::eventToTrigger)
-        .field("gunNo", &Gun::gunNo)
-        .field("tagToDetect", &Gun::tagToDetect);
+    b.field("eventToTrigger", &Gun::eventToTrigger).field("gunNo", &Gun::gunNo).field("tagToDetect", &Gun::tagToDetect);
 }
 
 void Gun::onTriggerEnter(engine::Collider& other) {

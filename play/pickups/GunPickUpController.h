@@ -10,7 +10,7 @@ namespace game {
 
 class GunPickUpController : public engine::Behaviour {
 public:
-    engine::Ref<engine::GameObject> mainGunParent;                // the mounted gun model
+    engine::Ref<engine::GameObject> mainGunParent;                  // the mounted gun model
     engine::Ref<platform::WeaponLauncher> weaponControllerBullets;  // its object is activated for gun 0
     bool doPickUP = false;
 

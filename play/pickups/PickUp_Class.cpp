@@ -11,9 +11,7 @@
 
 namespace game {
 
-void PickUp_Class::reflect(engine::TypeBuilder<PickUp_Class>& b) {
-    b.field("eventToCall", &PickUp_Class::eventToCall);
-}
+void PickUp_Class::reflect(engine::TypeBuilder<PickUp_Class>& b) { b.field("eventToCall", &PickUp_Class::eventToCall); }
 
 void PickUp_Class::onTriggerEnter(engine::Collider& other) {
     if (!other.compareTag(PlayerPrefsHandler::PlayerTag)) return;

@@ -16,13 +16,9 @@ void PickUpsHandler::reflect(engine::TypeBuilder<PickUpsHandler>& b) {
         .op("RocketPickUpEffectTrigger", &P::RocketPickUpEffectTrigger);
 }
 
-void PickUpsHandler::HealthPickedUpEffectTrigger() {
-    showFor2Seconds(healthPickUpEffect, "healthPickUpEffect");
-}
+void PickUpsHandler::HealthPickedUpEffectTrigger() { showFor2Seconds(healthPickUpEffect, "healthPickUpEffect"); }
 
-void PickUpsHandler::OilPickUpEffectTrigger() {
-    showFor2Seconds(oilPickUpEffect, "oilPickUpEffect");
-}
+void PickUpsHandler::OilPickUpEffectTrigger() { showFor2Seconds(oilPickUpEffect, "oilPickUpEffect"); }
 
 void PickUpsHandler::RocketPickUpEffectTrigger() {
     if (OnRocketPickUp) OnRocketPickUp->Raise();

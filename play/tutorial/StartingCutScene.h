@@ -13,17 +13,17 @@
 namespace game {
 
 class StartingCutScene : public engine::Behaviour {
-  public:
+public:
     static constexpr int kShots = 5;
     std::vector<engine::Ref<engine::GameObject>> StartCutSceneCameras;  // shot k shows camera k
     std::vector<engine::Ref<engine::GameObject>> PanelsStartCutScene;   // and panel k
 
     static void reflect(engine::TypeBuilder<StartingCutScene>& b);
 
-  protected:
+protected:
     void onEnable() override;
 
-  private:
+private:
     engine::Routine<> StartCutScene();
     void showOnly(int shot);
     engine::RoutineHandle tour_;

@@ -12,32 +12,32 @@
 namespace game {
 
 class TutorialButtonHiderEventCaller : public engine::Behaviour {
-  public:
+public:
     static inline InstanceSlot<TutorialButtonHiderEventCaller> instance{};
     [[nodiscard]] static TutorialButtonHiderEventCaller* Instance() { return instanceOf(instance); }
-    std::shared_ptr<GameEvent> hideRightControlsEvent, hideLeftControlsEvent, hideRaceBtnEvent,
-        hideBrakeBtnEvent, hideBoostBtnEvent, hidePauseBtnEvent, hideResetBtnEvent;
+    std::shared_ptr<GameEvent> hideRightControlsEvent, hideLeftControlsEvent, hideRaceBtnEvent, hideBrakeBtnEvent,
+        hideBoostBtnEvent, hidePauseBtnEvent, hideResetBtnEvent;
     static void reflect(engine::TypeBuilder<TutorialButtonHiderEventCaller>& b);
 
-  protected:
+protected:
     void awake() override { claimInstance(instance, *this); }
 };
 
 class TutorialButtonShowerEventCaller : public engine::Behaviour {
-  public:
+public:
     static inline InstanceSlot<TutorialButtonShowerEventCaller> instance{};
     [[nodiscard]] static TutorialButtonShowerEventCaller* Instance() { return instanceOf(instance); }
-    std::shared_ptr<GameEvent> showRightControlsEvent, showLeftControlsEvent, showRaceBtnEvent,
-        showBrakeBtnEvent, showBoostBtnEvent, showPauseBtnEvent, showResetBtnEvent;
+    std::shared_ptr<GameEvent> showRightControlsEvent, showLeftControlsEvent, showRaceBtnEvent, showBrakeBtnEvent,
+        showBoostBtnEvent, showPauseBtnEvent, showResetBtnEvent;
     static void reflect(engine::TypeBuilder<TutorialButtonShowerEventCaller>& b);
 
-  protected:
+protected:
     void awake() override { claimInstance(instance, *this); }
 };
 
 // Operations that animation clips call at keyed moments.
 class AnimationActionTrigger : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::GameObject> objectToDisable;
     std::shared_ptr<GameEvent> eventToTrigger;
     static void reflect(engine::TypeBuilder<AnimationActionTrigger>& b);

@@ -14,9 +14,7 @@ namespace game {
 
 namespace {
 
-UiObjectsContainer& ui() {
-    return required(UiObjectsContainer::Instance(), "UiObjectsContainer");
-}
+UiObjectsContainer& ui() { return required(UiObjectsContainer::Instance(), "UiObjectsContainer"); }
 
 engine::GameObject& objectOf(const engine::Ref<engine::ui::Button>& button, const char* what) {
     return required(button.get(), what).gameObject();
@@ -27,14 +25,11 @@ void show(const engine::Ref<engine::GameObject>& o, bool active) {
 }
 
 void highlight(engine::GameObject& button) {
-    if (engine::Transform* glow =
-            TutorialLevelController::ChildObjectWithName(&button, TutorialLevelController::kGlow))
+    if (engine::Transform* glow = TutorialLevelController::ChildObjectWithName(&button, TutorialLevelController::kGlow))
         glow->gameObject().setActive(true);
 }
 
-void toFront(engine::GameObject& o) {
-    o.transform().setAsLastSibling();
-}
+void toFront(engine::GameObject& o) { o.transform().setAsLastSibling(); }
 
 }  // namespace
 
@@ -120,8 +115,8 @@ void TutorialLevelController::hideFlagged() {
 }
 
 void TutorialLevelController::ContinueBtnPressed() {
-    for (const auto* o : {&raceTapHere, &brakeTapHere, &rightTapHere, &leftTapHere, &boostTapHere,
-                          &resetTapHere, &continueScreen})
+    for (const auto* o :
+         {&raceTapHere, &brakeTapHere, &rightTapHere, &leftTapHere, &boostTapHere, &resetTapHere, &continueScreen})
         show(*o, false);
 }
 

@@ -14,11 +14,10 @@
 namespace game {
 
 class TutorialLevelController : public engine::Behaviour {
-  public:
+public:
     bool hideRightControls = false, hideLeftControls = false, hideRaceBtn = false, hideBrakeBtn = false,
          hideBoostBtn = false, hidePauseBtn = false, hideResetBtn = false;
-    engine::Ref<engine::GameObject> raceTapHere, brakeTapHere, rightTapHere, leftTapHere, boostTapHere,
-        resetTapHere;
+    engine::Ref<engine::GameObject> raceTapHere, brakeTapHere, rightTapHere, leftTapHere, boostTapHere, resetTapHere;
     engine::Ref<engine::GameObject> continueScreen;
     engine::Ref<engine::GameObject> backPickUp, rightPickUp, leftPickUp, basicTutorialPickUp, boosterToPick;
 
@@ -39,12 +38,12 @@ class TutorialLevelController : public engine::Behaviour {
     [[nodiscard]] static engine::Transform* ChildObjectWithName(engine::GameObject* targetObject,
                                                                 const std::string& name);
 
-  protected:
+protected:
     void awake() override;
     void update() override;
     void lateUpdate() override;
 
-  private:
+private:
     void hideFlagged();
     bool hidesHeld_ = false;  // the hides were applied again after the first frame
 };

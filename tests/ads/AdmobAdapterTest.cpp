@@ -210,9 +210,12 @@ TEST_F(AdmobTest, SizeMappingAndTheNativeLoadingBanner) {
     for (const char* call : {"BannerView.Show", "BannerView.Destroy", "BannerView.Create"}) {
         admob::TestHooks::throwNext(call, std::string("native banner: ") + call);
         auto run = [&] {
-            if (std::string(call) == "BannerView.Create") admob->RequestBannerLoadingAd_ForNative(0, 0);
-            else if (std::string(call) == "BannerView.Show") admob->ShowBannerLoadingAd_ForNative();
-            else admob->DestroyBannerLoadingAd_ForNative();
+            if (std::string(call) == "BannerView.Create")
+                admob->RequestBannerLoadingAd_ForNative(0, 0);
+            else if (std::string(call) == "BannerView.Show")
+                admob->ShowBannerLoadingAd_ForNative();
+            else
+                admob->DestroyBannerLoadingAd_ForNative();
         };
         EXPECT_THROW(run(), std::runtime_error) << call;
         EXPECT_TRUE(Log::contains(std::string("native banner: ") + call, LogLevel::Warning)) << call;

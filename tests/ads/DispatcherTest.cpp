@@ -32,8 +32,10 @@ TEST_P(WalkTest, PriorityLetters) {
     }
     const char* kind = rewarded ? "rewarded" : "interstitial";
     const int loadsBefore = platform::admob::loadsStarted(kind);
-    if (rewarded) dispatcher->ShowRewardedAd();
-    else dispatcher->ShowInterstitialAd();
+    if (rewarded)
+        dispatcher->ShowRewardedAd();
+    else
+        dispatcher->ShowInterstitialAd();
     if (walk.shownBy) {
         ASSERT_TRUE(screen().showing());
         EXPECT_EQ(screen().current().network, walk.shownBy);

@@ -42,8 +42,8 @@ TEST_F(LedgerTest, FreshInstallPayoutsByIdentifier) {
         int coinsAfter;  // of the stored key, read with default 0
         int updates;     // onCoinsUpdate raised
     };
-    const Case cases[] = {{9999, 1000, 1}, {999, 1000, 1}, {6, 500, 1}, {9, 2000, 0},
-                          {1, 0, 0},       {4, 0, 0},      {123, 0, 0}, {7, 0, 0}, {8, 0, 0}, {0, 0, 0}};
+    const Case cases[] = {{9999, 1000, 1}, {999, 1000, 1}, {6, 500, 1}, {9, 2000, 0}, {1, 0, 0},
+                          {4, 0, 0},       {123, 0, 0},    {7, 0, 0},   {8, 0, 0},    {0, 0, 0}};
     for (const Case& c : cases) {
         PlayerPrefs::deleteAll();
         updates = 0;

@@ -25,7 +25,7 @@ struct Sequence {
     bool anotherThread;
     int admobPayouts;
     int unetworkPayouts;  // its reward and its close are one notification
-    bool closes;  // the ad reports its end
+    bool closes;          // the ad reports its end
 };
 
 std::ostream& operator<<(std::ostream& os, const Sequence& s) { return os << s.name; }
@@ -36,12 +36,22 @@ const UStep kStart{UStep::Start};
 const Sequence kSequences[] = {
     {"reward before close", {A::Opening, A::EarnedReward, A::Closed}, {kStart, kFinished}, false, 1, 1, true},
     {"close before reward", {A::Opening, A::Closed, A::EarnedReward}, {kFinished, kStart}, false, 1, 1, true},
-    {"duplicated reward", {A::Opening, A::EarnedReward, A::EarnedReward, A::Closed}, {kStart, kFinished, kFinished},
-     false, 1, 1, true},
+    {"duplicated reward",
+     {A::Opening, A::EarnedReward, A::EarnedReward, A::Closed},
+     {kStart, kFinished, kFinished},
+     false,
+     1,
+     1,
+     true},
     {"reward from another thread", {A::Opening, A::EarnedReward, A::Closed}, {kStart, kFinished}, true, 1, 1, true},
     {"close that never comes", {A::Opening, A::EarnedReward}, {kStart}, false, 1, 0, false},
-    {"closed without a reward", {A::Opening, A::Closed}, {kStart, {UStep::Finish, un::ShowResult::Skipped}}, false, 0,
-     0, true},
+    {"closed without a reward",
+     {A::Opening, A::Closed},
+     {kStart, {UStep::Finish, un::ShowResult::Skipped}},
+     false,
+     0,
+     0,
+     true},
 };
 
 class SequenceTest : public ads_test::AdsFixture, public ::testing::WithParamInterface<std::tuple<Sequence, bool>> {};
@@ -56,8 +66,10 @@ TEST_P(SequenceTest, PaysExactlyOnce) {
     step(1.2);
     Time::setTimeScale(0.5f);  // slow motion when the video starts
     Data_Container::currentRewardedAdId = 9999;
-    if (admobServes) admob::TestHooks::scriptNextShow(seq.admob, seq.anotherThread);
-    else un::TestHooks::scriptNextShow(seq.unetwork, seq.anotherThread);
+    if (admobServes)
+        admob::TestHooks::scriptNextShow(seq.admob, seq.anotherThread);
+    else
+        un::TestHooks::scriptNextShow(seq.unetwork, seq.anotherThread);
     dispatcher->lastTimeRewardedAdCalled = -1000;
     dispatcher->ShowRewardedAd();
     ASSERT_TRUE(AdScreen::busy());

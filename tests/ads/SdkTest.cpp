@@ -134,7 +134,8 @@ TEST_F(SimulatedSdkTest, NativeAdsUnifiedAndTheGamesTemplate) {
     std::shared_ptr<admob::CustomNativeTemplateAd> custom;
     std::shared_ptr<admob::UnifiedNativeAd> unified;
     auto templateLoader = admob::AdLoader::Builder("native-unit").ForCustomNativeAd(admob::kCustomTemplateId).Build();
-    templateLoader->OnCustomNativeTemplateAdLoaded += [&](std::shared_ptr<admob::CustomNativeTemplateAd> ad) { custom = ad; };
+    templateLoader->OnCustomNativeTemplateAdLoaded +=
+        [&](std::shared_ptr<admob::CustomNativeTemplateAd> ad) { custom = ad; };
     templateLoader->LoadAd({});
     auto unifiedLoader = admob::AdLoader::Builder("native-unit").ForUnifiedNativeAd().Build();
     unifiedLoader->OnUnifiedNativeAdLoaded += [&](std::shared_ptr<admob::UnifiedNativeAd> ad) { unified = ad; };
@@ -160,14 +161,16 @@ TEST_F(SimulatedSdkTest, ThePlayersCloseButton) {
     s.setClosing(platform::AdPresenter::Closing::ByPlayer);
     int completed = 0;
     std::vector<bool> closes;
-    ASSERT_TRUE(s.present({"AdMob", "interstitial", "u", false, 2}, [&] { ++completed; }, [&](bool w) { closes.push_back(w); }));
+    ASSERT_TRUE(s.present(
+        {"AdMob", "interstitial", "u", false, 2}, [&] { ++completed; }, [&](bool w) { closes.push_back(w); }));
     EXPECT_FALSE(s.present({"AdMob", "interstitial", "u", false, 2}, nullptr, nullptr));
     EXPECT_FALSE(s.canClose()) << "an interstitial closes once its time is up";
     engine.runFrames(130);
     EXPECT_TRUE(s.showing()) << "the player closes it, not the clock";
     EXPECT_TRUE(s.close());
     EXPECT_EQ(closes, std::vector<bool>{true});
-    ASSERT_TRUE(s.present({"U network", "rewarded", "r", true, 2}, [&] { ++completed; }, [&](bool w) { closes.push_back(w); }));
+    ASSERT_TRUE(s.present(
+        {"U network", "rewarded", "r", true, 2}, [&] { ++completed; }, [&](bool w) { closes.push_back(w); }));
     EXPECT_TRUE(s.canClose()) << "a rewarded ad can be skipped";
     EXPECT_TRUE(s.close());
     EXPECT_EQ(completed, 0);

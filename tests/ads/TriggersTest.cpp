@@ -27,17 +27,18 @@ TEST_F(TriggersTest, RewardedCallsOnlineAndOffline) {
         const char* name;
         std::function<void(AdCaller&)> call;
         Reachability reach;
-        int idAfter;    // currentRewardedAdId (it starts at 42)
-        bool showing;   // the dispatcher was reached and the U network showed
+        int idAfter;   // currentRewardedAdId (it starts at 42)
+        bool showing;  // the dispatcher was reached and the U network showed
         const char* kind;
     };
     const Case cases[] = {
-        {"ShowRewardedAd online", [](AdCaller& c) { c.ShowRewardedAd(); }, Reachability::ViaCarrier, 9999, true, "rewarded"},
+        {"ShowRewardedAd online", [](AdCaller& c) { c.ShowRewardedAd(); }, Reachability::ViaCarrier, 9999, true,
+         "rewarded"},
         {"ShowRewardedAd offline", [](AdCaller& c) { c.ShowRewardedAd(); }, Reachability::NotReachable, 42, false, ""},
         {"ShowRewardedAdWithNo online", [](AdCaller& c) { c.ShowRewardedAdWithNo(6); }, Reachability::ViaLocalArea, 6,
          true, "rewarded"},
-        {"ShowRewardedAdWithNo offline", [](AdCaller& c) { c.ShowRewardedAdWithNo(6); }, Reachability::NotReachable,
-         42, false, ""},
+        {"ShowRewardedAdWithNo offline", [](AdCaller& c) { c.ShowRewardedAdWithNo(6); }, Reachability::NotReachable, 42,
+         false, ""},
         {"ShowRewardedInterstitialAd offline", [](AdCaller& c) { c.ShowRewardedInterstitialAd(); },
          Reachability::NotReachable, 999, false, ""},
         // The first request found no ad but started a load; now one is held, and no reachability is asked.

@@ -49,7 +49,8 @@ TEST_F(UNetworkTest, ShowResults) {
         un::TestHooks::scriptNextShow(c.steps);
         const float now = static_cast<float>(Time::time());
         c.rewarded ? unetwork->ShowRewardedAd() : unetwork->ShowInterstitialAd();
-        EXPECT_FLOAT_EQ(c.rewarded ? dispatcher->lastTimeRewardedAdCalled : dispatcher->lastTimeInterstitialAdCalled, now)
+        EXPECT_FLOAT_EQ(c.rewarded ? dispatcher->lastTimeRewardedAdCalled : dispatcher->lastTimeInterstitialAdCalled,
+                        now)
             << "stamped before the show";
         step(0.1);
         EXPECT_EQ(coins(), c.coins);
@@ -74,8 +75,8 @@ TEST_F(UNetworkTest, AFinishForAPlacementThatOnlyDiffersInCasePaysNothing) {
 TEST_F(UNetworkTest, BannerPositionFollowsTheDispatcher) {
     using D = ShowAdsController::AdPosition;
     using P = un::BannerPosition;
-    const std::pair<D, P> cases[] = {{D::Top, P::TOP_CENTER},       {D::Bottom, P::BOTTOM_CENTER},
-                                     {D::TopLeft, P::TOP_LEFT},     {D::TopRight, P::TOP_RIGHT},
+    const std::pair<D, P> cases[] = {{D::Top, P::TOP_CENTER},         {D::Bottom, P::BOTTOM_CENTER},
+                                     {D::TopLeft, P::TOP_LEFT},       {D::TopRight, P::TOP_RIGHT},
                                      {D::BottomLeft, P::BOTTOM_LEFT}, {D::BottomRight, P::BOTTOM_RIGHT},
                                      {D::Center, P::CENTER}};
     for (const auto& [dispatcherPosition, expected] : cases) {

@@ -30,24 +30,14 @@ float share(const engine::Image& image, int x0, int y0, int x1, int y1, Test tes
     return total ? float(hits) / float(total) : 0;
 }
 
-bool green(Rgb c) {
-    return c.g > 0.5f && c.g > c.r + 0.2f && c.g > c.b + 0.2f;
-}
-bool blue(Rgb c) {
-    return c.b > 0.7f && c.b > c.r + 0.3f;
-}
-bool dark(Rgb c) {
-    return c.r < 0.2f && c.g < 0.2f && c.b < 0.25f;
-}
-bool red(Rgb c) {
-    return c.r > 0.45f && c.r > c.g + 0.25f && c.r > c.b + 0.25f;
-}
-bool orange(Rgb c) {
-    return c.r > 0.8f && c.g > 0.5f && c.g < 0.75f && c.b < 0.3f;
-}
+bool green(Rgb c) { return c.g > 0.5f && c.g > c.r + 0.2f && c.g > c.b + 0.2f; }
+bool blue(Rgb c) { return c.b > 0.7f && c.b > c.r + 0.3f; }
+bool dark(Rgb c) { return c.r < 0.2f && c.g < 0.2f && c.b < 0.25f; }
+bool red(Rgb c) { return c.r > 0.45f && c.r > c.g + 0.25f && c.r > c.b + 0.25f; }
+bool orange(Rgb c) { return c.r > 0.8f && c.g > 0.5f && c.g < 0.75f && c.b < 0.3f; }
 
 class DesktopMenu : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(display_.running()) << display_.error();
         env_ = windowEnvironment(display_);
@@ -95,15 +85,13 @@ class DesktopMenu : public ::testing::Test {
 };
 
 TEST_F(DesktopMenu, TheMouseGoesFromTheMenuThroughTheShowroomIntoALevel) {
-    BackgroundGame game({"--data-dir", dir_.path() + "/data", "--fps", "30"}, env_,
-                        dir_.path() + "/game.txt");
+    BackgroundGame game({"--data-dir", dir_.path() + "/data", "--fps", "30"}, env_, dir_.path() + "/game.txt");
     ASSERT_TRUE(game.running());
     ASSERT_TRUE(game.waitFor("scene loaded: menu", 60)) << game.output();
     pause(1.5);
 
-    engine::Image menu = pictureWhen("menu", [](const engine::Image& i) {
-        return i.width == 1280 && share(i, 80, 260, 360, 340, green) > 0.8f;
-    });
+    engine::Image menu = pictureWhen(
+        "menu", [](const engine::Image& i) { return i.width == 1280 && share(i, 80, 260, 360, 340, green) > 0.8f; });
     ASSERT_EQ(menu.width, 1280);
     EXPECT_GT(share(menu, 80, 260, 360, 340, green), 0.8f) << "no PLAY button";
     EXPECT_GT(share(menu, 540, 280, 740, 380, red), 0.2f) << "no red car on the podium";
@@ -120,8 +108,8 @@ TEST_F(DesktopMenu, TheMouseGoesFromTheMenuThroughTheShowroomIntoALevel) {
     EXPECT_GT(share(showroom, 480, 615, 800, 685, green), 0.8f) << "no SELECT button for the owned car";
     EXPECT_LT(share(showroom, 45, 300, 135, 420, blue), 0.1f) << "a previous arrow on the first car";
     click(1190, 360);  // next: vehicle 1, not bought
-    engine::Image second = pictureWhen("showroom-next",
-                                       [](const engine::Image& i) { return share(i, 480, 615, 800, 685, orange) > 0.8f; });
+    engine::Image second = pictureWhen(
+        "showroom-next", [](const engine::Image& i) { return share(i, 480, 615, 800, 685, orange) > 0.8f; });
     EXPECT_GT(share(second, 480, 615, 800, 685, orange), 0.8f) << "no BUY button for the next car";
     click(640, 650);  // BUY : 1500 of the 2000 coins
     pictureWhen("bought", [](const engine::Image& i) { return share(i, 480, 615, 800, 685, green) > 0.8f; });

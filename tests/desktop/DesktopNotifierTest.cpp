@@ -34,7 +34,7 @@ Outcome settled(const platform::NotificationPresenter::Ticket& t) {
 
 // A session bus of the test's own, so the tester's desktop never sees these notes.
 class PrivateBus {
-  public:
+public:
     PrivateBus() {
         FILE* p = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
         if (!p) return;
@@ -49,7 +49,7 @@ class PrivateBus {
     [[nodiscard]] bool running() const { return pid_ > 0 && !address_.empty(); }
     [[nodiscard]] const std::string& address() const { return address_; }
 
-  private:
+private:
     std::string address_;
     int pid_ = -1;
 };

@@ -10,9 +10,9 @@ using engine::KeyCode;
 namespace {
 
 TEST(DesktopOptionsTest, TakesItsSwitchesAndLeavesTheRest) {
-    std::vector<std::string> args{"--scene", "menu", "--screenshot", "out.png", "--frames", "90", "--stats",
-                                  "--window", "800x600", "--quality", "2", "--fps", "0", "--no-vsync",
-                                  "--dt", "0.02"};
+    std::vector<std::string> args{"--scene", "menu",       "--screenshot", "out.png",   "--frames", "90",
+                                  "--stats", "--window",   "800x600",      "--quality", "2",        "--fps",
+                                  "0",       "--no-vsync", "--dt",         "0.02"};
     std::string error;
     const auto o = takeDesktopOptions(args, error);
     ASSERT_TRUE(o) << error;
@@ -27,7 +27,8 @@ TEST(DesktopOptionsTest, TakesItsSwitchesAndLeavesTheRest) {
     EXPECT_EQ(o->quality, 2);
     EXPECT_EQ(o->frameCap, 0);
     EXPECT_FALSE(o->vsync);
-    EXPECT_EQ(o->given, (std::vector<std::string>{"--screenshot", "--stats", "--window", "--quality", "--fps", "--no-vsync"}))
+    EXPECT_EQ(o->given,
+              (std::vector<std::string>{"--screenshot", "--stats", "--window", "--quality", "--fps", "--no-vsync"}))
         << "kept so that a run without the window can say what it ignores";
 
     std::vector<std::string> none{"--headless"};

@@ -1,7 +1,7 @@
 // The game as a desktop player meets it, at the start of level 1 with real key events in a virtual display:
-// the vehicle's shadow on the flat start, its wheels seen from the chase camera (smallest and largest
-// vehicle), the road ahead of the largest one, Esc pausing and resuming, C cycling camera modes that all
-// show the vehicle, and no phone pedals on the desktop. Pictures are checked by regions, never by image.
+// the vehicle's shadow on the flat start, its wheels seen from the chase camera (smallest, largest and
+// longest vehicle), the road ahead of the large ones, Esc pausing and resuming, C cycling camera modes that
+// all show the vehicle, and no phone pedals on the desktop. Pictures are checked by regions, never by image.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,7 +19,7 @@ struct Rgb {
 };
 
 class Shot {
-  public:
+public:
     explicit Shot(engine::Image image) : image_(std::move(image)) {}
     [[nodiscard]] Rgb at(int x, int y) const {
         const size_t i = (size_t(y) * image_.width + x) * 4;
@@ -44,17 +44,16 @@ class Shot {
         return n ? sum / float(n) : 0;
     }
 
-  private:
+private:
     engine::Image image_;
 };
 
 class DesktopPlayTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_TRUE(display_.running()) << display_.error(); }
 
     // Level 1 with `vehicle` for `frames` frames; the last one as a picture.
-    Shot play(int vehicle, int frames, const std::string& keys = {},
-              const std::vector<std::string>& extra = {}) {
+    Shot play(int vehicle, int frames, const std::string& keys = {}, const std::vector<std::string>& extra = {}) {
         const std::string shot = dir_.path() + "/shot" + std::to_string(count_++) + ".png";
         std::vector<std::string> args = {"--level",      "1",
                                          "--vehicle",    std::to_string(vehicle),
@@ -83,9 +82,7 @@ class DesktopPlayTest : public ::testing::Test {
 // Level 1's start: the vehicle stands still on flat asphalt until frame 70, so runs agree there.
 constexpr int kStill = 70;
 
-bool tyre(Rgb c) {
-    return std::max({c.r, c.g, c.b}) < 0.09f;
-}
+bool tyre(Rgb c) { return std::max({c.r, c.g, c.b}) < 0.09f; }
 bool asphalt(Rgb c) {
     const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
     return hi - lo < 0.08f && hi > 0.1f && hi < 0.5f;
@@ -101,10 +98,14 @@ TEST_F(DesktopPlayTest, TheVehicleCastsAShadowOnTheFlatStartWhereShadowsAreOn) {
     EXPECT_NEAR(on.brightness(100, 640, 300, 700), off.brightness(100, 640, 300, 700), 0.01f);
 }
 
+// The truck's orange, told apart from the kerbs' red, the stars' yellow and the ramps' lighter orange.
+bool truckOrange(Rgb c) { return c.r > 0.3f && c.g > 0.42f * c.r && c.g < 0.62f * c.r && c.b < 0.5f * c.g; }
+
 struct VehicleCase {
     const char* name;
     int vehicle;
     int wheelTop, wheelBottom;  // rows of the rear wheels in the picture
+    bool (*body)(Rgb);          // the body's colour where it is told apart from the road, or null
 };
 
 class WheelsTest : public DesktopPlayTest, public ::testing::WithParamInterface<VehicleCase> {};
@@ -117,11 +118,16 @@ TEST_P(WheelsTest, RearWheelsStandOutBelowTheBodyAndTheRoadAheadShows) {
     EXPECT_GT(s.share(700, v.wheelTop, 780, v.wheelBottom, tyre), 0.05f) << "no right wheel";
     // Over the vehicle's roof the course goes on: asphalt, not the vehicle filling the view.
     EXPECT_GT(s.share(570, 285, 710, 340, asphalt), 0.4f) << "the vehicle hides the road ahead";
+    // A dark part of a vehicle (a bed floor, a grey body) passes for asphalt; a body of its own colour
+    // shows where the vehicle reaches up into the view.
+    if (v.body) EXPECT_LT(s.share(440, 250, 840, 340, v.body), 0.01f) << "the body rises into the road ahead";
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallestAndLargest, WheelsTest,
-                         ::testing::Values(VehicleCase{"Hatch", 0, 520, 640},
-                                           VehicleCase{"Monster", 12, 520, 640}),
+                         ::testing::Values(VehicleCase{"Hatch", 0, 520, 640, nullptr},
+                                           VehicleCase{"Monster", 12, 520, 640, nullptr},
+                                           // The longest, and orange: its body cannot pass for asphalt.
+                                           VehicleCase{"Truck", 10, 560, 640, truckOrange}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopPlayTest, EscapePausesAndEscapeAgainResumes) {
@@ -146,8 +152,7 @@ TEST_F(DesktopPlayTest, CameraKeyCyclesModesThatAllShowTheVehicle) {
         for (int k = 0; k < presses; ++k)
             keys += (keys.empty() ? "" : ",") + std::string("c:") + std::to_string(60 + 2 * k);
         const Shot s = play(8, kStill + 10, keys);
-        EXPECT_GT(s.share(0, 130, 1280, 720, purple), 0.0003f)
-            << "camera mode " << presses << " shows no vehicle";
+        EXPECT_GT(s.share(0, 130, 1280, 720, purple), 0.0003f) << "camera mode " << presses << " shows no vehicle";
     }
 }
 

@@ -85,7 +85,7 @@ protected:
     }
     RunResult showcase(const std::vector<std::string>& extra) {
         std::vector<std::string> args{"--content", kFixtures, "--scene", kFixtures + "/scenes/Showcase.json",
-                                      "--fps", "0"};
+                                      "--fps",     "0"};
         args.insert(args.end(), extra.begin(), extra.end());
         return runGame(args, windowEnvironment(display));
     }
@@ -137,7 +137,8 @@ TEST_P(DesktopRunTest, DrawsTheSceneAndItsUiWhereTheyBelong) {
 
 // The reference size at the default quality, half of it without multisampling, and four samples.
 INSTANTIATE_TEST_SUITE_P(Windows, DesktopRunTest,
-                         ::testing::Values(WindowCase{"Reference", "1280x720", "1"}, WindowCase{"HalfLow", "640x360", "0"},
+                         ::testing::Values(WindowCase{"Reference", "1280x720", "1"},
+                                           WindowCase{"HalfLow", "640x360", "0"},
                                            WindowCase{"ReferenceHigh", "1280x720", "2"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -148,8 +149,8 @@ TEST(DesktopFilterTest, GrayAndFocusBlurChangeTheSceneNotTheUi) {
     ASSERT_TRUE(display.running()) << display.error();
     const TempDir dir("stunts-filters");
     const std::string shot = dir.path() + "/shot.png";
-    const RunResult run = runGame({"--content", kFixtures, "--scene", kFixtures + "/scenes/Filtered.json", "--fps",
-                                   "0", "--frames", "5", "--screenshot", shot},
+    const RunResult run = runGame({"--content", kFixtures, "--scene", kFixtures + "/scenes/Filtered.json", "--fps", "0",
+                                   "--frames", "5", "--screenshot", shot},
                                   windowEnvironment(display));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     auto image = readPng(shot);
@@ -189,10 +190,10 @@ TEST(DesktopSwitchesTest, LevelSwitchesTheWindowDoesNotUseAreReported) {
 
 TEST(DesktopFallbackTest, WithoutADisplayTheGameRunsHeadless) {
     const TempDir dir("stunts-headless");
-    const RunResult run = runGame({"--content", kFixtures, "--scene", kFixtures + "/scenes/Showcase.json", "--frames",
-                                   "5", "--screenshot", dir.path() + "/shot.png"},
-                                  {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
-                                   {"SDL_VIDEODRIVER", std::nullopt}});
+    const RunResult run =
+        runGame({"--content", kFixtures, "--scene", kFixtures + "/scenes/Showcase.json", "--frames", "5",
+                 "--screenshot", dir.path() + "/shot.png"},
+                {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("no display: running headless"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("headless run finished: 5 frames"), std::string::npos) << run.output;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/desktop/DrawList.h"
+#include "engine/anim/ParticleSystem.h"
 #include "engine/frame/Engine.h"
 #include "engine/object/GameObject.h"
 #include "engine/render/Camera.h"
@@ -88,6 +89,51 @@ TEST_F(DrawListTest, MaterialLookWinsAndSeeThroughOrMirroredMeshesAreApart) {
     ASSERT_EQ(list.separate.size(), 2u);
     EXPECT_FALSE(list.separate[0].mirrored);
     EXPECT_TRUE(list.separate[1].mirrored);
+}
+
+TEST_F(DrawListTest, WhatCastsNoShadowIsMarkedForTheShadowPass) {
+    mesh("Lake", PrimitiveMesh::Box).castShadows = false;
+    mesh("Car", PrimitiveMesh::Box);
+    collectDrawList(list);
+    ASSERT_EQ(list.opaque[size_t(PrimitiveMesh::Box)].size(), 2u);
+    EXPECT_EQ(list.opaque[size_t(PrimitiveMesh::Box)][0].pattern.w, 1.0f);
+    EXPECT_EQ(list.opaque[size_t(PrimitiveMesh::Box)][1].pattern.w, 0.0f);
+}
+
+TEST_F(DrawListTest, ParticlesWithAVelocityScaleAreStreaksAlongTheirMotion) {
+    struct Case {
+        const char* name;
+        float velocityScale;
+        engine::ParticleSimulationSpace space;
+        float yaw;  // of the system's object
+        Vec4 streak;
+    };
+    // Emitted along the system's +z at 10 m/s; a local system's streak turns with its object.
+    const Case cases[] = {
+        {"round", 0, engine::ParticleSimulationSpace::World, 0, {0, 0, 0, 0}},
+        {"world", 0.1f, engine::ParticleSimulationSpace::World, 0, {0, 0, 1, 0}},
+        {"local turned", 0.1f, engine::ParticleSimulationSpace::Local, 90, {1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* go = GameObject::create(c.name);
+        go->transform().setLocalEulerAngles({0, c.yaw, 0});
+        auto& ps = go->addComponent<engine::ParticleSystem>();
+        ps.rateOverTime = 0;
+        ps.startSpeed = 10;
+        ps.shape.shape = engine::ParticleShape::Cone;
+        ps.shape.radius = 0;
+        ps.shape.angle = 0;
+        ps.simulationSpace = c.space;
+        ps.velocityScale = c.velocityScale;
+        ps.emit(1);
+        collectDrawList(list);
+        ASSERT_EQ(list.sprites.size(), 1u);
+        EXPECT_NEAR(glm::length(list.sprites[0].streak - c.streak), 0.0f, 1e-4f)
+            << list.sprites[0].streak.x << " " << list.sprites[0].streak.y << " " << list.sprites[0].streak.z;
+        engine::destroy(go);
+        engine.runFrames(1, 0.01f);
+    }
 }
 
 TEST_F(DrawListTest, CamerasByDepthAndTheFirstLight) {

@@ -27,7 +27,7 @@ bool covers(const std::vector<Vec2>& triangles, Vec2 p) {
         const Vec2 a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
         auto side = [&](Vec2 u, Vec2 v) { return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x); };
         const float d1 = side(a, b), d2 = side(b, c), d3 = side(c, a);
-        const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+        const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
         if (!(neg && pos)) return true;
     }
     return false;

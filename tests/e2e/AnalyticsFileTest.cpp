@@ -35,7 +35,7 @@ std::vector<std::string> progressionLines(const std::filesystem::path& dataDir) 
 }
 
 class AnalyticsFileTest : public ::testing::Test {
-  protected:
+protected:
     AnalyticsFileTest() {
         game::registerGameTypes();
         engine::Log::setConsole(false);
@@ -53,20 +53,17 @@ class AnalyticsFileTest : public ::testing::Test {
         game::PlayerPrefsHandler::CurrentVehicle(0);
         EXPECT_NE(engine_->scenes().openScene("Launch"), nullptr);
         frames(1);  // the launch scene's first frame: the services start
-        EXPECT_NE(game::GameAnalyticsController::instance.get(), nullptr)
-            << "the launch scene carries analytics";
+        EXPECT_NE(game::GameAnalyticsController::instance.get(), nullptr) << "the launch scene carries analytics";
         // Then "GamePlay", unless the launch scene went on to it by itself.
         if (!game::GameManager::Instance()) EXPECT_NE(engine_->scenes().openScene("GamePlay"), nullptr);
         game::GameManager* g = game::GameManager::Instance();
         if (!g) throw std::runtime_error("GamePlay opened without a GameManager");
-        EXPECT_TRUE(
-            engine_->runUntil([&] { return !g->assetsAreaLoading->activeInHierarchy(); }, 60, kFrame));
+        EXPECT_TRUE(engine_->runUntil([&] { return !g->assetsAreaLoading->activeInHierarchy(); }, 60, kFrame));
         return *g;
     }
     void frames(int n) { engine_->runFrames(n, kFrame); }
 
-    TempDir data_{"analytics-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+    TempDir data_{"analytics-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
     std::unique_ptr<engine::Engine> engine_;
 };
 
@@ -81,8 +78,7 @@ TEST_F(AnalyticsFileTest, ALevelDrivenToItsFinishIsOneStartAndOneCompletion) {
     frames(5);
     ASSERT_TRUE(g.isGameOver) << "the finish was reached";
     frames(12 * 60);  // past the completion panel, which the run controller reports again
-    EXPECT_EQ(progressionLines(data_.path()),
-              (std::vector<std::string>{"start LevelNo1", "complete LevelNo1"}));
+    EXPECT_EQ(progressionLines(data_.path()), (std::vector<std::string>{"start LevelNo1", "complete LevelNo1"}));
 }
 
 TEST_F(AnalyticsFileTest, ARunOutOfLivesIsAStartAndAFailureOneSecondLater) {
@@ -98,11 +94,9 @@ TEST_F(AnalyticsFileTest, ARunOutOfLivesIsAStartAndAFailureOneSecondLater) {
 }
 
 TEST_F(AnalyticsFileTest, TheBuiltGamesAutopilotRunLeavesItsStartAndCompletionInTheDataFolder) {
-    const GameRun run =
-        runGame("--headless --level 2 --vehicle 0 --autopilot --data-dir " + data_.path().string());
+    const GameRun run = runGame("--headless --level 2 --vehicle 0 --autopilot --data-dir " + data_.path().string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(progressionLines(data_.path()),
-              (std::vector<std::string>{"start LevelNo2", "complete LevelNo2"}));
+    EXPECT_EQ(progressionLines(data_.path()), (std::vector<std::string>{"start LevelNo2", "complete LevelNo2"}));
 }
 
 }  // namespace

@@ -57,10 +57,8 @@ Summary summaryOf(const std::string& output) {
     Summary s;
     const auto at = output.find("coins ", output.find("autopilot summary:"));
     if (at != std::string::npos) {
-        std::sscanf(output.c_str() + at,
-                    "coins %d -> %d, lives used %d, stars %d of %d, nitro %lf s, longest air %dm",
-                    &s.coinsBefore, &s.coinsAfter, &s.livesUsed, &s.stars, &s.starsOnCourse, &s.nitro,
-                    &s.air);
+        std::sscanf(output.c_str() + at, "coins %d -> %d, lives used %d, stars %d of %d, nitro %lf s, longest air %dm",
+                    &s.coinsBefore, &s.coinsAfter, &s.livesUsed, &s.stars, &s.starsOnCourse, &s.nitro, &s.air);
     }
     return s;
 }
@@ -92,8 +90,8 @@ Stored readStore(const std::filesystem::path& dir) {
     engine::SettingsStore store;
     EXPECT_TRUE(store.open(dir));
     // Defaults as the game reads them: coins 1000, one level unlocked, no earnings.
-    return {store.getInt("Coins", kFreshCoins),
-            store.getInt(game::GameConstants::unlockedLevelsCountBegMul, 1), store.getInt("GameEarnings", 0)};
+    return {store.getInt("Coins", kFreshCoins), store.getInt(game::GameConstants::unlockedLevelsCountBegMul, 1),
+            store.getInt("GameEarnings", 0)};
 }
 
 // The saved progress of a player who owns what a run needs: a run with a locked level or an unbought vehicle
@@ -106,8 +104,7 @@ void ownProgress(const std::filesystem::path& dir, int unlockedLevels, int vehic
     ASSERT_TRUE(store.commit());
 }
 
-std::string autopilot(int level, int vehicle, const std::filesystem::path& dir,
-                      const std::string& extra = "") {
+std::string autopilot(int level, int vehicle, const std::filesystem::path& dir, const std::string& extra = "") {
     return "--headless --level " + std::to_string(level) + " --vehicle " + std::to_string(vehicle) +
            " --autopilot --data-dir " + dir.string() + extra;
 }
@@ -124,12 +121,11 @@ TEST_P(EveryLevel, IsDrivenToItsCompletionPanel) {
     int coins = kFreshCoins, earnings = 0;
     for (int level = 0; level < kLevels; ++level) {
         const GameRun run = runGame(autopilot(level, vehicle, dir.path()));
-        const std::string completed = "autopilot summary: completed level " + std::to_string(level) +
-                                      " vehicle " + std::to_string(vehicle);
+        const std::string completed =
+            "autopilot summary: completed level " + std::to_string(level) + " vehicle " + std::to_string(vehicle);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         ASSERT_NE(run.output.find(completed), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("scene loaded: Env" + std::to_string(level) + " (additive)"),
-                  std::string::npos);
+        EXPECT_NE(run.output.find("scene loaded: Env" + std::to_string(level) + " (additive)"), std::string::npos);
         EXPECT_NE(run.output.find("autopilot: finish reached"), std::string::npos) << run.output;
 
         const Summary summary = summaryOf(run.output);
@@ -144,8 +140,7 @@ TEST_P(EveryLevel, IsDrivenToItsCompletionPanel) {
         const int flown = count(run.output, "autopilot: forced flight at");
         EXPECT_TRUE(summary.livesUsed == 0 ? flown == stunts.flights : flown >= stunts.flights) << run.output;
         EXPECT_EQ(count(run.output, "autopilot: shooting stop at"), stunts.shootingAreas) << run.output;
-        for (int shots : shotsPerStop(run.output))
-            EXPECT_GT(shots, 0) << "the held fire button fired nothing";
+        for (int shots : shotsPerStop(run.output)) EXPECT_GT(shots, 0) << "the held fire button fired nothing";
 
         const int reward = levelReward(level);
         const int before = coins;
@@ -172,9 +167,8 @@ TEST(AutopilotRun, OnAPhoneDrivesWithTheOnScreenButtons) {
         ownProgress(dir.path(), level + 1, 3);
         const GameRun run = runGame(autopilot(level, 3, dir.path(), " --platform android"));
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_NE(
-            run.output.find("autopilot summary: completed level " + std::to_string(level) + " vehicle 3"),
-            std::string::npos)
+        EXPECT_NE(run.output.find("autopilot summary: completed level " + std::to_string(level) + " vehicle 3"),
+                  std::string::npos)
             << run.output;
         const Summary summary = summaryOf(run.output);
         EXPECT_GT(summary.stars, 0);
@@ -194,7 +188,8 @@ TEST(AutopilotRun, GamesSharingADataDirectoryLoseNothingSilently) {
     for (int round = 0; round < 4; ++round) {
         std::vector<std::future<GameRun>> runs;
         // Level 0, which a fresh store has unlocked: a locked level is played as a trial and never saved.
-        for (int i = 0; i < 3; ++i) runs.push_back(std::async(std::launch::async, [&] { return runGame(autopilot(0, 0, dir.path())); }));
+        for (int i = 0; i < 3; ++i)
+            runs.push_back(std::async(std::launch::async, [&] { return runGame(autopilot(0, 0, dir.path())); }));
         int earned = 0;
         for (auto& future : runs) {
             const GameRun run = future.get();
@@ -203,8 +198,10 @@ TEST(AutopilotRun, GamesSharingADataDirectoryLoseNothingSilently) {
             const bool said = run.output.find("progress will not be saved") != std::string::npos ||
                               run.output.find("keeping settings in memory only") != std::string::npos;
             // A writer starts after the one before it let go of the directory, so it plays on its total.
-            if (said) ++notSaved;
-            else earned += summary.coinsAfter - summary.coinsBefore;
+            if (said)
+                ++notSaved;
+            else
+                earned += summary.coinsAfter - summary.coinsBefore;
         }
         stored += earned;
         EXPECT_EQ(readStore(dir.path()).coins, stored) << "round " << round;
@@ -238,8 +235,7 @@ TEST(AutopilotRun, SelectionsThatDoNotExistAreErrors) {
         {"--headless --level -1 --vehicle 0 --autopilot", "--level expects an index"},
         {"--headless --level 20 --vehicle 0 --autopilot", "no level 20 or vehicle 0"},
         {"--headless --level 0 --vehicle 13 --autopilot", "no level 0 or vehicle 13"},
-        {"--headless --level 0 --vehicle 0 --autopilot --platform tv",
-         "--platform expects desktop, android or iphone"},
+        {"--headless --level 0 --vehicle 0 --autopilot --platform tv", "--platform expects desktop, android or iphone"},
     };
     for (const Case& c : cases) {
         const GameRun run = runGame(c.args);

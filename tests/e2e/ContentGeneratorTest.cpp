@@ -9,9 +9,8 @@ namespace {
 
 TEST(ContentGenerator, CommittedFilesMatchTheGenerator) {
     if (std::system("python3 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
-    const std::string command = "python3 " STUNTS_SOURCE_DIR
-                                "/tools/contentgen/contentgen.py --check --content " +
-                                kContent.string() + " 2>&1";
+    const std::string command =
+        "python3 " STUNTS_SOURCE_DIR "/tools/contentgen/contentgen.py --check --content " + kContent.string() + " 2>&1";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

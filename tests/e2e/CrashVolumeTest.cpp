@@ -21,15 +21,14 @@ using engine::Vec3;
 constexpr float kCaughtWithin = 5;  // game seconds
 
 class CrashVolumes : public GameplayScene, public ::testing::WithParamInterface<int> {
-  protected:
+protected:
     game::GameManager* g = nullptr;
     int resets = 0;
     game::RunConnection counting;
 
     void start(int level) {
         g = &play(level, 0);
-        counting =
-            game::RunEvent<game::VehicleReset>::connect([this](const game::VehicleReset&) { ++resets; });
+        counting = game::RunEvent<game::VehicleReset>::connect([this](const game::VehicleReset&) { ++resets; });
     }
 
     // Puts the vehicle `aside` metres to the right of the start (over the rail, or far out), facing away from

@@ -16,11 +16,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game/GameTypes.h"
+#include "data/PlayerPrefsHandler.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/SceneManager.h"
-#include "data/PlayerPrefsHandler.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "play/GameManager.h"
 
@@ -61,8 +61,7 @@ inline GameRun runGame(std::string args, const std::filesystem::path& dataHome =
 class TempDir {
 public:
     explicit TempDir(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() /
-                ("stunts-e2e-" + name + "-" + std::to_string(::getpid()))) {
+        : path_(std::filesystem::temp_directory_path() / ("stunts-e2e-" + name + "-" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

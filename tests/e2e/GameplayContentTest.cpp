@@ -279,8 +279,7 @@ TEST_F(ContentTemplates, EachVehicleCarriesItsStuntGearWired) {
         auto v = build("Vehicle" + std::to_string(i));
 
         // Pickups and course triggers read the entering collider's own tag.
-        for (auto* c : v->getComponentsInChildren<engine::Collider>(true))
-            EXPECT_EQ(c->gameObject().tag(), "Player");
+        for (auto* c : v->getComponentsInChildren<engine::Collider>(true)) EXPECT_EQ(c->gameObject().tag(), "Player");
 
         auto* nitro = v->getComponent<game::VehicleNitro1>();
         ASSERT_NE(nitro, nullptr);
@@ -326,8 +325,7 @@ TEST_F(ContentTemplates, EachVehicleCarriesItsStuntGearWired) {
         EXPECT_EQ(kinds, (std::set<int>{0, 1, 2}));
 
         std::set<game::GameEvent*> answered;
-        for (auto* l : v->getComponentsInChildren<game::GameEventListener>(true))
-            answered.insert(l->gameEvent.get());
+        for (auto* l : v->getComponentsInChildren<game::GameEventListener>(true)) answered.insert(l->gameEvent.get());
         EXPECT_TRUE(answered.count(channel("BoostPicked").get()));
         EXPECT_TRUE(answered.count(channel("GunPicked").get()));
     }
@@ -349,8 +347,7 @@ TEST_F(GameplayScene, WheelModelsFollowTheirCollidersAndTheLensStartsWhereTheNit
     }
     EXPECT_GT(g.vehicleObj->getComponent<platform::VehicleController>()->speed(), 3) << "it drove off";
     // The idle nitro pulls the lens back to startLook: any other value would jolt the view at the start.
-    EXPECT_EQ(g.cameraController->camera()->fieldOfView,
-              g.vehicleObj->getComponent<game::VehicleNitro1>()->startLook);
+    EXPECT_EQ(g.cameraController->camera()->fieldOfView, g.vehicleObj->getComponent<game::VehicleNitro1>()->startLook);
 }
 
 TEST_F(GameplayScene, TheCoursesChannelsReachWhatTheySwitch) {
@@ -403,10 +400,7 @@ TEST_F(GameplayScene, TheCoursesChannelsReachWhatTheySwitch) {
              EXPECT_NE(textAt("Canvas/Gameplay/AirScore/Text"), "AIR 0m");
              channel("VehicleLanded")->Raise();
          },
-         1,
-         [](auto&) {
-             EXPECT_FALSE(shown("Canvas/Gameplay/AirScore")) << "the closing animation never hid it";
-         }},
+         1, [](auto&) { EXPECT_FALSE(shown("Canvas/Gameplay/AirScore")) << "the closing animation never hid it"; }},
         {"the shooting stop shows the targets, its end gives the controls back",
          [](auto& g) {
              channel("ShootingStart")->Raise();
@@ -464,8 +458,7 @@ TEST_F(GameplayScene, EachFireButtonShootsItsLaunchersOnAShootingLevel) {
         {"Canvas/Gameplay/Weapons/Missile", "Gun/Launchers/MissilePod"}};
     for (auto [button, launcher] : buttons) {
         SCOPED_TRACE(button);
-        auto* l =
-            g.vehicleObj->transform().find(launcher)->gameObject().getComponent<platform::WeaponLauncher>();
+        auto* l = g.vehicleObj->transform().find(launcher)->gameObject().getComponent<platform::WeaponLauncher>();
         ASSERT_NE(l, nullptr);
         UiTestDriver ui(engine());
         ui.press(button);

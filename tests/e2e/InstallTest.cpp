@@ -13,9 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
-}
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 e2e::GameRun runCommand(const std::string& command) {
     e2e::GameRun run;
@@ -30,8 +28,8 @@ e2e::GameRun runCommand(const std::string& command) {
 
 // Level 1 with the autopilot, headless, from `bin` (no display, so it never opens a window).
 e2e::GameRun playLevel(const fs::path& bin, const fs::path& dataDir) {
-    return runCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + quoted(bin) +
-                      " --headless --level 1 --vehicle 0 " + "--autopilot --data-dir " + quoted(dataDir));
+    return runCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + quoted(bin) + " --headless --level 1 --vehicle 0 " +
+                      "--autopilot --data-dir " + quoted(dataDir));
 }
 
 TEST(Install, InstalledGamePlaysFromItsOwnContent) {

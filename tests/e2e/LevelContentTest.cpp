@@ -43,13 +43,12 @@ void walk(GameObject& o, const std::function<void(GameObject&)>& visit) {
 
 // One level's run content, counted over its template; the content faults a player would meet fail here.
 struct RunContent {
-    int stars = 0, nitro = 0, boosts = 0, airStarts = 0, airStops = 0, flights = 0, shootingAreas = 0,
-        shootingEnds = 0, guns = 0;
+    int stars = 0, nitro = 0, boosts = 0, airStarts = 0, airStops = 0, flights = 0, shootingAreas = 0, shootingEnds = 0,
+        guns = 0;
 
     void count(GameObject& o) {
         const std::string& name = o.name();
-        if (auto* star = o.getComponent<game::PickUp_Class>();
-            star && star->eventToCall == channel("StarPicked")) {
+        if (auto* star = o.getComponent<game::PickUp_Class>(); star && star->eventToCall == channel("StarPicked")) {
             ++stars;
             EXPECT_TRUE(isTrigger(o)) << name;
         }
@@ -81,8 +80,7 @@ struct RunContent {
                 ++flights;
                 EXPECT_TRUE(isTrigger(o)) << name;
                 ASSERT_TRUE(t.target) << name;
-                EXPECT_GT(t.target->transform().position().y, o.transform().position().y)
-                    << name << " flies down";
+                EXPECT_GT(t.target->transform().position().y, o.transform().position().y) << name << " flies down";
                 // A turn ends only within 0.2 m of the point, which a move without the auto end stops short
                 // of: the vehicle would be held in the air for good.
                 if (t.action == Action::AssignTargetPositionAndRotation) {
@@ -98,8 +96,7 @@ struct RunContent {
                 EXPECT_TRUE(t.target->activeSelf()) << name << " would never start";
                 EXPECT_FALSE(t.target->getComponentsInChildren<game::Balloons>(true).empty()) << name;
                 break;
-            default:
-                ADD_FAILURE() << name << ": a course trigger with action " << static_cast<int>(t.action);
+            default: ADD_FAILURE() << name << ": a course trigger with action " << static_cast<int>(t.action);
         }
     }
 };

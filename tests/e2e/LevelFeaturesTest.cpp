@@ -26,9 +26,7 @@ namespace {
 using engine::GameObject;
 using engine::ui::UiTestDriver;
 
-void raise(const char* channel) {
-    engine::AssetDatabase::current().get<game::GameEvent>(channel)->Raise();
-}
+void raise(const char* channel) { engine::AssetDatabase::current().get<game::GameEvent>(channel)->Raise(); }
 
 // The controls drawn after the blocker, which alone take touches while it shows.
 std::vector<std::string> aboveBlocker(const game::UiObjectsContainer& ui) {
@@ -59,8 +57,7 @@ TEST_F(LevelFeatures, TheTutorialOpensWithItsTourAndRevealsTheControlsOneByOne) 
     EXPECT_FALSE(tutorial->rightPickUp->activeSelf()) << "later pickups wait for their steps";
 
     UiTestDriver driver(engine());
-    EXPECT_TRUE(
-        driver.clickPath("Level0(Clone)/TutorialController/Hints/ContinueScreen/Continue").reachedTarget());
+    EXPECT_TRUE(driver.clickPath("Level0(Clone)/TutorialController/Hints/ContinueScreen/Continue").reachedTarget());
     EXPECT_FALSE(tutorial->continueScreen->activeSelf());
     EXPECT_FALSE(tutorial->raceTapHere->activeSelf());
 
@@ -81,8 +78,7 @@ TEST_F(LevelFeatures, TheTutorialOpensWithItsTourAndRevealsTheControlsOneByOne) 
     raise("BoostPicked");
     EXPECT_TRUE(tutorial->boostTapHere->activeSelf());
     EXPECT_EQ(aboveBlocker(ui), std::vector<std::string>{"Nitro"});
-    EXPECT_TRUE(driver.clickPath("Canvas/Gameplay/Controls/Nitro").reachedTarget())
-        << "the highlighted button";
+    EXPECT_TRUE(driver.clickPath("Canvas/Gameplay/Controls/Nitro").reachedTarget()) << "the highlighted button";
     EXPECT_FALSE(ui.blockerImage->activeSelf());
     EXPECT_FALSE(tutorial->boostTapHere->activeSelf());
     EXPECT_TRUE(ui.pauseBtn->gameObject().activeSelf());
@@ -93,10 +89,9 @@ TEST_F(LevelFeatures, OnTheDesktopTheTutorialNamesTheKeysAndTheNitroKeyEndsTheBo
     play(0, 0);
     auto* tutorial = engine::findObjectOfType<game::TutorialLevelController>();
     ASSERT_NE(tutorial, nullptr);
-    for (auto* hint : {&tutorial->raceTapHere, &tutorial->brakeTapHere, &tutorial->rightTapHere,
-                       &tutorial->leftTapHere, &tutorial->boostTapHere}) {
-        const std::string text =
-            (*hint)->transform().find("Text")->gameObject().getComponent<engine::ui::Text>()->text;
+    for (auto* hint : {&tutorial->raceTapHere, &tutorial->brakeTapHere, &tutorial->rightTapHere, &tutorial->leftTapHere,
+                       &tutorial->boostTapHere}) {
+        const std::string text = (*hint)->transform().find("Text")->gameObject().getComponent<engine::ui::Text>()->text;
         EXPECT_NE(text.find("("), std::string::npos) << text << " names no key";
     }
     raise("TutorialBasicPicked");
@@ -121,15 +116,13 @@ TEST_F(LevelFeatures, ShotTargetsFallAndCountDownToZeroWithThePopup) {
     for (game::EnemyHealthManager* t : targets) {
         while (!t->isDead) t->ApplyDamage(platform::DamageRecord{10, g.vehicleObj.get()});
         shown += popup.activeSelf();
-        EXPECT_EQ(
-            UiTestDriver::find("Canvas/Gameplay/KillPopup/Count")->getComponent<engine::ui::Text>()->text,
-            std::to_string(state.EnemiesKilled()));
+        EXPECT_EQ(UiTestDriver::find("Canvas/Gameplay/KillPopup/Count")->getComponent<engine::ui::Text>()->text,
+                  std::to_string(state.EnemiesKilled()));
         frames(10);
     }
     EXPECT_EQ(shown, 4);
     EXPECT_EQ(state.EnemiesToKill(), 0);
-    EXPECT_EQ(UiTestDriver::find("Canvas/Gameplay/Targets/ToKill")->getComponent<engine::ui::Text>()->text,
-              "0");
+    EXPECT_EQ(UiTestDriver::find("Canvas/Gameplay/Targets/ToKill")->getComponent<engine::ui::Text>()->text, "0");
     EXPECT_TRUE(until([&] { return !popup.activeSelf(); }, 2)) << "the popup switches itself off";
 }
 

@@ -36,7 +36,7 @@ std::string textAt(std::string_view path) {
 }
 
 class MenuScene : public ::testing::Test {
-  protected:
+protected:
     MenuScene() {
         game::registerGameTypes();
         engine::Log::setConsole(false);
@@ -55,8 +55,7 @@ class MenuScene : public ::testing::Test {
         engine_->setClock(&clock_);
         if (prepare) prepare();
         EXPECT_NE(engine_->scenes().openScene("Launch"), nullptr);
-        EXPECT_TRUE(until([] { return game::MainMenu::Instance() != nullptr; }, 6))
-            << "no menu after loading";
+        EXPECT_TRUE(until([] { return game::MainMenu::Instance() != nullptr; }, 6)) << "no menu after loading";
         frames(2);
         EXPECT_FALSE(engine::Log::contains("", engine::LogLevel::Error)) << firstError();
         return *game::MainMenu::Instance();
@@ -236,8 +235,7 @@ TEST_F(MenuScene, TheShowroomBuysWithTheStoredBalance) {
         EXPECT_TRUE(showroom().isBought(0)) << "the starter vehicle is the player's";
         EXPECT_TRUE(shown("Canvas/Showroom/Select"));
         for (int i = 0; i < c.vehicle; ++i) click("Canvas/Showroom/Next");
-        EXPECT_EQ(textAt("Canvas/Showroom/Buy/Label"),
-                  "BUY : " + std::to_string(showroom().prices[c.vehicle]));
+        EXPECT_EQ(textAt("Canvas/Showroom/Buy/Label"), "BUY : " + std::to_string(showroom().prices[c.vehicle]));
         click("Canvas/Showroom/Buy");
         EXPECT_EQ(PlayerPrefs::getInt("Vehicle" + std::to_string(c.vehicle), 0), c.bought ? 1 : 0);
         EXPECT_EQ(PlayerPrefs::getInt("Coins", -1), c.left);

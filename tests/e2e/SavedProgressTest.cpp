@@ -46,8 +46,7 @@ TEST(SavedProgress, TheSecondRunSeesWhatTheFirstEarned) {
     // Level 1 is now unlocked: the second run plays it and saves it, starting from the first run's coins.
     const GameRun second = runAtHome(home.path(), "--headless --level 1 --vehicle 0 --autopilot");
     ASSERT_EQ(second.exitCode, 0) << second.output;
-    EXPECT_NE(second.output.find("coins " + std::to_string(after.coins) + " -> "), std::string::npos)
-        << second.output;
+    EXPECT_NE(second.output.find("coins " + std::to_string(after.coins) + " -> "), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find("for this run only"), std::string::npos) << second.output;
     EXPECT_EQ(progressIn(dir).unlocked, 3);
     EXPECT_GT(progressIn(dir).coins, after.coins);
@@ -55,13 +54,11 @@ TEST(SavedProgress, TheSecondRunSeesWhatTheFirstEarned) {
 
 TEST(SavedProgress, ALockedLevelOrAnUnboughtVehicleIsPlayedWithoutSaving) {
     TempDir dir("trial");
-    const GameRun run =
-        runGame("--headless --level 3 --vehicle 1 --autopilot --data-dir " + dir.path().string());
+    const GameRun run = runGame("--headless --level 3 --vehicle 1 --autopilot --data-dir " + dir.path().string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(
-        run.output.find("level 3 is still locked (1 unlocked) and vehicle 1 is not bought; playing it for "
-                        "this run only"),
-        std::string::npos)
+    EXPECT_NE(run.output.find("level 3 is still locked (1 unlocked) and vehicle 1 is not bought; playing it for "
+                              "this run only"),
+              std::string::npos)
         << run.output;
     const Progress p = progressIn(dir.path());
     EXPECT_EQ(p.unlocked, 1);
@@ -93,17 +90,15 @@ TEST(PlayThrough, GoesFromAFreshInstallThroughTheMenusAndEveryLevel) {
     std::ofstream(dir.path() / "ad_networks.json") << R"({"admob": {"fillRate": 1}, "unetwork": {"fillRate": 1}})";
     const GameRun run = runGame("--headless --play-through --data-dir " + dir.path().string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const char* step :
-         {"play-through: launch scene: the loading screen", "play-through: menu opened: 0 coins",
-          "play-through: privacy policy accepted", "play-through: daily prize claimed: day 1",
-          "play-through: vehicle 1 bought", "play-through: level 0 chosen",
-          "play-through: level 19 completed", "play-through: rate prompt closed"}) {
+    for (const char* step : {"play-through: launch scene: the loading screen", "play-through: menu opened: 0 coins",
+                             "play-through: privacy policy accepted", "play-through: daily prize claimed: day 1",
+                             "play-through: vehicle 1 bought", "play-through: level 0 chosen",
+                             "play-through: level 19 completed", "play-through: rate prompt closed"}) {
         EXPECT_NE(run.output.find(step), std::string::npos) << step << "\n" << run.output;
     }
     EXPECT_EQ(count(run.output, "scene loaded: menu"), 6) << "the launch, and Home after every fourth level";
     EXPECT_EQ(count(run.output, "autopilot summary"), 0);
-    EXPECT_NE(run.output.find("play-through: summary: 20 of 20 levels completed, 20 unlocked"),
-              std::string::npos)
+    EXPECT_NE(run.output.find("play-through: summary: 20 of 20 levels completed, 20 unlocked"), std::string::npos)
         << run.output;
     // The end panels showed interstitials, and each double-reward video shown was paid, once.
     std::smatch ads;

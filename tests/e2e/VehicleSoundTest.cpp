@@ -21,7 +21,7 @@ namespace {
 constexpr int kRate = 8000;
 
 class VehicleSoundTest : public e2e::GameplayScene {
-  protected:
+protected:
     // Half a second of the voices whose clip name starts with `prefix`, mixed to mono.
     std::vector<float> mix(const std::string& prefix) {
         std::vector<engine::PlayingVoice> voices;
@@ -93,8 +93,7 @@ TEST_F(VehicleSoundTest, EngineNoteRisesWithSpeedScreechOnlyWhileSlidingAndSilen
     // Paused, the vehicle is hidden and its sounds stop; resumed, the engine is back.
     gm.Pause();
     frames(5);
-    EXPECT_LT(rms(mix("Engine")) + rms(mix("TyreScreech")) + rms(mix("Wind")), 1e-4f)
-        << "driving sounds while paused";
+    EXPECT_LT(rms(mix("Engine")) + rms(mix("TyreScreech")) + rms(mix("Wind")), 1e-4f) << "driving sounds while paused";
     gm.Resume();
     frames(5);
     EXPECT_GT(rms(mix("Engine")), 0.01f) << "the engine did not come back after the pause";

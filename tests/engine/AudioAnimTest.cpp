@@ -52,14 +52,28 @@ protected:
 // A minimal RIFF/WAVE file: 16-bit PCM with the given interleaved samples.
 std::vector<uint8_t> wav16(int channels, int rate, const std::vector<int16_t>& samples) {
     std::vector<uint8_t> out;
-    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i))); };
-    auto put16 = [&](uint16_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto put16 = [&](uint16_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
     auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    tag("RIFF"); put32(36 + dataBytes); tag("WAVE");
-    tag("fmt "); put32(16); put16(1); put16(uint16_t(channels)); put32(uint32_t(rate));
-    put32(uint32_t(rate * channels * 2)); put16(uint16_t(channels * 2)); put16(16);
-    tag("data"); put32(dataBytes);
+    tag("RIFF");
+    put32(36 + dataBytes);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(1);
+    put16(uint16_t(channels));
+    put32(uint32_t(rate));
+    put32(uint32_t(rate * channels * 2));
+    put16(uint16_t(channels * 2));
+    put16(16);
+    tag("data");
+    put32(dataBytes);
     for (int16_t s : samples) put16(static_cast<uint16_t>(s));
     return out;
 }
@@ -331,7 +345,7 @@ TEST_F(AnimatorTest, EventsFireOnceEachTimePlaybackPassesThem) {
     EXPECT_EQ(probe.hits, (std::vector<int>{1, 7, 1, 7, 1}));
 
     probe.hits.clear();
-    animator.speed = 8;  // a whole loop and more in one frame still fires each event once per pass
+    animator.speed = 8;   // a whole loop and more in one frame still fires each event once per pass
     engine.frame(0.25f);  // 2.25 -> 4.25
     EXPECT_EQ(probe.hits, (std::vector<int>{7, 1, 7, 1}));
 
@@ -407,7 +421,8 @@ TEST(AnimationAssetTest, ClipsAndControllersReadFromJson) {
         {R"({"states": [{"name": "A", "clip": "nope"}]})", "unknown AnimationClip 'nope'"},
         {R"({"states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"parameter": "X", "mode": "if"}]}]})",
          "unknown parameter 'X'"},
-        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})", "needs a condition or an exit time"},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})",
+         "needs a condition or an exit time"},
         {R"({"parameters": [{"name": "P", "type": "colour"}], "states": [{"name": "A"}]})", "type is float"},
     };
     for (const auto& b : badControllers) {
@@ -565,9 +580,9 @@ TEST(AudioAnimAssetTest, GeneratedClipsMakeTheirSamplesOnFirstUse) {
     struct Case {
         const char* name;
         const char* doc;
-        float seconds;    // length to expect, within `slack`
+        float seconds;  // length to expect, within `slack`
         float slack;
-        float peak;       // loudest sample to expect (0: only nonzero)
+        float peak;  // loudest sample to expect (0: only nonzero)
     };
     const Case cases[] = {
         {"tone", R"({"generator": "tone", "frequency": 440, "length": 0.5, "volume": 0.4})", 0.5f, 1e-4f, 0.4f},
@@ -577,7 +592,8 @@ TEST(AudioAnimAssetTest, GeneratedClipsMakeTheirSamplesOnFirstUse) {
         {"screech", R"({"generator": "screech", "length": 0.8, "volume": 0.3})", 0.8f, 0.05f, 0.3f},
         {"wind", R"({"generator": "wind", "length": 1.5, "cutoff": 450})", 1.5f, 1e-4f, 0.5f},
         {"impact", R"({"generator": "impact", "length": 0.4, "volume": 0.7})", 0.4f, 1e-4f, 0.7f},
-        {"chords", R"({"generator": "chords", "length": 1, "bar": 0.5, "chords": [[220, 277], [185, 220, 277]]})", 1, 1e-4f, 0.5f},
+        {"chords", R"({"generator": "chords", "length": 1, "bar": 0.5, "chords": [[220, 277], [185, 220, 277]]})", 1,
+         1e-4f, 0.5f},
     };
     ContentDir content;
     for (const Case& c : cases) content.write(std::string("assets/audio/") + c.name + ".json", c.doc);
@@ -592,8 +608,10 @@ TEST(AudioAnimAssetTest, GeneratedClipsMakeTheirSamplesOnFirstUse) {
         ASSERT_EQ(samples.size(), static_cast<size_t>(clip->frames()));
         float peak = 0;
         for (float v : samples) peak = std::max(peak, std::abs(v));
-        if (c.peak > 0) EXPECT_NEAR(peak, c.peak, 1e-3f);
-        else EXPECT_GT(peak, 0.0f);
+        if (c.peak > 0)
+            EXPECT_NEAR(peak, c.peak, 1e-3f);
+        else
+            EXPECT_GT(peak, 0.0f);
         EXPECT_EQ(&clip->samples(), &samples) << "made once";
         EXPECT_EQ(AudioClip::load(c.name, content.path / "assets/audio")->samples(), samples) << "the same each time";
     }

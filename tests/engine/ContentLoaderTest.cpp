@@ -164,7 +164,8 @@ TEST_F(ContentTest, ColoursAreHexOrListsOfNumbers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tint);
         auto roots = build(std::string(R"({ "types": ["ContentProbe"], "objects": [ { "name": "A", "components": [
-            { "type": "ContentProbe", "fields": { "tint": )") + c.tint + " } } ] } ] }");
+            { "type": "ContentProbe", "fields": { "tint": )") +
+                           c.tint + " } } ] } ] }");
         ASSERT_EQ(roots.empty(), !c.ok) << error_;
         if (!c.ok) {
             EXPECT_NE(error_.find("expected"), std::string::npos) << error_;
@@ -188,7 +189,8 @@ TEST_F(ContentTest, BadFilesFailWithOneErrorNamingFileObjectAndField) {
         {"malformed JSON", R"({ "objects": [ )", "scenes/test.json: malformed JSON: "},
         {"unknown type", R"({ "types": ["ContentProbe", "Nope"], "objects": [] })",
          "scenes/test.json: unknown type 'Nope' in \"types\""},
-        {"type not listed", R"({ "types": [], "objects": [ { "name": "A", "components": [ { "type": "ContentProbe" } ] } ] })",
+        {"type not listed",
+         R"({ "types": [], "objects": [ { "name": "A", "components": [ { "type": "ContentProbe" } ] } ] })",
          "scenes/test.json: object 'A': component type 'ContentProbe' is not listed in \"types\""},
         {"unknown field",
          R"({ "types": ["ContentProbe"], "objects": [ { "name": "A", "children": [ { "name": "B",
@@ -225,11 +227,13 @@ TEST_F(ContentTest, BadFilesFailWithOneErrorNamingFileObjectAndField) {
         {"int out of range",
          R"({ "types": ["ContentProbe"], "objects": [ { "name": "A",
               "components": [ { "type": "ContentProbe", "fields": { "count": 4294967296 } } ] } ] })",
-         "scenes/test.json: object 'A': ContentProbe.count: expected an int from -2147483648 to 2147483647, got 4294967296"},
+         "scenes/test.json: object 'A': ContentProbe.count: expected an int from -2147483648 to 2147483647, got "
+         "4294967296"},
         {"signed colour",
          R"({ "types": ["ContentProbe"], "objects": [ { "name": "A",
               "components": [ { "type": "ContentProbe", "fields": { "tint": "#-1-1-1" } } ] } ] })",
-         "scenes/test.json: object 'A': ContentProbe.tint: expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"#-1-1-1\""},
+         "scenes/test.json: object 'A': ContentProbe.tint: expected a colour \"#rrggbb\" or \"#rrggbbaa\", got "
+         "\"#-1-1-1\""},
         {"colour with spaces",
          R"({ "types": ["ContentProbe"], "objects": [ { "name": "A",
               "components": [ { "type": "ContentProbe", "fields": { "tint": "# f ff00" } } ] } ] })",
@@ -251,7 +255,8 @@ TEST_F(ContentTest, BadFilesFailWithOneErrorNamingFileObjectAndField) {
          ("{\"objects\": " + std::string(100000, '[') + std::string(100000, ']') + "}"),
          "scenes/test.json: nesting deeper than 64"},
         {"arrays nested too deep in a field",
-         (R"({ "objects": [ { "name": "A", "position": )" + std::string(100000, '[') + std::string(100000, ']') + "} ] }"),
+         (R"({ "objects": [ { "name": "A", "position": )" + std::string(100000, '[') + std::string(100000, ']') +
+          "} ] }"),
          "scenes/test.json: nesting deeper than 64"},
         {"text over the size cap",
          (R"({ "objects": [ { "name": ")" + std::string(kContentLimits.maxBytes, 'x') + R"(" } ] })"),
@@ -353,7 +358,8 @@ TEST_F(ContentTest, TemplateIntoInactiveParentWaitsForActivation) {
 
 TEST_F(ContentTest, BadTemplatesAreRefusedWhenLoaded) {
     EXPECT_EQ(AssetDatabase::current().get<Template>("TwoRoots"), nullptr);
-    EXPECT_TRUE(Log::contains("fixtures/templates/TwoRoots.json: a template holds exactly one object", LogLevel::Error));
+    EXPECT_TRUE(
+        Log::contains("fixtures/templates/TwoRoots.json: a template holds exactly one object", LogLevel::Error));
     Log::clearCaptured();
     EXPECT_EQ(AssetDatabase::current().get<Template>("Missing"), nullptr);
     EXPECT_TRUE(Log::captured().empty()) << "a missing template is reported by whoever names it";
@@ -398,7 +404,8 @@ TEST_F(ContentTest, ABoundCallOnATypeReachesItsSceneInstanceWhenItRuns) {
                             R"({"target": "@GameObject", "operation": "SetActive", "arg": true})",
                             R"({"target": "@ContentProbe", "component": "ContentProbe", "operation": "Nope"})"}) {
         build(std::string(R"({"types": ["ContentProbe"], "objects": [ { "name": "B", "components": [
-            { "type": "ContentProbe", "fields": { "clicked": [ )") + bad + "] } } ] } ] }");
+            { "type": "ContentProbe", "fields": { "clicked": [ )") +
+              bad + "] } } ] } ] }");
         EXPECT_NE(error_, "") << bad;
     }
 }
@@ -406,8 +413,8 @@ TEST_F(ContentTest, ABoundCallOnATypeReachesItsSceneInstanceWhenItRuns) {
 // Parsed files are kept for the process and used again only while the file's text is the same: a file
 // rewritten at once with the same size (same size and, within a clock tick, the same time) is read anew.
 TEST(ContentCacheTest, AFileRewrittenWithTheSameSizeIsParsedAgain) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("stunts-content-cache-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("stunts-content-cache-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto file = dir / "Scene.json";
     auto write = [&](const char* name) {

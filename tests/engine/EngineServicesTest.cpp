@@ -19,7 +19,8 @@ using namespace engine;
 namespace {
 
 std::filesystem::path freshDir(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() / (std::string("stunts-") + name + "-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / (std::string("stunts-") + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     return dir;
 }
@@ -89,7 +90,8 @@ TEST(EngineDownloads, RoutineWaitsWhileFramesGoOnAndStopCancels) {
         auto& fetcher = GameObject::create("F")->addComponent<Fetcher>();
         fetcher.url = server.url("/doc");
         fetcher.startRoutine(fetcher.fetch());
-        EXPECT_TRUE(runRealFramesUntil(engine, [&] { return fetcher.done; }, 2000));
+        EXPECT_TRUE(runRealFramesUntil(
+            engine, [&] { return fetcher.done; }, 2000));
         EXPECT_EQ(fetcher.status, HttpStatus::Success);
         EXPECT_EQ(fetcher.body, "{\"ok\":1}");
 

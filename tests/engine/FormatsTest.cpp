@@ -56,7 +56,7 @@ TEST(FormatsJsonTree, DepthLimit) {
         {R"({"a":{"b":[1]}})", 3, true},
         {R"({"a":{"b":[1]}})", 2, false},
         {"[\"" + std::string(100, '[') + "\"]", 1, true},  // brackets inside a string are not nesting
-        {std::string(500000, '['), 64, false},              // stopped long before the stack is at risk
+        {std::string(500000, '['), 64, false},             // stopped long before the stack is at risk
         {"7", 0, true},
         {"[]", 0, false},
     };
@@ -117,8 +117,8 @@ TEST(FormatsFlatRecord, FillsEveryFieldType) {
     Sample s;
     std::string error;
     ASSERT_TRUE(sampleRecord().readText(
-        R"({"count": -12, "rate": 2.25, "big": 1e300, "on": true, "name": "n", "tags": ["a", "b"], "ids": []})",
-        s, &error))
+        R"({"count": -12, "rate": 2.25, "big": 1e300, "on": true, "name": "n", "tags": ["a", "b"], "ids": []})", s,
+        &error))
         << error;
     EXPECT_EQ(s, (Sample{-12, 2.25f, 1e300, true, "n", {"a", "b"}, {}}));
 }
@@ -147,7 +147,9 @@ TEST(FormatsFlatRecord, AcceptedNumberForms) {
         {R"({"count": 2147483647})", with([](Sample& s) { s.count = INT32_MAX; })},
         {R"({"rate": 2})", with([](Sample& s) { s.rate = 2.0f; })},
         {R"({"big": -4})", with([](Sample& s) { s.big = -4.0; })},
-        {R"({"ids": [1, 2.0, -3]})", with([](Sample& s) { s.ids = {1, 2, -3}; })},
+        {R"({"ids": [1, 2.0, -3]})", with([](Sample& s) {
+             s.ids = {1, 2, -3};
+         })},
     };
     for (const Case& c : cases) {
         Sample s;
@@ -275,7 +277,8 @@ std::vector<uint8_t> deflated(const std::vector<uint8_t>& raw) {
 // Puts right the CRC of every chunk, after a test has changed the bytes inside one.
 void fixCrcs(std::vector<uint8_t>& png) {
     for (size_t at = 8; at + 12 <= png.size();) {
-        const uint32_t length = uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 | png[at + 3];
+        const uint32_t length =
+            uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 | png[at + 3];
         const uint32_t crc = crc32(png.data() + at + 4, 4 + length);
         for (int i = 0; i < 4; ++i) png[at + 8 + length + i] = uint8_t(crc >> (24 - 8 * i));
         at += 12 + length;
@@ -363,9 +366,20 @@ TEST(FormatsPng, RejectsBadInput) {
          "PNG header has bit depth 3, which colour type 6 does not allow"},
         {"colour type 9", pngFrom(1, 1, 8, 9, deflated(rawPixel)), 4096,
          "PNG header has colour type 9, not 0, 2, 3, 4 or 6"},
-        {"interlace method 2", [&] { auto p = pngFrom(1, 1, 8, 6, deflated(rawPixel)); p[28] = 2; fixCrcs(p); return p; }(),
+        {"interlace method 2",
+         [&] {
+             auto p = pngFrom(1, 1, 8, 6, deflated(rawPixel));
+             p[28] = 2;
+             fixCrcs(p);
+             return p;
+         }(),
          4096, "PNG header has interlace method 2, not 0 or 1"},
-        {"no image data", [&] { auto p = pngHeaderOnly(1, 1); p.insert(p.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82}); return p; }(),
+        {"no image data",
+         [&] {
+             auto p = pngHeaderOnly(1, 1);
+             p.insert(p.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82});
+             return p;
+         }(),
          4096, "PNG has no image data"},
         // A decode of these would fail for want of pixel data; the header check answers first.
         {"wide header", pngHeaderOnly(5000, 1), 4096, "PNG of 5000x1 is over the size limit of 4096"},
@@ -400,8 +414,8 @@ using nlohmann::json;
 // The same tree: the same kinds (unsigned, signed and float numbers apart), values and keys.
 ::testing::AssertionResult sameTree(const json& a, const json& b, const std::string& at = "$") {
     if (a.type() != b.type()) {
-        return ::testing::AssertionFailure() << at << ": " << a.type_name() << " against " << b.type_name()
-                                             << " (" << a.dump() << " / " << b.dump() << ")";
+        return ::testing::AssertionFailure() << at << ": " << a.type_name() << " against " << b.type_name() << " ("
+                                             << a.dump() << " / " << b.dump() << ")";
     }
     if (a.is_object()) {
         if (a.size() != b.size()) return ::testing::AssertionFailure() << at << ": member counts differ";
@@ -443,8 +457,16 @@ TEST(FormatsJsonQuick, ReadsPlainDocumentsToTheSameTreeAsTheFullParser) {
     const char* const cases[] = {
         R"({"name": "Canvas", "position": [0, -2.5, 1e3], "active": false, "tag": null, "children": []})",
         R"({"n": [0, -0, 7, -7, 123456789012345678, -123456789012345678, 0.5, -0.0, 1E+2, 2.5e-3, 1e308]})",
-        R"({"s": ["", "a\"b\\c\/d", "\b\f\n\r\t", "\u0041\u00e9\u20ac\u0000", "caf)" "\xc3\xa9" R"( )" "\xe2\x82\xac" R"("]})",
-        R"({"s": ")" "\xf0\x9f\x9a\x97" R"(", "del": ")" "\x7f" R"("})",
+        R"({"s": ["", "a\"b\\c\/d", "\b\f\n\r\t", "\u0041\u00e9\u20ac\u0000", "caf)"
+        "\xc3\xa9"
+        R"( )"
+        "\xe2\x82\xac"
+        R"("]})",
+        R"({"s": ")"
+        "\xf0\x9f\x9a\x97"
+        R"(", "del": ")"
+        "\x7f"
+        R"("})",
         R"({"twice": 1, "twice": [2]})",
         " \t\r\n[ {} , [ ] , { \"a\" : { \"b\" : [ [ ] ] } } ] \n",
         "42",
@@ -465,12 +487,52 @@ TEST(FormatsJsonQuick, LeavesTheRestToTheFullParser) {
     const std::string deep = nestedArrays(JsonLimits{}.maxDepth + 1);
     const std::string cases[] = {
         // JSON, but outside the plain subset
-        "\"\\ud83d\\ude97\"", "1234567890123456789", "-1234567890123456789", "1e400", "\xef\xbb\xbf{}", deep,
+        "\"\\ud83d\\ude97\"",
+        "1234567890123456789",
+        "-1234567890123456789",
+        "1e400",
+        "\xef\xbb\xbf{}",
+        deep,
         // not JSON
-        "", " ", "{", "}", "[1,]", "[1 2]", "{\"a\" 1}", "{\"a\":1,}", "{1:2}", "{'a':1}", "01", "-01", "1.", ".5",
-        "+1", "-", "--1", "1e", "1e+", "0x10", "tru", "nul", "True", "NaN", "[-]", "\"abc", "\"a\tb\"", "\"\\x\"",
-        "\"\\u12\"", "\"\\u12G4\"", "1 2", "{}x", "[\"a\"]]", "\"\xc0\xaf\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"",
-        "\"\xe2\x82\"", "\"\x80\"", "\"\xff\"",
+        "",
+        " ",
+        "{",
+        "}",
+        "[1,]",
+        "[1 2]",
+        "{\"a\" 1}",
+        "{\"a\":1,}",
+        "{1:2}",
+        "{'a':1}",
+        "01",
+        "-01",
+        "1.",
+        ".5",
+        "+1",
+        "-",
+        "--1",
+        "1e",
+        "1e+",
+        "0x10",
+        "tru",
+        "nul",
+        "True",
+        "NaN",
+        "[-]",
+        "\"abc",
+        "\"a\tb\"",
+        "\"\\x\"",
+        "\"\\u12\"",
+        "\"\\u12G4\"",
+        "1 2",
+        "{}x",
+        "[\"a\"]]",
+        "\"\xc0\xaf\"",
+        "\"\xed\xa0\x80\"",
+        "\"\xf4\x90\x80\x80\"",
+        "\"\xe2\x82\"",
+        "\"\x80\"",
+        "\"\xff\"",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
@@ -536,4 +598,3 @@ TEST(FormatsJsonQuick, ReadsEveryContentFile) {
     }
     EXPECT_GT(files, 40);
 }
-

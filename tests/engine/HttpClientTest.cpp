@@ -112,7 +112,6 @@ TEST(HttpClientConnection, RefusedPortIsConnectionError) {
     EXPECT_FALSE(request->result().error.empty());
 }
 
-
 constexpr std::size_t kBigBody = 64u * 1024 * 1024;  // far past what loopback socket buffers can absorb
 constexpr std::size_t kSmallCap = 64u * 1024;
 
@@ -120,9 +119,8 @@ class HttpClientServerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         httplib::Server& routes = server_.routes();
-        routes.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("hello", "text/plain");
-        });
+        routes.Get("/hello",
+                   [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
         routes.Get(R"(/echo/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.matches[1].str(), "text/plain");
         });
@@ -198,7 +196,7 @@ struct OutcomeCase {
     const char* path;
     HttpOptions options;
     HttpStatus status;
-    long httpCode;  // -1: not checked
+    long httpCode;     // -1: not checked
     const char* body;  // checked except for HttpError
 };
 
@@ -230,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"NotFound", "/missing", {}, HttpStatus::HttpError, 404, ""},
         OutcomeCase{"RedirectFollowed", "/redirect", {}, HttpStatus::Success, 200, "hello"},
         OutcomeCase{"RedirectNotFollowed", "/redirect", {.followRedirects = false}, HttpStatus::HttpError, 302, ""},
-        OutcomeCase{"MultipleChoicesNotFollowed", "/choices", {.followRedirects = false}, HttpStatus::HttpError, 300, ""},
+        OutcomeCase{
+            "MultipleChoicesNotFollowed", "/choices", {.followRedirects = false}, HttpStatus::HttpError, 300, ""},
         OutcomeCase{"RedirectLoop", "/redirect-loop", {}, HttpStatus::ConnectionError, -1, ""},
         OutcomeCase{"RedirectToFile", "/redirect-file", {}, HttpStatus::ConnectionError, -1, ""},
         OutcomeCase{"BodyExactlyAtCap", "/hello", {.maxBodyBytes = 5}, HttpStatus::Success, 200, "hello"},
@@ -271,8 +270,7 @@ TEST_P(HttpClientStall, TimesOutWhileFramesKeepRunning) {
     const StallCase& c = GetParam();
     const auto request = client_.get(server_.url(c.path), c.options);
     int framesWhileStalled = 0;
-    runFramesUntil([&] { framesWhileStalled += server_.stalledNow() > 0 ? 1 : 0; },
-                   [&] { return request->isDone(); });
+    runFramesUntil([&] { framesWhileStalled += server_.stalledNow() > 0 ? 1 : 0; }, [&] { return request->isDone(); });
     ASSERT_TRUE(request->isDone());
     EXPECT_EQ(request->result().status, HttpStatus::ConnectionError);
     EXPECT_NE(request->result().error.find(c.errorPart), std::string::npos) << request->result().error;
@@ -294,9 +292,8 @@ TEST_F(HttpClientInFlight, ManyRequestsFinishWhileOneStalls) {
 
     std::vector<std::shared_ptr<HttpRequest>> quick;
     for (int i = 0; i < 16; ++i) quick.push_back(client_.get(server_.url("/echo/" + std::to_string(i))));
-    runFramesUntil([] {}, [&] {
-        return std::all_of(quick.begin(), quick.end(), [](const auto& r) { return r->isDone(); });
-    });
+    runFramesUntil([] {},
+                   [&] { return std::all_of(quick.begin(), quick.end(), [](const auto& r) { return r->isDone(); }); });
     for (int i = 0; i < 16; ++i) {
         ASSERT_TRUE(quick[i]->isDone()) << i;
         EXPECT_EQ(quick[i]->result().status, HttpStatus::Success) << quick[i]->result().error;
@@ -338,7 +335,6 @@ TEST_F(HttpClientInFlight, DestroyingTheClientAbortsWhatIsInFlight) {
         EXPECT_EQ(request->result().error, "aborted");
     }
 }
-
 
 }  // namespace
 }  // namespace engine

@@ -76,11 +76,20 @@ TEST_F(InputTest, KeyCodesUseTheUsualNumbersAndNames) {
         const char* name;
         std::optional<KeyCode> key;
     } cases[] = {
-        {"space", KeyCode::Space},       {"Return", KeyCode::Return},    {"c", KeyCode::C},
-        {"U", KeyCode::U},               {"1", KeyCode::Alpha1},         {"13", KeyCode::Return},
-        {"uparrow", KeyCode::UpArrow},   {"F12", KeyCode::F12},          {"Mouse1", KeyCode::Mouse1},
-        {"JoystickButton3", KeyCode::GamepadY}, {"LeftControl", KeyCode::LeftControl},
-        {"bogus", std::nullopt},         {"", std::nullopt},             {"9999", std::nullopt},
+        {"space", KeyCode::Space},
+        {"Return", KeyCode::Return},
+        {"c", KeyCode::C},
+        {"U", KeyCode::U},
+        {"1", KeyCode::Alpha1},
+        {"13", KeyCode::Return},
+        {"uparrow", KeyCode::UpArrow},
+        {"F12", KeyCode::F12},
+        {"Mouse1", KeyCode::Mouse1},
+        {"JoystickButton3", KeyCode::GamepadY},
+        {"LeftControl", KeyCode::LeftControl},
+        {"bogus", std::nullopt},
+        {"", std::nullopt},
+        {"9999", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(keyCodeFromName(c.name), c.key) << c.name;
     EXPECT_EQ(keyCodeName(KeyCode::I), "I");
@@ -147,9 +156,9 @@ TEST_F(InputTest, NamedButtonsFollowTheirKeysMouseAndGamepad) {
         const char* button;
         KeyCode key;
     } cases[] = {
-        {"Jump", KeyCode::Space},       {"Jump", KeyCode::GamepadA},  {"Fire1", KeyCode::LeftControl},
-        {"Fire1", KeyCode::Mouse0},     {"Fire2", KeyCode::LeftAlt},  {"Fire2", KeyCode::Mouse1},
-        {"Fire3", KeyCode::LeftShift},  {"Fire3", KeyCode::Mouse2},
+        {"Jump", KeyCode::Space},      {"Jump", KeyCode::GamepadA}, {"Fire1", KeyCode::LeftControl},
+        {"Fire1", KeyCode::Mouse0},    {"Fire2", KeyCode::LeftAlt}, {"Fire2", KeyCode::Mouse1},
+        {"Fire3", KeyCode::LeftShift}, {"Fire3", KeyCode::Mouse2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " by " + std::string(keyCodeName(c.key)));

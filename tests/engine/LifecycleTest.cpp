@@ -142,7 +142,8 @@ TEST_F(LifecycleTest, SpawnIntoActiveParentRunsCreationAtOnce) {
     take();
     engine.time().fixedDeltaTime = 1.0f;
     engine.frame(0.1f);
-    EXPECT_EQ(take(), (std::vector<std::string>{"r.start", "r.update", "s.awake", "s.enable", "after-spawn", "r.late"}));
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"r.start", "r.update", "s.awake", "s.enable", "after-spawn", "r.late"}));
     engine.frame(0.1f);
     EXPECT_EQ(take(), (std::vector<std::string>{"s.start", "r.update", "s.update", "r.late", "s.late"}));
 }
@@ -151,7 +152,10 @@ TEST_F(LifecycleTest, ExceptionInCallbackIsLoggedAndFrameGoesOn) {
     GameObject* go = GameObject::create("A");
     auto& bad = go->addComponent<Recorder>();
     bad.label = "bad";
-    bad.onUpdate = [](Recorder&) { Ref<GameObject> empty; empty->name(); };
+    bad.onUpdate = [](Recorder&) {
+        Ref<GameObject> empty;
+        empty->name();
+    };
     auto& good = GameObject::create("B")->addComponent<Recorder>();
     engine.frame(0.01f);
     EXPECT_EQ(good.updates, 1);
@@ -204,5 +208,6 @@ TEST_F(LifecycleTest, ObjectsOpenedTogetherFindEachOtherWhileWakingUp) {
         for (Recorder* r : findObjectsOfType<Recorder>()) seen.push_back(r->label);
     };
     engine.scenes().activeScene().attachAll(std::move(roots));
-    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"})) << "later roots not yet awake are found; inactive ones not";
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}))
+        << "later roots not yet awake are found; inactive ones not";
 }

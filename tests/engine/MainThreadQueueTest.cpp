@@ -47,10 +47,12 @@ TEST(MainThreadQueueTest, TheFrameDrainsItAfterInput) {
     Engine engine;
     std::thread::id ranOn;
     int frameSeen = -1;
-    std::thread([&] { engine.mainThread().post([&] {
-        ranOn = std::this_thread::get_id();
-        frameSeen = engine.time().frameCount;
-    }); }).join();
+    std::thread([&] {
+        engine.mainThread().post([&] {
+            ranOn = std::this_thread::get_id();
+            frameSeen = engine.time().frameCount;
+        });
+    }).join();
     engine.frame(1.0f / 60);
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     EXPECT_EQ(frameSeen, 1);

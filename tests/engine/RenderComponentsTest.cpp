@@ -30,13 +30,16 @@ TEST(RenderPrimitives, ClosedAndFacingOutward) {
     const Case cases[] = {{PrimitiveMesh::Box, 1.0f, 1e-5f},
                           {PrimitiveMesh::Wedge, 0.5f, 1e-5f},
                           {PrimitiveMesh::Cylinder, math::kPi / 4, 0.02f},
-                          {PrimitiveMesh::Sphere, math::kPi / 6, 0.03f}};
+                          {PrimitiveMesh::Sphere, math::kPi / 6, 0.03f},
+                          {PrimitiveMesh::Cone, math::kPi / 12, 0.01f}};
     for (const Case& c : cases) {
         const MeshData& m = primitiveMesh(c.kind);
         ASSERT_EQ(m.positions.size() % 3, 0u);
         ASSERT_EQ(m.positions.size(), m.normals.size());
         EXPECT_NEAR(signedVolume(m), c.volume, c.tolerance) << static_cast<int>(c.kind);
     }
+    // A kind out of range is drawn as the box rather than read past the table.
+    EXPECT_EQ(&primitiveMesh(static_cast<PrimitiveMesh>(42)), &primitiveMesh(PrimitiveMesh::Box));
     // The wedge's slope climbs toward +z and faces up and back.
     const MeshData& wedge = primitiveMesh(PrimitiveMesh::Wedge);
     bool slope = false;

@@ -7,12 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -96,9 +96,7 @@ std::string readFile(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeFile(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+void writeFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 std::vector<fs::path> movedAside(const fs::path& dir) {
     std::vector<fs::path> found;
@@ -389,11 +387,13 @@ void truncated(const fs::path& dir) {
 
 // The database's own tables, for the wrong-schema cases below.
 void wrongTable(const fs::path& dir) {
-    RawDb(dir / "settings.db").query("CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1)");
+    RawDb(dir / "settings.db")
+        .query("CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1)");
 }
 
 void wrongColumns(const fs::path& dir) {
-    RawDb(dir / "settings.db").query("CREATE TABLE settings (name TEXT, value TEXT); INSERT INTO settings VALUES ('key0', 'x')");
+    RawDb(dir / "settings.db")
+        .query("CREATE TABLE settings (name TEXT, value TEXT); INSERT INTO settings VALUES ('key0', 'x')");
 }
 
 // The wrong table lives only in the WAL: looking at the file must not fold the WAL into it.
@@ -456,7 +456,8 @@ class AsUnprivileged {
 public:
     explicit AsUnprivileged(const fs::path& dir) {
         if (geteuid() != 0) return;
-        for (const auto& entry : fs::recursive_directory_iterator(dir)) (void)!chown(entry.path().c_str(), kNobody, kNobody);
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            (void)!chown(entry.path().c_str(), kNobody, kNobody);
         (void)!chown(dir.c_str(), kNobody, kNobody);
         dropped_ = seteuid(kNobody) == 0;
     }
@@ -545,8 +546,8 @@ void writableFile(const fs::path& dir, test::FullDiskVfs&) {
     fs::permissions(dir / "settings.db", fs::perms::owner_write, fs::perm_options::add);
 }
 void readOnlyFolder(const fs::path& dir, test::FullDiskVfs&) {
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
 }
 void writableFolder(const fs::path& dir, test::FullDiskVfs&) {
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
@@ -567,19 +568,22 @@ void otherColumns(const fs::path& dir, test::FullDiskVfs&) { replaceWith(dir, wr
 void otherTableInWal(const fs::path& dir, test::FullDiskVfs&) { replaceWith(dir, wrongTableInWal); }
 
 using P = SettingsStore::Persistence;
-INSTANTIATE_TEST_SUITE_P(
-    , SettingsStoreDiskFault,
-    ::testing::Values(
-        DiskFault{"ReadOnlyFile", readOnlyFile, writableFile, P::ReadOnly, true, false, "progress will not be saved", LogLevel::Warning},
-        DiskFault{"ReadOnlyFolder", readOnlyFolder, writableFolder, P::ReadOnly, true, false,
-                  "progress will not be saved", LogLevel::Warning},
-        DiskFault{"FullDisk", fullDisk, roomAgain, P::Retrying, true, false, "saving again when it can be written", LogLevel::Warning},
-        DiskFault{"CorruptFile", corruptFile, noUndo, P::Saving, false, true, "is unusable", LogLevel::Error},
-        DiskFault{"WrongTable", otherTable, noUndo, P::ReadOnly, false, false, "does not hold this game's settings", LogLevel::Error},
-        DiskFault{"WrongColumns", otherColumns, noUndo, P::ReadOnly, false, false, "does not hold this game's settings", LogLevel::Error},
-        DiskFault{"WrongTableInWal", otherTableInWal, noUndo, P::ReadOnly, false, false,
-                  "does not hold this game's settings", LogLevel::Error}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, SettingsStoreDiskFault,
+                         ::testing::Values(DiskFault{"ReadOnlyFile", readOnlyFile, writableFile, P::ReadOnly, true,
+                                                     false, "progress will not be saved", LogLevel::Warning},
+                                           DiskFault{"ReadOnlyFolder", readOnlyFolder, writableFolder, P::ReadOnly,
+                                                     true, false, "progress will not be saved", LogLevel::Warning},
+                                           DiskFault{"FullDisk", fullDisk, roomAgain, P::Retrying, true, false,
+                                                     "saving again when it can be written", LogLevel::Warning},
+                                           DiskFault{"CorruptFile", corruptFile, noUndo, P::Saving, false, true,
+                                                     "is unusable", LogLevel::Error},
+                                           DiskFault{"WrongTable", otherTable, noUndo, P::ReadOnly, false, false,
+                                                     "does not hold this game's settings", LogLevel::Error},
+                                           DiskFault{"WrongColumns", otherColumns, noUndo, P::ReadOnly, false, false,
+                                                     "does not hold this game's settings", LogLevel::Error},
+                                           DiskFault{"WrongTableInWal", otherTableInWal, noUndo, P::ReadOnly, false,
+                                                     false, "does not hold this game's settings", LogLevel::Error}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, AFullDiskIsRetriedAndSavesEverythingOnceThereIsRoom) {
     test::FullDiskVfs disk;
@@ -619,8 +623,8 @@ TEST_F(SettingsStoreTest, ASecondStoreOnTheDirectoryReadsButNeverWrites) {
     EXPECT_FALSE(second.open(dir_.path()));
     EXPECT_EQ(second.persistence(), SettingsStore::Persistence::ReadOnly);
     EXPECT_EQ(second.getInt("Coins", 0), kStoredCoins);
-    EXPECT_TRUE(Log::contains("is in use by another game (process " + std::to_string(getpid()) + ")",
-                              LogLevel::Warning));
+    EXPECT_TRUE(
+        Log::contains("is in use by another game (process " + std::to_string(getpid()) + ")", LogLevel::Warning));
     second.setInt("Coins", 1);
     EXPECT_FALSE(second.commit()) << "a write that is not saved is not reported as saved";
     second.close();
@@ -628,7 +632,8 @@ TEST_F(SettingsStoreTest, ASecondStoreOnTheDirectoryReadsButNeverWrites) {
     first.setInt("Coins", kStoredCoins + 10);
     EXPECT_TRUE(first.commit());
     first.close();
-    EXPECT_EQ(RawDb(dir_.db()).query("SELECT value FROM settings WHERE key = 'Coins'"), std::to_string(kStoredCoins + 10));
+    EXPECT_EQ(RawDb(dir_.db()).query("SELECT value FROM settings WHERE key = 'Coins'"),
+              std::to_string(kStoredCoins + 10));
 
     // The directory is free again once the first one closes.
     SettingsStore third;
@@ -643,7 +648,8 @@ TEST_F(SettingsStoreTest, AFileHeldExclusivelyIsLeftInPlaceAndSettingsStayInMemo
         store.setInt("Coins", kStoredCoins);
     }
     RawDb other(dir_.db());
-    ASSERT_EQ(other.query("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM settings"), "exclusive\n1");
+    ASSERT_EQ(other.query("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM settings"),
+              "exclusive\n1");
     const std::string before = readFile(dir_.db());
     Log::clearCaptured();
 
@@ -698,12 +704,14 @@ ChildRun runAndKill(const fs::path& dir, std::chrono::microseconds delay, bool w
         return n > 0;
     };
     if (waitForOpen)
-        while (text.find('\n') == std::string::npos && readSome()) {}
+        while (text.find('\n') == std::string::npos && readSome()) {
+        }
     std::this_thread::sleep_for(delay);
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    while (readSome()) {}
+    while (readSome()) {
+    }
     close(out[0]);
 
     ChildRun run;
@@ -732,8 +740,7 @@ void expectWholeFrame(const SettingsStore& store, int frame) {
 using SettingsStoreCrash = SettingsStoreTest;
 
 TEST_F(SettingsStoreCrash, KilledWriterKeepsEveryCommittedFrameWhole) {
-    ASSERT_EQ(access(STUNTS_TOOLS_DIR "/settings_crash_child", X_OK), 0)
-        << "build the settings_crash_child tool first";
+    ASSERT_EQ(access(STUNTS_TOOLS_DIR "/settings_crash_child", X_OK), 0) << "build the settings_crash_child tool first";
     const unsigned seed = std::random_device{}();
     std::printf("crash test seed %u\n", seed);
     RecordProperty("seed", std::to_string(seed));

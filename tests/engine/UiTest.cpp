@@ -82,8 +82,8 @@ TEST_F(UiTest, ScreenCanvasScalesTheReferenceToTheScreen) {
         float match;
         float scale;
     } cases[] = {
-        {{1280, 720}, 0.5f, 1.0f},  {{1920, 1080}, 0.0f, 1.5f}, {{1920, 1080}, 1.0f, 1.5f},
-        {{1920, 1080}, 0.5f, 1.5f}, {{2560, 720}, 0.0f, 2.0f},  {{2560, 720}, 1.0f, 1.0f},
+        {{1280, 720}, 0.5f, 1.0f},        {{1920, 1080}, 0.0f, 1.5f}, {{1920, 1080}, 1.0f, 1.5f},
+        {{1920, 1080}, 0.5f, 1.5f},       {{2560, 720}, 0.0f, 2.0f},  {{2560, 720}, 1.0f, 1.0f},
         {{2560, 720}, 0.5f, 1.41421356f},  // blended in log space
     };
     auto& c = *canvas()->getComponent<Canvas>();
@@ -377,9 +377,10 @@ TEST(UiContentTest, ControlsLoadedFromASceneFileClickThroughTheirBoundOperations
     std::filesystem::create_directories(dir / "assets/sprites");
     {
         // Only the header of a sprite is read when it loads: the signature and the IHDR size.
-        const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                     0, 0, 0, 64, 0, 0, 0, 32, 8, 6, 0, 0, 0};
-        std::ofstream(dir / "assets/sprites/button.png", std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+        const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0,  0, 0, 13, 'I', 'H', 'D',
+                                     'R',  0,   0,   0,   64,   0,    0,    0,    32, 8, 6, 0,  0,   0};
+        std::ofstream(dir / "assets/sprites/button.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png), sizeof png);
     }
     Log::setCapture(true);
     EngineOptions options;
@@ -411,7 +412,8 @@ TEST(UiContentTest, ControlsLoadedFromASceneFileClickThroughTheirBoundOperations
     EXPECT_EQ(image->type, ui::Image::Type::Filled);
     ASSERT_TRUE(image->sprite);
     EXPECT_EQ(image->sprite->size(), Vec2(64, 32));
-    EXPECT_EQ(UiTestDriver::find("Canvas/Panel/Close/Label")->getComponent<Text>()->alignment, TextAnchor::MiddleCenter);
+    EXPECT_EQ(UiTestDriver::find("Canvas/Panel/Close/Label")->getComponent<Text>()->alignment,
+              TextAnchor::MiddleCenter);
 
     UiTestDriver ui(engine);
     engine.input().setScreenSize({1920, 1080});

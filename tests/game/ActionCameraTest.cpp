@@ -19,7 +19,7 @@ using namespace game;
 namespace {
 
 class ActionCameraTest : public runtest::RunScene {
-  protected:
+protected:
     GameManager* g = nullptr;
     GameObject* holder = nullptr;
     GameObject* target = nullptr;
@@ -110,8 +110,7 @@ TEST_F(ActionCameraTest, SwitchedOffFromOutsideItReturnsUnderItsParentWhenEnable
     seconds(3.1f);
     EXPECT_EQ(cam->transform().parent(), &holder->transform());
     switchOn();  // starts again from where it sits under its parent
-    EXPECT_LT(glm::distance(cam->transform().position(), holder->transform().position() + Vec3(10, 5, 0)),
-              1e-4f);
+    EXPECT_LT(glm::distance(cam->transform().position(), holder->transform().position() + Vec3(10, 5, 0)), 1e-4f);
 }
 
 TEST_F(ActionCameraTest, AssignPlayerPointsItsConstraintAtTheVehicle) {
@@ -130,9 +129,8 @@ TEST_F(ActionCameraTest, TheBillboardTurnsItsFaceToTheGameplayCamera) {
     panel.transform().setPosition({5, 2, 30});
     panel.addComponent<LookAtCamera_Canvas>();
     frames(1);
-    const Vec3 toPanel =
-        glm::normalize(panel.transform().position() -
-                       GameObjectsContainer::Instance()->playerMainCamera->transform().position());
+    const Vec3 toPanel = glm::normalize(panel.transform().position() -
+                                        GameObjectsContainer::Instance()->playerMainCamera->transform().position());
     EXPECT_GT(glm::dot(panel.transform().forward(), toPanel), 0.999f) << "its back away from the camera";
 }
 

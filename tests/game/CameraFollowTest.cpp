@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/game/GameTypes.h"
 #include "camera/CamerFollow.h"
 #include "camera/CameraSwitch.h"
-#include "app/game/GameTypes.h"
 #include "engine/base/Log.h"
 #include "engine/content/ContentDocument.h"
 #include "engine/frame/Engine.h"

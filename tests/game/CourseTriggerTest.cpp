@@ -68,8 +68,7 @@ protected:
     }
 
     // A trigger volume, created inactive so that its fields are set before it wakes.
-    static GameObject& volume(const std::string& name, Vec3 at = kVolumeAt,
-                              const std::string& tag = "Untagged") {
+    static GameObject& volume(const std::string& name, Vec3 at = kVolumeAt, const std::string& tag = "Untagged") {
         GameObject& o = *GameObject::create(name);
         o.setActive(false);
         o.setTag(tag);
@@ -133,10 +132,9 @@ protected:
 
 TEST_F(CourseTriggerTest, ContentSetsEveryDesignerField) {
     openCourse();
-    ASSERT_NE(
-        engine().scenes().openSceneFile(STUNTS_SOURCE_DIR "/tests/game/fixtures/triggers/CourseTriggers.json",
-                                        LoadSceneMode::Additive),
-        nullptr);
+    ASSERT_NE(engine().scenes().openSceneFile(STUNTS_SOURCE_DIR "/tests/game/fixtures/triggers/CourseTriggers.json",
+                                              LoadSceneMode::Additive),
+              nullptr);
     const OnTriggerReation& r = *at("ShootingArea").getComponent<OnTriggerReation>();
     EXPECT_EQ(r.action, Action::ShootTargetInThisArea);
     EXPECT_EQ(r.targetTag, "Car");
@@ -159,14 +157,10 @@ TEST_F(CourseTriggerTest, ShowHideAndEventActionsAnswerOnlyTheirTag) {
         bool logsEntry;
     };
     const Case cases[] = {
-        {Action::EnableTarget, "Player", true, 0, true},
-        {Action::EnableTarget, "Enemy", false, 0, true},
-        {Action::DisableTarget, "Player", false, 0, false},
-        {Action::DisableTarget, "Enemy", true, 0, false},
-        {Action::CallEvent, "Player", false, 1, false},
-        {Action::CallEvent, "Enemy", false, 0, false},
-        {Action::DestroyTarget, "Player", false, 0, false},
-        {Action::OnDisableCallEvent, "Player", false, 0, false},
+        {Action::EnableTarget, "Player", true, 0, true},    {Action::EnableTarget, "Enemy", false, 0, true},
+        {Action::DisableTarget, "Player", false, 0, false}, {Action::DisableTarget, "Enemy", true, 0, false},
+        {Action::CallEvent, "Player", false, 1, false},     {Action::CallEvent, "Enemy", false, 0, false},
+        {Action::DestroyTarget, "Player", false, 0, false}, {Action::OnDisableCallEvent, "Player", false, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "action " << int(c.action) << " tag " << c.tag);
@@ -392,8 +386,7 @@ TEST_F(ShootingAreaTest, DoesNothingWithAGunToPickOrWithoutAnActiveTarget) {
     };
     GameObject& gunObject = *GameObject::create("Gun");
     const Case cases[] = {
-        {"gun to pick", [&] { area->gunToPick = &gunObject.addComponent<Gun>(); },
-         [&] { area->gunToPick.reset(); }},
+        {"gun to pick", [&] { area->gunToPick = &gunObject.addComponent<Gun>(); }, [&] { area->gunToPick.reset(); }},
         {"no target", [&] { area->target.reset(); }, [&] { area->target = targets; }},
         {"inactive target", [&] { targets->setActive(false); }, [&] { targets->setActive(true); }},
         {"target inside an inactive parent",
@@ -484,9 +477,7 @@ TEST_F(CourseTriggerTest, LeavingAVolumeBringsTheSteeringButtonsBackForThePlayer
     GameObject& stretch = volume("NoSteering");
     stretch.addComponent<OnTriggerExitReaction>();
     stretch.setActive(true);
-    auto hidden = [&] {
-        return !ui.rightBtn->gameObject().activeSelf() && !ui.leftBtn->gameObject().activeSelf();
-    };
+    auto hidden = [&] { return !ui.rightBtn->gameObject().activeSelf() && !ui.leftBtn->gameObject().activeSelf(); };
 
     ui.rightBtn->gameObject().setActive(false);
     ui.leftBtn->gameObject().setActive(false);

@@ -23,7 +23,7 @@ using namespace game;
 namespace {
 
 class CutSceneTest : public runtest::RunScene {
-  protected:
+protected:
     GameManager* g = nullptr;
     std::vector<GameObject*> cameras, panels;
 
@@ -54,8 +54,7 @@ class CutSceneTest : public runtest::RunScene {
             if (cameras[k]->activeSelf()) {
                 EXPECT_EQ(shot, -1) << "two shots at once";
                 shot = static_cast<int>(k);
-                EXPECT_TRUE(k < panels.size() && panels[k]->activeSelf())
-                    << "shot " << k << " without its panel";
+                EXPECT_TRUE(k < panels.size() && panels[k]->activeSelf()) << "shot " << k << " without its panel";
             }
         }
         return shot;
@@ -102,10 +101,10 @@ TEST_F(CutSceneTest, AShortTourIsAContentErrorAndStillHandsOver) {
 }
 
 class TutorialTest : public runtest::RunScene {
-  protected:
+protected:
     GameObject* controls = nullptr;
-    GameObject *race = nullptr, *brake = nullptr, *left = nullptr, *right = nullptr, *nos = nullptr,
-               *blocker = nullptr, *pause = nullptr, *reset = nullptr;
+    GameObject *race = nullptr, *brake = nullptr, *left = nullptr, *right = nullptr, *nos = nullptr, *blocker = nullptr,
+               *pause = nullptr, *reset = nullptr;
     TutorialLevelController* tutorial = nullptr;
     std::vector<GameObject*> glows;
 
@@ -181,14 +180,14 @@ TEST_F(TutorialTest, SkipCutSceneShowsTheFirstHintsOnLevelZero) {
     fireGlow.setActive(false);
     UiObjectsContainer::Instance()->bulletGlowImage = &fireGlow;
     GameManager::Instance()->SkipCutScene();
-    for (auto* hint : {&tutorial->raceTapHere, &tutorial->brakeTapHere, &tutorial->rightTapHere,
-                       &tutorial->leftTapHere, &tutorial->resetTapHere, &tutorial->continueScreen})
+    for (auto* hint : {&tutorial->raceTapHere, &tutorial->brakeTapHere, &tutorial->rightTapHere, &tutorial->leftTapHere,
+                       &tutorial->resetTapHere, &tutorial->continueScreen})
         EXPECT_TRUE((*hint)->activeSelf());
     EXPECT_TRUE(fireGlow.activeSelf());
     EXPECT_FALSE(tutorial->boostTapHere->activeSelf());
     tutorial->ContinueBtnPressed();
-    for (auto* hint : {&tutorial->raceTapHere, &tutorial->brakeTapHere, &tutorial->rightTapHere,
-                       &tutorial->leftTapHere, &tutorial->resetTapHere, &tutorial->continueScreen})
+    for (auto* hint : {&tutorial->raceTapHere, &tutorial->brakeTapHere, &tutorial->rightTapHere, &tutorial->leftTapHere,
+                       &tutorial->resetTapHere, &tutorial->continueScreen})
         EXPECT_FALSE((*hint)->activeSelf());
 }
 
@@ -222,8 +221,8 @@ TEST_F(TutorialTest, EachStepShowsHidesAndReordersItsControls) {
     tutorial->BasicTutorialCompleted();
     EXPECT_FALSE(blocker->activeSelf());
     for (GameObject* glow : glows) EXPECT_FALSE(glow->activeSelf()) << "every highlight goes by its tag";
-    for (auto* hint : {&tutorial->rightTapHere, &tutorial->brakeTapHere, &tutorial->leftTapHere,
-                       &tutorial->basicTutorialPickUp})
+    for (auto* hint :
+         {&tutorial->rightTapHere, &tutorial->brakeTapHere, &tutorial->leftTapHere, &tutorial->basicTutorialPickUp})
         EXPECT_FALSE((*hint)->activeSelf());
     EXPECT_TRUE(tutorial->boosterToPick->activeSelf());
 
@@ -253,8 +252,7 @@ TEST_F(TutorialTest, TheHighlightIsTheFirstDirectChildOfItsName) {
     GameObject& first = *GameObject::create(TutorialLevelController::kGlow, &button.transform());
     GameObject::create(TutorialLevelController::kGlow, &button.transform());
     EXPECT_EQ(TutorialLevelController::ChildObjectWithName(&button, "GlowImage"), &first.transform());
-    EXPECT_EQ(TutorialLevelController::ChildObjectWithName(&button, "glowimage"), nullptr)
-        << "exact names only";
+    EXPECT_EQ(TutorialLevelController::ChildObjectWithName(&button, "glowimage"), nullptr) << "exact names only";
     EXPECT_EQ(TutorialLevelController::ChildObjectWithName(nullptr, "GlowImage"), nullptr);
 }
 

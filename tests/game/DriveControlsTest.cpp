@@ -83,11 +83,11 @@ TEST_F(DriveWheelTest, DraggingRoundTheCentreTurnsTheWheelAndSteers) {
 
 TEST_F(DriveWheelTest, WheelStopsAtFullLock) {
     ui.pressAt(kCentre + Vec2(0, 100));
-    ui.moveBy({100, -100}, 1);   // right: 90
-    ui.moveBy({-90, -100}, 1);   // nearly the bottom, still right of the centre: about 174
-    ui.moveBy({-110, 100}, 1);   // round to the left: about 264, held at 200
+    ui.moveBy({100, -100}, 1);  // right: 90
+    ui.moveBy({-90, -100}, 1);  // nearly the bottom, still right of the centre: about 174
+    ui.moveBy({-110, 100}, 1);  // round to the left: about 264, held at 200
     EXPECT_FLOAT_EQ(wheel->GetAngle(), 200);
-    ui.moveBy({100, 100}, 1);    // on past the top
+    ui.moveBy({100, 100}, 1);  // on past the top
     EXPECT_LE(wheel->GetAngle(), 200);
     EXPECT_FLOAT_EQ(hub->steer, wheel->GetAngle() / 200);
 }

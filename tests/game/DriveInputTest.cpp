@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/GameEvent.h"
 #include "app/game/GameTypes.h"
+#include "core/GameEvent.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -24,10 +24,10 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "play/GameObjectsContainer.h"
-#include "play/UiObjectsContainer.h"
 #include "platform/filters/ScreenFilters.h"
 #include "platform/vehicle/VehicleController.h"
+#include "play/GameObjectsContainer.h"
+#include "play/UiObjectsContainer.h"
 #include "vehicle/InputManager.h"
 
 using namespace engine;
@@ -214,8 +214,8 @@ TEST_F(DriveInputTest, PhoneBrakeAtStandstillDrivesTheVehicleBackwards) {
     body.centerOfMass = {0, -0.3f, 0};
     GameObject* shell = GameObject::create("Body", &car->transform());
     shell->addComponent<BoxCollider>().size = {1.8f, 0.7f, 4.2f};
-    for (Vec3 p : {Vec3(-0.8f, -0.1f, 1.35f), Vec3(0.8f, -0.1f, 1.35f), Vec3(-0.8f, -0.1f, -1.35f),
-                   Vec3(0.8f, -0.1f, -1.35f)}) {
+    for (Vec3 p :
+         {Vec3(-0.8f, -0.1f, 1.35f), Vec3(0.8f, -0.1f, 1.35f), Vec3(-0.8f, -0.1f, -1.35f), Vec3(0.8f, -0.1f, -1.35f)}) {
         GameObject* w = GameObject::create("Wheel", &car->transform());
         w->transform().setLocalPosition(p);
         auto& wheel = w->addComponent<WheelCollider>();

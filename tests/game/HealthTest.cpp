@@ -53,7 +53,7 @@ struct ChannelCount {
 };
 
 class HealthTest : public runtest::RunScene {
-  protected:
+protected:
     GameManager* g = nullptr;
     void SetUp() override {
         g = &open();

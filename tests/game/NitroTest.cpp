@@ -26,10 +26,10 @@
 #include "engine/ui/Image.h"
 #include "fixtures/run/RunScene.h"
 #include "menus/MainMenu.h"
-#include "play/GameObjectsContainer.h"
-#include "play/UiObjectsContainer.h"
 #include "platform/filters/ScreenFilters.h"
 #include "platform/haptics/Haptics.h"
+#include "play/GameObjectsContainer.h"
+#include "play/UiObjectsContainer.h"
 #include "vehicle/InputManager.h"
 #include "vehicle/nitro/Nos.h"
 #include "vehicle/nitro/VehicleNitro.h"
@@ -228,7 +228,7 @@ TEST_F(NitroTest, PickupsRefillByTagAndKidsMode) {
         bool fires;        // the nitro fires by itself
     };
     const Case cases[] = {
-        {"Nitor", false, true, true, false},  {"AutoNitro", false, true, true, false},
+        {"Nitor", false, true, true, false},    {"AutoNitro", false, true, true, false},
         {"AutoNitro", true, true, false, true}, {"Nitor", true, true, true, false},
         {"Pickup", false, false, false, false}, {"Untagged", true, false, false, false},
     };
@@ -247,8 +247,7 @@ TEST_F(NitroTest, PickupsRefillByTagAndKidsMode) {
         EXPECT_EQ(feedback->getComponent<ParticleSystem>()->isPlaying(), c.taken) << name;
         EXPECT_EQ(haptics->mediumImpacts(), c.taken ? 1 : 0) << name;
         EXPECT_EQ(highlight->activeSelf(), c.highlighted) << name;
-        EXPECT_EQ(UiObjectsContainer::Instance()->nosBtn->getComponent<Animator>()->enabled(), c.highlighted)
-            << name;
+        EXPECT_EQ(UiObjectsContainer::Instance()->nosBtn->getComponent<Animator>()->enabled(), c.highlighted) << name;
         EXPECT_EQ(VehicleNitro1::NitroClicked.get(), c.fires) << name;
         EXPECT_EQ(nosSound->isPlaying(), c.fires) << name;
         if (c.taken) {
@@ -440,10 +439,8 @@ TEST(VehicleNitroTest, PushesOnlyBelowTheSpeedCap) {
         float wantSpeed;  // after holding the key for 0.5 s
     };
     const Case cases[] = {
-        {VehicleNitro::Mode::Acceleration, 0, 5},
-        {VehicleNitro::Mode::Acceleration, 50, 50},
-        {VehicleNitro::Mode::Impulse, 0, 10},
-        {VehicleNitro::Mode::Impulse, 49, 59},
+        {VehicleNitro::Mode::Acceleration, 0, 5}, {VehicleNitro::Mode::Acceleration, 50, 50},
+        {VehicleNitro::Mode::Impulse, 0, 10},     {VehicleNitro::Mode::Impulse, 49, 59},
         {VehicleNitro::Mode::Impulse, 50, 50},
     };
     registerGameTypes();

@@ -465,9 +465,9 @@ TEST_F(AirScoreTest, StarsMarkMoreThanOneTwoAndThreeHundredSteps) {
         std::vector<bool> lit;
     };
     AirScoreCounter& counter = openCounter();
-    for (const Case& c : {Case{100, {false, false, false}}, Case{101, {true, false, false}},
-                          Case{201, {true, true, false}}, Case{300, {true, true, false}},
-                          Case{301, {true, true, true}}}) {
+    for (const Case& c :
+         {Case{100, {false, false, false}}, Case{101, {true, false, false}}, Case{201, {true, true, false}},
+          Case{300, {true, true, false}}, Case{301, {true, true, true}}}) {
         counter.StartAirScoreCounter();
         until([&] { return counter.score >= c.steps; }, 400);
         EXPECT_EQ(starsShown(), c.lit) << c.steps << " steps";

@@ -44,7 +44,7 @@ TEST_F(ProgressStoreTest, GetBoolWithDefaults) {
         bool def;
         bool expected;
     };
-    const Case cases[] = {{"a", 2, true, true},  {"b", 0, true, false}, {"c", -1, true, true},
+    const Case cases[] = {{"a", 2, true, true},   {"b", 0, true, false},   {"c", -1, true, true},
                           {"d", 2, false, false}, {"e", -1, false, false}, {"f", 1, false, true}};
     for (const Case& c : cases) {
         if (c.stored >= 0) PlayerPrefs::setInt(c.key, c.stored);

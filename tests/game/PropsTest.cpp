@@ -33,7 +33,7 @@ using namespace game;
 namespace {
 
 class PropsTest : public runtest::RunScene {
-  protected:
+protected:
     GameManager* g = nullptr;
     void SetUp() override { g = &open(1); }
 
@@ -52,8 +52,8 @@ TEST_F(PropsTest, TheFirstLevelsHintShowsOnlyWhileFewLevelsAreUnlocked) {
         bool kids;
         bool shownAtFirst;
     };
-    for (const Case c : {Case{3, 1, false, false}, Case{2, 1, false, true}, Case{9, 4, true, true},
-                         Case{1, 5, true, false}}) {
+    for (const Case c :
+         {Case{3, 1, false, false}, Case{2, 1, false, true}, Case{9, 4, true, true}, Case{1, 5, true, false}}) {
         SCOPED_TRACE(std::to_string(c.unlockedMode0) + " " + std::to_string(c.unlockedMode1));
         PlayerPrefs::setInt("Mode0LevelsUnlocked", c.unlockedMode0);
         PlayerPrefs::setInt("Mode1LevelsUnlocked", c.unlockedMode1);
@@ -107,9 +107,7 @@ TEST_F(PropsTest, TheFadeStaysBlackForItsPauseThenFadesOut) {
 }
 
 TEST_F(PropsTest, RandomSoundsPlayOneClipAfterAnotherWhileEnabled) {
-    auto clip = [](const char* name, int frames) {
-        return std::make_shared<AudioClip>(name, frames, 1, 1000);
-    };
+    auto clip = [](const char* name, int frames) { return std::make_shared<AudioClip>(name, frames, 1, 1000); };
     auto& sounds = prop<GP_RandomSounds>("Birds");
     auto& source = sounds.gameObject().addComponent<AudioSource>();
     source.playOnAwake = false;

@@ -36,9 +36,7 @@ TEST_F(RunEventsTest, ListenersHearEveryRaiseInTheOrderTheyConnected) {
 
 TEST_F(RunEventsTest, AConnectionEndsItsListenerWhenDroppedOrDisconnected) {
     RunConnection kept = RunEvent<CheckpointPassed>::connect(record("kept"));
-    {
-        RunConnection dropped = RunEvent<CheckpointPassed>::connect(record("dropped"));
-    }
+    { RunConnection dropped = RunEvent<CheckpointPassed>::connect(record("dropped")); }
     RunConnection cut = RunEvent<CheckpointPassed>::connect(record("cut"));
     cut.disconnect();
     RunConnection moved = RunEvent<CheckpointPassed>::connect(record("moved"));

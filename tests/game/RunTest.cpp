@@ -88,8 +88,7 @@ TEST_F(RunTest, CompletionUnlocksTheNextLevelAndFlagsAchievements) {
             PlayerPrefs::setInt("Achievement6Claimed", c.claimed6);
         });
         g.MissionComplete();
-        const std::string label =
-            "unlocked " + std::to_string(c.unlocked) + ", level " + std::to_string(c.level);
+        const std::string label = "unlocked " + std::to_string(c.unlocked) + ", level " + std::to_string(c.level);
         EXPECT_EQ(PlayerPrefsHandler::UnlockedLevel(), c.expectUnlocked) << label;
         EXPECT_EQ(PlayerPrefs::getInt("Achievement4Available", 0), c.available4) << label;
         EXPECT_EQ(PlayerPrefs::getInt("Achievement6Available", 0), c.available6) << label;
@@ -188,11 +187,9 @@ TEST_F(RunTest, EarningsOfFiftyThousandMakeAchievement5Available) {
         bool available;
     };
     const Case cases[] = {
-        {49900, false, false, 50000, true},  // exactly 50000 counts
-        {49899, false, false, 49999, false},
-        {49900, true, false, 49900, false},  // claimed: the total stops growing
-        {50000, false, true, 50000, true},
-        {49999, false, true, 49999, false},
+        {49900, false, false, 50000, true},                                       // exactly 50000 counts
+        {49899, false, false, 49999, false}, {49900, true, false, 49900, false},  // claimed: the total stops growing
+        {50000, false, true, 50000, true},   {49999, false, true, 49999, false},
     };
     for (const Case& c : cases) {
         GameManager& g = open(1, [&] {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/GameEvent.h"
 #include "app/game/GameTypes.h"
+#include "core/GameEvent.h"
 #include "core/Singleton.h"
 #include "engine/frame/Engine.h"
 #include "engine/object/GameObject.h"

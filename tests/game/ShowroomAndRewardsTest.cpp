@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 constexpr float kFrame = 1.0f / 60.0f;
 
 class Fixture : public ::testing::Test {
-  protected:
+protected:
     Fixture() {
         game::registerGameTypes();
         engine_ = std::make_unique<engine::Engine>();
@@ -48,15 +48,9 @@ TEST_F(DailyRewardsTest, ConsecutiveDaysRunToSevenThenStartAgain) {
     };
     // Local days: the clock runs two hours ahead of UTC, so 23:00 UTC is already tomorrow.
     const Step steps[] = {
-        {"a fresh install", 0h, true, 1},
-        {"the same day", 5h, false, 1},
-        {"just after local midnight", 8h, true, 2},
-        {"day 3", 24h, true, 3},
-        {"day 4", 24h, true, 4},
-        {"day 5", 24h, true, 5},
-        {"day 6", 24h, true, 6},
-        {"day 7", 24h, true, 7},
-        {"after day 7", 24h, true, 1},
+        {"a fresh install", 0h, true, 1}, {"the same day", 5h, false, 1}, {"just after local midnight", 8h, true, 2},
+        {"day 3", 24h, true, 3},          {"day 4", 24h, true, 4},        {"day 5", 24h, true, 5},
+        {"day 6", 24h, true, 6},          {"day 7", 24h, true, 7},        {"after day 7", 24h, true, 1},
         {"a missed day", 48h, true, 1},
     };
     for (const Step& s : steps) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/GameEvent.h"
 #include "app/game/GameTypes.h"
+#include "core/GameEvent.h"
 #include "engine/base/Log.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/ContentDocument.h"
@@ -76,7 +76,7 @@ const char* kVehicle = R"({
           { "name": "ModelBR", "components": [ { "type": "MeshRenderer", "fields": { "mesh": 2 } } ] } ] } ] } ] })";
 
 class StabilityTest : public ::testing::Test {
-  protected:
+protected:
     StabilityTest() {
         registerGameTypes();
         Log::setConsole(false);
@@ -163,8 +163,7 @@ class StabilityTest : public ::testing::Test {
     AirScoreCounter& airScore() {
         GameObject* o = GameObject::create("AirScore");
         auto& counter = o->addComponent<AirScoreCounter>();
-        GameObject::create("Registry")->addComponent<GameObjectsContainer>().airScoreCounterInstance =
-            &counter;
+        GameObject::create("Registry")->addComponent<GameObjectsContainer>().airScoreCounterInstance = &counter;
         return counter;
     }
 
@@ -460,7 +459,7 @@ TEST_F(StabilityTest, WheelRotateReturnsToItsPlaceWhenEnabledAgain) {
 }
 
 class WheelRadiusTest : public StabilityTest {
-  protected:
+protected:
     // A wheel collider on the vehicle and a separate model fitted to it.
     WheelPositionReseter& fitted(const std::vector<Vec3>& meshScales) {
         floatingCar(Vec3(0, 20, 0));
@@ -502,8 +501,8 @@ TEST_F(WheelRadiusTest, RadiusIsTheHalfHeightAndAMisshapenWheelWarns) {
         {{{0.3f, 0.5f, 0.5f}, {0.4f, 1.8f, 1.8f}}, 0.45f, false},  // the part inherits the model's scale
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "first scale " << c.scales[0].y << " x " << c.scales[0].z
-                                        << ", meshes " << c.scales.size());
+        SCOPED_TRACE(testing::Message() << "first scale " << c.scales[0].y << " x " << c.scales[0].z << ", meshes "
+                                        << c.scales.size());
         freshWorld();
         Log::clearCaptured();
         fitted(c.scales);
@@ -538,8 +537,7 @@ TEST_F(WheelRadiusTest, ColliderSitsHalfItsTravelAboveTheModelWithItsRotation) {
     fitted({{0.3f, 0.72f, 0.72f}});
     model_->transform().setRotation(math::fromEuler(Vec3(0, 0, 90)));  // up is now -x
     steps(1);
-    const Vec3 expected =
-        model_->transform().position() + Vec3(-1, 0, 0) * (collider_->suspensionDistance * 0.5f);
+    const Vec3 expected = model_->transform().position() + Vec3(-1, 0, 0) * (collider_->suspensionDistance * 0.5f);
     EXPECT_LT(glm::distance(collider_->transform().position(), expected), 1e-4f);
     EXPECT_LT(math::angle(collider_->transform().rotation(), model_->transform().rotation()), 0.1f);
 }

@@ -51,8 +51,8 @@ protected:
         return out;
     }
 
-    platform::WeaponLauncher *bullets = nullptr, *rockets = nullptr, *missiles = nullptr,
-                             *spareMissiles = nullptr, *roadside = nullptr;
+    platform::WeaponLauncher *bullets = nullptr, *rockets = nullptr, *missiles = nullptr, *spareMissiles = nullptr,
+                             *roadside = nullptr;
 };
 
 TEST_F(WeaponInputTest, LaunchersAreGatheredByKindOneSecondAfterTheFirstFrame) {

@@ -13,14 +13,14 @@ namespace physics_test {
 namespace {
 
 class Recorder : public Behaviour {
-  public:
+public:
     int triggerEnters = 0, triggerExits = 0, collisionEnters = 0, collisionExits = 0;
     Collider* lastTrigger = nullptr;
     Collision lastCollision;
     std::function<void()> onEnter;  // run inside the enter and exit callbacks
     std::function<void()> onExit;
 
-  protected:
+protected:
     void onTriggerEnter(Collider& other) override {
         ++triggerEnters;
         lastTrigger = &other;
@@ -44,7 +44,7 @@ class Recorder : public Behaviour {
 };
 
 class ContactTest : public PhysicsTest {
-  protected:
+protected:
     GameObject& zone() {
         GameObject& z = box("Zone", Vec3(0, 1, 10), Vec3(4, 4, 1));
         z.getComponent<BoxCollider>()->isTrigger = true;
@@ -88,10 +88,10 @@ TEST_F(ContactTest, TriggerCrossedOnceGivesOneEnterAndOneExitOnBothSides) {
 
 // Writes down each trigger callback with the other object's name, in the order they came.
 class TriggerOrder : public Behaviour {
-  public:
+public:
     std::vector<std::string> events;
 
-  protected:
+protected:
     void onTriggerEnter(Collider& other) override { events.push_back("enter " + other.gameObject().name()); }
     void onTriggerExit(Collider& other) override { events.push_back("exit " + other.gameObject().name()); }
 };
@@ -186,8 +186,7 @@ TEST_F(ContactTest, ACallbackThatRemovesTheOtherSideSkipsIt) {
                     other.setActive(false);
             };
         };
-        Recorder* recorders[] = {&z.addComponent<Recorder>(), &g.addComponent<Recorder>(),
-                                 &g.addComponent<Recorder>()};
+        Recorder* recorders[] = {&z.addComponent<Recorder>(), &g.addComponent<Recorder>(), &g.addComponent<Recorder>()};
         recorders[0]->onEnter = removing(g);
         recorders[1]->onEnter = removing(z);
         recorders[2]->onEnter = [&enters] { ++enters; };
@@ -214,7 +213,7 @@ TEST_F(ContactTest, LeavingTheWorldEndsAContactQuietlyAndComingBackEntersAgain) 
 }
 
 class Thrower : public Behaviour {
-  protected:
+protected:
     void onTriggerEnter(Collider&) override { throw std::runtime_error("boom"); }
 };
 

@@ -55,7 +55,7 @@ std::string cutTemplate(int index) {
 }
 
 class DrivingFeelTest : public PhysicsTest {
-  protected:
+protected:
     VehicleController& place(int index, Vec3 position, Quat rotation = Quat(1, 0, 0, 0)) {
         GameObject* car = load(cutTemplate(index)).front();
         car->transform().setPositionAndRotation(position, rotation);
@@ -125,8 +125,8 @@ TEST_F(DrivingFeelTest, JumpsFlyAsTheProjectileFromTheirTakeOff) {
                 const float foot = 40;
                 ramp(Vec3(0, 0, foot), angle, 8, false);
                 v.rigidbody()->setVelocity(Vec3(0, 0, speed));
-                const std::string which = std::string(kTargets[index].name) + " " + std::to_string(angle) +
-                                          " deg " + std::to_string(speed) + " m/s";
+                const std::string which = std::string(kTargets[index].name) + " " + std::to_string(angle) + " deg " +
+                                          std::to_string(speed) + " m/s";
                 // Take-off is the last step off the ramp with nothing touching; landing the first touch of a
                 // wheel or the body beyond the ramp.
                 Vec3 from(0), launch(0), to(0);
@@ -177,8 +177,8 @@ TEST_F(DrivingFeelTest, FullLockCornersWithinTheGripBudget) {
                 lowestUp = std::min(lowestUp, v.transform().up().y);
                 if (i >= 150) {
                     // Sideways acceleration on the circle: speed times the turn rate.
-                    lateral += glm::length(v.rigidbody()->velocity()) *
-                               std::abs(v.rigidbody()->angularVelocity().y) / 50;
+                    lateral +=
+                        glm::length(v.rigidbody()->velocity()) * std::abs(v.rigidbody()->angularVelocity().y) / 50;
                     roll += std::abs(v.transform().right().y) / 50;
                     slowest = std::min(slowest, v.speed());
                 }
@@ -245,8 +245,7 @@ TEST_F(DrivingFeelTest, ASteeringTapAtSpeedMovesTheCarLessThanALane) {
             runSteps(1);
         }
         const float aside = v.transform().position().x - start.x;
-        std::printf("[ measured ] tap %-8s 0.2 s at 100 km/h: %.2f m aside in 2 s\n", kTargets[index].name,
-                    aside);
+        std::printf("[ measured ] tap %-8s 0.2 s at 100 km/h: %.2f m aside in 2 s\n", kTargets[index].name, aside);
         EXPECT_GT(aside, 0.2f) << kTargets[index].name << ": it turns right";
         EXPECT_LT(aside, 3.5f) << kTargets[index].name;
     }

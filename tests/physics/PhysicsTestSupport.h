@@ -52,7 +52,7 @@ inline const char* kVehicleTemplate = R"({
 inline constexpr float kRideHeight = 0.65f;
 
 class PhysicsTest : public ::testing::Test {
-  protected:
+protected:
     PhysicsTest() {
         platform::registerPlatformTypes();
         Log::setConsole(false);
@@ -110,8 +110,7 @@ class PhysicsTest : public ::testing::Test {
     }
 
     // A vehicle on flat ground, settled on its wheels.
-    platform::VehicleController& settledVehicle(Vec3 position = Vec3(0, kRideHeight + 0.05f, 0),
-                                                float yaw = 0) {
+    platform::VehicleController& settledVehicle(Vec3 position = Vec3(0, kRideHeight + 0.05f, 0), float yaw = 0) {
         ground();
         auto& v = vehicle(position, yaw);
         runSeconds(1.5f);
@@ -119,8 +118,8 @@ class PhysicsTest : public ::testing::Test {
     }
 
     // Holds the inputs for `seconds`, rewriting them every step as game code does, then lets go.
-    void drive(platform::VehicleController& v, float seconds, float throttle, float steer = 0,
-               float brake = 0, float handbrake = 0) {
+    void drive(platform::VehicleController& v, float seconds, float throttle, float steer = 0, float brake = 0,
+               float handbrake = 0) {
         for (int i = 0; i < static_cast<int>(std::lround(seconds / kStep)); ++i) {
             v.throttleInput = throttle;
             v.steerInput = steer;

@@ -33,8 +33,7 @@ TEST_F(RigidbodyPauseTest, PauseFreezesTheBodyAndReleaseGivesItsMotionBack) {
     const Vec3 frozen = crate.transform().position();
     runSeconds(1);
     EXPECT_EQ(crate.transform().position(), frozen);
-    crate.transform().setPosition(frozen +
-                                  Vec3(5, 0, 0));  // placed by code while held, as a forced move does
+    crate.transform().setPosition(frozen + Vec3(5, 0, 0));  // placed by code while held, as a forced move does
     runSteps(1);
     EXPECT_EQ(crate.transform().position(), frozen + Vec3(5, 0, 0));
 
@@ -60,7 +59,7 @@ TEST_F(RigidbodyPauseTest, DisablingTheHolderReleasesTheBody) {
 }
 
 class CameraControllerTest : public PhysicsTest {
-  protected:
+protected:
     CameraController& rig(Transform& target) {
         GameObject* o = GameObject::create("Rig");
         GameObject* lens = GameObject::create("Camera", &o->transform());
@@ -89,8 +88,7 @@ TEST_F(CameraControllerTest, NextModeCyclesThroughEveryMode) {
     }
     ASSERT_NE(c.camera(), nullptr);
     c.camera()->fieldOfView = 75;
-    EXPECT_EQ(c.gameObject().transform().find("Camera")->gameObject().getComponent<Camera>()->fieldOfView,
-              75);
+    EXPECT_EQ(c.gameObject().transform().find("Camera")->gameObject().getComponent<Camera>()->fieldOfView, 75);
 }
 
 TEST_F(CameraControllerTest, SmoothFollowSitsBehindAndAboveAndEasesRoundATurn) {
@@ -154,8 +152,7 @@ TEST(ScreenFiltersTest, AmountsAreClampedAndZeroWhileDisabled) {
     struct Case {
         float fade, eye;
         float gray, blur;
-    } cases[] = {
-        {0, 64, 0, 0}, {0.5f, 32, 0.5f, 0.5f}, {1.7f, 9, 1, 1 - 9 / 64.0f}, {-1, 100, 0, 0}, {1, -5, 1, 1}};
+    } cases[] = {{0, 64, 0, 0}, {0.5f, 32, 0.5f, 0.5f}, {1.7f, 9, 1, 1 - 9 / 64.0f}, {-1, 100, 0, 0}, {1, -5, 1, 1}};
     for (const Case& c : cases) {
         gray.fade = c.fade;
         blur.eyeSize = c.eye;
@@ -297,8 +294,7 @@ TEST_F(PhysicsContentTest, AllFieldsLoadFromContent) {
     EXPECT_EQ(camera->smoothFollow.distance, 9);
     EXPECT_FALSE(camera->smoothFollow.followVelocity);
     EXPECT_EQ(camera->smoothFollow.shootingHeight, 4);
-    EXPECT_EQ(camera->smoothFollow.height, platform::SmoothFollowSettings{}.height)
-        << "unset fields keep defaults";
+    EXPECT_EQ(camera->smoothFollow.height, platform::SmoothFollowSettings{}.height) << "unset fields keep defaults";
     EXPECT_EQ(camera->orbit.maxDistance, 40);
     EXPECT_EQ(rig.getComponent<platform::GrayscaleFilter>()->fade, 0.25f);
     EXPECT_EQ(rig.getComponent<platform::FocusBlurFilter>()->eyeSize, 20);

@@ -81,8 +81,7 @@ TEST_F(RigidbodyTest, SubstepsAreAtMostAHundredAndTwentiethAndShorterForFastBodi
         body->useGravity = false;
         body->setVelocity(Vec3(c.speed, 0, 0));
         engine().physics().step(c.dt);
-        EXPECT_EQ(engine().physics().substepsOfLastStep(), c.substeps)
-            << c.dt << " s at " << c.speed << " m/s";
+        EXPECT_EQ(engine().physics().substepsOfLastStep(), c.substeps) << c.dt << " s at " << c.speed << " m/s";
     }
 }
 
@@ -239,14 +238,12 @@ TEST_F(RigidbodyTest, RaysSkipTriggersAndOtherLayersUnlessAsked) {
     };
     for (const Case& c : cases) {
         RaycastHit hit;
-        ASSERT_TRUE(Physics::raycast(Vec3(0, 20, 0), Vec3(0, -2, 0), hit, kInfiniteDistance, c.layerMask,
-                                     c.triggers));
+        ASSERT_TRUE(Physics::raycast(Vec3(0, 20, 0), Vec3(0, -2, 0), hit, kInfiniteDistance, c.layerMask, c.triggers));
         EXPECT_EQ(&hit.collider->gameObject(), c.expected) << c.expected->name();
         EXPECT_NEAR(hit.distance, 20 - hit.point.y, 1e-3f);
         EXPECT_EQ(hit.normal, Vec3(0, 1, 0));
     }
-    const auto all =
-        Physics::raycastAll(Vec3(0, 20, 0), Vec3(0, -1, 0), 100, kAllLayers, QueryTriggers::Collide);
+    const auto all = Physics::raycastAll(Vec3(0, 20, 0), Vec3(0, -1, 0), 100, kAllLayers, QueryTriggers::Collide);
     ASSERT_EQ(all.size(), 3u);
     EXPECT_LT(all[0].distance, all[1].distance);
     EXPECT_LT(all[1].distance, all[2].distance);

@@ -11,7 +11,7 @@ namespace {
 using platform::VehicleController;
 
 class VehicleTest : public PhysicsTest {
-  protected:
+protected:
     static float rearSkid(const VehicleController& v) {
         float skid = 0;
         for (WheelCollider* w : v.wheels()) {
@@ -21,9 +21,8 @@ class VehicleTest : public PhysicsTest {
     }
     static bool all(const VehicleController& v, bool grounded) {
         auto wheels = v.wheels();
-        return wheels.size() == 4 && std::all_of(wheels.begin(), wheels.end(), [&](WheelCollider* w) {
-                   return w->isGrounded() == grounded;
-               });
+        return wheels.size() == 4 &&
+               std::all_of(wheels.begin(), wheels.end(), [&](WheelCollider* w) { return w->isGrounded() == grounded; });
     }
 };
 
@@ -236,8 +235,8 @@ TEST_F(VehicleTest, NeverEndsBelowARampOrTheGround) {
                     }
                     worst = std::min(worst, p.y - floor);
                 }
-                const std::string which = (thin ? "plank " : "wedge ") + std::to_string(speed) + " m/s " +
-                                          std::to_string(angle) + " deg";
+                const std::string which =
+                    (thin ? "plank " : "wedge ") + std::to_string(speed) + " m/s " + std::to_string(angle) + " deg";
                 EXPECT_GT(worst, 0.05f) << which;
                 EXPECT_GT(v.transform().position().y, 0.1f) << which;
             }

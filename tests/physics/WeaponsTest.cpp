@@ -17,7 +17,7 @@ using platform::WeaponLauncher;
 
 // Takes hits the way the game's health behaviours do: an operation named "ApplyDamage" with the record.
 class DamageTaker : public Behaviour {
-  public:
+public:
     int hits = 0;
     int total = 0;
     Ref<GameObject> lastOwner;
@@ -30,7 +30,7 @@ class DamageTaker : public Behaviour {
 };
 
 class WeaponsTest : public PhysicsTest {
-  protected:
+protected:
     WeaponsTest() { TypeRegistry::instance().add<DamageTaker>("WeaponsTestDamageTaker"); }
 
     // A body carrying a launcher at its centre, inside its own box: its shots must not hit itself.
@@ -55,17 +55,15 @@ class WeaponsTest : public PhysicsTest {
         return root->addComponent<DamageTaker>();
     }
 
-    [[nodiscard]] static size_t projectilesInFlight() {
-        return findObjectsOfType<platform::WeaponProjectile>().size();
-    }
+    [[nodiscard]] static size_t projectilesInFlight() { return findObjectsOfType<platform::WeaponProjectile>().size(); }
 };
 
 TEST_F(WeaponsTest, EachKindDeliversItsDamageToWhatItHitsAndNothingOnAMiss) {
     struct Case {
         const char* name;
         int kind;
-        Vec3 at;      // the target, from a launcher at (0, 1, 0) facing +z
-        bool aimed;   // the launcher's aim target is set
+        Vec3 at;     // the target, from a launcher at (0, 1, 0) facing +z
+        bool aimed;  // the launcher's aim target is set
         float range;
         bool hit;
     } cases[] = {

@@ -27,14 +27,12 @@ Applied apply(const std::string& document, const std::string& version = kVersion
     std::vector<AdsToShowFlagStruct> records;
     a.ok = ParseJsonToArrays(document, indices, texts) && ReadAdRecords(texts, records);
     if (!a.ok) return a;
-    a.outcome = ApplyAdRecords(records, kApp, version, a.values,
-                               [&](const AdDispatcherValues& v) { a.calls.push_back(v); });
+    a.outcome =
+        ApplyAdRecords(records, kApp, version, a.values, [&](const AdDispatcherValues& v) { a.calls.push_back(v); });
     return a;
 }
 
-std::string record(const std::string& body) {
-    return "{" + body + "}";
-}
+std::string record(const std::string& body) { return "{" + body + "}"; }
 std::string document(const std::vector<std::string>& records) {
     std::string out = "{\"AdIdsForGames\": [";
     for (size_t i = 0; i < records.size(); ++i) out += (i ? ", " : "") + records[i];
@@ -67,8 +65,7 @@ TEST(AdConfigScan, RefusesWhatIsNotADocumentOfFlatRecords) {
         {"only opening braces", "{\"a\": [{\"x\": 1"},
         {"a record not closed", "{\"a\": [{\"x\": 1}, {\"y\": 2]"},
         {"reversed braces", "{}}{"},
-        {"records in a top-level array",
-         "[{\"BundleId\": \"com.stunts.game\"}, {\"BundleId\": \"com.stunts.game\"}]"},
+        {"records in a top-level array", "[{\"BundleId\": \"com.stunts.game\"}, {\"BundleId\": \"com.stunts.game\"}]"},
         {"cut short after a record", "{\"a\": [{\"BundleId\": \"com.stunts.game\"}"},
     };
     for (const Case& c : cases) {
@@ -104,25 +101,23 @@ TEST(AdConfigApply, DocumentsAndWhatTheyApply) {
     AdDispatcherValues versionOff{false, false, false, false, false, false, 60, 45, "UA"};
     const Case cases[] = {
         {"one full record", document({other, kFull}), kVersion, true, 1, full},
-        {"two records of this game: both, the second's values stay", document({kFull, other, second}),
-         kVersion, true, 2, fullThenSecond},
+        {"two records of this game: both, the second's values stay", document({kFull, other, second}), kVersion, true,
+         2, fullThenSecond},
         {"the running version: every flag off, delays and priority taken", document({kFull}), "0.9", true, 1,
          versionOff},
         {"the version with trailing whitespace does not match", document({kFull}), "0.9 ", true, 1, full},
-        {"a record without flag keys", document({record("\"BundleId\": \"com.stunts.game\"")}), kVersion,
-         true, 1, noFlags},
+        {"a record without flag keys", document({record("\"BundleId\": \"com.stunts.game\"")}), kVersion, true, 1,
+         noFlags},
         {"another application's record", document({other}), kVersion, true, 0, untouched},
-        {"a record without BundleId", document({record("\"ShowAdsFlag\": true")}), kVersion, true, 0,
-         untouched},
+        {"a record without BundleId", document({record("\"ShowAdsFlag\": true")}), kVersion, true, 0, untouched},
         {"a brace inside a string breaks the cut",
-         document({record("\"BundleId\": \"com.stunts.game\", \"x\": \"{\""), kFull}), kVersion, false, 0,
-         untouched},
+         document({record("\"BundleId\": \"com.stunts.game\", \"x\": \"{\""), kFull}), kVersion, false, 0, untouched},
         {"a record of the wrong types",
-         document({kFull, record("\"BundleId\": \"com.stunts.game\", \"ShowAdsFlag\": 1")}), kVersion, false,
-         0, untouched},
+         document({kFull, record("\"BundleId\": \"com.stunts.game\", \"ShowAdsFlag\": 1")}), kVersion, false, 0,
+         untouched},
         {"a delay given as a number",
-         document({record("\"BundleId\": \"com.stunts.game\", \"InterstitialAdDelayTime\": 5")}), kVersion,
-         false, 0, untouched},
+         document({record("\"BundleId\": \"com.stunts.game\", \"InterstitialAdDelayTime\": 5")}), kVersion, false, 0,
+         untouched},
         {"records directly in an array", "[" + kFull + ", " + kFull + "]", kVersion, false, 0, untouched},
         {"a body without braces", "Service unavailable", kVersion, false, 0, untouched},
     };
@@ -178,8 +173,7 @@ TEST(AdConfigApply, ADelayThatIsNoWholeNumberKeepsTheFieldsBeforeItAndSkipsTheRe
         ASSERT_TRUE(a.ok);
         EXPECT_FALSE(a.outcome.stoppedAt.empty());
         EXPECT_TRUE(a.calls.empty()) << "no first calls, and the later record is skipped";
-        EXPECT_TRUE(a.values.showInterstitialAdsFlag)
-            << "the flags before the delay are kept (and no version test)";
+        EXPECT_TRUE(a.values.showInterstitialAdsFlag) << "the flags before the delay are kept (and no version test)";
         EXPECT_FALSE(a.values.showBannerAdsFlag);
         EXPECT_EQ(a.values.interstitialAdDelayTime, c.expectInterstitial);
         EXPECT_EQ(a.values.rewardedAdDelayTime, 30);

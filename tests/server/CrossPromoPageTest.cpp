@@ -52,11 +52,11 @@ Page makePage(const char* name = "PromoPage") {
     return p;
 }
 
-const char* kIds[] = {"com.maker.monstertruck", "com.maker.bikeflip", "com.maker.rallycanyon",
-                      "com.maker.towtruck", "com.maker.driftharbour"};
+const char* kIds[] = {"com.maker.monstertruck", "com.maker.bikeflip", "com.maker.rallycanyon", "com.maker.towtruck",
+                      "com.maker.driftharbour"};
 
 class CrossPromoPageTest : public ServerFixture {
-  protected:
+protected:
     // One run of the game that shows a page until its descriptor download has ended.
     Page showPage() {
         Page p = makePage();
@@ -136,8 +136,7 @@ TEST_F(CrossPromoPageTest, ANewerDescriptorWithFewerAppsDropsTheirIconsAndFetche
     EXPECT_EQ(server_.count("/promo/icons/app2.png"), 1);
     EXPECT_EQ(server_.count("/promo/icons/app3.png"), 1);
     // Shown first from the old cache, then once more after the new one: each button opens one page.
-    ASSERT_TRUE(p.handler->id == "com.maker.rallycanyon" || p.handler->id == "com.maker.towtruck")
-        << p.handler->id;
+    ASSERT_TRUE(p.handler->id == "com.maker.rallycanyon" || p.handler->id == "com.maker.towtruck") << p.handler->id;
     p.play->onClick.invoke();
     EXPECT_EQ(opened(), std::vector<std::string>{storeDetailsUrl(p.handler->id)});
     EXPECT_EQ(p.play->onClick.listenerCount(), 1u);
@@ -170,8 +169,7 @@ TEST_F(CrossPromoPageTest, OfflineWithACacheThePageWorksAndTheFailureIsLogged) {
 }
 
 TEST_F(CrossPromoPageTest, ACorruptCacheIsMovedAsideAndDownloadedAgain) {
-    engine::writeFileAtomically(dataFile(CrossPromoCache::kDescriptorName),
-                                "{\"Version\": 3, \"AppsList-Android\": [");
+    engine::writeFileAtomically(dataFile(CrossPromoCache::kDescriptorName), "{\"Version\": 3, \"AppsList-Android\": [");
     Page p = showPage();
     EXPECT_TRUE(logged("SelfCrossPromo: Json parse error", engine::LogLevel::Error));
     EXPECT_TRUE(logged("SelfCrossPromo: desciptor is NULL", engine::LogLevel::Error));
@@ -229,9 +227,9 @@ TEST_F(CrossPromoPageTest, AnIconThatFailsDuringAReplacementLeavesNoOtherAppsPic
 
 TEST_F(CrossPromoPageTest, AnIconOverTheSideLimitIsRefusedOffTheFrame) {
     // 4096 x 4096 declared by a small file: refused by its header, and the frame never waits on it.
-    const std::string big = engine::readFileBytes(std::filesystem::path(STUNTS_SOURCE_DIR) /
-                                                  "fuzz/corpus/png_decode/huge_header.png")
-                                .value_or("");
+    const std::string big =
+        engine::readFileBytes(std::filesystem::path(STUNTS_SOURCE_DIR) / "fuzz/corpus/png_decode/huge_header.png")
+            .value_or("");
     ASSERT_FALSE(big.empty());
     DownloadedPicture result;
     bool done = false;
@@ -249,8 +247,7 @@ TEST_F(CrossPromoPageTest, AnIconOverTheSideLimitIsRefusedOffTheFrame) {
 
 TEST(CrossPromoDescriptor, ReadsTheAndroidListCapsItAndRefusesWrongTypes) {
     std::string many = "{\"Version\": 2, \"AppsList-Android\": [";
-    for (int i = 0; i < 40; ++i)
-        many += std::string(i ? "," : "") + "{\"Id\": \"app" + std::to_string(i) + "\"}";
+    for (int i = 0; i < 40; ++i) many += std::string(i ? "," : "") + "{\"Id\": \"app" + std::to_string(i) + "\"}";
     many += "]}";
     struct Case {
         const char* what;
@@ -288,10 +285,8 @@ TEST(CrossPromoDescriptor, ReadsTheAndroidListCapsItAndRefusesWrongTypes) {
 }
 
 TEST(CrossPromoDescriptor, TheStoreIdentifierIsEncodedIntoItsAddress) {
-    EXPECT_EQ(storeDetailsUrl("com.maker.game_2"),
-              "https://play.google.com/store/apps/details?id=com.maker.game_2");
-    EXPECT_EQ(storeDetailsUrl("a b&c=d#e/f"),
-              "https://play.google.com/store/apps/details?id=a%20b%26c%3Dd%23e%2Ff");
+    EXPECT_EQ(storeDetailsUrl("com.maker.game_2"), "https://play.google.com/store/apps/details?id=com.maker.game_2");
+    EXPECT_EQ(storeDetailsUrl("a b&c=d#e/f"), "https://play.google.com/store/apps/details?id=a%20b%26c%3Dd%23e%2Ff");
 }
 
 using MoreAppsTest = CrossPromoPageTest;

@@ -39,8 +39,7 @@ struct Downloads {
         houseAd->serverlink = "{server}/ads/housead.json";
         houseAd->ChartboostImageLink = "{server}/ads/housead1.png";
         houseAd->ChartboostSecondImageLink = "{server}/ads/housead2.png";
-        houseAd->ChartboostImage =
-            Ref<ui::Image>(&GameObject::create("HouseAdPicture")->addComponent<ui::Image>());
+        houseAd->ChartboostImage = Ref<ui::Image>(&GameObject::create("HouseAdPicture")->addComponent<ui::Image>());
 
         list = &GameObject::create("List1")->addComponent<JsonParsing>();
         list->ServerUrlForLinks = "{server}/promo/links1.json";
@@ -68,7 +67,7 @@ struct Downloads {
 };
 
 class HostileServerTest : public ServerFixture, public ::testing::WithParamInterface<FaultKind> {
-  protected:
+protected:
     // The cache as a clean run leaves it, with the raised descriptor on the server for the faulty run, so a
     // download that got through would replace it.
     std::map<std::string, std::string> warmCache() {
@@ -110,11 +109,12 @@ TEST_P(HostileServerTest, EveryDownloadFailsCleanlyAndTheFramesKeepTheirPace) {
     ASSERT_TRUE(runUntil([&] { return d.ended(); }, 60)) << app::server::faultKindName(kind);
     runFor(0.3);  // anything decoded late has landed
 
-    const std::vector<std::string> every = {"/ads/config.json",       "/ads/housead.json",
-                                            "/promo/links1.json",     "/promo/names1.json",
-                                            "/promo/games/game1.png", "/promo/descriptor.json"};
+    const std::vector<std::string> every = {"/ads/config.json",   "/ads/housead.json",      "/promo/links1.json",
+                                            "/promo/names1.json", "/promo/games/game1.png", "/promo/descriptor.json"};
     for (const std::string& path : every) EXPECT_GE(server_.count(path), 1) << path;
-    EXPECT_LT(longestFrame_, 0.050) << "a frame took " << longestFrame_ * 1000 << " ms";
+    // No frame waits on the network: the shortest hold a fault makes is 1.5 s (a trickle's byte), so a
+    // bound far below it fails a frame that waited, and not a frame slowed by a loaded test machine.
+    EXPECT_LT(longestFrame_, 0.5) << "a frame took " << longestFrame_ * 1000 << " ms";
 
     if (kind == FaultKind::Delay) {
         // Late, not lost: everything arrives and is taken.

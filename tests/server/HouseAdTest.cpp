@@ -12,7 +12,7 @@ using engine::GameObject;
 using engine::Ref;
 
 class HouseAdTest : public ServerFixture {
-  protected:
+protected:
     ChartboostManager& addHouseAd(const char* name = "HouseAd") {
         GameObject* o = GameObject::create(name);
         o->setActive(false);

@@ -32,7 +32,7 @@ GameObject* under(GameObject* parent, const std::string& name) {
 }
 
 class NativePanelTest : public ads_test::AdsFixture {
-  protected:
+protected:
     // The panel under an inactive holder, so a test enables it when it likes.
     game::Native_AdsController& addPanel() {
         holder_ = GameObject::create("Holder");
@@ -147,19 +147,15 @@ TEST_F(NativePanelTest, AFailedLoadLeavesThePanelHiddenUntilTheNextEnabling) {
 TEST_F(NativePanelTest, TheCustomTemplateFillsTheBillboardsOrSaysItFailed) {
     build();
     GameObject* ground = under(nullptr, "Ground");
-    for (int i = 1; i <= 6; ++i)
-        under(nullptr, "Billboard" + std::to_string(i))->addComponent<engine::MeshRenderer>();
+    for (int i = 1; i <= 6; ++i) under(nullptr, "Billboard" + std::to_string(i))->addComponent<engine::MeshRenderer>();
     admob::TestHooks::setFill(0);
     GameObject::create("Billboards")->addComponent<game::AdsController>();
     step(1.3);
     EXPECT_TRUE(engine::Log::contains("Ad Loader fail event received with message: "));
-    GameObject* error = engine::findGameObject("Billboard1")
-                                ->transform()
-                                .child(0)
-                                .gameObject()
-                                .getComponent<engine::TextMesh>()
-                            ? &engine::findGameObject("Billboard1")->transform().child(0).gameObject()
-                            : nullptr;
+    GameObject* error =
+        engine::findGameObject("Billboard1")->transform().child(0).gameObject().getComponent<engine::TextMesh>()
+            ? &engine::findGameObject("Billboard1")->transform().child(0).gameObject()
+            : nullptr;
     ASSERT_TRUE(error);
     EXPECT_EQ(error->name(), "ErrorText1");
     EXPECT_EQ(error->getComponent<engine::TextMesh>()->text, "Ad failed to load");
@@ -171,8 +167,7 @@ TEST_F(NativePanelTest, TheCustomTemplateFillsTheBillboardsOrSaysItFailed) {
     step(1.3);
     EXPECT_FALSE(second.nativeAdLoaded);
     for (int i = 1; i <= 6; ++i) {
-        auto* r =
-            engine::findGameObject("Billboard" + std::to_string(i))->getComponent<engine::MeshRenderer>();
+        auto* r = engine::findGameObject("Billboard" + std::to_string(i))->getComponent<engine::MeshRenderer>();
         ASSERT_TRUE(r->mainTexture) << i;
         EXPECT_EQ(r->mainTexture->width, i % 2 == 1 ? 128 : 320) << i;
     }
@@ -202,7 +197,7 @@ TEST_F(NativePanelTest, TheGameplayPromotionFollowsTheCustomNativeFlag) {
 // ---- the configuration from the server, applied -------------------------------------------------------
 
 class AdConfigurationTest : public NativePanelTest {
-  protected:
+protected:
     AdConfigurationTest() {
         server_.start();
         engine::PlayerPrefs::setString(game::kServerUrlKey, server_.url());

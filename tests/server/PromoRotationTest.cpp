@@ -33,7 +33,7 @@ std::vector<Ref<ui::Image>> images(GameObject* parent, int n) {
 }
 
 class PromoRotationTest : public ServerFixture {
-  protected:
+protected:
     void SetUp() override {
         ads_ = &under(nullptr, "Ads")->addComponent<ShowAdsController>();
         ads_->showCustomNativeAdsFlag = true;
@@ -104,8 +104,7 @@ TEST_F(PromoRotationTest, TheDataSourceTakesLinksNamesAndPictures) {
     EXPECT_EQ(s.GameImageArray[0]->sprite->size(), engine::Vec2(512, 256));
     EXPECT_EQ(s.GameImageArray[0]->sprite->pixelsPerUnit(), 32);
     EXPECT_TRUE(logged("start from json parsing"));
-    for (int i = 1; i <= 5; ++i)
-        EXPECT_EQ(server_.count("/promo/games/game" + std::to_string(i) + ".png"), 1);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(server_.count("/promo/games/game" + std::to_string(i) + ".png"), 1);
 }
 
 TEST_F(PromoRotationTest, AKeyMissingFromTheLinksKeepsTheScenesAddress) {
@@ -126,8 +125,7 @@ TEST_F(PromoRotationTest, WithEveryPictureTheIconShowsEachGameForFourSecondsAndS
     for (int k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(icon.shownGame(), expected[k]);
-        for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(icon.GameImageArray[i]->gameObject().activeSelf(), i == expected[k] - 1);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(icon.GameImageArray[i]->gameObject().activeSelf(), i == expected[k] - 1);
         play(4);
     }
 }
@@ -241,8 +239,7 @@ TEST_F(PromoRotationTest, TheLargerPanelFillsInAsPicturesArrive) {
     panel.GameImageArray = images(games, 5);
     for (auto& image : panel.GameImageArray) image->gameObject().setActive(false);
     for (int i = 0; i < 4; ++i) {
-        panel.GameNamesArray.emplace_back(
-            &under(games, "Name" + std::to_string(i))->addComponent<ui::Text>());
+        panel.GameNamesArray.emplace_back(&under(games, "Name" + std::to_string(i))->addComponent<ui::Text>());
     }
     registry_->customNativeAdvanceAdAutoLoader = Ref<CustomNativeAdvanceAdAutoLoader>(&panel);
     ASSERT_TRUE(picturesArrived(s, 2));
@@ -259,8 +256,7 @@ TEST_F(PromoRotationTest, TheLargerPanelFillsInAsPicturesArrive) {
     EXPECT_TRUE(panel.GameImageArray[2]->gameObject().activeSelf());
     EXPECT_TRUE(panel.GameImageArray[4]->gameObject().activeSelf());
     play(3);
-    EXPECT_FALSE(panel.isInvoking("CheckForAllImagesToDownload"))
-        << "the poll ends once the list is complete";
+    EXPECT_FALSE(panel.isInvoking("CheckForAllImagesToDownload")) << "the poll ends once the list is complete";
     panelObject->setActive(false);
     EXPECT_FALSE(games->activeSelf());
 }

@@ -28,7 +28,7 @@
 namespace game::test {
 
 class ScratchDir {
-  public:
+public:
     ScratchDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "stunts-server-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
@@ -42,12 +42,12 @@ class ScratchDir {
     ScratchDir& operator=(const ScratchDir&) = delete;
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 
 class ServerFixture : public ::testing::Test {
-  protected:
+protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     ServerFixture() : server_(std::filesystem::path(STUNTS_SOURCE_DIR) / "content" / "server") {
@@ -92,26 +92,20 @@ class ServerFixture : public ::testing::Test {
     void frame() {
         const auto start = std::chrono::steady_clock::now();
         engine_->frame(kFrame);
-        longestFrame_ = std::max(
-            longestFrame_, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        longestFrame_ =
+            std::max(longestFrame_, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 
-    [[nodiscard]] std::filesystem::path dataFile(const std::string& name) const {
-        return data_.path() / name;
-    }
+    [[nodiscard]] std::filesystem::path dataFile(const std::string& name) const { return data_.path() / name; }
     [[nodiscard]] std::string fileText(const std::string& name) const {
         return engine::readFileBytes(dataFile(name)).value_or("<missing>");
     }
-    [[nodiscard]] bool hasFile(const std::string& name) const {
-        return std::filesystem::exists(dataFile(name));
-    }
+    [[nodiscard]] bool hasFile(const std::string& name) const { return std::filesystem::exists(dataFile(name)); }
     [[nodiscard]] std::string serverFile(const std::string& relative) const {
-        return engine::readFileBytes(std::filesystem::path(STUNTS_SOURCE_DIR) / "content" / "server" /
-                                     relative)
+        return engine::readFileBytes(std::filesystem::path(STUNTS_SOURCE_DIR) / "content" / "server" / relative)
             .value_or("<missing>");
     }
-    [[nodiscard]] static bool logged(const std::string& text,
-                                     engine::LogLevel level = engine::LogLevel::Info) {
+    [[nodiscard]] static bool logged(const std::string& text, engine::LogLevel level = engine::LogLevel::Info) {
         return engine::Log::contains(text, level);
     }
 

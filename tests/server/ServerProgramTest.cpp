@@ -20,15 +20,13 @@ namespace game::test {
 namespace {
 
 class ServerProgram {
-  public:
-    explicit ServerProgram(const std::filesystem::path& dir)
-        : portFile_(dir / "port"), logFile_(dir / "log") {
+public:
+    explicit ServerProgram(const std::filesystem::path& dir) : portFile_(dir / "port"), logFile_(dir / "log") {
         pid_ = ::fork();
         if (pid_ == 0) {
             std::freopen(logFile_.c_str(), "w", stdout);
             ::execl(STUNTS_SERVER_BIN, STUNTS_SERVER_BIN, "--port-file", portFile_.c_str(), "--root",
-                    (std::string(STUNTS_SOURCE_DIR) + "/content/server").c_str(),
-                    static_cast<char*>(nullptr));
+                    (std::string(STUNTS_SOURCE_DIR) + "/content/server").c_str(), static_cast<char*>(nullptr));
             std::_Exit(127);
         }
         for (int i = 0; i < 500 && port_ == 0; ++i) {
@@ -49,7 +47,7 @@ class ServerProgram {
     [[nodiscard]] int port() const { return port_; }
     [[nodiscard]] std::string output() const { return engine::readFileBytes(logFile_).value_or(""); }
 
-  private:
+private:
     std::filesystem::path portFile_, logFile_;
     pid_t pid_ = -1;
     int port_ = 0;
@@ -69,9 +67,8 @@ TEST(ServerProgram, ServesLogsCountsSwitchesAndStops) {
     EXPECT_NE(config->body.find("\"BundleId\": \"com.stunts.game\""), std::string::npos);
     auto descriptor = http.Get("/promo/descriptor.json");
     ASSERT_TRUE(descriptor);
-    EXPECT_NE(
-        descriptor->body.find("http://127.0.0.1:" + std::to_string(server.port()) + "/promo/icons/app0.png"),
-        std::string::npos)
+    EXPECT_NE(descriptor->body.find("http://127.0.0.1:" + std::to_string(server.port()) + "/promo/icons/app0.png"),
+              std::string::npos)
         << "the server writes its own address into the documents";
     auto icon = http.Get("/promo/icons/app0.png");
     ASSERT_TRUE(icon);

@@ -24,9 +24,7 @@ const char* kInterface =
 std::string logFile;
 guint32 nextId = 1;
 
-void append(const std::string& line) {
-    std::ofstream(logFile, std::ios::app) << line << '\n';
-}
+void append(const std::string& line) { std::ofstream(logFile, std::ios::app) << line << '\n'; }
 
 void onCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* params,
             GDBusMethodInvocation* invocation, gpointer) {
@@ -34,16 +32,15 @@ void onCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gc
     if (m == "Notify") {
         const gchar *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
         guint32 replaces = 0;
-        g_variant_get(params, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body, nullptr,
-                      nullptr, nullptr);
+        g_variant_get(params, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body, nullptr, nullptr,
+                      nullptr);
         append(std::string(summary) + "|" + body);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", nextId++));
     } else if (m == "GetCapabilities") {
         const gchar* caps[] = {"body", nullptr};
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
     } else if (m == "GetServerInformation") {
-        g_dbus_method_invocation_return_value(invocation,
-                                              g_variant_new("(ssss)", "fake", "stunts", "1", "1.2"));
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "fake", "stunts", "1", "1.2"));
     } else {
         g_dbus_method_invocation_return_value(invocation, nullptr);
     }
@@ -66,8 +63,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no session bus: %s\n", error->message);
         return 1;
     }
-    g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", node->interfaces[0], &kVtable,
-                                      nullptr, nullptr, &error);
+    g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", node->interfaces[0], &kVtable, nullptr,
+                                      nullptr, &error);
     g_bus_own_name_on_connection(
         bus, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
         [](GDBusConnection*, const gchar*, gpointer) { append("ready"); }, nullptr, nullptr, nullptr);

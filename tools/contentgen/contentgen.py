@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import courses  # noqa: E402
 import menus  # noqa: E402
+import props  # noqa: E402
 import scenes  # noqa: E402
 import sounds  # noqa: E402
 import vehicles  # noqa: E402
@@ -70,7 +71,7 @@ def files():
         out["assets/audio/%s.json" % name] = fields
     # What else the modules' content names: templates it spawns (templates(): NAME -> document) and clips,
     # controllers and sounds (assets(): path under content/assets/ -> document).
-    for module in (courses, scenes, vehicles, sounds):
+    for module in (courses, props, scenes, vehicles, sounds):
         templates = getattr(module, "templates", dict)()
         extra = [("templates/%s.json" % name, doc) for name, doc in templates.items()]
         extra += [("assets/" + relative, doc) for relative, doc in getattr(module, "assets", dict)().items()]

@@ -16,6 +16,7 @@ import math
 
 from docs import MIDDLE_CENTER, button, call, comp, document, image, label, obj, rect, stretch, vec, \
     yaw_vectors
+import props
 from models import sky
 
 LEVELS = 20
@@ -118,6 +119,8 @@ class Course:
         self.z = 0.0
         self.yaw = 0.0
         self.pieces = []       # the environment's course pieces
+        self.straights = []    # (x, z, yaw, length, road top) of each straight, where props stand beside
+        self.ramps = []        # (x, z, yaw) at the foot of each ramp
         self.items = []        # the template's run content, under "<level>/Course"
         self.route = [(0.0, 0.0, 0.0)]
         self.checkpoints = []  # (position, yaw) on the road
@@ -226,6 +229,7 @@ class Course:
 
     def straight(self, length, rails=True, stars=0, pickup=None):
         w = self.width
+        self.straights.append((self.x, self.z, self.yaw, length, self.y))
         self._spread(length, stars, pickup)
         self._box("Road", "Asphalt", length / 2, length, self.y - ROAD_THICKNESS / 2,
                   (w, ROAD_THICKNESS, length + 0.05))
@@ -273,6 +277,7 @@ class Course:
         again at the old height. With gap 0 the ramp is a kicker onto the road that goes on. A counted jump
         starts the air score on the ramp and stops it past the landing."""
         self._wedge("Ramp", ramp / 2, ramp, self.y, rise)
+        self.ramps.append((self.x, self.z, self.yaw))
         if counted:
             self._road_trigger("AirStart", ramp * 0.5, _raiser(AIR_START), base=self.y + rise * 0.5 - 0.5)
         self._point(ramp / 2, self.y + rise / 2)
@@ -298,6 +303,7 @@ class Course:
         assert not (turn and full)
         y0 = self.y
         self._wedge("Ramp", ramp / 2, ramp, y0, rise)
+        self.ramps.append((self.x, self.z, self.yaw))
         self._road_trigger("AirStart", ramp * 0.35, _raiser(AIR_START), base=y0 + rise * 0.35 - 0.5)
         entry = ramp * 0.75
         start = (entry - NOSE, y0 + rise * (entry - NOSE) / ramp + RIDE_HEIGHT)
@@ -448,7 +454,9 @@ class Course:
     # ---- documents ----------------------------------------------------------------------------------
 
     def environment(self):
-        """The level's surroundings: the sun and sky, the ground or the lake, the course pieces, the finish."""
+        """The level's surroundings: the sun and sky, the ground or the lake, the course pieces, the finish.
+        The ground and the lake cast no shadow: nothing stands under them, and the light's depth map is
+        spared the whole square they fill."""
         w = self.width
         objects = [obj("Sun", [comp("Light", {"intensity": 1.1, "ambient": 0.4, "shadows": True}), sky()],
                        rotation=(50, -30, 0))]
@@ -456,20 +464,22 @@ class Course:
         cx, cz = (e[0] + e[1]) / 2, (e[2] + e[3]) / 2
         sx, sz = e[1] - e[0] + 120, e[3] - e[2] + 120
         if self.level in WATER_LEVELS:
-            objects.append(obj("Lake", [comp("MeshRenderer", {"mesh": 0, "material": "Water"}),
+            objects.append(obj("Lake", [comp("MeshRenderer", {"mesh": 0, "material": "Water", "castShadows": False}),
                                         comp("BoxCollider", {"isTrigger": True}),
                                         # The water drifts.
                                         comp("ScrollUV", {"scrollSpeed_X": 0.03, "scrollSpeed_Y": 0.015})],
                                position=(cx, (WATER_TOP + LAKE_BED_TOP) / 2, cz),
                                scale=(sx, WATER_TOP - LAKE_BED_TOP, sz), tag="Water"))
-            objects.append(obj("LakeBed", [comp("MeshRenderer", {"mesh": 0, "material": "Sand"}),
+            objects.append(obj("LakeBed", [comp("MeshRenderer", {"mesh": 0, "material": "Sand", "castShadows": False}),
                                            comp("BoxCollider")],
                                position=(cx, LAKE_BED_TOP - 1, cz), scale=(sx, 2, sz)))
         else:
-            objects.append(obj("Ground", [comp("MeshRenderer", {"mesh": 0, "material": "Grass"}),
+            objects.append(obj("Ground", [comp("MeshRenderer", {"mesh": 0, "material": "Grass", "castShadows": False}),
                                           comp("BoxCollider")],
                                position=(cx, DRY_GROUND_TOP - 1, cz), scale=(sx, 2, sz)))
         objects.append(obj("Course", children=self.pieces))
+        water = self.level in WATER_LEVELS
+        objects.append(props.along(self, WATER_TOP if water else DRY_GROUND_TOP, water))
         objects.append(self._crash_zones(cx, cz, sx, sz))
         objects.append(self._scenery())
         (fx, fy, fz), fyaw = self.finish

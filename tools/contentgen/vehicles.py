@@ -94,6 +94,9 @@ PLAYER_DEAD_CHANNEL = "PlayerDead"
 HEALTH_CANVAS = "HealthCanvas"
 COLLIDE_SPARKS = "CollideSparks"
 SHOT_IMPACT = "ShotImpact"
+# The skid mark segments a vehicle lays behind its sliding wheels (spawned once, reused as a ring).
+SKID_MARKS = "SkidMarks"
+SKID_SEGMENTS = 160
 # How long the booster flames burn after a boost pickup (the booster's own animation hides them).
 BOOSTER_SECONDS = 3
 # A nudge during a forced-placement flight moves this far per frame (about 3 m/s at 60 frames a second).
@@ -150,11 +153,16 @@ def _effects(body, push):
     burners = [obj("AfterBurner%d" % (k + 1), [_particles(**flames)],
                    position=(side * w * 0.25, exhaust_y, rear), rotation=(0, 180, 0), active=False)
                for k, side in enumerate((-1, 1))]
+    # Streaks along their motion (velocityScale): lines rushing past while the nitro burns.
     speed_lines = obj("SpeedLines", [_particles(
-        playOnAwake=False, duration=1, startLifetime=0.35, startSpeed=24, startSize=0.06,
-        startColor="#ffffffa0", rateOverTime=50, maxParticles=40,
-        shape={"shape": 4, "radius": max(w, h) * 0.9, "angle": 5})],
-        position=(0, 0.4, l / 2 + 3), rotation=(0, 180, 0))
+        playOnAwake=False, duration=1, startLifetime=0.4, startSpeed=26, startSize=0.07, velocityScale=0.07,
+        startColor="#ffffffb0", rateOverTime=110, maxParticles=64,
+        shape={"shape": 4, "radius": max(w, h) * 1.1, "angle": 6})],
+        position=(0, 0.5, l / 2 + 4), rotation=(0, 180, 0))
+    # Kicked up by sliding wheels: WheelEffects moves the system to each contact and emits there.
+    dust = obj("Dust", [_particles(
+        duration=1, startLifetime=0.9, startSpeed=1.4, startSize=0.9, startColor="#c9b99a70", rateOverTime=0,
+        maxParticles=90, gravityModifier=-0.04, shape={"shape": 0, "radius": 0.25})])
     nitro_pickup = obj("NitroPickup", [
         _particles(loop=False, playOnAwake=False, duration=0.6, startLifetime=0.6, startSpeed=5,
                    startSize=0.2, startColor="#36c5f0", rateOverTime=0, bursts=[{"time": 0, "count": 30}],
@@ -173,7 +181,7 @@ def _effects(body, push):
         comp("Animator", {"controller": "BoosterBurst"})],
         position=(0, 0.15, rear), rotation=(0, 180, 0), active=False)
     bumper = obj("FrontBumper", position=(0, 0.2, l / 2 + 0.2))
-    return obj("Effects", children=burners + [speed_lines, nitro_pickup, starter, booster, bumper])
+    return obj("Effects", children=burners + [speed_lines, dust, nitro_pickup, starter, booster, bumper])
 
 
 def _weapons(body, roof):
@@ -278,6 +286,8 @@ def vehicle_template(index):
             comp("PlayerCarAdvanceFeatures", {"starterEffectsToEnable": path("Effects", "Starter"),
                                               "boosterEffectToEnable": path("Effects", "Booster")}),
             sounds.vehicle_sounds(name, path("Sounds")),
+            comp("WheelEffects", {"dust": path("Effects", "Dust"), "skidMarks": SKID_MARKS,
+                                  "markWidth": 0.3 if radius < 0.5 else 0.45}),
             # Obstacles hurt it; at 0 the screen turns gray and the level fails.
             comp("PlayerHealthManager", {"health": PLAYER_HEALTH, "damageEvent": PLAYER_DEAD_CHANNEL,
                                          "playerDamageEvent": PLAYER_DAMAGED_CHANNEL,
@@ -341,7 +351,15 @@ def templates():
     """The templates the vehicles spawn, by name (written as content/templates/NAME.json)."""
     return {COLLIDE_SPARKS: _burst_template(COLLIDE_SPARKS, "#ffe08a", 20, 5, 0.15, 0.5, destroy_when_done=True),
             SHOT_IMPACT: _burst_template(SHOT_IMPACT, "#ff6a2a", 14, 3, 0.3, 0.4),
+            SKID_MARKS: skid_marks(),
             HEALTH_CANVAS: health_canvas()}
+
+
+def skid_marks():
+    """The ring of skid mark segments: flat strips of the "SkidMark" material, hidden until laid."""
+    segments = [obj("Mark%d" % k, [comp("MeshRenderer", {"mesh": 4, "material": "SkidMark", "castShadows": False})],
+                    active=False) for k in range(SKID_SEGMENTS)]
+    return document([obj(SKID_MARKS, children=segments)])
 
 
 def assets():
@@ -352,6 +370,7 @@ def assets():
             "length": BOOSTER_SECONDS, "loop": False,
             "curves": [{"path": "", "property": "active", "keys": [[0, 1], [BOOSTER_SECONDS, 0]]}]},
         "animators/BoosterBurst.json": {"states": [{"name": "Burn", "clip": "BoosterBurst"}]},
+        "materials/SkidMark.json": {"color": "#202023"},
         "audio/NitroPickup.json": {"generator": "sweep", "length": 0.4, "frequency": 500, "to": 1400,
                                    "volume": 0.4},
     }

@@ -8,10 +8,7 @@
 namespace game {
 
 void Nos::reflect(engine::TypeBuilder<Nos>& b) {
-    b.field("activmat", &Nos::activmat)
-        .field("once", &Nos::once)
-        .field("once1", &Nos::once1)
-        .op("wait", &Nos::wait);
+    b.field("activmat", &Nos::activmat).field("once", &Nos::once).field("once1", &Nos::once1).op("wait", &Nos::wait);
 }
 
 void Nos::onTriggerEnter(engine::Collider& other) {

@@ -19,8 +19,8 @@ public:
     static constexpr float kRefillDelay = 5;
 
     std::shared_ptr<engine::Material> activmat;  // the look of a used canister
-    bool once = false;   // a canister was taken
-    bool once1 = false;  // its refill is scheduled
+    bool once = false;                           // a canister was taken
+    bool once1 = false;                          // its refill is scheduled
 
     static void reflect(engine::TypeBuilder<Nos>& b);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/KidsMode.h"
 #include "data/PlayerPrefsHandler.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -16,11 +17,10 @@
 #include "engine/scene/Find.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "core/KidsMode.h"
+#include "platform/vehicle/CameraController.h"
 #include "play/GameManager.h"
 #include "play/GameObjectsContainer.h"
 #include "play/UiObjectsContainer.h"
-#include "platform/vehicle/CameraController.h"
 #include "vehicle/InputManager.h"
 #include "vehicle/nitro/NosSound.h"
 
@@ -132,8 +132,8 @@ void VehicleNitro1::setRaceLive(bool live, bool setAlpha) {
 void VehicleNitro1::pushForward() {
     if (!m_rigidbody) return;
     const engine::Vec3 forward = m_rigidbody->transform().forward();
-    m_rigidbody->addForce(forward * value, mode == Mode::Impulse ? engine::ForceMode::VelocityChange
-                                                                  : engine::ForceMode::Acceleration);
+    m_rigidbody->addForce(forward * value,
+                          mode == Mode::Impulse ? engine::ForceMode::VelocityChange : engine::ForceMode::Acceleration);
 }
 
 void VehicleNitro1::fixedUpdate() {

@@ -10,13 +10,13 @@
 namespace game {
 
 class AdForceDownward : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::Rigidbody> rb;  // of the same object
     float speed = -500;
 
     static void reflect(engine::TypeBuilder<AdForceDownward>& b);
 
-  protected:
+protected:
     void onEnable() override;
 };
 

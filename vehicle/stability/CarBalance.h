@@ -17,18 +17,17 @@
 namespace game {
 
 class CarBalance : public engine::Behaviour {
-  public:
+public:
     static constexpr float kCheckInterval = 0.15f;
     static constexpr float kLandingPitch = -20;   // degrees about the right axis (negative: nose up)
     static constexpr float kLongJumpSeconds = 1;  // shorter counted flights raise no landing event
 
     engine::Quat startingCarRotation{1, 0, 0, 0};  // taken on the first frame; the air attitude goal
     bool doNormilization = false;
-    std::vector<engine::Ref<engine::WheelCollider>>
-        wheelColliders;          // all under the vehicle, on the first frame
-    float speed = 0;             // attitude correction rate
-    int angularDrag = 20;        // while airborne
-    int defaultAngularDrag = 0;  // on the ground
+    std::vector<engine::Ref<engine::WheelCollider>> wheelColliders;  // all under the vehicle, on the first frame
+    float speed = 0;                                                 // attitude correction rate
+    int angularDrag = 20;                                            // while airborne
+    int defaultAngularDrag = 0;                                      // on the ground
     bool isGrounded = false;
     float waitTime = 0;       // seconds to the next ground check
     int groundedCounter = 0;  // 0 or 1: grounded wheels counted at the last check
@@ -37,11 +36,11 @@ class CarBalance : public engine::Behaviour {
 
     static void reflect(engine::TypeBuilder<CarBalance>& b);
 
-  protected:
+protected:
     void start() override;
     void fixedUpdate() override;
 
-  private:
+private:
     // True when this step ran a check that found ground (the step then does nothing more).
     bool checkGround();
     void onGround();

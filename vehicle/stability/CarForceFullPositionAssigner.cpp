@@ -34,8 +34,7 @@ void CarForceFullPositionAssigner::reflect(engine::TypeBuilder<CarForceFullPosit
 void CarForceFullPositionAssigner::start() {
     rbPause = getComponent<platform::RigidbodyPause>();
     if (!rbPause) {
-        engine::Log::error(gameObject().name() +
-                           ": CarForceFullPositionAssigner needs a RigidbodyPause on its object");
+        engine::Log::error(gameObject().name() + ": CarForceFullPositionAssigner needs a RigidbodyPause on its object");
     }
 }
 
@@ -59,9 +58,7 @@ void CarForceFullPositionAssigner::DisableForceFullAction() {
     assignPositionFlag = false;
 }
 
-void CarForceFullPositionAssigner::DisableForceFullActionRoation() {
-    assignRotationFlag = false;
-}
+void CarForceFullPositionAssigner::DisableForceFullActionRoation() { assignRotationFlag = false; }
 
 void CarForceFullPositionAssigner::update() {
     if (!assignPositionFlag && !assignRotationFlag) return;
@@ -101,8 +98,7 @@ void CarForceFullPositionAssigner::turnStep(float dt) {
     engine::Transform& self = transform();
     setPause(true);
     self.setRotation(nlerp(self.rotation(), targetPosition->rotation(), dt));
-    if (glm::distance(self.position(), targetPosition->position()) < kTurnEndDistance)
-        assignRotationFlag = false;
+    if (glm::distance(self.position(), targetPosition->position()) < kTurnEndDistance) assignRotationFlag = false;
 }
 
 void CarForceFullPositionAssigner::setPause(bool paused) {

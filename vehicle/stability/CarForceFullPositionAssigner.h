@@ -11,7 +11,7 @@
 namespace game {
 
 class CarForceFullPositionAssigner : public engine::Behaviour {
-  public:
+public:
     static constexpr float kAutoEndDelay = 1;        // seconds, with doDisableAuto
     static constexpr float kArriveDistance = 0.5f;   // a forced move ends this close to the target
     static constexpr float kTurnEndDistance = 0.2f;  // a forced turn ends this close to the target's position
@@ -32,11 +32,11 @@ class CarForceFullPositionAssigner : public engine::Behaviour {
     void DisableForceFullAction();
     void DisableForceFullActionRoation();
 
-  protected:
+protected:
     void start() override;
     void update() override;
 
-  private:
+private:
     void setPause(bool paused);
     void moveStep(float dt);
     void turnStep(float dt);

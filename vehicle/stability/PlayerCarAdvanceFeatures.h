@@ -10,7 +10,7 @@
 namespace game {
 
 class PlayerCarAdvanceFeatures : public engine::Behaviour {
-  public:
+public:
     static constexpr float kStarterEffectSeconds = 8;
 
     engine::Ref<engine::GameObject> starterEffectsToEnable;
@@ -22,7 +22,7 @@ class PlayerCarAdvanceFeatures : public engine::Behaviour {
     void DisableBooster();
     void DisableStarterEffects();  // scheduled by name
 
-  protected:
+protected:
     void start() override;
 };
 

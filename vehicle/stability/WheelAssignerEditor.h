@@ -9,7 +9,7 @@
 namespace game {
 
 class WheelAssignerEditor : public engine::Behaviour {
-  public:
+public:
     std::string frontLeftPrefix = "Wheel_L_";
     std::string frontRightPrefix = "Wheel_R_";
     std::string backLeftPrefix = "Wheel_Back_L_";

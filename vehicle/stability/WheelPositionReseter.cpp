@@ -31,9 +31,9 @@ Bounds meshBounds(engine::PrimitiveMesh kind) {
 // A primitive's own bounds, worked out once per kind rather than every frame.
 Bounds localBounds(engine::PrimitiveMesh kind) {
     using engine::PrimitiveMesh;
-    static const std::array<Bounds, 5> table = {
-        meshBounds(PrimitiveMesh::Box), meshBounds(PrimitiveMesh::Wedge), meshBounds(PrimitiveMesh::Cylinder),
-        meshBounds(PrimitiveMesh::Sphere), meshBounds(PrimitiveMesh::Plane)};
+    static const std::array<Bounds, 5> table = {meshBounds(PrimitiveMesh::Box), meshBounds(PrimitiveMesh::Wedge),
+                                                meshBounds(PrimitiveMesh::Cylinder), meshBounds(PrimitiveMesh::Sphere),
+                                                meshBounds(PrimitiveMesh::Plane)};
     const auto i = static_cast<size_t>(kind);
     return i < table.size() ? table[i] : meshBounds(kind);
 }
@@ -53,8 +53,7 @@ void WheelPositionReseter::reflect(engine::TypeBuilder<WheelPositionReseter>& b)
 
 void WheelPositionReseter::update() {
     if (!wheelCollider) {
-        warnOnce(missingCollider_, true, engine::LogLevel::Error, gameObject().name(),
-                 ": A WheelCollider is required");
+        warnOnce(missingCollider_, true, engine::LogLevel::Error, gameObject().name(), ": A WheelCollider is required");
         return;
     }
     missingCollider_ = false;
@@ -95,8 +94,8 @@ const std::vector<engine::MeshRenderer*>& WheelPositionReseter::meshes() {
     return meshes_;
 }
 
-void WheelPositionReseter::warnOnce(bool& raised, bool condition, engine::LogLevel level,
-                                    const std::string& name, std::string_view text) {
+void WheelPositionReseter::warnOnce(bool& raised, bool condition, engine::LogLevel level, const std::string& name,
+                                    std::string_view text) {
     // Logged when the problem appears, not every frame: the same line 60 times a second hides everything
     // else. The line is put together only then.
     if (condition && !raised) engine::Log::write(level, name + std::string(text));

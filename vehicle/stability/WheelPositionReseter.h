@@ -21,7 +21,7 @@ class MeshRenderer;
 namespace game {
 
 class WheelPositionReseter : public engine::Behaviour {
-  public:
+public:
     // Half-height and half-depth of a round wheel agree within this.
     static constexpr float kRoundnessTolerance = 0.01f;
 
@@ -29,10 +29,10 @@ class WheelPositionReseter : public engine::Behaviour {
 
     static void reflect(engine::TypeBuilder<WheelPositionReseter>& b);
 
-  protected:
+protected:
     void update() override;
 
-  private:
+private:
     void fitRadius(engine::Transform& model);
     // The meshes under the model, collected again only when the object tree has changed.
     const std::vector<engine::MeshRenderer*>& meshes();

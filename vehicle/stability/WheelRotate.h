@@ -13,7 +13,7 @@
 namespace game {
 
 class WheelRotate : public engine::Behaviour {
-  public:
+public:
     engine::Vec3 initialPosition{0};  // own local position on creation, restored on every re-enable
     engine::Ref<engine::WheelCollider> wheelFL, wheelFR, wheelBL, wheelBR;
     engine::Ref<engine::Transform> wheelFLTrans, wheelFRTrans, wheelBLTrans, wheelBRTrans;
@@ -21,7 +21,7 @@ class WheelRotate : public engine::Behaviour {
 
     static void reflect(engine::TypeBuilder<WheelRotate>& b);
 
-  protected:
+protected:
     void awake() override;
     void onEnable() override;
     void update() override;

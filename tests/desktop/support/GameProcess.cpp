@@ -52,8 +52,8 @@ VirtualDisplay::VirtualDisplay() {
     }
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     // Xvfb writes the display number it took to -displayfd, so parallel tests never collide.
-    std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
-                                  "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> args{
+        "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
@@ -76,8 +76,10 @@ VirtualDisplay::VirtualDisplay() {
         number += c;
     }
     close(fds[0]);
-    if (number.empty()) error_ = "Xvfb did not report a display";
-    else name_ = ":" + number;
+    if (number.empty())
+        error_ = "Xvfb did not report a display";
+    else
+        name_ = ":" + number;
 }
 
 VirtualDisplay::~VirtualDisplay() {

@@ -29,7 +29,7 @@ private:
 };
 
 struct RunResult {
-    int exitCode = -1;  // -1: killed after the time limit
+    int exitCode = -1;   // -1: killed after the time limit
     std::string output;  // stdout and stderr together
 };
 

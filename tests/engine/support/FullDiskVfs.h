@@ -61,12 +61,16 @@ private:
             methods.xTruncate = [](sqlite3_file* p, sqlite3_int64 size) {
                 return isFull(p) ? SQLITE_FULL : self(p).real()->pMethods->xTruncate(self(p).real(), size);
             };
-            methods.xSync = [](sqlite3_file* p, int flags) { return self(p).real()->pMethods->xSync(self(p).real(), flags); };
+            methods.xSync = [](sqlite3_file* p, int flags) {
+                return self(p).real()->pMethods->xSync(self(p).real(), flags);
+            };
             methods.xFileSize = [](sqlite3_file* p, sqlite3_int64* size) {
                 return self(p).real()->pMethods->xFileSize(self(p).real(), size);
             };
             methods.xLock = [](sqlite3_file* p, int l) { return self(p).real()->pMethods->xLock(self(p).real(), l); };
-            methods.xUnlock = [](sqlite3_file* p, int l) { return self(p).real()->pMethods->xUnlock(self(p).real(), l); };
+            methods.xUnlock = [](sqlite3_file* p, int l) {
+                return self(p).real()->pMethods->xUnlock(self(p).real(), l);
+            };
             methods.xCheckReservedLock = [](sqlite3_file* p, int* out) {
                 return self(p).real()->pMethods->xCheckReservedLock(self(p).real(), out);
             };
@@ -78,13 +82,16 @@ private:
                 return self(p).real()->pMethods->xDeviceCharacteristics(self(p).real());
             };
             methods.xShmMap = [](sqlite3_file* p, int page, int size, int extend, void volatile** out) {
-                return isFull(p) ? SQLITE_FULL : self(p).real()->pMethods->xShmMap(self(p).real(), page, size, extend, out);
+                return isFull(p) ? SQLITE_FULL
+                                 : self(p).real()->pMethods->xShmMap(self(p).real(), page, size, extend, out);
             };
             methods.xShmLock = [](sqlite3_file* p, int offset, int n, int flags) {
                 return self(p).real()->pMethods->xShmLock(self(p).real(), offset, n, flags);
             };
             methods.xShmBarrier = [](sqlite3_file* p) { self(p).real()->pMethods->xShmBarrier(self(p).real()); };
-            methods.xShmUnmap = [](sqlite3_file* p, int del) { return self(p).real()->pMethods->xShmUnmap(self(p).real(), del); };
+            methods.xShmUnmap = [](sqlite3_file* p, int del) {
+                return self(p).real()->pMethods->xShmUnmap(self(p).real(), del);
+            };
             methods.xFetch = [](sqlite3_file* p, sqlite3_int64 o, int n, void** out) {
                 return self(p).real()->pMethods->xFetch(self(p).real(), o, n, out);
             };

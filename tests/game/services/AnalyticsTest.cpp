@@ -50,11 +50,10 @@ std::vector<std::string> sentEvents() {
 }
 
 class AnalyticsTest : public ::testing::Test {
-  protected:
+protected:
     AnalyticsTest()
         : dir_(std::filesystem::temp_directory_path() /
-               ("stunts-analytics-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+               ("stunts-analytics-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
         registerGameTypes();
         std::filesystem::remove_all(dir_);
         Log::setConsole(false);
@@ -245,17 +244,15 @@ TEST_F(AnalyticsTest, ALaterControllerDestroysItselfAndTheFirstSurvivesSceneLoad
     EXPECT_EQ(GameAnalyticsController::Instance(), &first);
     EXPECT_EQ(first.gameObject().scene(), &engine_->scenes().keptScene());
     RunEvent<LevelStarted>::raise({5, 0, 0});
-    EXPECT_EQ(sentEvents(), (std::vector<std::string>{"start ModeNo0/EnvironmentNo0/LevelNo5"}))
-        << "reported once";
+    EXPECT_EQ(sentEvents(), (std::vector<std::string>{"start ModeNo0/EnvironmentNo0/LevelNo5"})) << "reported once";
 }
 
 // ---- the reports of a level's run ------------------------------------------------------------------
 
 class AnalyticsRunTest : public runtest::RunScene {
-  protected:
+protected:
     game::GameManager& play(int level) {
-        return open(level,
-                    [] { GameObject::create("GameAnalytics")->addComponent<GameAnalyticsController>(); });
+        return open(level, [] { GameObject::create("GameAnalytics")->addComponent<GameAnalyticsController>(); });
     }
 };
 

@@ -33,7 +33,7 @@ const TimePoint kNoon = makeUtc(2024, 5, 1, 12, 0, 0);
 
 // One run of the game in this process: a fresh engine on the test's data folder and a clock held still.
 class NotificationsTest : public ::testing::Test {
-  protected:
+protected:
     NotificationsTest()
         : dir_(std::filesystem::temp_directory_path() /
                ("stunts-notifications-" +
@@ -225,8 +225,7 @@ TEST_F(NotificationsTest, PendingNotesAndTheirFlagsAreKeptAcrossRuns) {
     EXPECT_EQ(n.largeIcon, "icon_1");
     EXPECT_EQ(n.badgeNumber, 2);
     EXPECT_TRUE(pending[0]->reschedule);
-    EXPECT_FALSE(std::filesystem::exists(s.storeFile().string() + ".tmp"))
-        << "the temporary file was renamed";
+    EXPECT_FALSE(std::filesystem::exists(s.storeFile().string() + ".tmp")) << "the temporary file was renamed";
 }
 
 TEST_F(NotificationsTest, ACorruptStoreIsMovedAsideAndTheServiceStartsEmpty) {
@@ -254,10 +253,9 @@ TEST_F(NotificationsTest, TheStoreReadsBackWhatItWritesAndRejectsWhatIsNotOurs) 
     ASSERT_EQ(back->pending.size(), 1u);
     EXPECT_EQ(back->pending[0].notification.deliveryTime, kNoon + 1ms);
     EXPECT_TRUE(back->pending[0].reschedule);
-    for (const char* bad :
-         {"", "[]", "{\"version\": 2, \"pending\": []}", "{\"version\": 1}",
-          "{\"version\": 1, \"pending\": [{\"id\": 1}]}",
-          "{\"version\": 1, \"pending\": [{\"id\": 1, \"deliverAtMs\": 5, \"reschedule\": 1}]}"}) {
+    for (const char* bad : {"", "[]", "{\"version\": 2, \"pending\": []}", "{\"version\": 1}",
+                            "{\"version\": 1, \"pending\": [{\"id\": 1}]}",
+                            "{\"version\": 1, \"pending\": [{\"id\": 1, \"deliverAtMs\": 5, \"reschedule\": 1}]}"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(platform::decodeNotifications(bad, error));
     }
@@ -288,7 +286,7 @@ TEST_F(NotificationsTest, NotesMissedWhileClosedAreDroppedUnlessRescheduledThenD
 
 // A presenter that answers as told, on the main thread.
 class FakePresenter : public platform::NotificationPresenter {
-  public:
+public:
     Outcome answer = Outcome::Shown;
     std::vector<std::shared_ptr<Ticket>> tickets;
     std::vector<std::string> shown;
@@ -320,8 +318,7 @@ TEST_F(NotificationsTest, TheDesktopServiceShowsANoteAndTheGameShowsOneItDecline
     GameObject* title = ui::UiTestDriver::find("NotificationToast/Panel/Title");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->getComponent<ui::Text>()->text, "title 2");
-    EXPECT_EQ(ui::UiTestDriver::find("NotificationToast/Panel/Body")->getComponent<ui::Text>()->text,
-              "body 2");
+    EXPECT_EQ(ui::UiTestDriver::find("NotificationToast/Panel/Body")->getComponent<ui::Text>()->text, "body 2");
     engine_->runFrames(static_cast<int>(s.toastSeconds / kFrame) + 2, kFrame);
     EXPECT_EQ(ui::UiTestDriver::find("NotificationToast"), nullptr) << "the toast goes after its time";
 }
@@ -330,8 +327,7 @@ TEST_F(NotificationsTest, TheDesktopServiceShowsANoteAndTheGameShowsOneItDecline
 
 TEST_F(NotificationsTest, TheFirstFrameRegistersTheThreeChannelsInOrder) {
     NotificationManager& m = manager();
-    EXPECT_EQ(m.manager.get(), m.gameObject().getComponent<NotificationService>())
-        << "taken from its own object";
+    EXPECT_EQ(m.manager.get(), m.gameObject().getComponent<NotificationService>()) << "taken from its own object";
     frames();
     ASSERT_TRUE(m.manager->Initialized());
     const auto& channels = m.manager->channels();

@@ -39,11 +39,10 @@ const std::vector<Reminder> kExpected = {
 };
 
 class RemindersTest : public ::testing::Test {
-  protected:
+protected:
     RemindersTest()
         : dir_(std::filesystem::temp_directory_path() /
-               ("stunts-reminders-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+               ("stunts-reminders-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
         registerGameTypes();
         std::filesystem::remove_all(dir_);
         Log::setConsole(false);
@@ -115,8 +114,7 @@ TEST_F(RemindersTest, EachStartCancelsTheLastRunsNotesThenSchedulesTheFourAgainF
     expectTheFourReminders(*m.manager, kStart + 26h);
     EXPECT_TRUE(m.manager->delivered().empty()) << "the overdue reminders of the last run were cancelled";
     restart();
-    platform::NotificationService& stored =
-        GameObject::create("S")->addComponent<platform::NotificationService>();
+    platform::NotificationService& stored = GameObject::create("S")->addComponent<platform::NotificationService>();
     EXPECT_EQ(stored.pending().size(), 4u) << "the store holds this run's four, nothing of the last";
 }
 
@@ -171,8 +169,7 @@ TEST_F(RemindersTest, AServiceNotInitialisedSchedulesNothingAndSaysNothing) {
 TEST_F(RemindersTest, NoNotificationManagerIsLoggedAsAnErrorInsteadOfFailingTheFrame) {
     caller();
     frames(2);
-    EXPECT_TRUE(Log::contains("DailyRetentionCaller: no NotificationManager; no reminders this run",
-                              LogLevel::Error));
+    EXPECT_TRUE(Log::contains("DailyRetentionCaller: no NotificationManager; no reminders this run", LogLevel::Error));
     EXPECT_EQ(Log::count("DailyRetentionCaller"), 1u);
 }
 

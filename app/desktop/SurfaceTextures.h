@@ -1,0 +1,30 @@
+#pragma once
+// The surface patterns baked once into tiling textures, one layer per engine::SurfacePattern, so a pixel
+// pays one filtered fetch instead of octaves of noise (on a software renderer every octave costs on
+// every pixel, and far surfaces come out smoother too). A layer holds what the pattern does, not its
+// colours, so every material of a pattern shares it and the colours stay the material's:
+//   red    the share of the material's second colour (0 its colour .. 1 the second)
+//   green  brightness / 2 (grain, blades), 0.5 is the colour unchanged
+// The water layer holds two ripple noises instead (red, green), which its shader drifts apart in time;
+// layer 0 (Plain) holds the clouds' noise in red. Plain data, no GL, so it is tested headless.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/MeshRenderer.h"
+
+namespace app::desktop {
+
+// A layer repeats every this many of the material's tiles: the noise is periodic over it, so the seams
+// line up, and the repeat is long enough not to show along a road.
+inline constexpr int kTilesPerRepeat = 4;
+// One layer per pattern, Plain (the clouds) to Stripes.
+inline constexpr int kSurfaceLayers = 7;
+
+// RGBA8, size x size texels covering kTilesPerRepeat tiles each way.
+[[nodiscard]] std::vector<uint8_t> bakeSurface(engine::SurfacePattern pattern, int size);
+
+// Periodic value noise, three octaves over `period` lattice cells: 0..1, tiling over the period.
+[[nodiscard]] float periodicFbm(float x, float y, int period, uint32_t seed = 0) noexcept;
+
+}  // namespace app::desktop
