@@ -11,9 +11,7 @@ namespace game {
 
 namespace {
 
-std::string reason() {
-    return std::strerror(errno);
-}
+std::string reason() { return std::strerror(errno); }
 
 // Writes everything, retrying short writes and interruptions.
 bool writeAll(int fd, const std::uint8_t* data, size_t size) {

@@ -10,7 +10,7 @@
 
 namespace game {
 
-[[nodiscard]] bool writeFileAtomically(const std::filesystem::path& file,
-                                       const std::vector<std::uint8_t>& bytes, std::string& error);
+[[nodiscard]] bool writeFileAtomically(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes,
+                                       std::string& error);
 
 }  // namespace game

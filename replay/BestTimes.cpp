@@ -21,9 +21,7 @@ std::optional<int> milliseconds(int level, int vehicle) {
     return ms;
 }
 
-void store(int level, int vehicle, int ms) {
-    engine::PlayerPrefs::setInt(key(level, vehicle), ms);
-}
+void store(int level, int vehicle, int ms) { engine::PlayerPrefs::setInt(key(level, vehicle), ms); }
 
 int toMilliseconds(double seconds) {
     if (!(seconds >= 0)) return 0;
@@ -31,8 +29,7 @@ int toMilliseconds(double seconds) {
 }
 
 std::filesystem::path replayFile(const std::filesystem::path& dataDir, int level, int vehicle) {
-    return dataDir / "replays" /
-           ("level" + std::to_string(level) + "-vehicle" + std::to_string(vehicle) + ".replay");
+    return dataDir / "replays" / ("level" + std::to_string(level) + "-vehicle" + std::to_string(vehicle) + ".replay");
 }
 
 std::filesystem::path keptDataDir() {

@@ -16,9 +16,7 @@ void GhostVehicle::reflect(engine::TypeBuilder<GhostVehicle>& b) {
     b.field("alpha", &GhostVehicle::alpha).field("tint", &GhostVehicle::tint);
 }
 
-bool GhostVehicle::enabledBySetting() {
-    return engine::PlayerPrefs::getInt(kSettingKey, 1) != 0;
-}
+bool GhostVehicle::enabledBySetting() { return engine::PlayerPrefs::getInt(kSettingKey, 1) != 0; }
 
 void GhostVehicle::awake() {
     RunEvent<LevelStarted>::connect(*this, [this](const LevelStarted& e) { levelStarted(e); });
@@ -50,8 +48,7 @@ void GhostVehicle::levelStarted(const LevelStarted& e) {
         engine::Log::warning("ghost: " + error);
         return;
     }
-    const auto content =
-        contentVersion(engine::Engine::current().options().contentDir, e.level, e.vehicle, error);
+    const auto content = contentVersion(engine::Engine::current().options().contentDir, e.level, e.vehicle, error);
     if (replay->programVersion != programVersion() || !content || replay->contentVersion != *content ||
         replay->level != e.level || replay->vehicle != e.vehicle) {
         engine::Log::info("ghost: the best run of level " + std::to_string(e.level) +
@@ -65,8 +62,8 @@ void GhostVehicle::levelStarted(const LevelStarted& e) {
     startTime_ = engine::Time::timeAsDouble();
     build(*g->vehicleObj);
     engine::Log::info("ghost: racing the best run of level " + std::to_string(e.level) + " with vehicle " +
-                      std::to_string(e.vehicle) + " (" +
-                      best::format(best::toMilliseconds(replay->result.finishTime)) + ")");
+                      std::to_string(e.vehicle) + " (" + best::format(best::toMilliseconds(replay->result.finishTime)) +
+                      ")");
     lateUpdate();
 }
 

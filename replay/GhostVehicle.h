@@ -22,7 +22,7 @@ class TypeBuilder;
 namespace game {
 
 class GhostVehicle : public engine::Behaviour {
-  public:
+public:
     static constexpr const char* kSettingKey = "Ghost";
     // Off while a replay plays: the ghost of a best run would race the best run.
     static inline engine::Static<bool> allowed{true};
@@ -40,11 +40,11 @@ class GhostVehicle : public engine::Behaviour {
     [[nodiscard]] std::optional<PoseSample> poseAt(float t) const { return game::poseAt(track_, t); }
     [[nodiscard]] float runTime() const;
 
-  protected:
+protected:
     void awake() override;
     void lateUpdate() override;
 
-  private:
+private:
     void levelStarted(const LevelStarted& e);
     void build(const engine::GameObject& vehicle);
     void copyLooks(const engine::Transform& from, engine::Transform& to);

@@ -27,14 +27,14 @@ std::uint32_t checksum(const std::uint8_t* data, size_t size) {
 
 // Little-endian, whatever the machine.
 class Writer {
-  public:
+public:
     template <class T>
     void put(T value) {
         static_assert(std::is_arithmetic_v<T>);
-        using U = std::conditional_t<
-            sizeof(T) == 1, std::uint8_t,
-            std::conditional_t<sizeof(T) == 2, std::uint16_t,
-                               std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
+        using U =
+            std::conditional_t<sizeof(T) == 1, std::uint8_t,
+                               std::conditional_t<sizeof(T) == 2, std::uint16_t,
+                                                  std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
         U bits;
         std::memcpy(&bits, &value, sizeof bits);
         for (size_t i = 0; i < sizeof bits; ++i) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
@@ -55,8 +55,7 @@ class Writer {
         put(q.z);
     }
     void text(const std::string& s) {
-        if (s.size() > Replay::kMaxText)
-            throw std::length_error("replay: a text is longer than the format allows");
+        if (s.size() > Replay::kMaxText) throw std::length_error("replay: a text is longer than the format allows");
         put(static_cast<std::uint16_t>(s.size()));
         bytes.insert(bytes.end(), s.begin(), s.end());
     }
@@ -69,19 +68,18 @@ class Writer {
 };
 
 class Reader {
-  public:
+public:
     Reader(const std::uint8_t* data, size_t size) : data_(data), size_(size) {}
 
     template <class T>
     T get() {
-        using U = std::conditional_t<
-            sizeof(T) == 1, std::uint8_t,
-            std::conditional_t<sizeof(T) == 2, std::uint16_t,
-                               std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
+        using U =
+            std::conditional_t<sizeof(T) == 1, std::uint8_t,
+                               std::conditional_t<sizeof(T) == 2, std::uint16_t,
+                                                  std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
         U bits = 0;
         if (!need(sizeof bits)) return T{};
-        for (size_t i = 0; i < sizeof bits; ++i)
-            bits |= static_cast<U>(static_cast<U>(data_[at_ + i]) << (8 * i));
+        for (size_t i = 0; i < sizeof bits; ++i) bits |= static_cast<U>(static_cast<U>(data_[at_ + i]) << (8 * i));
         at_ += sizeof bits;
         T value;
         std::memcpy(&value, &bits, sizeof value);
@@ -107,8 +105,7 @@ class Reader {
     }
     std::string text(const char* what) {
         const auto n = get<std::uint16_t>();
-        if (n > Replay::kMaxText)
-            fail(std::string(what) + " is longer than " + std::to_string(Replay::kMaxText));
+        if (n > Replay::kMaxText) fail(std::string(what) + " is longer than " + std::to_string(Replay::kMaxText));
         if (!need(n)) return {};
         std::string s(reinterpret_cast<const char*>(data_ + at_), n);
         at_ += n;
@@ -116,8 +113,7 @@ class Reader {
     }
     std::uint32_t count(std::uint32_t max, const char* what) {
         const auto n = get<std::uint32_t>();
-        if (n > max)
-            fail(std::string(what) + ": " + std::to_string(n) + " is more than " + std::to_string(max));
+        if (n > max) fail(std::string(what) + ": " + std::to_string(n) + " is more than " + std::to_string(max));
         return n;
     }
     void fail(std::string why) {
@@ -133,7 +129,7 @@ class Reader {
     [[nodiscard]] size_t at() const { return at_; }
     [[nodiscard]] const std::string& error() const { return error_; }
 
-  private:
+private:
     bool need(size_t n) {
         if (!ok()) return false;
         if (size_ - at_ < n) {
@@ -150,12 +146,8 @@ class Reader {
 };
 
 // Rotations on the track: four components to 1/32767, renormalised when read.
-std::int16_t packUnit(float v) {
-    return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
-}
-float unpackUnit(std::int16_t v) {
-    return static_cast<float>(v) / 32767.0f;
-}
+std::int16_t packUnit(float v) { return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); }
+float unpackUnit(std::int16_t v) { return static_cast<float>(v) / 32767.0f; }
 
 void writeEvent(Writer& w, const engine::InputEvent& e) {
     using K = engine::InputEvent::Kind;
@@ -166,12 +158,8 @@ void writeEvent(Writer& w, const engine::InputEvent& e) {
             w.put(static_cast<std::uint8_t>(e.down));
             break;
         case K::MouseMove:
-        case K::ScreenSize:
-            w.vec2(e.position);
-            break;
-        case K::Wheel:
-            w.put(e.value);
-            break;
+        case K::ScreenSize: w.vec2(e.position); break;
+        case K::Wheel: w.put(e.value); break;
         case K::GamepadAxis:
             w.put(static_cast<std::uint8_t>(e.code));
             w.put(e.value);
@@ -201,12 +189,8 @@ engine::InputEvent readEvent(Reader& r) {
                 r.fail("key code " + std::to_string(e.code) + " unknown");
             break;
         case K::MouseMove:
-        case K::ScreenSize:
-            e.position = r.vec2("a position");
-            break;
-        case K::Wheel:
-            e.value = r.real("a wheel turn");
-            break;
+        case K::ScreenSize: e.position = r.vec2("a position"); break;
+        case K::Wheel: e.value = r.real("a wheel turn"); break;
         case K::GamepadAxis:
             e.code = r.get<std::uint8_t>();
             e.value = r.real("a stick value");
@@ -332,17 +316,10 @@ void readStart(Reader& r, ReplayStart& s) {
         std::string key = r.text("a stored key");
         const auto type = r.get<std::uint8_t>();
         switch (type) {
-            case 0:
-                s.settings.emplace_back(std::move(key), r.get<std::int32_t>());
-                break;
-            case 1:
-                s.settings.emplace_back(std::move(key), r.get<float>());
-                break;
-            case 2:
-                s.settings.emplace_back(std::move(key), r.text("a stored text"));
-                break;
-            default:
-                r.fail("stored key '" + key + "': value type " + std::to_string(type) + " unknown");
+            case 0: s.settings.emplace_back(std::move(key), r.get<std::int32_t>()); break;
+            case 1: s.settings.emplace_back(std::move(key), r.get<float>()); break;
+            case 2: s.settings.emplace_back(std::move(key), r.text("a stored text")); break;
+            default: r.fail("stored key '" + key + "': value type " + std::to_string(type) + " unknown");
         }
     }
 }
@@ -386,8 +363,7 @@ std::vector<std::uint8_t> encodeReplay(const Replay& replay) {
     w.quat(res.rotation);
 
     w.put(checksum(w.bytes.data(), w.bytes.size()));
-    if (w.bytes.size() > Replay::kMaxFileBytes)
-        throw std::length_error("replay: larger than the format allows");
+    if (w.bytes.size() > Replay::kMaxFileBytes) throw std::length_error("replay: larger than the format allows");
     return std::move(w.bytes);
 }
 
@@ -419,8 +395,7 @@ std::optional<Replay> decodeReplay(const std::uint8_t* data, size_t size, std::s
     const auto frames = r.count(Replay::kMaxFrames, "frames");
     // Every frame takes at least 6 bytes: a count that the rest of the file cannot hold is refused before
     // anything is reserved for it.
-    if (r.ok() && frames > (size - r.at()) / 6)
-        r.fail("truncated: " + std::to_string(frames) + " frames do not fit");
+    if (r.ok() && frames > (size - r.at()) / 6) r.fail("truncated: " + std::to_string(frames) + " frames do not fit");
     replay.frames.reserve(r.ok() ? frames : 0);
     for (std::uint32_t i = 0; i < frames && r.ok(); ++i) {
         ReplayFrame f;
@@ -436,8 +411,7 @@ std::optional<Replay> decodeReplay(const std::uint8_t* data, size_t size, std::s
     replay.poseInterval = r.real("the pose interval");
     if (r.ok() && replay.poseInterval <= 0) r.fail("the pose interval is not positive");
     const auto poses = r.count(Replay::kMaxPoses, "poses");
-    if (r.ok() && poses > (size - r.at()) / 24)
-        r.fail("truncated: " + std::to_string(poses) + " poses do not fit");
+    if (r.ok() && poses > (size - r.at()) / 24) r.fail("truncated: " + std::to_string(poses) + " poses do not fit");
     replay.poses.reserve(r.ok() ? poses : 0);
     float last = -INFINITY;
     for (std::uint32_t i = 0; i < poses && r.ok(); ++i) {
@@ -523,8 +497,8 @@ std::optional<PoseSample> poseAt(const std::vector<PoseSample>& poses, float t) 
     if (poses.empty()) return std::nullopt;
     if (t <= poses.front().time) return poses.front();
     if (t >= poses.back().time) return poses.back();
-    const auto after = std::upper_bound(poses.begin(), poses.end(), t,
-                                        [](float time, const PoseSample& p) { return time < p.time; });
+    const auto after =
+        std::upper_bound(poses.begin(), poses.end(), t, [](float time, const PoseSample& p) { return time < p.time; });
     const PoseSample& b = *after;
     const PoseSample& a = *(after - 1);
     const float span = b.time - a.time;

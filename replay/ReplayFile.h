@@ -79,8 +79,7 @@ struct Replay {
 [[nodiscard]] std::optional<Replay> readReplayFile(const std::filesystem::path& file, std::string& error);
 // Written atomically (a temporary file beside it, flushed, then renamed over): a reader sees the old file
 // or the new one, never a part. False with `error` set when it cannot be written.
-[[nodiscard]] bool writeReplayFile(const std::filesystem::path& file, const Replay& replay,
-                                   std::string& error);
+[[nodiscard]] bool writeReplayFile(const std::filesystem::path& file, const Replay& replay, std::string& error);
 
 // The pose at run time `t`, between the two samples around it; the first before the track, the last after.
 [[nodiscard]] std::optional<PoseSample> poseAt(const std::vector<PoseSample>& poses, float t);

@@ -35,8 +35,8 @@ void putSettings(engine::SettingsStore& store,
 
 std::string poseText(engine::Vec3 p, engine::Quat q) {
     char text[160];
-    std::snprintf(text, sizeof text, "(%.6f, %.6f, %.6f) rotation (%.6f, %.6f, %.6f, %.6f)", p.x, p.y, p.z,
-                  q.w, q.x, q.y, q.z);
+    std::snprintf(text, sizeof text, "(%.6f, %.6f, %.6f) rotation (%.6f, %.6f, %.6f, %.6f)", p.x, p.y, p.z, q.w, q.x,
+                  q.y, q.z);
     return text;
 }
 
@@ -47,8 +47,8 @@ std::optional<Replay> loadReplay(const std::filesystem::path& file, const std::f
     auto replay = readReplayFile(file, error);
     if (!replay) return std::nullopt;
     if (replay->programVersion != programVersion()) {
-        error = file.string() + " was recorded by " + replay->programVersion + "; this is " +
-                programVersion() + ", which may play it differently";
+        error = file.string() + " was recorded by " + replay->programVersion + "; this is " + programVersion() +
+                ", which may play it differently";
         return std::nullopt;
     }
     std::string why;
@@ -85,10 +85,9 @@ bool ReplayPlayer::open(engine::Engine& engine) {
     // The recorded progress from the start, so the menu finds the level unlocked and the vehicle bought.
     putSettings(engine.settings(), start.settings);
     // Heard before the recorder's: it notes down the start once it is put back.
-    openingListener_ = engine.scenes().addSceneOpeningListener(
-        [this, &engine](const std::string& name, engine::LoadSceneMode mode) {
-            if (!restored_ && name == kGameplayScene && mode == engine::LoadSceneMode::Single)
-                restoreStart(engine);
+    openingListener_ =
+        engine.scenes().addSceneOpeningListener([this, &engine](const std::string& name, engine::LoadSceneMode mode) {
+            if (!restored_ && name == kGameplayScene && mode == engine::LoadSceneMode::Single) restoreStart(engine);
         });
     engine::SceneManager& scenes = engine.scenes();
     const auto& build = scenes.buildList();
@@ -134,19 +133,17 @@ std::string ReplayPlayer::mismatch() const {
     if (!recorder) return "the launch scene holds no RunRecorder to record the re-simulated run";
     const ReplayResult& want = replay_.result;
     if (recorder->state() != RunRecorder::State::Finished) {
-        return "the re-simulated run did not reach the finish in the " +
-               std::to_string(replay_.frames.size()) + " recorded frames (recorded: frame " +
-               std::to_string(want.finishFrame) + ")";
+        return "the re-simulated run did not reach the finish in the " + std::to_string(replay_.frames.size()) +
+               " recorded frames (recorded: frame " + std::to_string(want.finishFrame) + ")";
     }
     const ReplayResult& got = recorder->replay().result;
     std::string out;
     if (got.finishFrame != want.finishFrame)
-        out += "finish at frame " + std::to_string(got.finishFrame) + ", recorded " +
-               std::to_string(want.finishFrame) + "; ";
+        out += "finish at frame " + std::to_string(got.finishFrame) + ", recorded " + std::to_string(want.finishFrame) +
+               "; ";
     if (got.finishTime != want.finishTime) {
         char text[96];
-        std::snprintf(text, sizeof text, "finish time %.6f s, recorded %.6f s; ", got.finishTime,
-                      want.finishTime);
+        std::snprintf(text, sizeof text, "finish time %.6f s, recorded %.6f s; ", got.finishTime, want.finishTime);
         out += text;
     }
     if (got.position != want.position || got.rotation != want.rotation)

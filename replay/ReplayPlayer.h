@@ -23,7 +23,7 @@ namespace game {
                                                const std::filesystem::path& contentDir, std::string& error);
 
 class ReplayPlayer {
-  public:
+public:
     explicit ReplayPlayer(Replay replay) : replay_(std::move(replay)) {}
     ReplayPlayer(const ReplayPlayer&) = delete;
     ReplayPlayer& operator=(const ReplayPlayer&) = delete;
@@ -41,7 +41,7 @@ class ReplayPlayer {
     // How the re-simulated run's finish compares with the recording's; empty when they are the same.
     [[nodiscard]] std::string mismatch() const;
 
-  private:
+private:
     void restoreStart(engine::Engine& engine);
 
     Replay replay_;

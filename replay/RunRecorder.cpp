@@ -23,9 +23,7 @@ namespace {
 constexpr const char* kGameplayScene = "GamePlay";
 }
 
-void RunRecorder::reflect(engine::TypeBuilder<RunRecorder>& b) {
-    b.field("poseInterval", &RunRecorder::poseInterval);
-}
+void RunRecorder::reflect(engine::TypeBuilder<RunRecorder>& b) { b.field("poseInterval", &RunRecorder::poseInterval); }
 
 void RunRecorder::awake() {
     if (!claimInstance(instance, *this)) return;
@@ -35,16 +33,14 @@ void RunRecorder::awake() {
     engine::Engine& e = engine::Engine::current();
     inputListener_ = e.input().addFrameListener(
         [this](float dt, const std::vector<engine::InputEvent>& applied) { frameInput(dt, applied); });
-    sceneListener_ =
-        e.scenes().addSceneOpeningListener([this](const std::string& name, engine::LoadSceneMode mode) {
-            if (mode != engine::LoadSceneMode::Single) return;
-            if (state_ == State::Armed || state_ == State::Recording) drop("the gameplay scene was left");
-            if (name == kGameplayScene) begin();
-        });
+    sceneListener_ = e.scenes().addSceneOpeningListener([this](const std::string& name, engine::LoadSceneMode mode) {
+        if (mode != engine::LoadSceneMode::Single) return;
+        if (state_ == State::Armed || state_ == State::Recording) drop("the gameplay scene was left");
+        if (name == kGameplayScene) begin();
+    });
     connections_.push_back(RunEvent<LevelStarted>::connect([this](const LevelStarted& ev) { started(ev); }));
     connections_.push_back(RunEvent<LevelCompleted>::connect([this](const LevelCompleted&) { finished(); }));
-    connections_.push_back(
-        RunEvent<LevelFailed>::connect([this](const LevelFailed&) { drop("the level failed"); }));
+    connections_.push_back(RunEvent<LevelFailed>::connect([this](const LevelFailed&) { drop("the level failed"); }));
 }
 
 void RunRecorder::onDestroy() {
@@ -82,8 +78,7 @@ void RunRecorder::started(const LevelStarted& ev) {
     replay_.vehicle = ev.vehicle;
     replay_.mode = ev.mode;
     std::string error;
-    const auto content =
-        contentVersion(engine::Engine::current().options().contentDir, ev.level, ev.vehicle, error);
+    const auto content = contentVersion(engine::Engine::current().options().contentDir, ev.level, ev.vehicle, error);
     if (!content) {
         engine::Log::warning("replay: the run is not recorded: " + error);
         state_ = State::Idle;
@@ -180,9 +175,8 @@ void RunRecorder::keep() {
         if (!dir.empty()) {
             const auto file = best::replayFile(dir, level, vehicle);
             if (writeReplayFile(file, replay_, error)) {
-                engine::Log::info("replay: new best " + best::format(ms) + " for level " +
-                                  std::to_string(level) + " with vehicle " + std::to_string(vehicle) +
-                                  ", kept in " + file.string());
+                engine::Log::info("replay: new best " + best::format(ms) + " for level " + std::to_string(level) +
+                                  " with vehicle " + std::to_string(vehicle) + ", kept in " + file.string());
             } else {
                 engine::Log::error("replay: the best run is not kept: " + error);
             }

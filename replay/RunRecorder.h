@@ -32,7 +32,7 @@ struct FinishedRun {
 };
 
 class RunRecorder : public engine::Behaviour {
-  public:
+public:
     static inline InstanceSlot<RunRecorder> instance{};
     [[nodiscard]] static RunRecorder* Instance() { return instanceOf(instance); }
 
@@ -54,12 +54,12 @@ class RunRecorder : public engine::Behaviour {
     // Frames recorded so far since "GamePlay" opened.
     [[nodiscard]] size_t frames() const noexcept { return replay_.frames.size(); }
 
-  protected:
+protected:
     void awake() override;
     void update() override;
     void onDestroy() override;
 
-  private:
+private:
     void begin();
     void started(const LevelStarted& e);
     void finished();

@@ -34,9 +34,7 @@ void LevelBestTimes::reflect(engine::TypeBuilder<LevelBestTimes>& b) {
         .op("Refresh", &LevelBestTimes::Refresh);
 }
 
-void LevelBestTimes::onEnable() {
-    Refresh();
-}
+void LevelBestTimes::onEnable() { Refresh(); }
 
 void LevelBestTimes::Refresh() {
     const int unlocked = PlayerPrefsHandler::UnlockedLevel();
@@ -55,9 +53,7 @@ void GhostSetting::reflect(engine::TypeBuilder<GhostSetting>& b) {
         .op("SetGhost", &GhostSetting::SetGhost);
 }
 
-void GhostSetting::onEnable() {
-    show();
-}
+void GhostSetting::onEnable() { show(); }
 
 void GhostSetting::SetGhost(int on) {
     engine::PlayerPrefs::setInt(GhostVehicle::kSettingKey, on != 0 ? 1 : 0);

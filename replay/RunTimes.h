@@ -19,42 +19,42 @@ namespace game {
 
 // On the completion panel.
 class RunTimeDisplay : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::ui::Text> timeText, bestText;
     engine::Ref<engine::GameObject> newBestMark;
 
     static void reflect(engine::TypeBuilder<RunTimeDisplay>& b);
 
-  protected:
+protected:
     void onEnable() override;
 };
 
 // On a level selection panel: one label a level, in level order.
 class LevelBestTimes : public engine::Behaviour {
-  public:
+public:
     std::vector<engine::Ref<engine::ui::Text>> bestTexts;
     std::string prefix = "BEST ";
 
     static void reflect(engine::TypeBuilder<LevelBestTimes>& b);
     void Refresh();
 
-  protected:
+protected:
     void onEnable() override;
 };
 
 // On the settings panel: the "On" button shows while the ghost is on (pressing it turns it off), "Off" the
 // other way round.
 class GhostSetting : public engine::Behaviour {
-  public:
+public:
     engine::Ref<engine::GameObject> onButton, offButton;
 
     static void reflect(engine::TypeBuilder<GhostSetting>& b);
     void SetGhost(int on);
 
-  protected:
+protected:
     void onEnable() override;
 
-  private:
+private:
     void show();
 };
 

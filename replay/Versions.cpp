@@ -57,8 +57,7 @@ const nlohmann::json* fieldsOf(const nlohmann::json& doc, const std::string& typ
         if (!o.is_object()) continue;
         if (o.contains("components") && o["components"].is_array()) {
             for (const auto& c : o["components"]) {
-                if (c.is_object() && c.value("type", "") == type && c.contains("fields") &&
-                    c["fields"].is_object())
+                if (c.is_object() && c.value("type", "") == type && c.contains("fields") && c["fields"].is_object())
                     return &c["fields"];
             }
         }
@@ -72,8 +71,7 @@ const nlohmann::json* fieldsOf(const nlohmann::json& doc, const std::string& typ
 std::optional<std::string> nameAt(const nlohmann::json* fields, const char* list, int index) {
     if (!fields || !fields->contains(list) || !(*fields)[list].is_array()) return std::nullopt;
     const auto& names = (*fields)[list];
-    if (index < 0 || static_cast<size_t>(index) >= names.size() || !names[index].is_string())
-        return std::nullopt;
+    if (index < 0 || static_cast<size_t>(index) >= names.size() || !names[index].is_string()) return std::nullopt;
     return names[index].get<std::string>();
 }
 
@@ -84,8 +82,7 @@ const std::string& programVersion() {
     return version;
 }
 
-std::optional<std::string> contentVersion(const fs::path& contentDir, int level, int vehicle,
-                                          std::string& error) {
+std::optional<std::string> contentVersion(const fs::path& contentDir, int level, int vehicle, std::string& error) {
     const fs::path gameplay = contentDir / "scenes" / "GamePlay.json";
     const auto scene = readJson(gameplay, error);
     if (!scene) return std::nullopt;
@@ -93,8 +90,7 @@ std::optional<std::string> contentVersion(const fs::path& contentDir, int level,
     const auto levelName = nameAt(manager, "levelTemplates", level);
     const auto vehicleName = nameAt(manager, "vehicleTemplates", vehicle);
     if (!levelName || !vehicleName) {
-        error = gameplay.string() + ": no level " + std::to_string(level) + " or vehicle " +
-                std::to_string(vehicle);
+        error = gameplay.string() + ": no level " + std::to_string(level) + " or vehicle " + std::to_string(vehicle);
         return std::nullopt;
     }
     const fs::path levelFile = contentDir / "templates" / (*levelName + ".json");
@@ -105,15 +101,13 @@ std::optional<std::string> contentVersion(const fs::path& contentDir, int level,
         error = levelFile.string() + ": no LevelInfo.EnvironmentToLoad";
         return std::nullopt;
     }
-    std::vector<fs::path> files = {
-        gameplay, levelFile,
-        contentDir / "scenes" / ((*info)["EnvironmentToLoad"].get<std::string>() + ".json"),
-        contentDir / "templates" / (*vehicleName + ".json")};
+    std::vector<fs::path> files = {gameplay, levelFile,
+                                   contentDir / "scenes" / ((*info)["EnvironmentToLoad"].get<std::string>() + ".json"),
+                                   contentDir / "templates" / (*vehicleName + ".json")};
     for (const char* folder : {"materials", "animations", "animators"}) {
         std::vector<fs::path> found;
         std::error_code ec;
-        for (fs::directory_iterator it(contentDir / "assets" / folder, ec), end; !ec && it != end;
-             it.increment(ec)) {
+        for (fs::directory_iterator it(contentDir / "assets" / folder, ec), end; !ec && it != end; it.increment(ec)) {
             if (it->is_regular_file()) found.push_back(it->path());
         }
         std::sort(found.begin(), found.end());

@@ -14,7 +14,7 @@ namespace game {
 // A hash of the files that make the level's run: the gameplay scene, the level's template and
 // environment scene, the vehicle's template, and the materials, animations and animators. nullopt with
 // `error` set when the content has no such level or vehicle or a file cannot be read.
-[[nodiscard]] std::optional<std::string> contentVersion(const std::filesystem::path& contentDir, int level,
-                                                        int vehicle, std::string& error);
+[[nodiscard]] std::optional<std::string> contentVersion(const std::filesystem::path& contentDir, int level, int vehicle,
+                                                        std::string& error);
 
 }  // namespace game

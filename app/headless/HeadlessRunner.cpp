@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/headless/Autopilot.h"
-#include "app/headless/ReplayRunner.h"
 #include "app/headless/LevelStart.h"
 #include "app/headless/PlayThrough.h"
+#include "app/headless/ReplayRunner.h"
 #include "core/ServerDownload.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"

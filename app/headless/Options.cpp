@@ -96,8 +96,9 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
                std::nullopt;
     }
     if (!o.replay.empty() && (o.autopilot || o.playThrough || o.level >= 0 || o.vehicle >= 0 || !o.scene.empty())) {
-        return error = "a replay plays its own level and vehicle, without --scene, --level, --vehicle, "
-                       "--autopilot or --play-through",
+        return error =
+                   "a replay plays its own level and vehicle, without --scene, --level, --vehicle, "
+                   "--autopilot or --play-through",
                std::nullopt;
     }
     // Saved progress by default, where the player's data lives.

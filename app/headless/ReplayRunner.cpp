@@ -29,8 +29,8 @@ int replayHeadless(const RunOptions& options, bool verbose) {
     if (!player.open(engine)) return 2;
     const game::Replay& r = player.replay();
     if (verbose) {
-        engine::Log::info("replay: level " + std::to_string(r.level) + " with vehicle " +
-                          std::to_string(r.vehicle) + ", " + std::to_string(r.frames.size()) + " frames");
+        engine::Log::info("replay: level " + std::to_string(r.level) + " with vehicle " + std::to_string(r.vehicle) +
+                          ", " + std::to_string(r.frames.size()) + " frames");
     }
     const auto startWall = std::chrono::steady_clock::now();
     const double startGame = engine.time().time;
@@ -43,8 +43,8 @@ int replayHeadless(const RunOptions& options, bool verbose) {
                   "replay %s: level %d vehicle %d, finish at frame %u in %s, %zu frames, game time %.2f s, "
                   "wall time %.3f s, %.0fx real time",
                   wrong.empty() ? "verified" : "differs", r.level, r.vehicle, r.result.finishFrame,
-                  game::best::format(game::best::toMilliseconds(r.result.finishTime)).c_str(),
-                  player.framesPlayed(), game, wall, wall > 0 ? game / wall : 0.0);
+                  game::best::format(game::best::toMilliseconds(r.result.finishTime)).c_str(), player.framesPlayed(),
+                  game, wall, wall > 0 ? game / wall : 0.0);
     engine::Log::info(summary);
     if (!wrong.empty()) engine::Log::error("replay differs from its recording: " + wrong);
     return finishRun(options, engine, wrong.empty() ? 0 : 1);
@@ -61,11 +61,7 @@ int guarded(const RunOptions& options, bool verbose) {
 
 }  // namespace
 
-int playReplay(const RunOptions& options) {
-    return guarded(options, true);
-}
-int verifyReplay(const RunOptions& options) {
-    return guarded(options, false);
-}
+int playReplay(const RunOptions& options) { return guarded(options, true); }
+int verifyReplay(const RunOptions& options) { return guarded(options, false); }
 
 }  // namespace app

@@ -57,9 +57,7 @@ void InputSystem::feed(const InputEvent& e) {
         case EventKind::MouseMove:
         case EventKind::Wheel:
         case EventKind::Touch:
-        case EventKind::ScreenSize:
-            pending_.push_back(e);
-            return;
+        case EventKind::ScreenSize: pending_.push_back(e); return;
     }
 }
 

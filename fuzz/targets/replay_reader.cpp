@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto bytes = game::encodeReplay(*replay);
     const auto again = game::decodeReplay(bytes.data(), bytes.size(), error);
     // Rotations on the track are rounded again on the way, so the frames and the finish are compared.
-    if (!again || again->frames.size() != replay->frames.size() ||
-        again->poses.size() != replay->poses.size() ||
+    if (!again || again->frames.size() != replay->frames.size() || again->poses.size() != replay->poses.size() ||
         again->result.finishFrame != replay->result.finishFrame || again->level != replay->level ||
         again->start.settings != replay->start.settings) {
         std::abort();

@@ -39,10 +39,9 @@ TEST(DesktopGhostTest, TheBestRunDrivesBesideThePlayerAsASeeThroughCar) {
     auto picture = [&](int ghost, const std::string& name) {
         store(data, ghost);
         const std::string shot = dir.path() + "/" + name + ".png";
-        const RunResult run =
-            runGame({"--level", "1", "--vehicle", "0", "--data-dir", data, "--frames", "200", "--fps", "0",
-                     "--dt", "0.0166667", "--keys", "w:40-200", "--screenshot", shot},
-                    env);
+        const RunResult run = runGame({"--level", "1", "--vehicle", "0", "--data-dir", data, "--frames", "200", "--fps",
+                                       "0", "--dt", "0.0166667", "--keys", "w:40-200", "--screenshot", shot},
+                                      env);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         auto image = readPng(shot);
         EXPECT_TRUE(image) << name;
@@ -60,13 +59,11 @@ TEST(DesktopGhostTest, TheBestRunDrivesBesideThePlayerAsASeeThroughCar) {
         for (int x = 0; x < with.width; ++x) {
             const size_t i = (size_t(y) * with.width + x) * 4;
             int d = 0;
-            for (int c = 0; c < 3; ++c)
-                d = std::max(d, std::abs(int(with.rgba[i + c]) - int(without.rgba[i + c])));
+            for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(with.rgba[i + c]) - int(without.rgba[i + c])));
             if (d < 24) continue;
             ++differ;
             shift += d;
-            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y),
-            maxY = std::max(maxY, y);
+            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
         }
     }
     EXPECT_GT(differ, 400) << "no ghost drawn";
@@ -86,23 +83,21 @@ TEST(DesktopReplayTest, ARecordedRunPlaysInTheWindowToItsFinish) {
     ASSERT_TRUE(display.running()) << display.error();
     const TempDir dir("stunts-replay-window");
     const std::string file = dir.path() + "/level0.replay";
-    const RunResult recorded = runGame({"--headless", "--level", "0", "--vehicle", "0", "--autopilot",
-                                        "--data-dir", ":memory:", "--record", file},
-                                       {});
+    const RunResult recorded = runGame(
+        {"--headless", "--level", "0", "--vehicle", "0", "--autopilot", "--data-dir", ":memory:", "--record", file},
+        {});
     ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
     std::string error;
     const auto replay = game::readReplayFile(file, error);
     ASSERT_TRUE(replay) << error;
     // A few frames past the recording: the game runs on without input.
     const std::string frames = std::to_string(replay->frames.size() + 20);
-    const RunResult watched =
-        runGame({"--replay", file, "--frames", frames, "--fps", "0", "--keys", "s:1-" + frames},
-                windowEnvironment(display));
+    const RunResult watched = runGame({"--replay", file, "--frames", frames, "--fps", "0", "--keys", "s:1-" + frames},
+                                      windowEnvironment(display));
     EXPECT_EQ(watched.exitCode, 0) << watched.output;
     EXPECT_NE(watched.output.find("replay: the run reached the finish as recorded"), std::string::npos)
         << watched.output;
-    EXPECT_NE(watched.output.find("desktop run finished: " + frames + " frames"), std::string::npos)
-        << watched.output;
+    EXPECT_NE(watched.output.find("desktop run finished: " + frames + " frames"), std::string::npos) << watched.output;
 }
 
 }  // namespace

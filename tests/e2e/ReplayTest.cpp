@@ -25,15 +25,12 @@ namespace {
 
 constexpr int kLevels = 20;
 
-std::string record(int level, int vehicle, const std::filesystem::path& file,
-                   const std::string& data = ":memory:") {
+std::string record(int level, int vehicle, const std::filesystem::path& file, const std::string& data = ":memory:") {
     return "--headless --level " + std::to_string(level) + " --vehicle " + std::to_string(vehicle) +
            " --autopilot --data-dir " + data + " --record " + file.string();
 }
 
-std::string verify(const std::filesystem::path& file) {
-    return "--headless --verify-replay " + file.string();
-}
+std::string verify(const std::filesystem::path& file) { return "--headless --verify-replay " + file.string(); }
 
 game::Replay readBack(const std::filesystem::path& file) {
     std::string error;
@@ -81,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Vehicle0, EveryLevelReplay, ::testing::Range(0, kLevels
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 class Replays : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<TempDir>("replays");
         recorded_ = dir_->path() / "level4.replay";
@@ -133,8 +130,7 @@ TEST_F(Replays, FilesThatCannotBeUsedAreRefusedWithExitTwoAndAReason) {
         const char* says;
     };
     const Case cases[] = {
-        {"truncated",
-         [](const auto& f) { std::filesystem::resize_file(f, std::filesystem::file_size(f) / 3); },
+        {"truncated", [](const auto& f) { std::filesystem::resize_file(f, std::filesystem::file_size(f) / 3); },
          "truncated"},
         {"oversized", [](const auto& f) { std::filesystem::resize_file(f, game::Replay::kMaxFileBytes + 1); },
          "larger than a replay may be"},
@@ -232,9 +228,8 @@ TEST(BestTimes, AFasterRunReplacesTheBestAndItsReplayASlowerOneKeepsBoth) {
     const Best kept = bestIn(data, 0, 0);
     ASSERT_TRUE(kept.ms) << first.output;
     ASSERT_FALSE(kept.replay.empty());
-    EXPECT_NE(
-        first.output.find("replay: new best " + game::best::format(*kept.ms) + " for level 0 with vehicle 0"),
-        std::string::npos)
+    EXPECT_NE(first.output.find("replay: new best " + game::best::format(*kept.ms) + " for level 0 with vehicle 0"),
+              std::string::npos)
         << first.output;
     // What survives the game's end is a replay that proves the best time.
     const auto file = game::best::replayFile(data, 0, 0);
@@ -255,8 +250,9 @@ TEST(BestTimes, AFasterRunReplacesTheBestAndItsReplayASlowerOneKeepsBoth) {
     const auto raced = dir.path() / "raced.replay";
     const GameRun ghosted = runGame(run + " --record " + raced.string());
     ASSERT_EQ(ghosted.exitCode, 0) << ghosted.output;
-    EXPECT_NE(ghosted.output.find("ghost: racing the best run of level 0 with vehicle 0 (" + game::best::format(*kept.ms)),
-              std::string::npos)
+    EXPECT_NE(
+        ghosted.output.find("ghost: racing the best run of level 0 with vehicle 0 (" + game::best::format(*kept.ms)),
+        std::string::npos)
         << ghosted.output;
     EXPECT_EQ(game::best::toMilliseconds(readBack(raced).result.finishTime), *kept.ms);
     EXPECT_EQ(runGame(verify(raced)).exitCode, 0);
@@ -300,13 +296,12 @@ TEST(BestTimes, ASecondInstanceKeepsNoReplay) {
 // ---- in this process: a session of two runs, and the ghost ------------------------------------------
 
 class ReplaySession : public GameplayScene {
-  protected:
+protected:
     // A player's stick and nitro over the frames, with uneven frame times as the desktop has them.
     static void drive(engine::Engine& e, int frame) {
         engine::InputSystem& in = e.input();
         in.feedGamepadAxis(engine::GamepadAxis::LeftStickY, frame % 90 < 70 ? 1.0f : 0.3f);
-        in.feedGamepadAxis(engine::GamepadAxis::LeftStickX,
-                           frame % 200 < 40 ? -0.4f : (frame % 200 < 60 ? 0.5f : 0));
+        in.feedGamepadAxis(engine::GamepadAxis::LeftStickX, frame % 200 < 40 ? -0.4f : (frame % 200 < 60 ? 0.5f : 0));
         if (frame % 150 == 20) in.feedKey(engine::KeyCode::N, true);
         if (frame % 150 == 60) in.feedKey(engine::KeyCode::N, false);
     }
@@ -390,10 +385,8 @@ TEST_F(ReplaySession, TheGhostFollowsTheBestRunAndTheSettingTurnsItOff) {
         while (sample < best.poses.size() && best.poses[sample].time < t) ++sample;
         if (sample < best.poses.size() && best.poses[sample].time == t) {
             const engine::Transform& at = ghost->model()->transform();
-            EXPECT_LT(glm::distance(at.position(), best.poses[sample].position), 1e-4f)
-                << "sample " << sample;
-            EXPECT_GT(std::abs(glm::dot(at.rotation(), best.poses[sample].rotation)), 0.9999f)
-                << "sample " << sample;
+            EXPECT_LT(glm::distance(at.position(), best.poses[sample].position), 1e-4f) << "sample " << sample;
+            EXPECT_GT(std::abs(glm::dot(at.rotation(), best.poses[sample].rotation)), 0.9999f) << "sample " << sample;
             ++checked;
         }
     }

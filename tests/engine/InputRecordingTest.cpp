@@ -37,9 +37,7 @@ Seen seen(const InputSystem& in) {
 // the stick, the window resized.
 void play(InputSystem& in, int frame) {
     switch (frame) {
-        case 1:
-            in.feedKey(KeyCode::D, true);
-            break;
+        case 1: in.feedKey(KeyCode::D, true); break;
         case 3:
             in.feedKey(KeyCode::Space, true);
             in.feedKey(KeyCode::Space, false);
@@ -49,31 +47,20 @@ void play(InputSystem& in, int frame) {
             in.feedMouseButton(0, true);
             in.feedMouseMove({120, 60});
             break;
-        case 6:
-            in.feedMouseButton(0, false);
-            break;
+        case 6: in.feedMouseButton(0, false); break;
         case 8:
             in.feedTouch(3, {400, 300}, TouchPhase::Began);
             in.feedTouch(3, {400, 300}, TouchPhase::Ended);
             break;
-        case 9:
-            in.feedGamepadAxis(GamepadAxis::LeftStickX, -0.6f);
-            break;
-        case 10:
-            in.setScreenSize({1920, 1080});
-            break;
-        case 12:
-            in.feedKey(KeyCode::D, false);
-            break;
-        default:
-            break;
+        case 9: in.feedGamepadAxis(GamepadAxis::LeftStickX, -0.6f); break;
+        case 10: in.setScreenSize({1920, 1080}); break;
+        case 12: in.feedKey(KeyCode::D, false); break;
+        default: break;
     }
 }
 
 constexpr int kFrames = 16;
-float dtOf(int frame) {
-    return frame % 3 == 0 ? 0.05f : 1.0f / 60;
-}
+float dtOf(int frame) { return frame % 3 == 0 ? 0.05f : 1.0f / 60; }
 
 }  // namespace
 

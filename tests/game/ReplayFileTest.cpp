@@ -59,9 +59,7 @@ Replay sample() {
     return r;
 }
 
-std::vector<std::uint8_t> bytes(const Replay& r) {
-    return game::encodeReplay(r);
-}
+std::vector<std::uint8_t> bytes(const Replay& r) { return game::encodeReplay(r); }
 
 std::optional<Replay> decode(const std::vector<std::uint8_t>& b, std::string& error) {
     return game::decodeReplay(b.data(), b.size(), error);
@@ -197,9 +195,8 @@ TEST(ReplayFile, ReplaysBeyondTheFormatAreNotWritten) {
 }
 
 class ReplayFiles : public ::testing::Test {
-  protected:
-    ReplayFiles()
-        : dir_(std::filesystem::temp_directory_path() / ("stunts-replayfile-" + std::to_string(::getpid()))) {
+protected:
+    ReplayFiles() : dir_(std::filesystem::temp_directory_path() / ("stunts-replayfile-" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(dir_);
     }
     ~ReplayFiles() override { std::filesystem::remove_all(dir_); }
@@ -280,8 +277,7 @@ TEST(BestTimes, ReadAsTheClockDoes) {
     for (const Case& c : cases) EXPECT_EQ(game::best::format(c.ms), c.text);
     EXPECT_EQ(game::best::toMilliseconds(41.2399999), 41240);
     EXPECT_EQ(game::best::key(3, 12), "BestTime3Vehicle12");
-    EXPECT_EQ(game::best::replayFile("/d", 3, 12),
-              std::filesystem::path("/d/replays/level3-vehicle12.replay"));
+    EXPECT_EQ(game::best::replayFile("/d", 3, 12), std::filesystem::path("/d/replays/level3-vehicle12.replay"));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace physics_test {
 namespace {
 
 class WorldStartOverTest : public PhysicsTest {
-  protected:
+protected:
     // A stack of crates dropped onto a ramp and the ground, and a vehicle driven into them.
     std::vector<Vec3> tumble() {
         ground();
