@@ -71,12 +71,14 @@ engine::Routine<DownloadedPicture> decodePicture(std::string bytes, int maxSide)
 engine::Routine<DownloadedPicture> downloadPicture(std::string address, int maxSide) {
     auto request = engine::Engine::current().http().get(serverAddress(address), pictureDownload());
     engine::HttpResult result = co_await engine::WaitForDownload(request);
+    DownloadedPicture out;
     if (result.status != engine::HttpStatus::Success) {
-        DownloadedPicture failed;
-        failed.error = downloadError(result);
-        co_return failed;
+        out.error = downloadError(result);
+        co_return out;
     }
-    co_return co_await decodePicture(std::move(result.body), maxSide);
+    // Awaited apart from the co_return: clang 14 (the fuzz build) cannot compile the two together.
+    out = co_await decodePicture(std::move(result.body), maxSide);
+    co_return out;
 }
 
 }  // namespace game

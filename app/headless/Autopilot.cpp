@@ -192,6 +192,8 @@ bool Autopilot::bind() {
     for (size_t i = 1; i < route_.size(); ++i) {
         lengths_.push_back(lengths_.back() + flatDistance(route_[i - 1], route_[i]));
     }
+    // A tutorial comes with its level, so a level without one (even switched off) never gets one.
+    levelHasTutorial_ = engine::findObjectOfType<game::TutorialLevelController>(true) != nullptr;
     lastPosition_ = vehicle_->transform().position();
     progress_ = locate(route_, lastPosition_, 0, route_.size());
     bestAlong_ = progress_.along;
@@ -306,6 +308,7 @@ Autopilot::Controls Autopilot::decide(float dt) {
 }
 
 game::TutorialLevelController* Autopilot::tutorial() {
+    if (!levelHasTutorial_) return nullptr;
     // Objects coming, going, switching on or off all move the version, so a kept answer is never stale.
     if (tutorialAt_ != engine::hierarchyVersion()) {
         tutorial_ = engine::findObjectOfType<game::TutorialLevelController>();

@@ -149,6 +149,7 @@ private:
     int steerOut_ = 0;         // the steering button held: -1 left, 1 right
     int steerFrames_ = 0;
     int tapCooldown_ = 0;
+    bool levelHasTutorial_ = false;
     game::TutorialLevelController* tutorial_ = nullptr;
     std::uint64_t tutorialAt_ = 0;  // the tree's version `tutorial_` was found at
 };

@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsController.h"
 #include "engine/physics/PhysicsInternals.h"
 #include "engine/physics/RaycastWheels.h"
+#include "engine/physics/RegionRayBroadphase.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 
@@ -52,7 +53,7 @@ struct WorldParts {
     PairFilter filter;
     btDefaultCollisionConfiguration config{collisionPools()};
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    RegionRayBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<btTransform> fastBefore;

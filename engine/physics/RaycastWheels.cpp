@@ -7,6 +7,7 @@
 
 #include "engine/object/GameObject.h"
 #include "engine/physics/PhysicsInternals.h"
+#include "engine/physics/RegionRayBroadphase.h"
 #include "engine/physics/WheelCollider.h"
 
 namespace engine {
@@ -62,7 +63,10 @@ private:
 };
 
 RaycastWheels::RaycastWheels(btDiscreteDynamicsWorld& world, btRigidBody& chassis)
-    : world_(world), chassis_(chassis), raycaster_(std::make_unique<Raycaster>(world, chassis)) {}
+    : world_(world),
+      chassis_(chassis),
+      raycaster_(std::make_unique<Raycaster>(world, chassis)),
+      regionBroadphase_(dynamic_cast<detail::RegionRayBroadphase*>(world.getBroadphase())) {}
 
 RaycastWheels::~RaycastWheels() { setActing(false); }
 
@@ -101,7 +105,13 @@ void RaycastWheels::update(float h) {
     rotationBefore_.resize(wheels_.size());
     for (size_t i = 0; i < wheels_.size(); ++i)
         rotationBefore_[i] = vehicle_->getWheelInfo(static_cast<int>(i)).m_rotation;
-    vehicle_->updateVehicle(h);
+    {
+        // The wheels' rays, as Bullet will cast them, share one walk of the broadphase.
+        btVector3 min, max;
+        const bool any = wheelRayBounds(min, max);
+        const detail::RayRegion region(any ? regionBroadphase_ : nullptr, min, max);
+        vehicle_->updateVehicle(h);
+    }
     applyBumpStops(h);
     lockBrakedWheels(h);
 }
@@ -109,6 +119,31 @@ void RaycastWheels::update(float h) {
 // Bullet turns every wheel on the ground at the ground's speed. A wheel whose brake holds more than its
 // tyre can grip (the handbrake at speed, a hard stop) locks instead, as a real one does: it stops turning
 // and slides. Bullet slides it by the same measure.
+// The box around every wheel's ray this substep: from the hard point down its travel and radius, where
+// btRaycastVehicle::rayCast casts it; a little margin, and a ray that still leaves the box is cast the
+// ordinary way (RegionRayBroadphase checks).
+bool RaycastWheels::wheelRayBounds(btVector3& min, btVector3& max) const {
+    if (!regionBroadphase_ || vehicle_->getNumWheels() == 0) return false;
+    const btTransform chassis = vehicle_->getChassisWorldTransform();
+    for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
+        const btWheelInfo& info = vehicle_->getWheelInfo(i);
+        const btVector3 from = chassis(info.m_chassisConnectionPointCS);
+        const btVector3 to = from + (chassis.getBasis() * info.m_wheelDirectionCS) *
+                                        (info.getSuspensionRestLength() + info.m_wheelsRadius);
+        if (i == 0) {
+            min = max = from;
+        }
+        min.setMin(from);
+        min.setMin(to);
+        max.setMax(from);
+        max.setMax(to);
+    }
+    const btVector3 margin(0.01f, 0.01f, 0.01f);
+    min -= margin;
+    max += margin;
+    return true;
+}
+
 void RaycastWheels::lockBrakedWheels(float h) {
     for (size_t i = 0; i < wheels_.size() && i < rotationBefore_.size(); ++i) {
         btWheelInfo& info = vehicle_->getWheelInfo(static_cast<int>(i));

@@ -11,10 +11,14 @@
 class btDiscreteDynamicsWorld;
 class btRigidBody;
 class btRaycastVehicle;
+class btVector3;
 
 namespace engine {
 
 class WheelCollider;
+namespace detail {
+class RegionRayBroadphase;
+}
 
 class RaycastWheels {
 public:
@@ -42,10 +46,12 @@ private:
     class Raycaster;
     void applyBumpStops(float h);
     void lockBrakedWheels(float h);
+    bool wheelRayBounds(btVector3& min, btVector3& max) const;
     btDiscreteDynamicsWorld& world_;
     btRigidBody& chassis_;
     std::unique_ptr<Raycaster> raycaster_;
     std::unique_ptr<btRaycastVehicle> vehicle_;
+    detail::RegionRayBroadphase* regionBroadphase_;  // the world's, when it is one (the engine's worlds)
     std::vector<WheelCollider*> wheels_;
     std::vector<float> rotationBefore_;  // each wheel's spin angle before the last update, to hold a locked one
     bool acting_ = false;

@@ -50,10 +50,13 @@ Transform* WeaponAim::currentTarget() const {
     if (Transform* t = target.get()) return usable(t) ? t : nullptr;
     if (targetTag.empty()) return nullptr;
     // The scene walk is not for every frame: the last find holds until it is gone, untagged or out of
-    // range, or the next search is due.
+    // range, or the next search is due; a search that found nothing holds until the next one is due
+    // (searching again every frame while nothing was in range was a tenth of a shooting level's run).
+    const bool due = engine::Time::timeAsDouble() >= nextSearch_;
+    if (!due && foundNothing_) return nullptr;
     Transform* last = found_.get();
     const bool keep = usable(last) && last->gameObject().compareTag(targetTag);
-    if (keep && engine::Time::timeAsDouble() < nextSearch_) return last;
+    if (keep && !due) return last;
     float best = range;
     Transform* found = nullptr;
     for (engine::Scene* scene : engine::Engine::current().scenes().allScenes()) {
@@ -61,6 +64,7 @@ Transform* WeaponAim::currentTarget() const {
         for (const auto& root : scene->roots()) nearestTagged(root->transform(), targetTag, from, best, found);
     }
     found_ = found;
+    foundNothing_ = found == nullptr;
     nextSearch_ = engine::Time::timeAsDouble() + kSearchInterval;
     return found;
 }

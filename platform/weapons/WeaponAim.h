@@ -41,6 +41,7 @@ private:
     bool aimed_ = false;
     mutable engine::Ref<engine::Transform> found_;
     mutable double nextSearch_ = 0;
+    mutable bool foundNothing_ = false;  // the last search found no target
 };
 
 }  // namespace platform

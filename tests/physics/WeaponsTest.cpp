@@ -171,6 +171,23 @@ TEST_F(WeaponsTest, AimTurnsToTheNearestTaggedObjectInRangeAndAutoFireShoots) {
     EXPECT_EQ(far.hits + untagged.hits, 0);
 }
 
+TEST_F(WeaponsTest, ASearchThatFoundNothingHoldsUntilTheNextSearch) {
+    GameObject& turret = *GameObject::create("Turret");
+    turret.transform().setPosition(Vec3(0, 1, 0));
+    auto& aim = turret.addComponent<platform::WeaponAim>();
+    aim.targetTag = "Player";
+    aim.range = 25;
+    DamageTaker& comer = target(Vec3(0, 1, -40));
+    comer.gameObject().setTag("Player");
+    runSteps(1);
+    EXPECT_EQ(aim.currentTarget(), nullptr) << "out of range";
+    comer.transform().setPosition(Vec3(0, 1, -10));
+    runSteps(1);
+    EXPECT_EQ(aim.currentTarget(), nullptr) << "not looked for again before the next search";
+    runSeconds(0.3f);
+    EXPECT_EQ(aim.currentTarget(), &comer.transform()) << "found by the next search";
+}
+
 TEST_F(WeaponsTest, ExplosionReplacesTheObjectByFlyingFragmentsThatGoLater) {
     ground();
     GameObject& drum = box("Drum", Vec3(0, 1, 0), Vec3(1, 2, 1));
