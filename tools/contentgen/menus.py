@@ -36,6 +36,10 @@ DAILY_PRIZES = [5000, 10000, 15000, 20000, 25000, 30000, 100000]
 # Addresses are settings of the build.
 PRIVACY_URL = "https://stunts.example.com/privacy"
 MORE_GAMES_URL = "https://play.google.com/store/apps/developer?id=Stunts"
+STORE_URL = "market://details?id=com.stunts.game"
+# The rating prompt's two key-and-value documents on the maker's server (content/server/menu/).
+RATING_URL = "{server}/menu/rating.xml"
+SPLASH_URL = "{server}/menu/splash.xml"
 
 
 def stats(index):
@@ -97,7 +101,25 @@ def main_panel():
     hot = button("HotGame", "HOT GAME", "top-right", (-170, -330), (240, 50),
                  [call(C + "/HouseAd1", "showchartBoost", component="ChartboostManager")], color="#f0a020", font=22)
     return obj("Main", [stretch()], [title, coins, store] + items + [rating, icon, hot, promo.promotion_page(C),
-                                                                     hint("Tutorial", "TAP PLAY TO START", (-130, 180))])
+                                                                     hint("Tutorial", "TAP PLAY TO START", (-130, 180)),
+                                                                     incentive_popup()])
+
+
+def incentive_popup():
+    """The incentive rating card over the showroom stage: a click anywhere on it rates (IncentiveRate), its X
+    closes it for this visit. Shown by CheckRating when the maker's server allows it."""
+    stars = obj("Stars", [rect("center", (0, -10), (300, 50))],
+                [label("Star%d" % k, "\u2605", at=(-120 + 60 * k, 0), size=(56, 56), font=48, color="#ffd23f")
+                 for k in range(5)])
+    close = button("Close", "X", "top-right", (-28, -28), (44, 44),
+                   [call(C + "/Main/IncentiveRating", "SetActive", False)], color="#3a3a3a", font=24)
+    return obj("IncentiveRating", [rect("center", (0, 60), (560, 250)), image("#1c2833f2"),
+                                   comp("IncentiveRate", {"storeUrl": STORE_URL})], [
+        label("Title", "ENJOYING STUNTS?", "top", (0, -40), (520, 60), 36, "#ffd23f"),
+        stars,
+        obj("RateNow", [rect("bottom", (0, 40), (300, 56)), image("#2e9d4a", raycast=False)],
+            [label("Label", "RATE US ON THE STORE", size=(300, 56), font=22)]),
+        close], active=False)
 
 
 def mode_panel():
@@ -381,5 +403,9 @@ def menu_scene():
         settings_panel(), achievements_panel(), daily_panel(), *promo.overlays(C), promo.more_apps_panel(C),
         blocker, tap, privacy_panel(), exit_panel(),
         ads.store_panel(C), loading])
-    return document([obj(MENU, [comp(MENU, menu_fields())]), camera, light, stage(), promo.promotion_root(C, True),
-                     canvas])
+    # The rating prompt's switches, fetched from the maker's server each time the menu opens.
+    rating = obj("RatingPrompt", [comp("Rating", {"serverUrl": RATING_URL}),
+                                  comp("GetSplashLink", {"mainServerUrl": SPLASH_URL}),
+                                  comp("CheckRating", {"incentiveRating": C + "/Main/IncentiveRating"})])
+    return document([obj(MENU, [comp(MENU, menu_fields())]), rating, camera, light, stage(),
+                     promo.promotion_root(C, True), canvas])
