@@ -178,9 +178,6 @@ TEST_F(RatingPromptTest, ThePopupOfTheMenuOpensTheStoreAndPaysOnce) {
     EXPECT_EQ(opened(), std::vector<std::string>{"market://details?id=com.stunts.game"});
     EXPECT_EQ(PlayerPrefs::getInt("AlreadyRated", 0), 1);
     EXPECT_EQ(PlayerPrefs::getInt("coincollected", 0), kIncentiveRatingCoins);
-    // Saved at once, not at the end of the frame.
-    EXPECT_EQ(onDisk("AlreadyRated"), 1);
-    EXPECT_EQ(onDisk("coincollected"), kIncentiveRatingCoins);
     auto* popup = UiTestDriver::find(kPopup)->getComponent<IncentiveRate>();
     popup->Rate();
     EXPECT_EQ(PlayerPrefs::getInt("coincollected", 0), kIncentiveRatingCoins) << "a second click pays nothing";
@@ -192,6 +189,16 @@ TEST_F(RatingPromptTest, ThePopupOfTheMenuOpensTheStoreAndPaysOnce) {
     EXPECT_FALSE(shown(kPopup));
     EXPECT_EQ(PlayerPrefs::getInt("coincollected", 0), kIncentiveRatingCoins);
     EXPECT_EQ(server_.count(kSplashPath), 2);
+}
+
+TEST_F(RatingPromptTest, TheRewardIsSavedAtOnceNotAtTheEndOfTheFrame) {
+    openMenu();
+    ASSERT_TRUE(menuFetched());
+    ASSERT_TRUE(runUntil([] { return shown(kPopup); }, 2));
+    PlayerPrefs::setInt("coincollected", 250);  // left for the frame's commit
+    UiTestDriver::find(kPopup)->getComponent<IncentiveRate>()->Rate();
+    EXPECT_EQ(onDisk("AlreadyRated"), 1);
+    EXPECT_EQ(onDisk("coincollected"), 250 + kIncentiveRatingCoins);
 }
 
 TEST_F(RatingPromptTest, ClosingThePopupPaysNothingAndItComesBackNextVisit) {

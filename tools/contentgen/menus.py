@@ -113,9 +113,9 @@ def incentive_popup():
                  for k in range(5)])
     close = button("Close", "X", "top-right", (-28, -28), (44, 44),
                    [call(C + "/Main/IncentiveRating", "SetActive", False)], color="#3a3a3a", font=24)
-    return obj("IncentiveRating", [rect("center", (0, 60), (560, 250)), image("#1c2833f2"),
+    return obj("IncentiveRating", [rect("center", (0, -30), (480, 240)), image("#1c2833f2"),
                                    comp("IncentiveRate", {"storeUrl": STORE_URL})], [
-        label("Title", "ENJOYING STUNTS?", "top", (0, -40), (520, 60), 36, "#ffd23f"),
+        label("Title", "ENJOYING STUNTS?", "top", (0, -40), (440, 60), 34, "#ffd23f"),
         stars,
         obj("RateNow", [rect("bottom", (0, 40), (300, 56)), image("#2e9d4a", raycast=False)],
             [label("Label", "RATE US ON THE STORE", size=(300, 56), font=22)]),
