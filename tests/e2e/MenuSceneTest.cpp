@@ -286,6 +286,24 @@ TEST_F(MenuScene, ShowroomBoundsChoiceAndReturn) {
     EXPECT_TRUE(shown("Canvas/Showroom/Select"));
 }
 
+TEST_F(MenuScene, TheShowroomNamesTheVehicleOnShow) {
+    open([] { PlayerPrefs::setInt("Vehicle3", 1); });
+    toShowroom();
+    EXPECT_EQ(textAt("Canvas/Showroom/Name"), "HATCH");
+    click("Canvas/Showroom/Next");
+    EXPECT_EQ(textAt("Canvas/Showroom/Name"), "RALLY");
+    const int last = static_cast<int>(showroom().vehicles.size()) - 1;
+    for (int i = 1; i < last; ++i) click("Canvas/Showroom/Next");
+    EXPECT_EQ(textAt("Canvas/Showroom/Name"), "MONSTER");
+    // Back from gameplay: the name of the chosen vehicle, not of the first.
+    showroom().SelectVehicle(3);
+    showroom().Continue();
+    engine().scenes().loadScene("menu");
+    frames(3);
+    toShowroom();
+    EXPECT_EQ(textAt("Canvas/Showroom/Name"), "MUSCLE");
+}
+
 TEST_F(MenuScene, LevelButtonsFollowTheUnlockedCountAndPopIn) {
     for (int unlocked : {1, 20}) {
         SCOPED_TRACE(unlocked);

@@ -92,7 +92,7 @@ def main_panel():
     rating = obj("Rating", [rect("bottom-right", (-710, 100), (170, 30)), image("#202020a0", raycast=False)], [
         obj("Stars", [stretch(2), image("#ffd23f", raycast=False, type=3, fillMethod=0, fillAmount=1),
                       comp("RatingPngSetter", {"ratingImage": C + "/Main/Rating/Stars"})]),
-        label("Label", "* * * * *", size=(170, 30), font=22, color="#101820")])
+        label("Label", "\u2605 \u2605 \u2605 \u2605 \u2605", size=(170, 30), font=22, color="#101820")])
     store = button("FreeCoins", "FREE COINS", "top-right", (-170, -130), (300, 60), [m("OpenStore")],
                    color="#7b3fe4", font=24)
     # The maker's promotions on the right: the cycling icon (shown by the server's configuration), a house ad
@@ -168,6 +168,7 @@ def showroom_panel():
         "notEnoughCashPanel": p + "NotEnoughCash", "vehicleAnimator": None, "allcars": "Stage/Models",
         "Selectionpanel": C + "/Levels", "mainPanel": C + "/Main", "modeSelectionPanel": C + "/Mode",
         "Mainmenu": C + "/Levels",
+        "vehicleNames": [t[0].upper() for t in TUNINGS], "nameText": p + "Name",
     }
     stats_box = obj("Stats", [rect("top-left", (0, 0), (0, 0))],
                     [bar("Race", "SPEED", -170), bar("Brake", "BRAKE", -210), bar("Handling", "GRIP", -250)])
@@ -179,6 +180,7 @@ def showroom_panel():
         active=False)
     items = [
         label("Title", "SHOWROOM", "top", (0, -50), (600, 70), 44),
+        label("Name", "", "top", (0, -120), (600, 60), 38, "#ffd23f"),
         label("Coins", "0", "top-right", (-130, -50), (220, 60), 32, "#ffd23f"),
         stats_box,
         button("Previous", "<", "left", (90, 0), (110, 140), [call(C + "/Showroom", "Previous",

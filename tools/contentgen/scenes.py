@@ -19,6 +19,7 @@ PAUSE = "Canvas/Pause"
 COMPLETE = "Canvas/Complete"
 FAIL = "Canvas/Fail"
 RATE = "Canvas/RateUs"
+STAR = "\u2605"
 PANEL_COLOUR = "#101820e6"
 EVENTS = "RunEvents"  # the always-active object that answers the course's channels
 STAR_ICONS = 5        # icons in flight to the coin counter at once; a sixth star meanwhile reuses the last
@@ -311,11 +312,16 @@ def fail_panel():
 
 
 def rate_panel():
+    # Five star shapes: a dim star each, and the lit one over it ("On", the run controller's RateStars) up
+    # to the star tapped. The button's own picture is clear: it is only there to take the tap.
     stars = []
     for k in range(5):
+        unlit = label("Unlit", STAR, size=(100, 100), font=88, color="#4a5563")
+        lit = obj("On", [stretch(), image("#00000000", raycast=False)],
+                  [label("Star", STAR, size=(100, 100), font=88, color="#ffd23f")], active=False)
         stars.append(button("Star%d" % (k + 1), "", "center", (-240 + 120 * k, 40), (100, 100),
-                            [call(GM, "RateUsButtonEvent", k + 1, GM)], color="#3a3a3a",
-                            children=[obj("On", [stretch(8), image("#ffd23f", raycast=False)], active=False)]))
+                            [call(GM, "RateUsButtonEvent", k + 1, GM)], color="#00000000",
+                            children=[unlit, lit]))
     rate = button("RateButton", "RATE NOW", "center", (0, -90), (320, 80), [call(GM, "RateLink", component=GM)],
                   active=False)
     close = button("Close", "X", "top-right", (-50, -50), (70, 70), [call(GM, "CloseRate", component=GM)])
