@@ -11,7 +11,7 @@
 // (a bare <dict> root is read too). It is outside input, so the reader is strict and bounded: a size cap,
 // no recursion (a nested <dict> or <array> is refused, not descended into), the five XML entities and
 // character references only (a DOCTYPE that declares entities of its own is refused), valid UTF-8, and
-// every refusal says where: "line L, column C: ...".
+// every refusal says where: "line L, column C: ..." (columns count bytes).
 
 #include <cstddef>
 #include <map>

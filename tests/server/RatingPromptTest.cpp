@@ -210,6 +210,15 @@ TEST_F(RatingPromptTest, ClosingThePopupPaysNothingAndItComesBackNextVisit) {
     EXPECT_TRUE(opened().empty());
     EXPECT_EQ(PlayerPrefs::getInt("AlreadyRated", 0), 0);
     EXPECT_EQ(PlayerPrefs::getInt("coincollected", 0), 0);
+    // Esc closes it too, before the main panel's question to quit.
+    openMenu();
+    ASSERT_TRUE(runUntil([] { return shown(kPopup); }, 2));
+    MainMenu::Instance()->Back();
+    EXPECT_FALSE(shown(kPopup));
+    EXPECT_FALSE(shown("Canvas/ExitConfirm"));
+    EXPECT_EQ(PlayerPrefs::getInt("coincollected", 0), 0);
+    MainMenu::Instance()->Back();
+    EXPECT_TRUE(shown("Canvas/ExitConfirm"));
     // Back from a level: the menu opens again with the stored YES, before any answer.
     server_.setFault(kSplashPath, {app::server::FaultKind::ErrorStatus});
     openMenu();
