@@ -190,9 +190,10 @@ def level_panel(name, title, mode_panel_path, kids=False):
     for i in range(LEVELS):
         lock = obj("Lock", [rect("center", (0, 0), (150, 90)), image("#000000a0", raycast=False)],
                    [label("Text", "LOCKED", "bottom", (0, 14), (150, 24), 15, "#bbbbbb")], active=False)
+        best = label("Best", "", "bottom", (0, 12), (150, 22), 15, "#ffd23f")
         buttons.append(button("Level%d" % i, "TUTORIAL" if i == 0 else str(i), "top-left", grid_at(i), (150, 90),
                               [call(p, "SelectLevel", i, "LevelSelection")], font=34 if i else 22,
-                              children=[lock]))
+                              children=[lock, best]))
     grid = obj("Grid", [stretch()], glows + buttons)
     fields = {
         "levelButtons": [p + "/Grid/Level%d" % i for i in range(LEVELS)],
@@ -215,7 +216,9 @@ def level_panel(name, title, mode_panel_path, kids=False):
             [label("Label", "THE TUTORIAL TEACHES THE CONTROLS", size=(520, 60), font=22, color="#101820")]),
         loading,
     ]
-    return obj(name, [stretch(), image(SHADE), comp("LevelSelection", fields)], items, active=False)
+    # Each unlocked level's best time with the chosen vehicle, under its number.
+    times = comp("LevelBestTimes", {"bestTexts": [p + "/Grid/Level%d/Best" % i for i in range(LEVELS)]})
+    return obj(name, [stretch(), image(SHADE), comp("LevelSelection", fields), times], items, active=False)
 
 
 def grid_at(i):
@@ -247,9 +250,16 @@ def settings_panel():
               "soundon": p + "/Sound/On", "soundoff": p + "/Sound/Off",
               "musicon": p + "/Music/On", "musicoff": p + "/Music/Off"}
     close = button("Close", "CLOSE", "bottom", (0, 80), (240, 80), [m("CloseSettings")], font=28)
+    # The ghost of the best run: its On button turns it off and the Off button on.
+    g = lambda on: call(p + "/Ghost", "SetGhost", on, "GhostSetting")  # noqa: E731
+    ghost = obj("Ghost", [rect("center", (0, -195), (700, 80)),
+                          comp("GhostSetting", {"onButton": p + "/Ghost/On", "offButton": p + "/Ghost/Off"})], [
+        label("Caption", "GHOST", "left", (-20, 0), (200, 90), 28),
+        button("On", "ON", "center", (60, 0), (260, 80), [g(0)], color="#2e9d4a", font=30, active=False),
+        button("Off", "OFF", "center", (60, 0), (260, 80), [g(1)], color="#7f8c8d", font=30, active=False)])
     return obj("Settings", [stretch(), image(SHADE), comp("Settings", fields)],
                [label("Title", "SETTINGS", "top", (0, -70), (900, 80), 50), quality,
-                switch("Sound", "SOUND", 0, "SetSound"), switch("Music", "MUSIC", -110, "SetMusic"), close],
+                switch("Sound", "SOUND", 0, "SetSound"), switch("Music", "MUSIC", -110, "SetMusic"), ghost, close],
                active=False)
 
 

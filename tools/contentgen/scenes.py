@@ -45,6 +45,8 @@ def launch_scene():
         *services.launch_objects(),
         *ads.process_wide(),
         promo.config_download(),
+        # Records every level run; keeps the best of each level and vehicle with its replay.
+        obj("RunRecorder", [comp("RunRecorder", {"poseInterval": 0.05})]),
         obj("Main Camera", [comp("Camera", {"backgroundColor": "#000000"})], tag="MainCamera",
             position=(0, 1, -10)),
         obj("Canvas", [comp("Canvas"), comp("SceneLoader", {
@@ -284,10 +286,21 @@ def complete_panel():
             label("CoinsCaption", "COINS", at=(-200, 70), size=(300, 60), font=30),
             label("Coins", "0", at=(150, 70), size=(300, 60), font=40, color="#ffd23f"),
             label("TotalCaption", "EARNED", at=(-200, -10), size=(300, 60), font=30),
-            label("Total", "0", at=(150, -10), size=(300, 60), font=40, color="#ffd23f")]
+            label("Total", "0", at=(150, -10), size=(300, 60), font=40, color="#ffd23f"),
+            # The run's time and the best of this level and vehicle (RunTimeDisplay fills them).
+            # Left of the promotion icon in the top right corner.
+            label("TimeCaption", "TIME", at=(-480, 205), size=(140, 50), font=28),
+            label("Time", "-", at=(-310, 205), size=(200, 50), font=34, color="#ffd23f"),
+            label("BestCaption", "BEST", at=(-110, 205), size=(140, 50), font=28),
+            label("Best", "-", at=(60, 205), size=(200, 50), font=34, color="#ffd23f"),
+            obj("NewBest", [rect("center", (270, 205), (200, 46)), image("#2e9d4a", raycast=False)],
+                [label("Text", "NEW BEST", size=(200, 46), font=24)], active=False)]
     double = ads.video_button("Double", "2X COINS  (VIDEO)", (0, -100), (420, 80), ads.DOUBLE_REWARD, COMPLETE)
-    return panel("Complete", "LEVEL COMPLETE", rows + [double] + leave_buttons(-200, True) +
-                 [promo.gameplay_promo(COMPLETE, 1)], extra=AD_PANEL)
+    p = panel("Complete", "LEVEL COMPLETE", rows + [double] + leave_buttons(-200, True) +
+              [promo.gameplay_promo(COMPLETE, 1)], extra=AD_PANEL)
+    p["components"].append(comp("RunTimeDisplay", {"timeText": COMPLETE + "/Time", "bestText": COMPLETE + "/Best",
+                                                   "newBestMark": COMPLETE + "/NewBest"}))
+    return p
 
 
 def fail_panel():
@@ -430,6 +443,8 @@ def gameplay_scene():
         obj("NosSound", [comp("AudioSource", {"clip": "Nitro", "playOnAwake": False})]),
         run_events(),
         promo.promotion_root("Canvas"),
+        # The best run's ghost: drawn only, never touched.
+        obj("Ghost Driver", [comp("GhostVehicle", {"alpha": 0.4, "tint": "#b8e4ff"})]),
         canvas(),
     ])
 
