@@ -6,7 +6,7 @@
 # error handler the sound opens to quiet ALSA.
 set(CPACK_PACKAGE_NAME "stunts")
 set(CPACK_PACKAGE_VENDOR "Stunts developers")
-set(CPACK_PACKAGE_VERSION "0.1.0")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D stunt-driving game: ramps, jumps and loops driven to a finish")
 set(CPACK_PACKAGE_CONTACT "Stunts developers <stunts@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
