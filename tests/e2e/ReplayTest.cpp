@@ -97,6 +97,31 @@ protected:
     static inline std::filesystem::path recorded_;
 };
 
+// A re-simulation that reaches the finish but not as recorded: each part of the recorded finish is checked.
+TEST_F(Replays, AFinishOtherThanTheRecordedOneFailsVerification) {
+    const struct {
+        const char* name;
+        void (*tamper)(game::ReplayResult&);
+        const char* said;
+    } cases[] = {
+        {"frame", [](game::ReplayResult& r) { r.finishFrame -= 1; }, "finish at frame"},
+        {"time", [](game::ReplayResult& r) { r.finishTime += 1e-9; }, "finish time"},
+        {"position", [](game::ReplayResult& r) { r.position.x += 1e-4f; }, "vehicle at"},
+        {"rotation", [](game::ReplayResult& r) { r.rotation.w = -r.rotation.w; }, "vehicle at"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = copy(std::string("finish-") + c.name + ".replay");
+        game::Replay r = readBack(file);
+        c.tamper(r.result);
+        writeBack(file, r);
+        const GameRun proof = runGame(verify(file));
+        EXPECT_EQ(proof.exitCode, 1) << proof.output;
+        EXPECT_NE(proof.output.find(std::string("replay differs from its recording: ") + c.said), std::string::npos)
+            << proof.output;
+    }
+}
+
 // The stick held over to one side for two seconds: the run goes elsewhere, and the proof says how.
 TEST_F(Replays, ChangedInputFailsVerification) {
     const auto file = copy("steered.replay");
