@@ -15,7 +15,8 @@ namespace game {
 using engine::PlayerPrefs;
 
 void CheckRating::reflect(engine::TypeBuilder<CheckRating>& b) {
-    b.field("incentiveRating", &CheckRating::incentiveRating).op("CheckIncentivePopup", &CheckRating::CheckIncentivePopup);
+    b.field("incentiveRating", &CheckRating::incentiveRating)
+        .op("CheckIncentivePopup", &CheckRating::CheckIncentivePopup);
 }
 
 void CheckRating::start() { CheckIncentivePopup(); }

@@ -3,8 +3,8 @@
 #include "core/ServerDownload.h"
 #include "engine/base/Log.h"
 #include "engine/net/Download.h"
-#include "engine/scene/Find.h"
 #include "engine/reflect/TypeBuilder.h"
+#include "engine/scene/Find.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "menus/IncentiveRating.h"
 

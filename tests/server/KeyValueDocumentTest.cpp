@@ -10,7 +10,8 @@ namespace game {
 namespace {
 
 std::string plist(const std::string& pairs) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + pairs + "</dict>\n</plist>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + pairs +
+           "</dict>\n</plist>\n";
 }
 
 struct Good {
@@ -21,7 +22,8 @@ struct Good {
 
 TEST(KeyValueDocument, ReadsWhatIsWellFormed) {
     const Good cases[] = {
-        {"the server's document", plist("<key>CanRate</key>\n<string>YES</string>\n<key>Version</key><integer>1</integer>\n"),
+        {"the server's document",
+         plist("<key>CanRate</key>\n<string>YES</string>\n<key>Version</key><integer>1</integer>\n"),
          {{"CanRate", "YES"}, {"Version", "1"}}},
         {"a bare dict", "<dict><key>a</key><string>b</string></dict>", {{"a", "b"}}},
         {"an empty dict", "<dict/>", {}},
@@ -30,25 +32,29 @@ TEST(KeyValueDocument, ReadsWhatIsWellFormed) {
          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"
          "<plist version='1.0'><dict><key>k</key><string>v</string></dict></plist>",
          {{"k", "v"}}},
-        {"comments between elements", "<!-- a --><dict><!-- b --><key>k</key><!-- c --><string>v</string></dict><!-- d -->",
+        {"comments between elements",
+         "<!-- a --><dict><!-- b --><key>k</key><!-- c --><string>v</string></dict><!-- d -->",
          {{"k", "v"}}},
         {"an empty string", "<dict><key>k</key><string/><key>l</key><string></string></dict>", {{"k", ""}, {"l", ""}}},
-        {"blanks inside a string are kept", "<dict><key>k</key><string>  two words </string></dict>",
+        {"blanks inside a string are kept",
+         "<dict><key>k</key><string>  two words </string></dict>",
          {{"k", "  two words "}}},
-        {"the five entities", "<dict><key>k</key><string>&lt;&gt;&amp;&quot;&apos;</string></dict>",
-         {{"k", "<>&\"'"}}},
-        {"character references", "<dict><key>k</key><string>&#65;&#x42;&#x2605;&#x1F600;</string></dict>",
+        {"the five entities", "<dict><key>k</key><string>&lt;&gt;&amp;&quot;&apos;</string></dict>", {{"k", "<>&\"'"}}},
+        {"character references",
+         "<dict><key>k</key><string>&#65;&#x42;&#x2605;&#x1F600;</string></dict>",
          {{"k", "AB\xE2\x98\x85\xF0\x9F\x98\x80"}}},
         {"an entity in a key", "<dict><key>a&amp;b</key><string>v</string></dict>", {{"a&b", "v"}}},
         {"a CDATA section", "<dict><key>k</key><string>x<![CDATA[<b> & ]]>y</string></dict>", {{"k", "x<b> & y"}}},
         {"line ends as XML reads them", "<dict><key>k</key><string>a\r\nb\rc</string></dict>", {{"k", "a\nb\nc"}}},
-        {"a byte-order mark and UTF-8", "\xEF\xBB\xBF<dict><key>\xC3\xA9t\xC3\xA9</key><string>\xE2\x98\x85</string></dict>",
+        {"a byte-order mark and UTF-8",
+         "\xEF\xBB\xBF<dict><key>\xC3\xA9t\xC3\xA9</key><string>\xE2\x98\x85</string></dict>",
          {{"\xC3\xA9t\xC3\xA9", "\xE2\x98\x85"}}},
         {"integers at the 32-bit limits",
          "<dict><key>a</key><integer> -2147483648 </integer><key>b</key><integer>+2147483647</integer>"
          "<key>c</key><integer>007</integer></dict>",
          {{"a", "-2147483648"}, {"b", "2147483647"}, {"c", "7"}}},
-        {"attributes are read and not kept", "<dict a=\"1\" b = 'x>y'><key>k</key><string c=\"2\">v</string></dict>",
+        {"attributes are read and not kept",
+         "<dict a=\"1\" b = 'x>y'><key>k</key><string c=\"2\">v</string></dict>",
          {{"k", "v"}}},
     };
     for (const Good& c : cases) {
@@ -79,7 +85,8 @@ TEST(KeyValueDocument, RefusesWhatIsMalformedAndSaysWhere) {
         {"no </plist>", "<plist><dict></dict>", "line 1, column 21: the document ends early"},
         {"a key without a value", "<dict>\n<key>x</key>\n</dict>", "line 3, column 1: the key \"x\" has no value"},
         {"two keys in a row", "<dict><key>x</key><key>y</key></dict>", "line 1, column 19: the key \"x\" has no value"},
-        {"a value without a key", "<dict><string>v</string></dict>", "line 1, column 7: expected <key>, found <string>"},
+        {"a value without a key", "<dict><string>v</string></dict>",
+         "line 1, column 7: expected <key>, found <string>"},
         {"an empty key", "<dict><key/><string>v</string></dict>", "line 1, column 7: an empty <key>"},
         {"a key given twice", "<dict><key>x</key><string>1</string>\n<key>x</key><string>2</string></dict>",
          "line 2, column 1: the key \"x\" is given twice"},
@@ -112,7 +119,8 @@ TEST(KeyValueDocument, RefusesWhatIsMalformedAndSaysWhere) {
          "line 1, column 27: not UTF-8 text (byte 255)"},
         {"a broken character", "<dict><key>x</key><string>\xE9t\xE9</string></dict>",
          "line 1, column 27: not UTF-8 text (a broken character)"},
-        {"a character cut short", "<dict><key>x</key><string>\xE2\x98", "line 1, column 27: not UTF-8 text (a character cut short)"},
+        {"a character cut short", "<dict><key>x</key><string>\xE2\x98",
+         "line 1, column 27: not UTF-8 text (a character cut short)"},
         {"an overlong character", "<dict><key>\xC0\xAF</key></dict>", "line 1, column 12: not UTF-8 text (byte 192)"},
         {"an encoded surrogate", "<dict><key>\xED\xA0\x80</key></dict>",
          "line 1, column 12: not UTF-8 text (an invalid character)"},
@@ -135,7 +143,8 @@ TEST(KeyValueDocument, DoesNotDescendIntoNestedValues) {
          "line 1, column 26: the key \"x\" has a nested <dict> (only <string> and <integer> values are read)"},
         {"an array", "<dict><key>x</key><array><string>a</string></array></dict>",
          "line 1, column 19: the key \"x\" has a nested <array> (only <string> and <integer> values are read)"},
-        {"a dict without a key", "<dict><dict/></dict>", "line 1, column 7: a value without a <key> before it (<dict/>)"},
+        {"a dict without a key", "<dict><dict/></dict>",
+         "line 1, column 7: a value without a <key> before it (<dict/>)"},
         {"markup inside a string", "<dict><key>x</key><string>a<b>c</b></string></dict>",
          "line 1, column 28: expected </string>, found <b> (values are text only)"},
         {"a dict in a plist's place", "<plist><plist><dict/></plist></plist>",
@@ -213,8 +222,8 @@ TEST(KeyValueDocument, KeepsToItsLimits) {
 }
 
 TEST(KeyValueDocument, WhatIsWrittenReadsBackTheSame) {
-    const KeyValues values = {{"CanRate", "YES"}, {"a<&>b", "x\r\ny\tz ]]> \"'"}, {"empty", ""},
-                              {"\xC3\xA9", "\xF0\x9F\x98\x80"}};
+    const KeyValues values = {
+        {"CanRate", "YES"}, {"a<&>b", "x\r\ny\tz ]]> \"'"}, {"empty", ""}, {"\xC3\xA9", "\xF0\x9F\x98\x80"}};
     std::string why;
     const auto again = parseKeyValueDocument(writeKeyValueDocument(values), &why);
     ASSERT_TRUE(again) << why;

@@ -111,7 +111,8 @@ TEST_F(RatingPromptTest, FaultsOfTheServerLeaveTheStoredSwitchesAsTheyWere) {
         const char* logged;  // a part of the one error line
     };
     const Case cases[] = {
-        {FaultKind::Malformed, "cannot be read: line 1, column 57: expected </string>, found </dict> (values are text only)"},
+        {FaultKind::Malformed,
+         "cannot be read: line 1, column 57: expected </string>, found </dict> (values are text only)"},
         {FaultKind::Truncated, "cannot be read: line "},
         {FaultKind::Html, "cannot be read: line 2, column 1: expected <plist> or <dict>, found <html>"},
         {FaultKind::ErrorStatus, "HTTP status 500"},
