@@ -38,6 +38,23 @@ void appendUtf8(std::string& out, uint32_t c) {
     }
 }
 
+// Text of the document quoted in a reason: at most 40 bytes (not cutting a character), blanks for line ends
+// and tabs, so that a hostile document cannot write long or extra log lines.
+std::string excerpt(std::string_view text) {
+    constexpr size_t kMost = 40;
+    size_t cut = text.size();
+    if (cut > kMost) {
+        cut = kMost;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    }
+    std::string out(text.substr(0, cut));
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    }
+    if (cut < text.size()) out += "...";
+    return out;
+}
+
 // One element tag as read: <name attrs>, </name> or <name attrs/>.
 struct Tag {
     std::string_view name;
@@ -331,15 +348,15 @@ private:
             const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), c, hex ? 16 : 10);
             if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
                 (digits[0] == '+' || digits[0] == '-')) {
-                return fail(from, "a broken character reference &" + std::string(name) + ";");
+                return fail(from, "a broken character reference &" + excerpt(name) + ";");
             }
             if (!isXmlChar(c)) {
-                return fail(from, "the character reference &" + std::string(name) + "; names no XML character");
+                return fail(from, "the character reference &" + excerpt(name) + "; names no XML character");
             }
             appendUtf8(out, c);
             return true;
         }
-        return fail(from, "the entity &" + std::string(name) +
+        return fail(from, "the entity &" + excerpt(name) +
                               "; (only &lt; &gt; &amp; &quot; &apos; and character references are read)");
     }
 
@@ -370,22 +387,22 @@ private:
             if (!skipMisc()) return false;
             Tag value;
             if (!tag(value)) return false;
-            if (value.closing) return fail(value.at, "the key \"" + name + "\" has no value");
+            if (value.closing) return fail(value.at, "the key \"" + excerpt(name) + "\" has no value");
             std::string v;
             if (value.name == "string") {
                 if (!text(value, v)) return false;
             } else if (value.name == "integer") {
                 if (!integer(value, v)) return false;
             } else if (value.name == "dict" || value.name == "array") {
-                return fail(value.at, "the key \"" + name + "\" has a nested " + show(value) +
+                return fail(value.at, "the key \"" + excerpt(name) + "\" has a nested " + show(value) +
                                           " (only <string> and <integer> values are read)");
             } else if (value.name == "key") {
-                return fail(value.at, "the key \"" + name + "\" has no value");
+                return fail(value.at, "the key \"" + excerpt(name) + "\" has no value");
             } else {
-                return fail(value.at, "the key \"" + name + "\" has a " + show(value) +
+                return fail(value.at, "the key \"" + excerpt(name) + "\" has a " + show(value) +
                                           " value (only <string> and <integer> are read)");
             }
-            if (values_.count(name)) return fail(key.at, "the key \"" + name + "\" is given twice");
+            if (values_.count(name)) return fail(key.at, "the key \"" + excerpt(name) + "\" is given twice");
             if (values_.size() >= limits_.maxEntries) {
                 return fail(key.at, "more than " + std::to_string(limits_.maxEntries) + " keys");
             }
@@ -406,11 +423,11 @@ private:
         uint64_t magnitude = 0;
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
         if (digits.empty() || ec == std::errc::invalid_argument || end != digits.data() + digits.size()) {
-            return fail(open.at, "<integer> holds \"" + raw + "\", not a whole number");
+            return fail(open.at, "<integer> holds \"" + excerpt(raw) + "\", not a whole number");
         }
         const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
         if (ec == std::errc::result_out_of_range || magnitude > limit) {
-            return fail(open.at, "<integer> " + raw.substr(a, b - a) + " is out of the 32-bit range");
+            return fail(open.at, "<integer> " + excerpt(raw.substr(a, b - a)) + " is out of the 32-bit range");
         }
         const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
         out = std::to_string(value);

@@ -1,5 +1,7 @@
 #include "menus/RatingDocuments.h"
 
+#include <algorithm>
+
 #include "core/ServerDownload.h"
 #include "engine/base/Log.h"
 #include "engine/net/Download.h"
@@ -11,12 +13,19 @@
 namespace game {
 namespace {
 
+// A value from the server as the log shows it: short one-line text quoted, anything else by its size.
+std::string forLog(const std::string& value) {
+    const bool plain =
+        value.size() <= 40 && std::none_of(value.begin(), value.end(), [](unsigned char c) { return c < 0x20; });
+    return plain ? "\"" + value + "\"" : "a text of " + std::to_string(value.size()) + " bytes";
+}
+
 // Copies the document's value of `key` into the stored settings as a string; true when it was there.
 bool storeString(const KeyValues& values, const char* key, const std::string& who) {
     auto it = values.find(key);
     if (it == values.end()) return false;
     engine::PlayerPrefs::setString(key, it->second);
-    engine::Log::info(who + ": \"" + key + "\" is \"" + it->second + "\"");
+    engine::Log::info(who + ": \"" + key + "\" is " + forLog(it->second));
     return true;
 }
 

@@ -69,7 +69,7 @@ TEST(KeyValueDocument, ReadsWhatIsWellFormed) {
 struct Bad {
     const char* what;
     std::string text;
-    const char* why;  // the whole reason, position first
+    std::string why;  // the whole reason, position first
 };
 
 TEST(KeyValueDocument, RefusesWhatIsMalformedAndSaysWhere) {
@@ -124,6 +124,10 @@ TEST(KeyValueDocument, RefusesWhatIsMalformedAndSaysWhere) {
         {"an overlong character", "<dict><key>\xC0\xAF</key></dict>", "line 1, column 12: not UTF-8 text (byte 192)"},
         {"an encoded surrogate", "<dict><key>\xED\xA0\x80</key></dict>",
          "line 1, column 12: not UTF-8 text (an invalid character)"},
+        {"a key quoted short and on one line",
+         "<dict><key>a\nb" + std::string(60, 'k') + "</key><string/><key>a\nb" + std::string(60, 'k') +
+             "</key><string/></dict>",
+         "line 2, column 77: the key \"a b" + std::string(37, 'k') + "...\" is given twice"},
         {"a control character", std::string("<dict><key>x\0</key></dict>", 26),
          "line 1, column 13: a control character (0) in the document"},
     };
