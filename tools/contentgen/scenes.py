@@ -326,7 +326,7 @@ def rate_panel():
                   active=False)
     close = button("Close", "X", "top-right", (-50, -50), (70, 70), [call(GM, "CloseRate", component=GM)])
     # The close button shows up a moment after the prompt.
-    return obj("RateUs", [rect("center", (0, 0), (720, 360)), image("#1c2833f2"),
+    return obj("RateUs", [rect("center", (0, 0), (720, 360)), image("#1c2833"),
                           comp("crossbtnactive", {"cross": RATE + "/Close", "time": 1.5})],
                [label("Title", "RATE US", "top", (0, -40), (600, 60), 40)] + stars + [rate, close], active=False)
 
