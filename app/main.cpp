@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         std::fputs((app::usage() + app::desktop::desktopUsage()).c_str(), stdout);
         return 0;
     }
-    if (!options->headless) {
+    // Proving a replay needs no window.
+    if (!options->headless && !(!options->replay.empty() && options->verifyReplay)) {
         if (app::desktop::displayAvailable()) {
             std::string program = desktopProgram().string();
             std::vector<char*> childArgs{program.data()};
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
         // Without a window the game shows itself being played: a level with the autopilot, or the whole
         // game through its menus.
         app::RunOptions fallback = *options;
-        if (fallback.scene.empty()) {
+        if (fallback.scene.empty() && fallback.replay.empty()) {
             if (fallback.level >= 0 && fallback.vehicle >= 0) {
                 fallback.autopilot = true;
             } else {

@@ -308,4 +308,54 @@ BENCHMARK_CAPTURE(autopilotLevel, level13, kShootingLevel)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// Proving a run: `stunts --headless --verify-replay FILE` on the autopilot's run of level 19, recorded once
+// with --record; next to the autopilot's own run of the same level as the baseline (the same whole process).
+// The factor is the verifier's own figure: game time re-simulated over wall time.
+std::string runGame(const std::string& args, int& status) {
+    const std::string command = gameBinary().string() + " " + args + " --content " + contentDir().string() + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    status = pipe ? pclose(pipe) : -1;
+    return output;
+}
+
+void verifyReplay(benchmark::State& state) {
+    if (gameBinary().empty() || !std::filesystem::exists(gameBinary())) {
+        state.SkipWithError("no built game next to the benchmark; set STUNTS_BIN");
+        return;
+    }
+    const auto file = std::filesystem::temp_directory_path() / ("stunts-bench-" + std::to_string(getpid()) + ".replay");
+    int status = 0;
+    runGame("--headless --level " + std::to_string(kLevel) + " --vehicle 0 --autopilot --data-dir :memory: --record " +
+                file.string(),
+            status);
+    if (status != 0) {
+        state.SkipWithError("the autopilot's run was not recorded");
+        return;
+    }
+    double factor = 0, gameSeconds = 0;
+    for (auto _ : state) {
+        const std::string output = runGame("--headless --verify-replay " + file.string(), status);
+        const auto at = output.find("replay verified:");
+        if (status != 0 || at == std::string::npos) {
+            state.SkipWithError("the replay did not verify");
+            break;
+        }
+        double wall = 0;
+        std::sscanf(output.c_str() + output.find("game time", at), "game time %lf s, wall time %lf s", &gameSeconds,
+                    &wall);
+        factor = wall > 0 ? gameSeconds / wall : 0;
+    }
+    std::filesystem::remove(file);
+    state.counters["real_time_factor"] = factor;
+    state.counters["game_seconds"] = gameSeconds;
+}
+BENCHMARK(verifyReplay)->Name("Engine/verify_replay_level19")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(autopilotLevel, baseline19, kLevel)
+    ->Name("Baseline/verify_replay_level19")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 }  // namespace

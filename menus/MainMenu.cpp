@@ -16,6 +16,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "menus/AchievementsManager.h"
+#include "menus/IncentiveRating.h"
 #include "menus/LevelSelection.h"
 #include "menus/MenuClick.h"
 #include "menus/VehicleSelection.h"
@@ -308,6 +309,11 @@ void MainMenu::Back() {
         if (auto* showroom = vehicleSelectionPanel->getComponent<VehicleSelection>()) return showroom->Back();
     }
     if (shown(modePanel)) return BackFromMode();
+    // The rating card over the main panel closes before the question to quit.
+    if (auto* rating = engine::findObjectOfType<CheckRating>(); rating && shown(rating->incentiveRating)) {
+        show(rating->incentiveRating, false);
+        return playClick();
+    }
     AskExit();
 }
 

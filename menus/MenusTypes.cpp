@@ -2,8 +2,10 @@
 
 #include "engine/reflect/TypeBuilder.h"
 #include "menus/AchievementsManager.h"
+#include "menus/IncentiveRating.h"
 #include "menus/LevelSelection.h"
 #include "menus/MainMenu.h"
+#include "menus/RatingDocuments.h"
 #include "menus/SceneLoader.h"
 #include "menus/Settings.h"
 #include "menus/VehicleSelection.h"
@@ -26,6 +28,10 @@ void registerMenusTypes() {
     r.add<CoinsUpdater>("CoinsUpdater");
     r.add<UpdateCoinsScript>("UpdateCoinsScript");
     r.add<WatchVideoUnlock>("WatchVideoUnlock");
+    r.add<Rating>("Rating");
+    r.add<GetSplashLink>("GetSplashLink");
+    r.add<CheckRating>("CheckRating");
+    r.add<IncentiveRate>("IncentiveRate");
 }
 
 }  // namespace game

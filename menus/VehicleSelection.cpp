@@ -58,6 +58,8 @@ void VehicleSelection::reflect(engine::TypeBuilder<VehicleSelection>& b) {
         .field("mainPanel", &V::mainPanel)
         .field("modeSelectionPanel", &V::modeSelectionPanel)
         .field("Mainmenu", &V::Mainmenu)
+        .field("vehicleNames", &V::vehicleNames)
+        .field("nameText", &V::nameText)
         .op("Next", &V::Next)
         .op("Previous", &V::Previous)
         .op("SelectVehicle", &V::SelectVehicle)
@@ -86,6 +88,11 @@ void VehicleSelection::awake() {
         handling.size() != prices.size()) {
         engine::Log::error("VehicleSelection on '" + gameObject().name() +
                            "': vehicles, prices, race, brake and handling need one entry per vehicle");
+    }
+    if (nameText && vehicleNames.size() != prices.size()) {
+        engine::Log::error("VehicleSelection on '" + gameObject().name() + "': vehicleNames has " +
+                           std::to_string(vehicleNames.size()) + " names for " + std::to_string(prices.size()) +
+                           " vehicles");
     }
 }
 
@@ -117,8 +124,15 @@ void VehicleSelection::showArrows() {
     show(next, currentVehicle < count() - 1);
 }
 
+void VehicleSelection::showName() {
+    if (!nameText) return;
+    const int i = currentVehicle;
+    nameText->setText(i >= 0 && i < static_cast<int>(vehicleNames.size()) ? vehicleNames[i] : std::string());
+}
+
 void VehicleSelection::showButtons() {
     const int i = currentVehicle;
+    showName();  // every change of the vehicle on show passes here
     if (isBought(i)) {
         show(selectButton, true);
         show(buyButton, false);

@@ -3,6 +3,7 @@
 // buys vehicles with coins and confirms one for gameplay ("CurrentVehicle"). Vehicle 0 is the player's from
 // the first start. Buying vehicle 2 earns achievement 2.
 
+#include <string>
 #include <vector>
 
 #include "engine/frame/Statics.h"
@@ -34,6 +35,9 @@ public:
     engine::Ref<engine::Animator> vehicleAnimator;
     engine::Ref<engine::GameObject> allcars;
     engine::Ref<engine::GameObject> Selectionpanel, mainPanel, modeSelectionPanel, Mainmenu;
+    // What this game adds: the name of the vehicle on show, by vehicle index.
+    std::vector<std::string> vehicleNames;
+    engine::Ref<engine::ui::Text> nameText;
 
     int coins = 0;
     std::vector<bool> vehiclesUnlocked;
@@ -64,6 +68,7 @@ protected:
 private:
     void showButtons();
     void showArrows();
+    void showName();
     void unlock(int i);
     [[nodiscard]] int count() const { return static_cast<int>(vehicles.size()); }
 };

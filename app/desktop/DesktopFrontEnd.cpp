@@ -65,7 +65,7 @@ void DesktopFrontEnd::pushScriptedKeys() {
 }
 
 void DesktopFrontEnd::beginFrame() {
-    pushScriptedKeys();
+    if (deviceInput_) pushScriptedKeys();
     devices_.setMouseIsFinger(engine_.application().platform() != engine::Platform::Desktop);
     engine::InputSystem& input = engine_.input();
     SDL_Event e;
@@ -75,16 +75,18 @@ void DesktopFrontEnd::beginFrame() {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateScreen();
                 // Keys released while another window has focus would otherwise stay held.
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.releaseAll();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && deviceInput_) input.releaseAll();
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
                     window_.toggleFullscreen();
                     updateScreen();
                 }
-                devices_.handle(e, input);
+                if (deviceInput_) devices_.handle(e, input);
                 break;
-            default: devices_.handle(e, input); break;
+            default:
+                if (deviceInput_) devices_.handle(e, input);
+                break;
         }
     }
     ads_.update();  // before the pointer is hit-tested: an ad on screen takes it

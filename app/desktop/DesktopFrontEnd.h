@@ -40,6 +40,9 @@ public:
     // Quality 0..2: multisampling off, 2x, 4x.
     // The quality level follows engine::Application::qualityLevel(), read at every draw.
     void setQuality(int level) noexcept;
+    // Off while a replay is watched: the window's keys, pointer and touches do not reach the game (closing
+    // it and F11 still work).
+    void setDeviceInput(bool on) noexcept { deviceInput_ = on; }
     // The next drawn frame is written to this file.
     void requestScreenshot(std::filesystem::path file) { screenshot_ = std::move(file); }
     // False until a requested screenshot was written; failures are logged.
@@ -64,6 +67,7 @@ private:
     std::vector<ScriptedKey> keys_;
     int frame_ = 0;
     int quality_ = 1;
+    bool deviceInput_ = true;
     std::filesystem::path screenshot_;
     bool screenshotWritten_ = false;
     FrameReport report_;

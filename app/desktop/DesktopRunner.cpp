@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "app/desktop/DesktopFrontEnd.h"
 #include "app/desktop/DesktopNotifier.h"
@@ -19,6 +20,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "platform/notifications/NotificationService.h"
+#include "replay/ReplayPlayer.h"
 
 namespace app::desktop {
 namespace {
@@ -36,7 +38,8 @@ engine::Scene* openFirstScene(const RunOptions& options, engine::Engine& engine)
     return startLevelThroughMenu(engine, LevelStart{options.level, options.vehicle}, 1.0f / 60.0f) ? first : nullptr;
 }
 
-int run(const RunOptions& options, const DesktopOptions& desktop, Window& window, const FrameHook& beforeFrame) {
+int run(const RunOptions& options, const DesktopOptions& desktop, Window& window, const FrameHook& beforeFrame,
+        const Playback* playback) {
     engine::EngineOptions engineOptions;
     engineOptions.contentDir = options.contentDir;
     engineOptions.dataDir = options.dataDir;
@@ -52,7 +55,11 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
         Presenter() { platform::NotificationService::setPresenter(std::make_shared<DesktopNotifier>("Stunts")); }
         ~Presenter() { platform::NotificationService::setPresenter(nullptr); }
     } presenter;
-    if (!openFirstScene(options, engine)) {
+    if (playback) {
+        frontEnd.setDeviceInput(false);
+        engine.input().setScreenSizeLocked(true);
+    }
+    if (playback ? !playback->open(engine) : !openFirstScene(options, engine)) {
         engine::Log::error("desktop run stopped: the first scene could not be loaded");
         return 2;
     }
@@ -70,8 +77,11 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
         if (frame > 0) times.add(measured);
         previousStart = start;
         // A stall (a slow frame, the window dragged) slows the game rather than jumping it ahead.
-        const double dt = desktop.fixedFrameTime ? options.frameTime : std::min(measured, kMaxFrameTime);
+        double dt = desktop.fixedFrameTime ? options.frameTime : std::min(measured, kMaxFrameTime);
         if (beforeFrame) beforeFrame(engine);
+        if (playback) {
+            if (const auto recorded = playback->frame(engine)) dt = *recorded;
+        }
         engine.frame(float(dt));
         ++frame;
         if (const int fps = engine.application().targetFrameRate(); fps > 0) {
@@ -112,7 +122,36 @@ std::string FrameTimes::summary() const {
     return line;
 }
 
-std::optional<int> runDesktop(const RunOptions& options, const DesktopOptions& desktop, const FrameHook& beforeFrame) {
+std::optional<Playback> replayPlayback(const RunOptions& options) {
+    std::string error;
+    auto replay = game::loadReplay(options.replay, options.contentDir, error);
+    if (!replay) {
+        engine::Log::error("replay refused: " + error);
+        return std::nullopt;
+    }
+    struct Watched {
+        explicit Watched(game::Replay r) : player(std::move(r)) {}
+        game::ReplayPlayer player;
+        bool told = false;  // the end of the recording is told once
+    };
+    auto watched = std::make_shared<Watched>(std::move(*replay));
+    Playback p;
+    p.state = watched;
+    p.open = [watched](engine::Engine& engine) { return watched->player.open(engine); };
+    p.frame = [watched](engine::Engine& engine) {
+        auto dt = watched->player.next(engine);
+        if (!dt && !std::exchange(watched->told, true)) {
+            const std::string wrong = watched->player.mismatch();
+            engine::Log::info(wrong.empty() ? "replay: the run reached the finish as recorded"
+                                            : "replay differs from its recording: " + wrong);
+        }
+        return dt;
+    };
+    return p;
+}
+
+std::optional<int> runDesktop(const RunOptions& options, const DesktopOptions& desktop, const FrameHook& beforeFrame,
+                              const Playback* playback) {
     std::unique_ptr<Window> window;
     try {
         WindowSettings settings;
@@ -126,7 +165,7 @@ std::optional<int> runDesktop(const RunOptions& options, const DesktopOptions& d
         return std::nullopt;
     }
     try {
-        return run(options, desktop, *window, beforeFrame);
+        return run(options, desktop, *window, beforeFrame, playback);
     } catch (const std::exception& e) {
         engine::Log::error(std::string("desktop run stopped: ") + e.what());
         return 2;

@@ -3,6 +3,7 @@
 // screenshot and the frame-time figures the options ask for.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,11 +19,24 @@ namespace app::desktop {
 // Called before each frame (the autopilot works the controls there).
 using FrameHook = std::function<void(engine::Engine&)>;
 
+// A run that is watched, not played (a replay): how it opens, and each frame's time and input. The
+// window's own keys, pointer and size do not reach the game meanwhile; closing the window still ends it.
+struct Playback {
+    std::function<bool(engine::Engine&)> open;
+    // Feeds the frame's input and gives its time; nullopt once the recording is over (the game then runs on
+    // at real time, without input, until the window closes).
+    std::function<std::optional<float>(engine::Engine&)> frame;
+    std::shared_ptr<void> state;  // what the two above share
+};
+
+// `--replay FILE` in the window: nullopt (logged) for a file that cannot be played here.
+[[nodiscard]] std::optional<Playback> replayPlayback(const RunOptions& options);
+
 // `options.level` plays that level (and `options.vehicle`) as the menus would store it. 0 after a normal
 // end; 2 when the first scene cannot be loaded or the screenshot cannot be written; nothing when no
 // window could be opened (logged), and the caller runs headless instead.
 [[nodiscard]] std::optional<int> runDesktop(const RunOptions& options, const DesktopOptions& desktop,
-                                            const FrameHook& beforeFrame = {});
+                                            const FrameHook& beforeFrame = {}, const Playback* playback = nullptr);
 
 // Frame times of a run. The first frame is left out: it pays for shader compilation and first uploads.
 class FrameTimes {

@@ -38,10 +38,16 @@ int main(int argc, char** argv) {
                 pilot->drive();
             };
         }
+        std::optional<app::desktop::Playback> playback;
+        if (!options->replay.empty()) {
+            playback = app::desktop::replayPlayback(*options);
+            if (!playback) return 2;
+        }
         if (!app::desktop::displayAvailable()) {
             engine::Log::info("no display: running headless");
         } else if (app::reportUnusedLevelSwitches(*options, app::RunMode::Window);
-                   const auto status = app::desktop::runDesktop(*options, *desktop, drive)) {
+                   const auto status =
+                       app::desktop::runDesktop(*options, *desktop, drive, playback ? &*playback : nullptr)) {
             return *status;
         } else {
             engine::Log::info("no window: running headless");
@@ -51,7 +57,7 @@ int main(int argc, char** argv) {
         // Without a window the game shows itself being played: a level with the autopilot, or the whole
         // game through its menus.
         app::RunOptions fallback = *options;
-        if (fallback.scene.empty()) {
+        if (fallback.scene.empty() && fallback.replay.empty()) {
             if (fallback.level >= 0 && fallback.vehicle >= 0) {
                 fallback.autopilot = true;
             } else {

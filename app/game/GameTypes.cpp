@@ -11,6 +11,7 @@
 #include "play/PlayTypes.h"
 #include "promo/PromoTypes.h"
 #include "props/PropsTypes.h"
+#include "replay/ReplayTypes.h"
 #include "services/ServicesTypes.h"
 #include "vehicle/VehicleTypes.h"
 
@@ -30,6 +31,7 @@ void registerGameTypes() {
         registerPromoTypes();
         registerPropsTypes();
         registerServicesTypes();
+        registerReplayTypes();
     });
 }
 

@@ -8,6 +8,7 @@
 #include "app/headless/Autopilot.h"
 #include "app/headless/LevelStart.h"
 #include "app/headless/PlayThrough.h"
+#include "app/headless/ReplayRunner.h"
 #include "core/ServerDownload.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
@@ -15,6 +16,7 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/SettingsStore.h"
 #include "menus/Settings.h"
+#include "replay/RunRecorder.h"
 
 namespace app {
 namespace {
@@ -53,6 +55,7 @@ void startEngine(engine::Engine& engine, const RunOptions& options) {
         engine::PlayerPrefs::setString(game::kServerUrlKey, options.serverUrl);
         engine::Log::info("the maker's server is " + options.serverUrl);
     }
+    game::RunRecorder::recordTo = options.record.string();
 }
 
 namespace {
@@ -95,6 +98,7 @@ int finishRun(const RunOptions& options, engine::Engine& engine, int status) {
 }
 
 int runHeadless(const RunOptions& options) {
+    if (!options.replay.empty()) return options.verifyReplay ? verifyReplay(options) : playReplay(options);
     if (options.autopilot) return runAutopilot(options);
     if (options.playThrough) return runPlayThrough(options);
     try {

@@ -68,6 +68,16 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
             } else {
                 return error = "--platform expects desktop, android or iphone, got '" + v + "'", std::nullopt;
             }
+        } else if (arg == "--replay" || arg == "--verify-replay" || arg == "--record") {
+            if (!value(v)) return std::nullopt;
+            if (v.empty()) return error = arg + " needs a file", std::nullopt;
+            if (arg == "--record") {
+                o.record = v;
+            } else {
+                if (!o.replay.empty()) return error = "one --replay or --verify-replay at a time", std::nullopt;
+                o.replay = v;
+                o.verifyReplay = arg == "--verify-replay";
+            }
         } else {
             error = "unknown argument '" + arg + "'";
             return std::nullopt;
@@ -85,6 +95,12 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
                    "--vehicle or --autopilot",
                std::nullopt;
     }
+    if (!o.replay.empty() && (o.autopilot || o.playThrough || o.level >= 0 || o.vehicle >= 0 || !o.scene.empty())) {
+        return error =
+                   "a replay plays its own level and vehicle, without --scene, --level, --vehicle, "
+                   "--autopilot or --play-through",
+               std::nullopt;
+    }
     // Saved progress by default, where the player's data lives.
     if (!dataDirGiven) o.dataDir = engine::Application::defaultPersistentDataPath();
     return o;
@@ -96,6 +112,7 @@ std::string usage() {
            "              [--server URL]\n"
            "       stunts --headless --level N --vehicle V --autopilot [--data-dir DIR]\n"
            "       stunts --headless --play-through [--data-dir DIR]\n"
+           "       stunts [--headless] --replay FILE | --headless --verify-replay FILE\n"
            "  --headless   run without a window at a fixed frame time\n"
            "  --scene      first scene: a name from the content or a scene file (default: build index 0)\n"
            "  --frames     frames to run headless (default 600)\n"
@@ -114,7 +131,11 @@ std::string usage() {
            "  --level, --vehicle  start that level with that vehicle (the stored one without --vehicle); a level\n"
            "               that is still locked or a vehicle not bought is played for this run only, unsaved\n"
            "  --play-through  click through the menus into every level in turn and drive each with the\n"
-           "               autopilot; exits as the autopilot does\n";
+           "               autopilot; exits as the autopilot does\n"
+           "  --replay     play a recorded run again from its input (in the window, or headless)\n"
+           "  --verify-replay  re-simulate a recorded run headless: exits 0 when it reaches the finish at the\n"
+           "               recorded frame, time and pose, 1 when it does not, 2 for a file that cannot be used\n"
+           "  --record     write every run of this session that reaches the finish to FILE (a replay)\n";
 }
 
 void reportUnusedLevelSwitches(const RunOptions& options, RunMode mode) {

@@ -30,6 +30,10 @@ struct RunOptions {
     std::string serverUrl;
     // The play-through: from the launch scene through the menus into every level in turn (PlayThrough.h).
     bool playThrough = false;
+    // Replays (ReplayRunner.h): play one, prove one, or write every finished run of this session to a file.
+    std::filesystem::path replay;
+    bool verifyReplay = false;
+    std::filesystem::path record;
     // Set by the program, not a switch: once the run is over and its settings are saved, end the process
     // without taking the scenes apart (see finishRun).
     bool exitWhenDone = false;

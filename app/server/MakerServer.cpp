@@ -42,6 +42,8 @@ constexpr KindName kKinds[] = {
 // A matching record that is not JSON, inside an outer object that is never closed.
 constexpr const char* kMalformedJson =
     "{\"AppsList-Android\": [{\"BundleId\": \"com.stunts.game\", \"ShowAdsFlag\": tru, \"Version\": 99,";
+// A key-and-value document whose value never closes.
+constexpr const char* kMalformedXml = "<plist version=\"1.0\"><dict><key>CanRate</key><string>YES</dict>";
 constexpr const char* kHtml =
     "<!DOCTYPE html>\n<html><head><title>Welcome</title></head>\n"
     "<body><h1>It works</h1><p>This page is served while the site is being set up.</p></body></html>\n";
@@ -53,6 +55,7 @@ bool isPng(const fs::path& p) { return p.extension() == ".png"; }
 const char* contentType(const fs::path& p) {
     if (isPng(p)) return "image/png";
     if (p.extension() == ".json") return "application/json";
+    if (p.extension() == ".xml") return "application/xml";
     return "text/plain";
 }
 
@@ -102,6 +105,7 @@ std::string malformedLike(const fs::path& file) {
         for (int i = 0; i < 200; ++i) bytes += static_cast<char>((i * 37 + 11) & 0xff);
         return bytes;
     }
+    if (file.extension() == ".xml") return kMalformedXml;
     return kMalformedJson;
 }
 

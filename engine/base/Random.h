@@ -11,6 +11,9 @@ public:
     explicit Random(uint64_t seed) { this->seed(seed); }
 
     void seed(uint64_t seed);
+    // The generator's whole state: a replay restores it where the recorded run began.
+    [[nodiscard]] uint64_t state() const noexcept { return state_; }
+    void setState(uint64_t state) noexcept { state_ = state; }
 
     // The raw 32-bit output of the generator.
     [[nodiscard]] uint32_t next();

@@ -1,5 +1,6 @@
 #include "engine/input/InputAxes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -120,6 +121,30 @@ void InputAxes::update(const InputSystem& input, float dt) {
                     break;
                 }
             }
+        }
+    }
+}
+
+std::vector<InputAxes::AxisState> InputAxes::state() const {
+    std::vector<AxisState> out;
+    out.reserve(axes_.size());
+    for (const auto& [name, axis] : axes_) {
+        AxisState a{name, {}};
+        for (const Binding& b : axis.bindings) a.bindings.emplace_back(b.value, b.raw);
+        out.push_back(std::move(a));
+    }
+    std::sort(out.begin(), out.end(), [](const AxisState& x, const AxisState& y) { return x.name < y.name; });
+    return out;
+}
+
+void InputAxes::restore(const std::vector<AxisState>& axes) {
+    for (const AxisState& a : axes) {
+        auto it = axes_.find(a.name);
+        if (it == axes_.end()) continue;
+        auto& bindings = it->second.bindings;
+        for (size_t i = 0; i < bindings.size() && i < a.bindings.size(); ++i) {
+            bindings[i].value = a.bindings[i].first;
+            bindings[i].raw = a.bindings[i].second;
         }
     }
 }

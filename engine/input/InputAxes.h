@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/input/KeyCode.h"
@@ -47,6 +48,16 @@ public:
     // An unknown name reads 0 / false and is logged once.
     [[nodiscard]] float value(std::string_view name) const;
     [[nodiscard]] float raw(std::string_view name) const;
+    // The smoothed values of one axis, binding by binding (value, raw), so a replay starts from them.
+    struct AxisState {
+        std::string name;
+        std::vector<std::pair<float, float>> bindings;
+    };
+    // Every axis, sorted by name.
+    [[nodiscard]] std::vector<AxisState> state() const;
+    // Axes and bindings that are not there are skipped.
+    void restore(const std::vector<AxisState>& axes);
+
     enum class Edge { Held, Down, Up };
     // True when a positive key of the axis is held / went down / went up this frame.
     [[nodiscard]] bool button(std::string_view name, const InputSystem& input, Edge edge) const;

@@ -44,6 +44,62 @@ void InputSystem::feedTouch(int fingerId, Vec2 position, TouchPhase phase) {
     pending_.push_back(e);
 }
 
+void InputSystem::feed(const InputEvent& e) {
+    switch (e.kind) {
+        case EventKind::Key:
+            if (e.code > 0 && e.code < kKeyCodeCount) pending_.push_back(e);
+            return;
+        case EventKind::GamepadAxis:
+            if (e.code >= 0 && e.code < static_cast<int>(GamepadAxis::Count)) {
+                feedGamepadAxis(static_cast<GamepadAxis>(e.code), e.value);
+            }
+            return;
+        case EventKind::MouseMove:
+        case EventKind::Wheel:
+        case EventKind::Touch:
+        case EventKind::ScreenSize: pending_.push_back(e); return;
+    }
+}
+
+int InputSystem::addFrameListener(FrameListener listener) {
+    listeners_.emplace_back(nextListener_, std::move(listener));
+    return nextListener_++;
+}
+
+void InputSystem::removeFrameListener(int id) {
+    std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+}
+
+InputState InputSystem::state() const {
+    InputState s;
+    for (int code = 1; code < kKeyCodeCount; ++code) {
+        if (held_.test(code)) s.heldKeys.push_back(code);
+    }
+    s.mousePosition = mousePosition_;
+    for (size_t i = 0; i < s.gamepad.size(); ++i) s.gamepad[i] = gamepad_[i];
+    s.touches = touches_;
+    s.screenSize = screenSize_;
+    s.axes = axes_.state();
+    return s;
+}
+
+void InputSystem::restore(const InputState& s) {
+    pending_.clear();
+    held_.reset();
+    down_.reset();
+    up_.reset();
+    for (int code : s.heldKeys) {
+        if (code > 0 && code < kKeyCodeCount) held_.set(code);
+    }
+    mousePosition_ = s.mousePosition;
+    mouseDelta_ = {0, 0};
+    wheelDelta_ = 0;
+    for (size_t i = 0; i < s.gamepad.size(); ++i) gamepad_[i] = s.gamepad[i];
+    touches_ = s.touches;
+    screenSize_ = reportedScreen_ = s.screenSize;
+    axes_.restore(s.axes);
+}
+
 void InputSystem::releaseAll() {
     for (int code = 1; code < kKeyCodeCount; ++code) {
         if (held_.test(code)) feedKey(static_cast<KeyCode>(code), false);
@@ -70,11 +126,24 @@ void InputSystem::beginFrame(float unscaledDelta) {
         t.deltaPosition = {0, 0};
     }
 
+    applied_.clear();
+    if (screenSize_ != reportedScreen_ && !screenLocked_) {
+        // The front-end set it directly: the listeners hear it as the frame's first event.
+        Event e{EventKind::ScreenSize};
+        e.position = screenSize_;
+        applied_.push_back(e);
+    }
+    reportedScreen_ = screenSize_;
     while (!pending_.empty()) {
         if (!apply(pending_.front())) break;
+        if (pending_.front().kind == EventKind::ScreenSize) reportedScreen_ = screenSize_;
+        applied_.push_back(pending_.front());
         pending_.pop_front();
     }
     axes_.update(*this, unscaledDelta);
+    if (listeners_.empty()) return;
+    const auto listeners = listeners_;  // a listener may remove itself
+    for (const auto& [id, listener] : listeners) listener(unscaledDelta, applied_);
 }
 
 bool InputSystem::apply(const Event& e) {
@@ -98,6 +167,9 @@ bool InputSystem::apply(const Event& e) {
         case EventKind::Wheel: wheelDelta_ += e.value; return true;
         case EventKind::GamepadAxis: gamepad_[e.code] = e.value; return true;
         case EventKind::Touch: return applyTouch(e);
+        case EventKind::ScreenSize:
+            if (e.position.x > 0 && e.position.y > 0) screenSize_ = e.position;
+            return true;
     }
     return true;
 }

@@ -3,9 +3,12 @@
 // events at any time; they are applied in the input phase of the next frame, which gives this frame's
 // edges: held, went down, went up. Game code reads it through the Input facade.
 
+#include <array>
 #include <bitset>
 #include <deque>
+#include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/input/InputAxes.h"
@@ -24,8 +27,34 @@ struct Touch {
     int tapCount = 1;
 };
 
+// One fed event as the input phase applies it. A recording of these, frame by frame, fed back in the
+// same frames, gives the same input state (the replays are built on it).
+struct InputEvent {
+    enum class Kind { Key, MouseMove, Wheel, GamepadAxis, Touch, ScreenSize };
+    Kind kind = Kind::Key;
+    int code = 0;  // key code, gamepad axis or finger id
+    bool down = false;
+    float value = 0;
+    Vec2 position{0, 0};  // the mouse, a touch, or the screen's size in pixels
+    TouchPhase phase = TouchPhase::Began;
+};
+
+// What the input phase carries from one frame to the next: held keys, pointers, sticks, the smoothed axes.
+// A replay restores it where the recorded run began.
+struct InputState {
+    std::vector<int> heldKeys;  // key codes, ascending
+    Vec2 mousePosition{0, 0};
+    std::array<float, static_cast<size_t>(GamepadAxis::Count)> gamepad{};
+    std::vector<Touch> touches;
+    Vec2 screenSize{0, 0};
+    std::vector<InputAxes::AxisState> axes;
+};
+
 class InputSystem {
 public:
+    // Called at the end of each input phase with the frame's unscaled time and the events applied in it.
+    using FrameListener = std::function<void(float unscaledDelta, const std::vector<InputEvent>& applied)>;
+
     static constexpr Vec2 kHeadlessScreen{1280, 720};
 
     InputSystem();
@@ -44,11 +73,17 @@ public:
     }
     void feedGamepadAxis(GamepadAxis axis, float value);  // sticks -1..1 with +y up, triggers 0..1
     void feedTouch(int fingerId, Vec2 position, TouchPhase phase);
+    // Any recorded event, checked as the feeders above check theirs (unknown codes are dropped).
+    void feed(const InputEvent& event);
     // Releases every held key, button and touch (the window lost focus).
     void releaseAll();
 
-    // Set by the front-end when the window changes; 1280 x 720 headless.
-    void setScreenSize(Vec2 pixels) { screenSize_ = pixels; }
+    // Set by the front-end when the window changes; 1280 x 720 headless. A size change reaches the frame
+    // listeners as a ScreenSize event. While locked (a replay in a window) only fed ScreenSize events change it.
+    void setScreenSize(Vec2 pixels) {
+        if (!screenLocked_) screenSize_ = pixels;
+    }
+    void setScreenSizeLocked(bool locked) noexcept { screenLocked_ = locked; }
     [[nodiscard]] Vec2 screenSize() const noexcept { return screenSize_; }
 
     // The input phase: applies what was fed and advances the axes by the unscaled frame time.
@@ -70,16 +105,17 @@ public:
     [[nodiscard]] InputAxes& axes() noexcept { return axes_; }
     [[nodiscard]] const InputAxes& axes() const noexcept { return axes_; }
 
+    [[nodiscard]] int addFrameListener(FrameListener listener);
+    void removeFrameListener(int id);
+
+    // The state between frames (edges are not part of it: the next input phase clears them). Restoring
+    // drops whatever was fed and not yet applied.
+    [[nodiscard]] InputState state() const;
+    void restore(const InputState& state);
+
 private:
-    enum class EventKind { Key, MouseMove, Wheel, GamepadAxis, Touch };
-    struct Event {
-        EventKind kind;
-        int code = 0;  // key code, gamepad axis or finger id
-        bool down = false;
-        float value = 0;
-        Vec2 position{0, 0};
-        TouchPhase phase = TouchPhase::Began;
-    };
+    using EventKind = InputEvent::Kind;
+    using Event = InputEvent;
     using KeyBits = std::bitset<kKeyCodeCount>;
 
     static bool test(const KeyBits& bits, KeyCode key) noexcept {
@@ -101,7 +137,12 @@ private:
     float gamepad_[static_cast<int>(GamepadAxis::Count)] = {};
     std::vector<Touch> touches_;
     Vec2 screenSize_ = kHeadlessScreen;
+    Vec2 reportedScreen_{0, 0};  // the size the frame listeners last heard of
+    bool screenLocked_ = false;
     InputAxes axes_;
+    std::vector<Event> applied_;  // this frame's, for the listeners
+    std::vector<std::pair<int, FrameListener>> listeners_;
+    int nextListener_ = 1;
 };
 
 }  // namespace engine

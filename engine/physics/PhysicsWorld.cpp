@@ -159,6 +159,21 @@ PhysicsWorld::~PhysicsWorld() {
     while (!watches_.empty()) detach(*watches_.back().collider);
 }
 
+bool PhysicsWorld::startOverIfEmpty() {
+    if (!bodies_.empty() || !watches_.empty() || parts_->world.getNumCollisionObjects() != 0 ||
+        parts_->world.getNumConstraints() != 0) {
+        return false;
+    }
+    const btVector3 gravity = parts_->world.getGravity();
+    parts_ = std::make_unique<detail::WorldParts>();
+    parts_->world.setGravity(gravity);
+    contacts_ = std::make_unique<detail::ContactTracker>();
+    hot_.clear();
+    pollCursor_ = 0;
+    serial_ = 0;
+    return true;
+}
+
 btDiscreteDynamicsWorld& PhysicsWorld::bullet() noexcept { return parts_->world; }
 
 Vec3 PhysicsWorld::gravity() const { return toVec(parts_->world.getGravity()); }

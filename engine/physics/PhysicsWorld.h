@@ -52,6 +52,11 @@ public:
 
     void step(float dt);
 
+    // A fresh Bullet world when nothing is left in this one (the scene loader calls it when a scene
+    // replaces the open ones), so a level plays the same whatever ran before it: Bullet's broadphase keeps
+    // a history of its own. False, changing nothing, while anything physical is still there.
+    bool startOverIfEmpty();
+
     [[nodiscard]] Vec3 gravity() const;
     void setGravity(const Vec3& gravity);
 

@@ -13,6 +13,7 @@
 #include "engine/formats/Json.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/Lifecycle.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -323,6 +324,11 @@ Scene* SceneManager::open(const Source& source, const ContentDocument& document,
             if (getSceneByHandle(s->handle()) == s) closeScene(*s);
         }
         active_ = &scene;
+        Engine::current().physics().startOverIfEmpty();
+    }
+    const auto opening = openingListeners_;  // a listener may remove itself
+    for (const auto& [id, listener] : opening) listener(source.name, mode);
+    if (mode == LoadSceneMode::Single) {
         TimeState& time = Engine::current().time();
         time.levelLoadTime = time.time;
     }
@@ -380,6 +386,16 @@ int SceneManager::addSceneLoadedListener(std::function<void(Scene&, LoadSceneMod
     const int id = nextListenerId_++;
     loadedListeners_.emplace_back(id, std::move(listener));
     return id;
+}
+
+int SceneManager::addSceneOpeningListener(std::function<void(const std::string&, LoadSceneMode)> listener) {
+    const int id = nextListenerId_++;
+    openingListeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void SceneManager::removeSceneOpeningListener(int id) {
+    std::erase_if(openingListeners_, [id](const auto& entry) { return entry.first == id; });
 }
 
 void SceneManager::removeSceneLoadedListener(int id) {

@@ -99,6 +99,10 @@ public:
     // Called after each scene is opened, with its mode.
     int addSceneLoadedListener(std::function<void(Scene&, LoadSceneMode)> listener);
     void removeSceneLoadedListener(int id);
+    // Called when a scene is about to open, after the scenes it replaces are closed and before any of its
+    // objects wakes: what a replay restores and a recording notes down happens here.
+    int addSceneOpeningListener(std::function<void(const std::string& name, LoadSceneMode)> listener);
+    void removeSceneOpeningListener(int id);
 
     // The engine's shared assets; they live as long as the engine.
     [[nodiscard]] AssetDatabase& assets() noexcept { return *assets_; }
@@ -123,6 +127,7 @@ private:
     int asyncLoadFrames_ = 2;
     std::vector<std::unique_ptr<Pending>> pending_;
     std::vector<std::pair<int, std::function<void(Scene&, LoadSceneMode)>>> loadedListeners_;
+    std::vector<std::pair<int, std::function<void(const std::string&, LoadSceneMode)>>> openingListeners_;
     int nextListenerId_ = 1;
 };
 

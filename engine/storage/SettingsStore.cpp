@@ -682,6 +682,12 @@ void SettingsStore::deleteKey(std::string_view key) {
     pending_.emplace(key);
 }
 
+std::vector<std::pair<std::string, SettingsStore::StoredValue>> SettingsStore::entries() const {
+    std::vector<std::pair<std::string, StoredValue>> out(values_.begin(), values_.end());
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
+}
+
 void SettingsStore::deleteAll() {
     if (values_.empty() && !hasPending()) return;
     values_.clear();

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -24,6 +26,8 @@ namespace engine {
 // full disk keeps the file and saving is tried again later. See docs/engine.md.
 class SettingsStore {
 public:
+    using StoredValue = std::variant<std::int32_t, float, std::string>;
+
     // Where writes go after open().
     enum class Persistence {
         InMemory,  // no database: nothing stored was read and nothing is saved
@@ -57,6 +61,8 @@ public:
     [[nodiscard]] bool hasKey(std::string_view key) const;
     void deleteKey(std::string_view key);
     void deleteAll();
+    // Every key and value in the table, sorted by key (a replay notes down what the run began with).
+    [[nodiscard]] std::vector<std::pair<std::string, StoredValue>> entries() const;
 
     // Saves the pending writes in one transaction. On failure they stay pending for the next call,
     // so nothing is dropped silently. With nothing pending it touches no file. While Retrying it
@@ -68,7 +74,7 @@ public:
 
 private:
     struct Database;
-    using Value = std::variant<std::int32_t, float, std::string>;
+    using Value = StoredValue;
     // Transparent hashing lets string_view keys look up without building a string.
     struct KeyHash {
         using is_transparent = void;

@@ -97,14 +97,24 @@ protected:
                             const std::function<void()>& beforeOpen = {}) {
         engine::EngineOptions options;
         options.contentDir = kContent;
-        engine_.reset();  // one engine at a time: each play starts from a fresh install
-        engine_ = std::make_unique<engine::Engine>(options);
+        resetEngine(options);  // one engine at a time: each play starts from a fresh install
         if (beforeOpen) beforeOpen();
         engine_->application().setPlatform(platform);
+        return openLevel(level, vehicle);
+    }
+
+    // A new engine in place of the last one.
+    void resetEngine(const engine::EngineOptions& options) {
+        engine_.reset();
+        engine_ = std::make_unique<engine::Engine>(options);
+    }
+
+    // On the current engine: stores the level and vehicle, opens the launch scene's process-wide behaviours,
+    // then "GamePlay" at once, before the loading screen starts loading the menu, and runs until the level
+    // has placed the vehicle.
+    game::GameManager& openLevel(int level, int vehicle) {
         engine::PlayerPrefs::setInt("currentLevel", level);
         game::PlayerPrefsHandler::CurrentVehicle(vehicle);
-        // The launch scene's process-wide behaviours, then "GamePlay" at once, before the loading screen
-        // starts loading the menu.
         EXPECT_NE(engine_->scenes().openScene("Launch"), nullptr);
         EXPECT_NE(engine_->scenes().openScene("GamePlay"), nullptr);
         game::GameManager* g = game::GameManager::Instance();

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "E2eSupport.h"
 
@@ -57,6 +60,41 @@ TEST(Install, InstalledGamePlaysFromItsOwnContent) {
     EXPECT_NE(broken.output.find("Level1"), std::string::npos) << broken.output;
 }
 
+// The packages a Depends field always brings: its clauses without alternatives, versions left out ("a | b"
+// may be met by a alone, so b is not among them).
+std::set<std::string> alwaysInstalled(const std::string& field) {
+    std::set<std::string> names;
+    size_t from = 0;
+    while (from <= field.size()) {
+        size_t to = field.find(',', from);
+        if (to == std::string::npos) to = field.size();
+        const std::string clause = field.substr(from, to - from);
+        from = to + 1;
+        if (clause.find('|') != std::string::npos) continue;
+        std::string name;
+        for (const char c : clause.substr(0, clause.find('('))) {
+            if (!std::isspace(static_cast<unsigned char>(c))) name += c;
+        }
+        if (!name.empty()) names.insert(name);
+    }
+    return names;
+}
+
+// What a clean Debian 12 needs besides the base system (scripts/check-package-clean installs the package
+// there): the libraries the programs link, and what they open only at run time, which dpkg-shlibdeps
+// cannot see.
+const struct {
+    const char* package;
+    const char* why;
+} kNeededPackages[] = {
+    {"libsdl2-2.0-0", "the window (linked)"},
+    {"libgl1", "libGL.so.1, opened by SDL for the window"},
+    {"libgl1-mesa-dri", "Mesa's drivers, the software renderer without a GPU"},
+    {"libcurl4", "libcurl.so.4, opened for the maker's server"},
+    {"libasound2", "libasound.so.2, opened to quiet ALSA"},
+    {"fonts-dejavu-core", "the labels' font"},
+};
+
 // The package from scripts/package (build/package/stunts_*.deb), unpacked into a folder and played.
 TEST(Install, DebianPackageUnpacksAndPlays) {
     fs::path deb;
@@ -70,12 +108,41 @@ TEST(Install, DebianPackageUnpacksAndPlays) {
     const auto unpack = runCommand("dpkg-deb -x " + quoted(deb) + " " + quoted(root.path()));
     ASSERT_EQ(unpack.exitCode, 0) << unpack.output;
     EXPECT_TRUE(fs::is_regular_file(root.path() / "usr/share/applications/stunts.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(root.path() / "usr/share/icons/hicolor/256x256/apps/stunts.png"));
     const auto fields = runCommand("dpkg-deb -f " + quoted(deb) + " Depends");
-    EXPECT_NE(fields.output.find("libsdl2"), std::string::npos) << fields.output;
+    ASSERT_EQ(fields.exitCode, 0) << fields.output;
+    const auto depends = alwaysInstalled(fields.output);
+    for (const auto& needed : kNeededPackages) {
+        EXPECT_TRUE(depends.count(needed.package))
+            << needed.package << " (" << needed.why << ") not always installed: " << fields.output;
+    }
     e2e::TempDir data("deb-data");
     const auto run = playLevel(root.path() / "usr/bin/stunts", data.path());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("autopilot summary: completed level 1"), std::string::npos) << run.output;
+
+    // The packaged server serves the packaged content: started, waited for until it listens, stopped.
+    const fs::path portFile = data.path() / "port";
+    const auto server = runCommand(quoted(root.path() / "usr/bin/stunts-server") + " --port-file " + quoted(portFile) +
+                                   " & pid=$!; " + "while [ ! -s " + quoted(portFile) +
+                                   " ] && kill -0 $pid 2>/dev/null; do sleep 0.05; done; " + "kill $pid; wait $pid");
+    EXPECT_NE(server.output.find("serving " + (root.path() / "usr/share/stunts/content/server").string()),
+              std::string::npos)
+        << server.output;
+    EXPECT_NE(server.output.find("listening on http://127.0.0.1:"), std::string::npos) << server.output;
+}
+
+TEST(Install, DependsFieldAlwaysInstallsOnlyClausesWithoutAlternatives) {
+    const struct {
+        const char* field;
+        std::set<std::string> names;
+    } cases[] = {
+        {"libc6 (>= 2.35), zlib1g (>= 1:1.1.4)", {"libc6", "zlib1g"}},
+        {"fonts-dejavu-core, libgl1-mesa-dri | libgl1", {"fonts-dejavu-core"}},
+        {"fonts-dejavu-core,libcurl4 (>= 7.66.0)\n", {"fonts-dejavu-core", "libcurl4"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(alwaysInstalled(c.field), c.names) << c.field;
 }
 
 }  // namespace

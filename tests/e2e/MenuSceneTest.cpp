@@ -15,6 +15,8 @@
 #include "menus/Settings.h"
 #include "menus/VehicleSelection.h"
 #include "platform/rewards/DailyRewards.h"
+#include "replay/BestTimes.h"
+#include "replay/GhostVehicle.h"
 
 namespace e2e {
 namespace {
@@ -284,6 +286,24 @@ TEST_F(MenuScene, ShowroomBoundsChoiceAndReturn) {
     EXPECT_TRUE(shown("Canvas/Showroom/Select"));
 }
 
+TEST_F(MenuScene, TheShowroomNamesTheVehicleOnShow) {
+    open([] { PlayerPrefs::setInt("Vehicle3", 1); });
+    toShowroom();
+    EXPECT_EQ(textAt("Canvas/Showroom/Name"), "HATCH");
+    click("Canvas/Showroom/Next");
+    EXPECT_EQ(textAt("Canvas/Showroom/Name"), "RALLY");
+    const int last = static_cast<int>(showroom().vehicles.size()) - 1;
+    for (int i = 1; i < last; ++i) click("Canvas/Showroom/Next");
+    EXPECT_EQ(textAt("Canvas/Showroom/Name"), "MONSTER");
+    // Back from gameplay: the name of the chosen vehicle, not of the first.
+    showroom().SelectVehicle(3);
+    showroom().Continue();
+    engine().scenes().loadScene("menu");
+    frames(3);
+    toShowroom();
+    EXPECT_EQ(textAt("Canvas/Showroom/Name"), "MUSCLE");
+}
+
 TEST_F(MenuScene, LevelButtonsFollowTheUnlockedCountAndPopIn) {
     for (int unlocked : {1, 20}) {
         SCOPED_TRACE(unlocked);
@@ -401,6 +421,48 @@ TEST_F(MenuScene, EscapeGoesBackOnePanelAndAsksBeforeQuitting) {
     escape();
     click("Canvas/ExitConfirm/Yes");
     EXPECT_TRUE(engine().application().quitRequested());
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Each unlocked level shows its best time with the chosen vehicle; a locked level and one without a finish
+// show none, and another vehicle's best is not this vehicle's.
+TEST_F(MenuScene, TheLevelSelectionShowsEachUnlockedLevelsBestTime) {
+    open([] {
+        PlayerPrefs::setInt("unlockedLevelsCountBegMul", 3);
+        PlayerPrefs::setInt("PRIVACYPOLICEY", 1);
+        PlayerPrefs::setInt(game::best::key(0, 0), 41240);
+        PlayerPrefs::setInt(game::best::key(1, 0), 83505);
+        PlayerPrefs::setInt(game::best::key(1, 4), 20000);
+        PlayerPrefs::setInt(game::best::key(5, 0), 30000);  // locked: not shown
+    });
+    toShowroom();
+    click("Canvas/Showroom/Select");
+    const auto best = [](int level) { return textAt("Canvas/Levels/Grid/Level" + std::to_string(level) + "/Best"); };
+    EXPECT_EQ(best(0), "BEST 0:41.24");
+    EXPECT_EQ(best(1), "BEST 1:23.50");
+    EXPECT_EQ(best(2), "") << "unlocked, never finished";
+    EXPECT_EQ(best(5), "") << "locked";
+    EXPECT_TRUE(shown("Canvas/Levels/Grid/Level0/Best"));
+}
+
+TEST_F(MenuScene, TheSettingsPanelTurnsTheGhostOffAndOn) {
+    open([] { PlayerPrefs::setInt("PRIVACYPOLICEY", 1); });
+    pastFirstRun();
+    click("Canvas/Main/Settings");
+    EXPECT_TRUE(shown("Canvas/Settings/Ghost/On")) << "the ghost is on by default";
+    EXPECT_FALSE(shown("Canvas/Settings/Ghost/Off"));
+    click("Canvas/Settings/Ghost/On");
+    EXPECT_EQ(PlayerPrefs::getInt(game::GhostVehicle::kSettingKey, -1), 0);
+    EXPECT_FALSE(game::GhostVehicle::enabledBySetting());
+    EXPECT_TRUE(shown("Canvas/Settings/Ghost/Off"));
+    click("Canvas/Settings/Ghost/Off");
+    EXPECT_EQ(PlayerPrefs::getInt(game::GhostVehicle::kSettingKey, -1), 1);
+    EXPECT_TRUE(shown("Canvas/Settings/Ghost/On"));
 }
 
 }  // namespace

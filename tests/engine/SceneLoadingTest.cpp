@@ -304,3 +304,22 @@ TEST(HeadlessRunner, RunsASceneFromTheCommandLine) {
     }
     std::filesystem::remove_all(hostilePath("deep").parent_path());
 }
+
+// What a replay restores and a recording notes down happens between the two: the old scene is gone, no
+// object of the new one is awake yet, and the time since level load starts from what the listener left.
+TEST_F(SceneLoadingTest, OpeningListenersAreHeardAfterTheOldSceneClosesAndBeforeTheNewOneWakes) {
+    std::vector<std::string> heard;
+    const int id = scenes().addSceneOpeningListener([&](const std::string& name, LoadSceneMode mode) {
+        journal.push_back("opening " + name + (mode == LoadSceneMode::Additive ? " additive" : ""));
+        engine.time().time = 100;  // a restored start
+    });
+    scenes().loadScene("menu");
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(journal, (std::vector<std::string>{"start.destroy", "opening menu", "menu.awake"}));
+    EXPECT_DOUBLE_EQ(engine.time().levelLoadTime, 100);
+    scenes().removeSceneOpeningListener(id);
+    journal.clear();
+    scenes().loadScene("Start");
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(journal, (std::vector<std::string>{"menu.destroy", "start.awake"}));
+}

@@ -36,6 +36,10 @@ DAILY_PRIZES = [5000, 10000, 15000, 20000, 25000, 30000, 100000]
 # Addresses are settings of the build.
 PRIVACY_URL = "https://stunts.example.com/privacy"
 MORE_GAMES_URL = "https://play.google.com/store/apps/developer?id=Stunts"
+STORE_URL = "market://details?id=com.stunts.game"
+# The rating prompt's two key-and-value documents on the maker's server (content/server/menu/).
+RATING_URL = "{server}/menu/rating.xml"
+SPLASH_URL = "{server}/menu/splash.xml"
 
 
 def stats(index):
@@ -88,7 +92,7 @@ def main_panel():
     rating = obj("Rating", [rect("bottom-right", (-710, 100), (170, 30)), image("#202020a0", raycast=False)], [
         obj("Stars", [stretch(2), image("#ffd23f", raycast=False, type=3, fillMethod=0, fillAmount=1),
                       comp("RatingPngSetter", {"ratingImage": C + "/Main/Rating/Stars"})]),
-        label("Label", "* * * * *", size=(170, 30), font=22, color="#101820")])
+        label("Label", "\u2605 \u2605 \u2605 \u2605 \u2605", size=(170, 30), font=22, color="#101820")])
     store = button("FreeCoins", "FREE COINS", "top-right", (-170, -130), (300, 60), [m("OpenStore")],
                    color="#7b3fe4", font=24)
     # The maker's promotions on the right: the cycling icon (shown by the server's configuration), a house ad
@@ -97,7 +101,25 @@ def main_panel():
     hot = button("HotGame", "HOT GAME", "top-right", (-170, -330), (240, 50),
                  [call(C + "/HouseAd1", "showchartBoost", component="ChartboostManager")], color="#f0a020", font=22)
     return obj("Main", [stretch()], [title, coins, store] + items + [rating, icon, hot, promo.promotion_page(C),
-                                                                     hint("Tutorial", "TAP PLAY TO START", (-130, 180))])
+                                                                     hint("Tutorial", "TAP PLAY TO START", (-130, 180)),
+                                                                     incentive_popup()])
+
+
+def incentive_popup():
+    """The incentive rating card over the showroom stage: a click anywhere on it rates (IncentiveRate), its X
+    closes it for this visit. Shown by CheckRating when the maker's server allows it."""
+    stars = obj("Stars", [rect("center", (0, -10), (300, 50))],
+                [label("Star%d" % k, "\u2605", at=(-120 + 60 * k, 0), size=(56, 56), font=48, color="#ffd23f")
+                 for k in range(5)])
+    close = button("Close", "X", "top-right", (-28, -28), (44, 44),
+                   [call(C + "/Main/IncentiveRating", "SetActive", False)], color="#3a3a3a", font=24)
+    return obj("IncentiveRating", [rect("center", (0, -30), (480, 240)), image("#1c2833f2"),
+                                   comp("IncentiveRate", {"storeUrl": STORE_URL})], [
+        label("Title", "ENJOYING STUNTS?", "top", (0, -40), (440, 60), 34, "#ffd23f"),
+        stars,
+        obj("RateNow", [rect("bottom", (0, 40), (300, 56)), image("#2e9d4a", raycast=False)],
+            [label("Label", "RATE US ON THE STORE", size=(300, 56), font=22)]),
+        close], active=False)
 
 
 def mode_panel():
@@ -146,6 +168,7 @@ def showroom_panel():
         "notEnoughCashPanel": p + "NotEnoughCash", "vehicleAnimator": None, "allcars": "Stage/Models",
         "Selectionpanel": C + "/Levels", "mainPanel": C + "/Main", "modeSelectionPanel": C + "/Mode",
         "Mainmenu": C + "/Levels",
+        "vehicleNames": [t[0].upper() for t in TUNINGS], "nameText": p + "Name",
     }
     stats_box = obj("Stats", [rect("top-left", (0, 0), (0, 0))],
                     [bar("Race", "SPEED", -170), bar("Brake", "BRAKE", -210), bar("Handling", "GRIP", -250)])
@@ -157,6 +180,7 @@ def showroom_panel():
         active=False)
     items = [
         label("Title", "SHOWROOM", "top", (0, -50), (600, 70), 44),
+        label("Name", "", "top", (0, -120), (600, 60), 38, "#ffd23f"),
         label("Coins", "0", "top-right", (-130, -50), (220, 60), 32, "#ffd23f"),
         stats_box,
         button("Previous", "<", "left", (90, 0), (110, 140), [call(C + "/Showroom", "Previous",
@@ -190,9 +214,10 @@ def level_panel(name, title, mode_panel_path, kids=False):
     for i in range(LEVELS):
         lock = obj("Lock", [rect("center", (0, 0), (150, 90)), image("#000000a0", raycast=False)],
                    [label("Text", "LOCKED", "bottom", (0, 14), (150, 24), 15, "#bbbbbb")], active=False)
+        best = label("Best", "", "bottom", (0, 12), (150, 22), 15, "#ffd23f")
         buttons.append(button("Level%d" % i, "TUTORIAL" if i == 0 else str(i), "top-left", grid_at(i), (150, 90),
                               [call(p, "SelectLevel", i, "LevelSelection")], font=34 if i else 22,
-                              children=[lock]))
+                              children=[lock, best]))
     grid = obj("Grid", [stretch()], glows + buttons)
     fields = {
         "levelButtons": [p + "/Grid/Level%d" % i for i in range(LEVELS)],
@@ -215,7 +240,9 @@ def level_panel(name, title, mode_panel_path, kids=False):
             [label("Label", "THE TUTORIAL TEACHES THE CONTROLS", size=(520, 60), font=22, color="#101820")]),
         loading,
     ]
-    return obj(name, [stretch(), image(SHADE), comp("LevelSelection", fields)], items, active=False)
+    # Each unlocked level's best time with the chosen vehicle, under its number.
+    times = comp("LevelBestTimes", {"bestTexts": [p + "/Grid/Level%d/Best" % i for i in range(LEVELS)]})
+    return obj(name, [stretch(), image(SHADE), comp("LevelSelection", fields), times], items, active=False)
 
 
 def grid_at(i):
@@ -247,9 +274,16 @@ def settings_panel():
               "soundon": p + "/Sound/On", "soundoff": p + "/Sound/Off",
               "musicon": p + "/Music/On", "musicoff": p + "/Music/Off"}
     close = button("Close", "CLOSE", "bottom", (0, 80), (240, 80), [m("CloseSettings")], font=28)
+    # The ghost of the best run: its On button turns it off and the Off button on.
+    g = lambda on: call(p + "/Ghost", "SetGhost", on, "GhostSetting")  # noqa: E731
+    ghost = obj("Ghost", [rect("center", (0, -195), (700, 80)),
+                          comp("GhostSetting", {"onButton": p + "/Ghost/On", "offButton": p + "/Ghost/Off"})], [
+        label("Caption", "GHOST", "left", (-20, 0), (200, 90), 28),
+        button("On", "ON", "center", (60, 0), (260, 80), [g(0)], color="#2e9d4a", font=30, active=False),
+        button("Off", "OFF", "center", (60, 0), (260, 80), [g(1)], color="#7f8c8d", font=30, active=False)])
     return obj("Settings", [stretch(), image(SHADE), comp("Settings", fields)],
                [label("Title", "SETTINGS", "top", (0, -70), (900, 80), 50), quality,
-                switch("Sound", "SOUND", 0, "SetSound"), switch("Music", "MUSIC", -110, "SetMusic"), close],
+                switch("Sound", "SOUND", 0, "SetSound"), switch("Music", "MUSIC", -110, "SetMusic"), ghost, close],
                active=False)
 
 
@@ -371,5 +405,9 @@ def menu_scene():
         settings_panel(), achievements_panel(), daily_panel(), *promo.overlays(C), promo.more_apps_panel(C),
         blocker, tap, privacy_panel(), exit_panel(),
         ads.store_panel(C), loading])
-    return document([obj(MENU, [comp(MENU, menu_fields())]), camera, light, stage(), promo.promotion_root(C, True),
-                     canvas])
+    # The rating prompt's switches, fetched from the maker's server each time the menu opens.
+    rating = obj("RatingPrompt", [comp("Rating", {"serverUrl": RATING_URL}),
+                                  comp("GetSplashLink", {"mainServerUrl": SPLASH_URL}),
+                                  comp("CheckRating", {"incentiveRating": C + "/Main/IncentiveRating"})])
+    return document([obj(MENU, [comp(MENU, menu_fields())]), rating, camera, light, stage(),
+                     promo.promotion_root(C, True), canvas])

@@ -19,6 +19,7 @@ PAUSE = "Canvas/Pause"
 COMPLETE = "Canvas/Complete"
 FAIL = "Canvas/Fail"
 RATE = "Canvas/RateUs"
+STAR = "\u2605"
 PANEL_COLOUR = "#101820e6"
 EVENTS = "RunEvents"  # the always-active object that answers the course's channels
 STAR_ICONS = 5        # icons in flight to the coin counter at once; a sixth star meanwhile reuses the last
@@ -45,6 +46,8 @@ def launch_scene():
         *services.launch_objects(),
         *ads.process_wide(),
         promo.config_download(),
+        # Records every level run; keeps the best of each level and vehicle with its replay.
+        obj("RunRecorder", [comp("RunRecorder", {"poseInterval": 0.05})]),
         obj("Main Camera", [comp("Camera", {"backgroundColor": "#000000"})], tag="MainCamera",
             position=(0, 1, -10)),
         obj("Canvas", [comp("Canvas"), comp("SceneLoader", {
@@ -284,10 +287,21 @@ def complete_panel():
             label("CoinsCaption", "COINS", at=(-200, 70), size=(300, 60), font=30),
             label("Coins", "0", at=(150, 70), size=(300, 60), font=40, color="#ffd23f"),
             label("TotalCaption", "EARNED", at=(-200, -10), size=(300, 60), font=30),
-            label("Total", "0", at=(150, -10), size=(300, 60), font=40, color="#ffd23f")]
+            label("Total", "0", at=(150, -10), size=(300, 60), font=40, color="#ffd23f"),
+            # The run's time and the best of this level and vehicle (RunTimeDisplay fills them).
+            # Left of the promotion icon in the top right corner.
+            label("TimeCaption", "TIME", at=(-480, 205), size=(140, 50), font=28),
+            label("Time", "-", at=(-310, 205), size=(200, 50), font=34, color="#ffd23f"),
+            label("BestCaption", "BEST", at=(-110, 205), size=(140, 50), font=28),
+            label("Best", "-", at=(60, 205), size=(200, 50), font=34, color="#ffd23f"),
+            obj("NewBest", [rect("center", (270, 205), (200, 46)), image("#2e9d4a", raycast=False)],
+                [label("Text", "NEW BEST", size=(200, 46), font=24)], active=False)]
     double = ads.video_button("Double", "2X COINS  (VIDEO)", (0, -100), (420, 80), ads.DOUBLE_REWARD, COMPLETE)
-    return panel("Complete", "LEVEL COMPLETE", rows + [double] + leave_buttons(-200, True) +
-                 [promo.gameplay_promo(COMPLETE, 1)], extra=AD_PANEL)
+    p = panel("Complete", "LEVEL COMPLETE", rows + [double] + leave_buttons(-200, True) +
+              [promo.gameplay_promo(COMPLETE, 1)], extra=AD_PANEL)
+    p["components"].append(comp("RunTimeDisplay", {"timeText": COMPLETE + "/Time", "bestText": COMPLETE + "/Best",
+                                                   "newBestMark": COMPLETE + "/NewBest"}))
+    return p
 
 
 def fail_panel():
@@ -298,16 +312,21 @@ def fail_panel():
 
 
 def rate_panel():
+    # Five star shapes: a dim star each, and the lit one over it ("On", the run controller's RateStars) up
+    # to the star tapped. The button's own picture is clear: it is only there to take the tap.
     stars = []
     for k in range(5):
+        unlit = label("Unlit", STAR, size=(100, 100), font=88, color="#4a5563")
+        lit = obj("On", [stretch(), image("#00000000", raycast=False)],
+                  [label("Star", STAR, size=(100, 100), font=88, color="#ffd23f")], active=False)
         stars.append(button("Star%d" % (k + 1), "", "center", (-240 + 120 * k, 40), (100, 100),
-                            [call(GM, "RateUsButtonEvent", k + 1, GM)], color="#3a3a3a",
-                            children=[obj("On", [stretch(8), image("#ffd23f", raycast=False)], active=False)]))
+                            [call(GM, "RateUsButtonEvent", k + 1, GM)], color="#00000000",
+                            children=[unlit, lit]))
     rate = button("RateButton", "RATE NOW", "center", (0, -90), (320, 80), [call(GM, "RateLink", component=GM)],
                   active=False)
     close = button("Close", "X", "top-right", (-50, -50), (70, 70), [call(GM, "CloseRate", component=GM)])
     # The close button shows up a moment after the prompt.
-    return obj("RateUs", [rect("center", (0, 0), (720, 360)), image("#1c2833f2"),
+    return obj("RateUs", [rect("center", (0, 0), (720, 360)), image("#1c2833"),
                           comp("crossbtnactive", {"cross": RATE + "/Close", "time": 1.5})],
                [label("Title", "RATE US", "top", (0, -40), (600, 60), 40)] + stars + [rate, close], active=False)
 
@@ -430,6 +449,8 @@ def gameplay_scene():
         obj("NosSound", [comp("AudioSource", {"clip": "Nitro", "playOnAwake": False})]),
         run_events(),
         promo.promotion_root("Canvas"),
+        # The best run's ghost: drawn only, never touched.
+        obj("Ghost Driver", [comp("GhostVehicle", {"alpha": 0.4, "tint": "#b8e4ff"})]),
         canvas(),
     ])
 

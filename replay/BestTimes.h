@@ -1,0 +1,24 @@
+#pragma once
+// Best times per level and vehicle: whole milliseconds of run time in the stored settings under
+// "BestTime" + level + "Vehicle" + vehicle (absent: no finished run yet), and the best run's replay as
+// DATA/replays/level<N>-vehicle<V>.replay beside the settings.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace game::best {
+
+[[nodiscard]] std::string key(int level, int vehicle);
+[[nodiscard]] std::optional<int> milliseconds(int level, int vehicle);
+void store(int level, int vehicle, int milliseconds);
+[[nodiscard]] int toMilliseconds(double seconds);
+
+[[nodiscard]] std::filesystem::path replayFile(const std::filesystem::path& dataDir, int level, int vehicle);
+// The running engine's data folder when this run's progress is saved there, else empty.
+[[nodiscard]] std::filesystem::path keptDataDir();
+
+// "0:41.24", "12:03.50".
+[[nodiscard]] std::string format(int milliseconds);
+
+}  // namespace game::best

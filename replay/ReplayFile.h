@@ -1,0 +1,87 @@
+#pragma once
+// A recorded level run: what it began with (the level, the vehicle, the versions it was recorded on, the
+// engine's time, random and input state and the stored settings at the moment "GamePlay" opened), the input
+// applied in every frame with the frame's time, a compact pose track of the vehicle, and how it ended.
+// Re-simulating the frames from that start gives the same run. The byte format is in docs/replays.md.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/frame/Time.h"
+#include "engine/input/InputSystem.h"
+#include "engine/math/Math.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace game {
+
+struct ReplayFrame {
+    float unscaledDelta = 0;
+    std::vector<engine::InputEvent> events;
+};
+
+// The vehicle's root pose at `time` seconds of run time.
+struct PoseSample {
+    float time = 0;
+    engine::Vec3 position{0};
+    engine::Quat rotation{1, 0, 0, 0};
+};
+
+struct ReplayStart {
+    engine::TimeState time;
+    std::uint64_t random = 0;
+    engine::InputState input;
+    std::vector<std::pair<std::string, engine::SettingsStore::StoredValue>> settings;
+    bool kidsMode = false;
+    int platform = 0;  // engine::Platform
+};
+
+struct ReplayResult {
+    bool finished = false;
+    std::uint32_t finishFrame = 0;  // frames from the start, the finish's own frame counted
+    double finishTime = 0;          // run time: game seconds from the level's start to the finish trigger
+    engine::Vec3 position{0};       // the vehicle at the finish, exactly
+    engine::Quat rotation{1, 0, 0, 0};
+};
+
+struct Replay {
+    static constexpr std::uint32_t kFormatVersion = 1;
+    // Bounds a reader holds any file to (and a recorder stops at).
+    static constexpr std::uint64_t kMaxFileBytes = 16u << 20;
+    static constexpr std::uint32_t kMaxFrames = 216000;  // an hour at 60 frames a second
+    static constexpr std::uint32_t kMaxEventsPerFrame = 512;
+    static constexpr std::uint32_t kMaxPoses = 72000;
+    static constexpr std::uint32_t kMaxSettings = 4096;
+    static constexpr std::uint32_t kMaxText = 4096;
+
+    std::string programVersion;
+    std::string contentVersion;
+    int level = 0;
+    int vehicle = 0;
+    int mode = 0;
+    ReplayStart start;
+    std::vector<ReplayFrame> frames;
+    float poseInterval = 0.05f;
+    std::vector<PoseSample> poses;  // rotation kept to 1/32767 a component
+    ReplayResult result;
+};
+
+// The file's bytes. Throws std::length_error for a replay beyond the bounds.
+[[nodiscard]] std::vector<std::uint8_t> encodeReplay(const Replay& replay);
+// nullopt with `error` set ("truncated at byte 120", "frame 17: event kind 9 unknown", ...) for anything
+// that is not a well-formed replay within the bounds. Versions are not judged here.
+[[nodiscard]] std::optional<Replay> decodeReplay(const std::uint8_t* data, size_t size, std::string& error);
+
+// Reads and decodes a file: nullopt with `error` naming the file and the problem.
+[[nodiscard]] std::optional<Replay> readReplayFile(const std::filesystem::path& file, std::string& error);
+// Written atomically (a temporary file beside it, flushed, then renamed over): a reader sees the old file
+// or the new one, never a part. False with `error` set when it cannot be written.
+[[nodiscard]] bool writeReplayFile(const std::filesystem::path& file, const Replay& replay, std::string& error);
+
+// The pose at run time `t`, between the two samples around it; the first before the track, the last after.
+[[nodiscard]] std::optional<PoseSample> poseAt(const std::vector<PoseSample>& poses, float t);
+
+}  // namespace game
