@@ -611,7 +611,8 @@ int SceneRenderer::drawShadows(const DrawList& list, const engine::Camera& camer
     lightViewProj_ = projection * view;
 
     // What stands in the light's box and casts: the ground and lakes say they do not.
-    const std::array<Vec4, 6> planes = frustumPlanes(lightViewProj_);
+    lightPlanes_ = frustumPlanes(lightViewProj_);
+    const std::array<Vec4, 6>& planes = lightPlanes_;
     for (auto& b : casters_) b.clear();
     float scale = 0;
     for (int k = 0; k < kPrimitiveKinds; ++k) {
@@ -705,10 +706,13 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
     const bool shadowed = shadowsDrawn_ && list.light.shadows;
     u.shadowStrength = shadowed ? list.light.shadowStrength : 0.0f;
     const int taps = shadowed ? shadowTaps_ : 0;
-    std::array<ShaderProgram*, kSurfaceKinds> programs{};
+    // By kind of surface, without and with the shadow lookup.
+    std::array<std::array<ShaderProgram*, 2>, kSurfaceKinds> programs{};
     for (int kind = 0; kind < kSurfaceKinds; ++kind) {
-        programs[kind] = &meshProgram(kind, taps, detail_);
-        setViewUniforms(*programs[kind], u);
+        for (int lookup = 0; lookup < 2; ++lookup) {
+            programs[kind][lookup] = &meshProgram(kind, lookup ? taps : 0, detail_);
+            setViewUniforms(*programs[kind][lookup], u);
+        }
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowDepth_.get());
@@ -727,17 +731,19 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
             if (round && 0.5f * scale * focalPixels < kFarPixels * glm::length(Vec3(m.model[3]) - eye)) {
                 slot = k == int(engine::PrimitiveMesh::Sphere) ? kFarSphere : kFarCylinder;
             }
-            buckets_[slot][surfaceLayer(m)].push_back(m);
+            // Wholly outside the light's box, a mesh is in the light all over: no lookup.
+            const bool lookup = shadowed && inView(lightPlanes_, m.model, scale);
+            buckets_[slot][surfaceLayer(m) * 2 + (lookup ? 1 : 0)].push_back(m);
         }
     }
     // Near to far by the distance to each mesh's nearest point, so the depth test rejects what is hidden
     // before it is shaded (a lake bed under the water, the ground behind the road).
     visible_.clear();
     for (int k = 0; k < kSlots; ++k) {
-        for (int layer = 0; layer < kSurfaceLayers; ++layer) {
-            sortNearToFar(buckets_[k][layer], eye);
-            firstOpaque_[k][layer] = visible_.size();
-            visible_.insert(visible_.end(), buckets_[k][layer].begin(), buckets_[k][layer].end());
+        for (size_t b = 0; b < kBuckets; ++b) {
+            sortNearToFar(buckets_[k][b], eye);
+            firstOpaque_[k][b] = visible_.size();
+            visible_.insert(visible_.end(), buckets_[k][b].begin(), buckets_[k][b].end());
         }
     }
     glBindBuffer(GL_ARRAY_BUFFER, opaqueInstances_.get());
@@ -749,23 +755,26 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
     using P = engine::SurfacePattern;
     static constexpr std::array<P, kSurfaceLayers> kLayerOrder = {P::Stripes, P::Checker, P::Plain, P::Asphalt,
                                                                   P::Sand,    P::Grass,   P::Water};
-    for (const P pattern : kLayerOrder) {
-        const int layer = static_cast<int>(pattern);
-        const int kind = kindOfLayer(layer);
-        useSurface(*programs[kind], layer);
+    for (size_t b = 0; b < kBuckets; ++b) {
+        const int layer = static_cast<int>(kLayerOrder[b / 2]);
+        const int lookup = 1 - int(b % 2);
+        const size_t bucket = size_t(layer * 2 + lookup);
+        bool used = false;
         for (int k = 0; k < kSlots; ++k) {
-            const auto count = buckets_[k][layer].size();
+            const auto count = buckets_[k][bucket].size();
             if (count == 0) continue;
+            if (!used) useSurface(*programs[kindOfLayer(layer)][lookup], layer);
+            used = true;
             const Mesh& mesh = meshes_[k];
             // A flat plane is seen from both sides.
             if (k == static_cast<int>(engine::PrimitiveMesh::Plane)) glDisable(GL_CULL_FACE);
             if (instancing_) {
-                pointInstances(mesh, opaqueInstances_.get(), firstOpaque_[k][layer]);
+                pointInstances(mesh, opaqueInstances_.get(), firstOpaque_[k][bucket]);
                 glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
                 ++stats.drawCalls;
             } else {
                 for (size_t i = 0; i < count; ++i) {
-                    pointInstances(mesh, opaqueInstances_.get(), firstOpaque_[k][layer] + i);
+                    pointInstances(mesh, opaqueInstances_.get(), firstOpaque_[k][bucket] + i);
                     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
                     ++stats.drawCalls;
                 }
@@ -800,7 +809,7 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
             glFrontFace(s.mirrored ? GL_CCW : GL_CW);
             const Mesh& mesh = meshes_[static_cast<size_t>(s.kind)];
             const int layer = surfaceLayer(s.instance);
-            useSurface(*programs[kindOfLayer(layer)], layer);
+            useSurface(*programs[kindOfLayer(layer)][1], layer);
             pointInstances(mesh, separateInstances_.get(), i);
             glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
             ++stats.drawCalls;

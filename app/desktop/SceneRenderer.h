@@ -108,15 +108,18 @@ private:
     std::vector<MeshInstance> sorted_;
     bool shadowsDrawn_ = false;
     engine::Mat4 lightViewProj_{1.0f};
+    std::array<engine::Vec4, 6> lightPlanes_{};  // the light's box, inside positive
     float time_ = 0;
     // The five primitives, then coarser spheres and cylinders for those that are small on screen.
     static constexpr int kSlots = kPrimitiveKinds + 2;
     std::array<Mesh, kSlots> meshes_;
     GlBuffer opaqueInstances_;
     GlBuffer separateInstances_;
-    // This view's opaque instances by mesh and baked layer, and where each range starts in visible_.
-    std::array<std::array<size_t, kSurfaceLayers>, kSlots> firstOpaque_{};
-    std::array<std::array<std::vector<MeshInstance>, kSurfaceLayers>, kSlots> buckets_;
+    // This view's opaque instances by mesh, baked layer and shadow lookup (layer * 2 + 1 with), and where
+    // each range starts in visible_.
+    static constexpr size_t kBuckets = kSurfaceLayers * 2;
+    std::array<std::array<size_t, kBuckets>, kSlots> firstOpaque_{};
+    std::array<std::array<std::vector<MeshInstance>, kBuckets>, kSlots> buckets_;
     std::array<std::vector<MeshInstance>, kPrimitiveKinds> casters_;  // the shadow pass's
     std::vector<MeshInstance> visible_;
     GlVertexArray emptyVao_;  // full-screen passes make their vertices from gl_VertexID
