@@ -16,9 +16,10 @@
 namespace app::desktop {
 namespace {
 
-// By quality level: multisampling, edge smoothing, the shadow map's size and taps, the baked surface
-// textures. Level 1 smooths edges with a pass that costs a fraction of multisampling on a software
-// renderer, and spends the difference on shadows; level 0 reads no texture at all.
+// By quality level: multisampling, edge smoothing, the shadow map's size and taps, the water's ripples
+// and the clouds. Level 1 smooths edges with a pass that costs a fraction of multisampling on a software
+// renderer, and spends the difference on shadows; level 0 leaves out the texture reads of the water and
+// the clouds, which fill much of the screen.
 struct QualitySettings {
     int samples;
     bool fxaa;

@@ -97,9 +97,9 @@ void main() {}
 // Compiled once for each kind of surface, shadow lookup and detail (SURFACE, SHADOW_TAPS, DETAIL): a
 // software renderer runs every branch of a shader on every pixel, so each pixel pays only for its own
 // surface. SURFACE 1 reads the pattern's baked layer (one fetch), 2 is water: two ripple noises drifting
-// apart, tilting the normal to catch the sun. Without DETAIL no texture is read (on a software renderer
-// a filtered fetch costs a pixel more than all the rest of its shading): a pattern's bands (checker,
-// stripes) are worked out from the position and the grain of the others is left at its average.
+// apart, tilting the normal to catch the sun. Without DETAIL the water reads no texture (on a software
+// renderer a filtered fetch costs a pixel more than the rest of its shading, and the water fills half the
+// screen on some levels): it takes its layer's average look and no highlight.
 constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 flat in vec4 vColor;
@@ -117,11 +117,8 @@ uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform sampler2D uSurface;  // the pattern's baked layer
-// Without DETAIL: the second colour's share is uMean.x + uMean.z * (the bands' parity), where the bands
-// are floor(dot(tile, uBands.xy)) + floor(dot(tile, uBands.zw)); the brightness is uMean.y.
-uniform vec3 uMean;
-uniform vec4 uBands;
-uniform float uRepeat;
+// The layer's average weights of the colour and the second colour (for the water without DETAIL).
+uniform vec2 uMean;
 out vec4 fragColor;
 #if SURFACE > 0
 in vec2 vPlane;
@@ -151,10 +148,8 @@ void main() {
     vec3 toCamera = uCameraPosition - vWorld;
     vec3 albedo = vColor.rgb;
     vec3 direct = vDirect;
-#if SURFACE > 0 && !DETAIL
-    vec2 tile = vPlane * uRepeat;
-    float bands = floor(dot(tile, uBands.xy)) + floor(dot(tile, uBands.zw));
-    albedo = mix(albedo, vChecker, uMean.x + uMean.z * mod(bands, 2.0)) * uMean.y;
+#if SURFACE == 2 && !DETAIL
+    albedo = albedo * uMean.x + vChecker * uMean.y;
 #elif SURFACE == 1
     vec2 t = texture(uSurface, vPlane).rg;
     albedo = mix(albedo, vChecker, t.r) * (t.g * 2.0);
@@ -457,11 +452,16 @@ void SceneRenderer::bakeSurfaces() {
         surfaces_[size_t(layer)] = makeTexture();
         glBindTexture(GL_TEXTURE_2D, surfaces_[size_t(layer)].get());
         const std::vector<uint8_t> texels = bakeSurface(static_cast<engine::SurfacePattern>(layer), kSurfaceSize);
-        // The layer's average share of the second colour and brightness, for the look without textures.
-        double share = 0, bright = 0;
-        for (size_t i = 0; i + 3 < texels.size(); i += 4) share += texels[i], bright += texels[i + 1];
-        const double texelCount = double(texels.size() / 4) * 255.0;
-        surfaceMeans_[size_t(layer)] = Vec2(float(share / texelCount), float(2.0 * bright / texelCount));
+        // What the layer makes of the two colours on average, for the look without it: a texel gives
+        // colour * (1 - red) * 2 green + second * red * 2 green.
+        double first = 0, second = 0;
+        for (size_t i = 0; i + 3 < texels.size(); i += 4) {
+            const double red = texels[i] / 255.0, bright = 2.0 * texels[i + 1] / 255.0;
+            first += (1 - red) * bright;
+            second += red * bright;
+        }
+        const double texelCount = double(texels.size() / 4);
+        surfaceMeans_[size_t(layer)] = Vec2(float(first / texelCount), float(second / texelCount));
         glTexImage2D(GL_TEXTURE_2D, 0, layer == 0 ? GL_R8 : GL_RG8, kSurfaceSize, kSurfaceSize, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, texels.data());
         glGenerateMipmap(GL_TEXTURE_2D);
@@ -489,19 +489,10 @@ ShaderProgram& SceneRenderer::meshProgram(int surface, int taps, bool detail) {
 
 void SceneRenderer::useSurface(ShaderProgram& program, int layer) {
     program.use();
-    if (detail_) {
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, surfaces_[size_t(layer)].get());
-        glActiveTexture(GL_TEXTURE0);
-        return;
-    }
-    // The bands of the two patterns that are nothing but bands; the others keep their average.
-    const auto pattern = static_cast<engine::SurfacePattern>(layer);
-    const bool checker = pattern == engine::SurfacePattern::Checker,
-               stripes = pattern == engine::SurfacePattern::Stripes;
-    const Vec2 mean = surfaceMeans_[size_t(layer)];
-    program.set("uMean", checker || stripes ? Vec3(0, 1, 1) : Vec3(mean, 0));
-    program.set("uBands", checker ? Vec4(1, 0, 0, 1) : stripes ? Vec4(1, 1, 0, 0) : Vec4(0));
+    program.set("uMean", surfaceMeans_[size_t(layer)]);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, surfaces_[size_t(layer)].get());
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void SceneRenderer::upload(const DrawList& list) {

@@ -40,8 +40,8 @@ public:
     [[nodiscard]] int shadowMapSize() const noexcept { return shadowSize_; }
     // Hardware-compared taps a shadowed pixel takes: 1 (a 2x2 filter) or 4 (softer edges).
     void setShadowTaps(int taps) noexcept { shadowTaps_ = taps > 1 ? 4 : 1; }
-    // The baked surface textures (grain, ripples, clouds), or the plain look that reads no texture: the
-    // materials' colours, the checker's and stripes' bands, a sky without clouds.
+    // The water's ripples and highlight and the clouds, or the look that spares their texture reads: the
+    // water at its average colour, a sky without clouds. The other patterns are drawn either way.
     void setDetailedSurfaces(bool on) noexcept { detail_ = on; }
     // Seconds of the animated surfaces (water) and the clouds.
     void setTime(float seconds) noexcept { time_ = seconds; }
@@ -76,7 +76,7 @@ private:
     // The mesh program for a kind of surface (0 plain, 1 baked pattern, 2 water) and shadow taps (0, 1, 4),
     // compiled when first asked for.
     ShaderProgram& meshProgram(int surface, int taps, bool detail);
-    // Uses the program and what it needs of a baked layer: its texture, or its bands and averages.
+    // Uses the program and what it needs of a baked layer: its texture and its averages.
     void useSurface(ShaderProgram& program, int layer);
     void setViewUniforms(ShaderProgram& program, const ViewUniforms& u);
     void sortNearToFar(std::vector<MeshInstance>& instances, engine::Vec3 eye);
@@ -101,8 +101,9 @@ private:
     int shadowTaps_ = 1;
     // Texels a side of each baked surface layer.
     static constexpr int kSurfaceSize = 512;
-    std::array<GlTexture, kSurfaceLayers> surfaces_;           // the clouds' noise, then one per baked look
-    std::array<engine::Vec2, kSurfaceLayers> surfaceMeans_{};  // each layer's average red and green * 2
+    std::array<GlTexture, kSurfaceLayers> surfaces_;  // the clouds' noise, then one per baked look
+    // Each layer's average weight of the colour and of the second colour.
+    std::array<engine::Vec2, kSurfaceLayers> surfaceMeans_{};
     bool detail_ = true;
     std::vector<std::pair<float, size_t>> keyed_;
     std::vector<MeshInstance> sorted_;
