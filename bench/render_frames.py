@@ -5,7 +5,7 @@ software renderer with two rasteriser threads (LP_NUM_THREADS=2), the process on
 build given is run in turn, quality by quality, ROUNDS times, so a busy neighbour slows every build
 alike; prints the median and the spread of the average frame (the first frame left out).
 
-    bench/render_frames.py [--rounds 5] [--frames 600] [--cpus 0-2] [--display :0] [--quality 0 1 2]
+    bench/render_frames.py [--rounds 5] [--frames 600] [--cpus 0-2] [--display :0] [--quality 0,1,2]
                            [BUILD_DIR ...]   (default build/release; each holds app/stunts)
 
 Needs a display (DISPLAY, or --display for an Xvfb of 1280x720 or more).
@@ -36,9 +36,10 @@ def main():
     p.add_argument("--cpus", default="0-2")
     p.add_argument("--display", default="")
     p.add_argument("--level", type=int, default=17)
-    p.add_argument("--quality", type=int, nargs="+", default=[0, 1, 2])
+    p.add_argument("--quality", default="0,1,2", help="quality levels, comma-separated")
     p.add_argument("builds", nargs="*", default=["build/release"])
     a = p.parse_args()
+    a.quality = [int(q) for q in a.quality.split(",")]
     times = {(b, q): [] for b in a.builds for q in a.quality}
     for _ in range(a.rounds):
         for q in a.quality:
