@@ -5,6 +5,7 @@
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
+#include "engine/net/Download.h"
 #include "engine/ui/Sprite.h"
 
 namespace game {
@@ -146,6 +147,17 @@ engine::Routine<std::shared_ptr<engine::ui::Sprite>> CrossPromoCache::iconSprite
         co_return nullptr;
     }
     co_return engine::ui::Sprite::fromImage(iconName(index), icon.image);
+}
+
+engine::Routine<std::optional<std::string>> downloadCrossPromoDescriptor(std::string url, bool logOn) {
+    if (!canDownload(url, false)) co_return std::nullopt;  // no reachability test: a failure is logged
+    engine::HttpResult result = co_await engine::WaitForDownload(getDocument(url));
+    if (result.status != engine::HttpStatus::Success) {
+        engine::Log::error("SelfCrossPromo: WWW error: " + downloadError(result));
+        co_return std::nullopt;
+    }
+    if (logOn) engine::Log::info("SelfCrossPromo: Descriptor downloaded");
+    co_return std::move(result.body);
 }
 
 }  // namespace game

@@ -26,6 +26,9 @@ class Sprite;
 
 namespace game {
 
+// The descriptor's text from `url`, or nothing (a failure logged); both promotion pages fetch it so.
+[[nodiscard]] engine::Routine<std::optional<std::string>> downloadCrossPromoDescriptor(std::string url, bool logOn);
+
 class CrossPromoCache {
 public:
     static constexpr const char* kDescriptorName = "SelfCrossPromo.json";

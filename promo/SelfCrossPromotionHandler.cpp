@@ -4,7 +4,6 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/frame/Engine.h"
-#include "engine/net/Download.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/ui/Button.h"
@@ -72,14 +71,8 @@ engine::Routine<> SelfCrossPromotionHandler::DownloadJsonDescriptor() {
     struct MarkEnded {
         ~MarkEnded() { downloadEnded_ = true; }
     } ended;
-    if (!canDownload(configFileUrl, false)) co_return;  // no reachability test: a failure is logged
-    engine::HttpResult result = co_await engine::WaitForDownload(getDocument(configFileUrl));
-    if (result.status != engine::HttpStatus::Success) {
-        engine::Log::error("SelfCrossPromo: WWW error: " + downloadError(result));
-        co_return;
-    }
-    if (logOn) engine::Log::info("SelfCrossPromo: Descriptor downloaded");
-    co_await updateMoreAppsPage(std::move(result.body));
+    std::optional<std::string> descriptor = co_await downloadCrossPromoDescriptor(configFileUrl, logOn);
+    if (descriptor) co_await updateMoreAppsPage(std::move(*descriptor));
 }
 
 engine::Routine<> SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson) {

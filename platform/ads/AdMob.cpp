@@ -297,6 +297,43 @@ void MobileAds::Initialize(std::function<void(const InitializationStatus&)> onCo
 AdObject::AdObject(std::string unit) : core_(core()), unit_(std::move(unit)) {}
 void AdObject::deliver(ShowStep, const Reward&) {}
 
+template <class Ad>
+void AdObject::loadFullScreen(Ad& ad, const char* kind, const char* call) {
+    auto c = alive(ad.core_);
+    if (!c) return;
+    c->maybeThrow(call);
+    std::weak_ptr<Ad> weak = ad.shared_from_this();
+    c->load(ad.id_, kind, [weak](bool filled, const std::string& message) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (filled)
+            self->OnAdLoaded.raise();
+        else
+            self->OnAdFailedToLoad.raise(message);
+    });
+}
+
+template <class Ad>
+void AdObject::showFullScreen(Ad& ad, const char* kind, bool rewarded) {
+    auto c = alive(ad.core_);
+    if (!c) return;
+    if (auto refused = c->show(ad.shared_from_this(), kind, rewarded)) {
+        std::weak_ptr<Ad> weak = ad.shared_from_this();
+        c->failLater([weak, why = *refused] {
+            if (auto self = weak.lock()) self->OnAdFailedToShow.raise(why);
+        });
+    }
+}
+
+bool AdObject::loaded() const {
+    auto c = alive(core_);
+    return c && c->state(id_) == Core::State::Loaded;
+}
+
+void AdObject::destroyFullScreen() {
+    if (auto c = alive(core_)) c->setState(id_, Core::State::Destroyed);
+}
+
 // ---- BannerView -----------------------------------------------------------------------------------
 
 BannerView::BannerView(std::string unit, AdSize size, AdPosition position)
@@ -361,40 +398,10 @@ std::shared_ptr<InterstitialAd> InterstitialAd::Create(const std::string& unit) 
     return ad;
 }
 
-void InterstitialAd::LoadAd(const AdRequest&) {
-    auto c = alive(core_);
-    if (!c) return;
-    c->maybeThrow("InterstitialAd.LoadAd");
-    std::weak_ptr<InterstitialAd> weak = shared_from_this();
-    c->load(id_, "interstitial", [weak](bool filled, const std::string& message) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (filled)
-            self->OnAdLoaded.raise();
-        else
-            self->OnAdFailedToLoad.raise(message);
-    });
-}
-
-bool InterstitialAd::IsLoaded() const {
-    auto c = alive(core_);
-    return c && c->state(id_) == Core::State::Loaded;
-}
-
-void InterstitialAd::Show() {
-    auto c = alive(core_);
-    if (!c) return;
-    if (auto refused = c->show(shared_from_this(), "interstitial", false)) {
-        std::weak_ptr<InterstitialAd> weak = shared_from_this();
-        c->failLater([weak, why = *refused] {
-            if (auto self = weak.lock()) self->OnAdFailedToShow.raise(why);
-        });
-    }
-}
-
-void InterstitialAd::Destroy() {
-    if (auto c = alive(core_)) c->setState(id_, Core::State::Destroyed);
-}
+void InterstitialAd::LoadAd(const AdRequest&) { loadFullScreen(*this, "interstitial", "InterstitialAd.LoadAd"); }
+bool InterstitialAd::IsLoaded() const { return loaded(); }
+void InterstitialAd::Show() { showFullScreen(*this, "interstitial", false); }
+void InterstitialAd::Destroy() { destroyFullScreen(); }
 
 void InterstitialAd::deliver(ShowStep step, const Reward&) {
     switch (step) {
@@ -416,40 +423,10 @@ std::shared_ptr<RewardedAd> RewardedAd::Create(const std::string& unit) {
     return ad;
 }
 
-void RewardedAd::LoadAd(const AdRequest&) {
-    auto c = alive(core_);
-    if (!c) return;
-    c->maybeThrow("RewardedAd.LoadAd");
-    std::weak_ptr<RewardedAd> weak = shared_from_this();
-    c->load(id_, "rewarded", [weak](bool filled, const std::string& message) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (filled)
-            self->OnAdLoaded.raise();
-        else
-            self->OnAdFailedToLoad.raise(message);
-    });
-}
-
-bool RewardedAd::IsLoaded() const {
-    auto c = alive(core_);
-    return c && c->state(id_) == Core::State::Loaded;
-}
-
-void RewardedAd::Show() {
-    auto c = alive(core_);
-    if (!c) return;
-    if (auto refused = c->show(shared_from_this(), "rewarded", true)) {
-        std::weak_ptr<RewardedAd> weak = shared_from_this();
-        c->failLater([weak, why = *refused] {
-            if (auto self = weak.lock()) self->OnAdFailedToShow.raise(why);
-        });
-    }
-}
-
-void RewardedAd::Destroy() {
-    if (auto c = alive(core_)) c->setState(id_, Core::State::Destroyed);
-}
+void RewardedAd::LoadAd(const AdRequest&) { loadFullScreen(*this, "rewarded", "RewardedAd.LoadAd"); }
+bool RewardedAd::IsLoaded() const { return loaded(); }
+void RewardedAd::Show() { showFullScreen(*this, "rewarded", true); }
+void RewardedAd::Destroy() { destroyFullScreen(); }
 
 void RewardedAd::deliver(ShowStep step, const Reward& reward) {
     switch (step) {

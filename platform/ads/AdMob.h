@@ -75,6 +75,15 @@ protected:
     explicit AdObject(std::string unit);
     // Raises the event of a full-screen step on the SDK thread (or a test's thread).
     virtual void deliver(ShowStep step, const Reward& reward);
+    // What the interstitial and the rewarded ad share (kind: "interstitial", "rewarded"): the load raising
+    // OnAdLoaded / OnAdFailedToLoad while the ad lives (`call` names it to a test's fault script), and the
+    // show whose refusal raises OnAdFailedToShow.
+    template <class Ad>
+    static void loadFullScreen(Ad& ad, const char* kind, const char* call);
+    template <class Ad>
+    static void showFullScreen(Ad& ad, const char* kind, bool rewarded);
+    [[nodiscard]] bool loaded() const;
+    void destroyFullScreen();
     std::weak_ptr<Core> core_;
     std::string unit_;
     uint64_t id_ = 0;
