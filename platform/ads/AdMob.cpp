@@ -123,21 +123,12 @@ public:
                 for (ShowStep step : steps) ad->deliver(step, reward);
             };
             if (!anotherThread) return run();
-            // A stray thread of the SDK's, running beside the game's frames.
-            std::lock_guard lock(mutex_);
-            strays_.emplace_back(run);
+            thread_.stray(run);
         });
     }
 
     // Waits for the stray threads to finish.
-    void settle() {
-        std::vector<std::thread> strays;
-        {
-            std::lock_guard lock(mutex_);
-            strays.swap(strays_);
-        }
-        for (std::thread& t : strays) t.join();
-    }
+    void settle() { thread_.settle(); }
 
     ~Core() { settle(); }
 
@@ -239,7 +230,6 @@ private:
     std::map<std::string, std::string> throwNext_;
     std::vector<BannerState> banners_;
     std::optional<std::pair<std::vector<ShowStep>, bool>> script_;
-    std::vector<std::thread> strays_;
     RequestConfiguration configuration_;
     bool initialized_ = false;
     bool pauseOnBackground_ = false;

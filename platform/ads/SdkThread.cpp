@@ -10,6 +10,7 @@ namespace platform {
 SdkThread::SdkThread() : thread_([this] { loop(); }) {}
 
 SdkThread::~SdkThread() {
+    settle();
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
@@ -81,6 +82,20 @@ void SdkThread::loop() {
     }
     running_ = false;
     idle_.notify_all();
+}
+
+void SdkThread::stray(std::function<void()> task) {
+    std::lock_guard lock(strayMutex_);
+    strays_.emplace_back(std::move(task));
+}
+
+void SdkThread::settle() {
+    std::vector<std::thread> strays;
+    {
+        std::lock_guard lock(strayMutex_);
+        strays.swap(strays_);
+    }
+    for (std::thread& t : strays) t.join();
 }
 
 }  // namespace platform

@@ -34,6 +34,11 @@ public:
     [[nodiscard]] bool onThisThread() const noexcept;
     [[nodiscard]] size_t waiting() const;  // tasks not yet run
 
+    // Any thread: runs `task` on a stray thread of the SDK's, beside the game's frames (some SDK callbacks
+    // come from threads nobody schedules). settle() waits for every stray thread started so far.
+    void stray(std::function<void()> task);
+    void settle();
+
 private:
     struct Task {
         double due;
@@ -59,6 +64,8 @@ private:
     bool running_ = false;  // a task is running on the thread
     bool stop_ = false;
     std::thread thread_;
+    std::mutex strayMutex_;
+    std::vector<std::thread> strays_;
 };
 
 }  // namespace platform

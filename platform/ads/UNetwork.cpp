@@ -118,19 +118,11 @@ public:
                 }
             };
             if (!anotherThread) return run();
-            std::lock_guard lock(mutex_);  // a stray thread of the SDK's, running beside the game's frames
-            strays_.emplace_back(run);
+            thread_.stray(run);
         });
     }
 
-    void settle() {
-        std::vector<std::thread> strays;
-        {
-            std::lock_guard lock(mutex_);
-            strays.swap(strays_);
-        }
-        for (std::thread& t : strays) t.join();
-    }
+    void settle() { thread_.settle(); }
 
     ~Core() { settle(); }
 
@@ -204,7 +196,6 @@ public:
     std::vector<std::shared_ptr<Listener>> listeners_;
     std::map<std::string, std::string> throwNext_;
     std::optional<std::pair<std::vector<ShowStep>, bool>> script_;
-    std::vector<std::thread> strays_;
     BannerState banner_;
     std::string gameId_;
     bool testMode_ = false;
