@@ -92,6 +92,8 @@ private:
     std::unique_ptr<ShaderProgram> skyShader_;
     std::unique_ptr<ShaderProgram> clearSkyShader_;  // no clouds
     std::unique_ptr<ShaderProgram> plainSkyShader_;
+    std::unique_ptr<ShaderProgram> sunShader_;
+    std::unique_ptr<ShaderProgram> cloudySunShader_;
     std::unique_ptr<ShaderProgram> spriteShader_;
     std::unique_ptr<ShaderProgram> shadowShader_;
     GlBuffer shadowInstances_;
