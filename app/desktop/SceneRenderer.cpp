@@ -653,7 +653,7 @@ void SceneRenderer::setShadowMapSize(int size) {
     if (size == 0) return;
     shadowDepth_ = makeTexture();
     glBindTexture(GL_TEXTURE_2D, shadowDepth_.get());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -687,15 +687,15 @@ int SceneRenderer::drawShadows(const DrawList& list, const engine::Camera& camer
     Vec3 ahead = camera.transform().forward();
     ahead.y = 0;
     ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : Vec3(0, 0, 1);
-    const Vec3 centre = eye + ahead * (kShadowRadius * 0.6f);
+    const Vec3 centre = eye + ahead * (shadowReach_ * 0.6f);
     const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     Mat4 view = glm::lookAt(Vec3(0), dir, up);
     Vec4 c = view * Vec4(centre, 1.0f);
-    const float texel = 2 * kShadowRadius / float(shadowSize_);
+    const float texel = 2 * shadowReach_ / float(shadowSize_);
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
-    const Mat4 projection = glm::ortho(c.x - kShadowRadius, c.x + kShadowRadius, c.y - kShadowRadius,
-                                       c.y + kShadowRadius, -c.z - kShadowDepth, -c.z + kShadowDepth);
+    const Mat4 projection = glm::ortho(c.x - shadowReach_, c.x + shadowReach_, c.y - shadowReach_, c.y + shadowReach_,
+                                       -c.z - kShadowDepth, -c.z + kShadowDepth);
     lightViewProj_ = projection * view;
 
     // What stands in the light's box and casts: the ground and lakes say they do not.
