@@ -28,7 +28,7 @@ struct QualitySettings {
     int shadowTaps;
     bool detail;
 };
-constexpr QualitySettings kQuality[3] = {{0, 0, 30, 1, false}, {0, 1024, 30, 1, false}, {4, 2048, 45, 4, true}};
+constexpr QualitySettings kQuality[3] = {{0, 0, 30, 1, false}, {0, 768, 30, 1, false}, {4, 2048, 45, 4, true}};
 
 }  // namespace
 

@@ -204,7 +204,7 @@ float cloudFade(vec3 dir) { return smoothstep(0.0, 0.25, dir.y) * 0.9; }
 float cloudCover(vec2 uv) { return smoothstep(1.0 - uCloudCover, 1.15 - uCloudCover * 0.6, texture(uClouds, uv).r); }
 )";
 
-constexpr int kSkyColumns = 32, kSkyRows = 18;
+constexpr int kSkyColumns = 16, kSkyRows = 9;
 
 constexpr const char* kSkyVertex = R"(
 uniform mat4 uInverseViewProj;
