@@ -53,7 +53,7 @@ out vec2 vPlane;  // the pattern's coordinates in layer repeats
 // Where the point falls in the shadow map: the light's projection is orthographic, so this is linear
 // across a triangle and is worked out per corner rather than per pixel.
 uniform mat4 uLightViewProj;
-uniform float uShadowTexel;
+uniform float uShadowBias;  // five texels of the map, in its depth's units
 out vec3 vLight;
 #endif
 void main() {
@@ -79,7 +79,7 @@ void main() {
 #if SHADOW_TAPS > 0
     vLight = (uLightViewProj * world).xyz * 0.5 + 0.5;
     // Steeper faces to the light take a larger bias against acne.
-    vLight.z -= uShadowTexel * (1.5 + 3.0 * (1.0 - abs(dot(n, uLightDirection))));
+    vLight.z -= uShadowBias * (1.0 + 2.0 * (1.0 - abs(dot(n, uLightDirection))));
 #endif
     vColor = iColor;
     vChecker = iChecker.rgb;
@@ -758,6 +758,9 @@ void SceneRenderer::setViewUniforms(ShaderProgram& program, const ViewUniforms& 
     program.set("uShadowStrength", u.shadowStrength);
     program.set("uLightViewProj", lightViewProj_);
     program.set("uShadowTexel", shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f);
+    // The bias follows the texel's size on the ground, whatever the map's reach and size.
+    program.set("uShadowBias",
+                shadowSize_ > 0 ? 5.0f * (2 * shadowReach_ / float(shadowSize_)) / (2 * kShadowDepth) : 0.0f);
     program.set("uShadowMap", 0);
     program.set("uSurface", 1);
     program.set("uRepeat", float(kTilesPerRepeat));
