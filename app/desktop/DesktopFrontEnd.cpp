@@ -16,19 +16,21 @@
 namespace app::desktop {
 namespace {
 
-// By quality level: multisampling, the shadow map's size, reach (m) and taps, and the water's ripples and
-// the clouds. Levels 0 and 1 are what a player's machine without a graphics driver (Mesa's software
-// renderer) draws at 100 and 60 frames a second: level 1 keeps the shadows, nearer and finer, and spends
-// nothing on smoothing edges or on the texture reads of the water and the clouds (each a full-screen pass
-// or more there); level 0 also leaves out the shadows.
+// By quality level: multisampling, the shadow map's size, reach (m) and taps, the water's ripples and the
+// clouds, and coarse pattern reads. Levels 0 and 1 are what a player's machine without a graphics driver
+// (Mesa's software renderer) draws at 100 and 60 frames a second: level 1 keeps the shadows, nearer and
+// finer, and spends nothing on smoothing edges or on the texture reads of the water and the clouds (each
+// a full-screen pass or more there); level 0 also leaves out the shadows and reads the patterns coarsely.
 struct QualitySettings {
     int samples;
     int shadowMap;
     float shadowReach;
     int shadowTaps;
     bool detail;
+    bool coarsePatterns;
 };
-constexpr QualitySettings kQuality[3] = {{0, 0, 30, 1, false}, {0, 768, 30, 1, false}, {4, 2048, 45, 4, true}};
+constexpr QualitySettings kQuality[3] = {
+    {0, 0, 30, 1, false, true}, {0, 768, 30, 1, false, false}, {4, 2048, 45, 4, true, false}};
 
 }  // namespace
 
@@ -118,6 +120,7 @@ void DesktopFrontEnd::draw() {
     scene_.setShadowReach(q.shadowReach);
     scene_.setShadowTaps(q.shadowTaps);
     scene_.setDetailedSurfaces(q.detail);
+    scene_.setCoarsePatterns(q.coarsePatterns);
     scene_.setTime(float(engine_.time().unscaledTime));
     if (!list_.cameras.empty()) report_.scene.drawCalls += scene_.drawShadows(list_, *list_.cameras.front());
     effects_.begin(int(size.x), int(size.y), q.samples);

@@ -557,6 +557,11 @@ void SceneRenderer::bakeSurfaces() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
     glActiveTexture(GL_TEXTURE0);
+    coarseSampler_ = makeSampler();
+    glSamplerParameteri(coarseSampler_.get(), GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    glSamplerParameteri(coarseSampler_.get(), GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(coarseSampler_.get(), GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(coarseSampler_.get(), GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
 ShaderProgram& SceneRenderer::meshProgram(int surface, int taps, bool detail) {
@@ -846,6 +851,7 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
     using P = engine::SurfacePattern;
     static constexpr std::array<P, kSurfaceLayers> kLayerOrder = {P::Stripes, P::Checker, P::Plain, P::Asphalt,
                                                                   P::Sand,    P::Grass,   P::Water};
+    glBindSampler(1, coarsePatterns_ ? coarseSampler_.get() : 0);
     for (size_t b = 0; b < kBuckets; ++b) {
         const int layer = static_cast<int>(kLayerOrder[b / 2]);
         const int lookup = 1 - int(b % 2);
@@ -874,6 +880,8 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
             stats.meshes += int(count);
         }
     }
+
+    glBindSampler(1, 0);
 
     if (withSky) {
         // After the opaque meshes, so only the sky that shows is painted: at the far plane, where the

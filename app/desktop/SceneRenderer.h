@@ -47,6 +47,9 @@ public:
     // The water's ripples and highlight and the clouds, or the look that spares their texture reads: the
     // water at its average colour, a sky without clouds. The other patterns are drawn either way.
     void setDetailedSurfaces(bool on) noexcept { detail_ = on; }
+    // Patterns read from the nearest texel of their nearest mip level when minified, instead of filtered
+    // within it: the cheaper read on a software renderer, for a little shimmer in the distance.
+    void setCoarsePatterns(bool on) noexcept { coarsePatterns_ = on; }
     // Seconds of the animated surfaces (water) and the clouds.
     void setTime(float seconds) noexcept { time_ = seconds; }
     // Draws the light's depth map around what `camera` sees, when the light casts shadows; the draw calls.
@@ -108,6 +111,8 @@ private:
     // Texels a side of each baked surface layer.
     static constexpr int kSurfaceSize = 512;
     std::array<GlTexture, kSurfaceLayers> surfaces_;  // the clouds' noise, then one per baked look
+    GlSampler coarseSampler_;                         // see setCoarsePatterns
+    bool coarsePatterns_ = false;
     // Each layer's average weight of the colour and of the second colour.
     std::array<engine::Vec2, kSurfaceLayers> surfaceMeans_{};
     bool detail_ = true;
