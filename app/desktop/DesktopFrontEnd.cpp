@@ -16,18 +16,21 @@
 namespace app::desktop {
 namespace {
 
-// By quality level: multisampling, edge smoothing, the shadow map's size and taps, the water's ripples
-// and the clouds. Level 1 smooths edges with a pass that costs a fraction of multisampling on a software
-// renderer, and spends the difference on shadows; level 0 leaves out the texture reads of the water and
-// the clouds, which fill much of the screen.
+// By quality level: multisampling, the shadow map's size, reach (m) and taps, the water's ripples and the
+// clouds, and coarse pattern reads. Levels 0 and 1 are what a player's machine without a graphics driver
+// (Mesa's software renderer) draws at 100 and 60 frames a second: level 1 keeps the shadows, nearer and
+// finer, and spends nothing on smoothing edges or on the texture reads of the water and the clouds (each
+// a full-screen pass or more there); level 0 also leaves out the shadows and reads the patterns coarsely.
 struct QualitySettings {
     int samples;
-    bool fxaa;
     int shadowMap;
+    float shadowReach;
     int shadowTaps;
     bool detail;
+    bool coarsePatterns;
 };
-constexpr QualitySettings kQuality[3] = {{0, false, 0, 1, false}, {0, true, 1024, 1, true}, {4, false, 2048, 4, true}};
+constexpr QualitySettings kQuality[3] = {
+    {0, 0, 30, 1, false, true}, {0, 768, 30, 1, false, false}, {4, 2048, 45, 4, true, false}};
 
 }  // namespace
 
@@ -114,11 +117,13 @@ void DesktopFrontEnd::draw() {
     quality_ = engine_.application().qualityLevel();
     const QualitySettings& q = kQuality[std::clamp(quality_, 0, 2)];
     scene_.setShadowMapSize(q.shadowMap);
+    scene_.setShadowReach(q.shadowReach);
     scene_.setShadowTaps(q.shadowTaps);
     scene_.setDetailedSurfaces(q.detail);
+    scene_.setCoarsePatterns(q.coarsePatterns);
     scene_.setTime(float(engine_.time().unscaledTime));
     if (!list_.cameras.empty()) report_.scene.drawCalls += scene_.drawShadows(list_, *list_.cameras.front());
-    effects_.begin(int(size.x), int(size.y), q.samples, q.fxaa);
+    effects_.begin(int(size.x), int(size.y), q.samples);
     for (size_t i = 0; i < list_.cameras.size(); ++i) {
         const engine::Camera& camera = *list_.cameras[i];
         const ViewStats v = scene_.drawView(list_, camera, size, i == 0);

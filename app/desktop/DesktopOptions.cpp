@@ -117,8 +117,9 @@ std::string desktopUsage() {
            "  --stats            print the average and worst frame time at the end\n"
            "  --window WxH       window size (default 1280x720); --fullscreen starts full screen (F11 toggles)\n"
            "  --fps N            frame cap (default 60; 0: none); --no-vsync\n"
-           "  --quality Q        0 low (no shadows), 1 medium (edge smoothing, shadows), 2 high (4x multisampling,\n"
-           "                     finer shadows); for this run only (default: the settings panel's choice)\n"
+           "  --quality Q        0 low (no shadows), 1 medium (shadows), 2 high (4x multisampling, farther and\n"
+           "                     softer shadows, moving water, clouds); for this run only (default: the settings\n"
+           "                     panel's choice)\n"
            "  --keys SCRIPT      scripted keys by frame, e.g. w:0-120,space:60-90,c:100\n"
            "  --dt SECONDS       every frame advances the game by this much, however long it takes to draw\n"
            "  --no-instancing    one draw per object (to measure the instanced path)\n";

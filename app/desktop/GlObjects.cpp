@@ -11,6 +11,7 @@ namespace gl_delete {
 void buffer(GLuint n) { glDeleteBuffers(1, &n); }
 void vertexArray(GLuint n) { glDeleteVertexArrays(1, &n); }
 void texture(GLuint n) { glDeleteTextures(1, &n); }
+void sampler(GLuint n) { glDeleteSamplers(1, &n); }
 void framebuffer(GLuint n) { glDeleteFramebuffers(1, &n); }
 void renderbuffer(GLuint n) { glDeleteRenderbuffers(1, &n); }
 }  // namespace gl_delete
@@ -31,6 +32,12 @@ GlTexture makeTexture() {
     GLuint n = 0;
     glGenTextures(1, &n);
     return GlTexture(n);
+}
+
+GlSampler makeSampler() {
+    GLuint n = 0;
+    glGenSamplers(1, &n);
+    return GlSampler(n);
 }
 
 namespace {

@@ -11,7 +11,8 @@
 
 namespace app::desktop {
 
-// One GL name with its delete function: buffers, vertex arrays, textures, framebuffers, renderbuffers.
+// One GL name with its delete function: buffers, vertex arrays, textures, samplers, framebuffers,
+// renderbuffers.
 template <void (*Delete)(GLuint)>
 class GlName {
 public:
@@ -46,6 +47,7 @@ namespace gl_delete {
 void buffer(GLuint n);
 void vertexArray(GLuint n);
 void texture(GLuint n);
+void sampler(GLuint n);
 void framebuffer(GLuint n);
 void renderbuffer(GLuint n);
 }  // namespace gl_delete
@@ -53,12 +55,14 @@ void renderbuffer(GLuint n);
 using GlBuffer = GlName<gl_delete::buffer>;
 using GlVertexArray = GlName<gl_delete::vertexArray>;
 using GlTexture = GlName<gl_delete::texture>;
+using GlSampler = GlName<gl_delete::sampler>;
 using GlFramebuffer = GlName<gl_delete::framebuffer>;
 using GlRenderbuffer = GlName<gl_delete::renderbuffer>;
 
 [[nodiscard]] GlBuffer makeBuffer();
 [[nodiscard]] GlVertexArray makeVertexArray();
 [[nodiscard]] GlTexture makeTexture();
+[[nodiscard]] GlSampler makeSampler();
 
 class ShaderProgram {
 public:

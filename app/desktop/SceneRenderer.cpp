@@ -35,7 +35,13 @@ uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform float uAmbient;
 uniform float uRepeat;  // tiles a baked layer covers
-out vec3 vWorld;
+uniform float uFogDensity;
+#if SURFACE == 2 && DETAIL
+out vec3 vWorld;  // for the water's highlight
+#endif
+// The fog's exponent from the view depth, over the reach of the fragment's curve: the depth is linear
+// across a triangle, so it interpolates exactly.
+out float vFog;
 flat out vec4 vColor;
 flat out vec3 vChecker;
 flat out vec3 vDirect;  // the sun's share of the light on the face, before shadows
@@ -47,13 +53,15 @@ out vec2 vPlane;  // the pattern's coordinates in layer repeats
 // Where the point falls in the shadow map: the light's projection is orthographic, so this is linear
 // across a triangle and is worked out per corner rather than per pixel.
 uniform mat4 uLightViewProj;
-uniform float uShadowTexel;
+uniform float uShadowBias;  // five texels of the map, in its depth's units
 out vec3 vLight;
 #endif
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
+#if SURFACE == 2 && DETAIL
     vWorld = world.xyz;
+#endif
     // The cofactor matrix takes normals right under any scale; turned toward the eye, so a face seen
     // from behind (a plane) is lit as its front.
     vec3 c0 = model[0].xyz, c1 = model[1].xyz, c2 = model[2].xyz;
@@ -71,11 +79,12 @@ void main() {
 #if SHADOW_TAPS > 0
     vLight = (uLightViewProj * world).xyz * 0.5 + 0.5;
     // Steeper faces to the light take a larger bias against acne.
-    vLight.z -= uShadowTexel * (1.5 + 3.0 * (1.0 - abs(dot(n, uLightDirection))));
+    vLight.z -= uShadowBias * (1.0 + 2.0 * (1.0 - abs(dot(n, uLightDirection))));
 #endif
     vColor = iColor;
     vChecker = iChecker.rgb;
     gl_Position = uViewProj * world;
+    vFog = gl_Position.w * uFogDensity / 3.6;
 }
 )";
 
@@ -101,7 +110,10 @@ void main() {}
 // renderer a filtered fetch costs a pixel more than the rest of its shading, and the water fills half the
 // screen on some levels): it takes its layer's average look and no highlight.
 constexpr const char* kMeshFragment = R"(
+#if SURFACE == 2 && DETAIL
 in vec3 vWorld;
+#endif
+in float vFog;
 flat in vec4 vColor;
 flat in vec3 vChecker;
 flat in vec3 vDirect;
@@ -111,7 +123,6 @@ uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform float uAmbient;
 uniform vec3 uHorizon;
-uniform float uFogDensity;
 uniform float uTime;
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
@@ -145,7 +156,6 @@ float sunlight() {
 #endif
 
 void main() {
-    vec3 toCamera = uCameraPosition - vWorld;
     vec3 albedo = vColor.rgb;
     vec3 direct = vDirect;
 #if SURFACE == 2 && !DETAIL
@@ -166,64 +176,137 @@ void main() {
 #endif
     vec3 lit = albedo * (uAmbient + direct);
 #if SURFACE == 2 && DETAIL
-    vec3 h = normalize(normalize(toCamera) - uLightDirection);
+    vec3 h = normalize(normalize(uCameraPosition - vWorld) - uLightDirection);
     // The 60th power by squaring (a pow is two polynomials a pixel).
     float s1 = max(dot(n, h), 0.0), s2 = s1 * s1, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
     lit += 0.8 * (s16 * s16 * s16 * s8 * s4) * uLightColor * step(1e-4, diffuse);
 #endif
-    float fog = 1.0 - exp(-length(toCamera) * uFogDensity);
-    fragColor = vec4(mix(lit, uHorizon, fog), vColor.a);
+    // 1 - (1 - x / 3.6)^3 stays within 0.05 of 1 - exp(-x) for three multiplies, where an exponential
+    // is a polynomial a pixel.
+    float clear = clamp(1.0 - vFog, 0.0, 1.0);
+    fragColor = vec4(mix(lit, uHorizon, 1.0 - clear * clear * clear), vColor.a);
 }
 )";
 
-// The far point under each corner, homogeneous, so the fragments get it by plain interpolation.
+// The sky is drawn over a grid of the screen: its gradient and the sun's wide glow change slowly across
+// the view, so they are worked out per grid corner and the pixels only interpolate them (on a software
+// renderer the sky's pixels cost far more than its corners). SKY 1 is the scene's Sky (with CLOUDS, a
+// cloud layer whose noise is read per pixel); SKY 0 the plain gradient. The sun's disc and its tight halo
+// are too sharp for the grid: drawn over the sky by kSunVertex/kSunFragment.
+constexpr const char* kCloudCover = R"(
+// Cover of the cloud layer 400 m up seen along `dir`, thinning toward the horizon where it would alias
+// (and gone below it).
+uniform float uCloudCover;
+uniform vec2 uCloudOffset;  // metres the layer has drifted
+uniform sampler2D uClouds;  // the clouds' noise
+vec2 cloudUv(vec3 dir) { return (dir.xz / max(dir.y + 0.08, 0.02) * 400.0 + uCloudOffset) / 3600.0; }
+float cloudFade(vec3 dir) { return smoothstep(0.0, 0.25, dir.y) * 0.9; }
+float cloudCover(vec2 uv) { return smoothstep(1.0 - uCloudCover, 1.15 - uCloudCover * 0.6, texture(uClouds, uv).r); }
+)";
+
+constexpr int kSkyColumns = 16, kSkyRows = 9;
+
 constexpr const char* kSkyVertex = R"(
 uniform mat4 uInverseViewProj;
-out vec4 vFar;
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vFar = uInverseViewProj * vec4(p, 1.0, 1.0);
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-// SKY 1: the scene's Sky (sun, and clouds with CLOUDS); 0 the plain gradient. Three programs, as every
-// branch costs on a software renderer.
-constexpr const char* kSkyFragment = R"(
-in vec4 vFar;
 uniform vec3 uCameraPosition;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uSunDirection;  // toward the sun
 uniform vec3 uSunColor;
-uniform float uSunCos;       // cosine of the disc's half angle
-uniform float uCloudCover;
 uniform vec3 uCloudColor;
-uniform vec2 uCloudOffset;   // metres the layer has drifted
-uniform sampler2D uClouds;  // the clouds' noise
-out vec4 fragColor;
+out vec3 vColor;
+#if CLOUDS
+out vec2 vCloudUv;
+out float vCloudFade;
+out vec3 vCloudLit;
+#endif
 void main() {
-    vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPosition);
-    float up = smoothstep(-0.05, 0.55, dir.y);
-    vec3 c = mix(uHorizon, uZenith, up);
+    // Two triangles a cell, six corners each.
+    int cell = gl_VertexID / 6, corner = gl_VertexID % 6;
+    const ivec2 grid = ivec2(SKY_COLUMNS, SKY_ROWS);
+    vec2 at = vec2(cell % grid.x, cell / grid.x);
+    at += vec2(corner == 1 || corner == 2 || corner == 4 ? 1.0 : 0.0, corner == 2 || corner >= 4 ? 1.0 : 0.0);
+    vec2 p = at / vec2(grid) * 2.0 - 1.0;
+    vec4 far = uInverseViewProj * vec4(p, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
+    vec3 c = mix(uHorizon, uZenith, smoothstep(-0.05, 0.55, dir.y));
 #if SKY
     float d = max(dot(dir, uSunDirection), 0.0);
-    // d^8 and d^180 by squaring: a pow is two polynomials a pixel.
-    float d2 = d * d, d4 = d2 * d2, d8 = d4 * d4, d16 = d8 * d8, d32 = d16 * d16, d128 = d32 * d32 * d32 * d32;
-    c += uSunColor * (0.35 * d8 + 0.6 * d128 * d32 * d16 * d4);
-    c = mix(c, uSunColor * 1.2, smoothstep(uSunCos - 0.0004, uSunCos + 0.0004, d));
+    float d2 = d * d, d4 = d2 * d2;
+    c += uSunColor * 0.35 * d4 * d4;
 #if CLOUDS
-    // A cloud layer 400 m up, thinning toward the horizon where it would alias (and gone below it).
-    vec2 uv = (dir.xz / max(dir.y + 0.08, 0.02) * 400.0 + uCloudOffset) / 3600.0;
-    float n = texture(uClouds, uv).r;
-    float cover = smoothstep(1.0 - uCloudCover, 1.15 - uCloudCover * 0.6, n);
-    float lightSide = 0.8 + 0.2 * d;
-    c = mix(c, uCloudColor * lightSide, cover * smoothstep(0.0, 0.25, dir.y) * 0.9);
+    vCloudUv = cloudUv(dir);
+    vCloudFade = cloudFade(dir);
+    vCloudLit = uCloudColor * (0.8 + 0.2 * d);
 #endif
 #endif
-    fragColor = vec4(c, 1.0);
+    vColor = c;
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
+
+constexpr const char* kSkyFragment = R"(
+in vec3 vColor;
+#if CLOUDS
+in vec2 vCloudUv;
+in float vCloudFade;
+in vec3 vCloudLit;
+#endif
+out vec4 fragColor;
+void main() {
+#if CLOUDS
+    fragColor = vec4(mix(vColor, vCloudLit, cloudCover(vCloudUv) * vCloudFade), 1.0);
+#else
+    fragColor = vec4(vColor, 1.0);
+#endif
+}
+)";
+
+// A square about the sun, 15 degrees each way (where its halo has faded), at the far plane.
+constexpr const char* kSunVertex = R"(
+uniform mat4 uViewProj;
+uniform vec3 uSunDirection;
+out vec3 vDir;
+void main() {
+    vec3 s = uSunDirection;
+    vec3 right = normalize(cross(abs(s.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0), s));
+    vec3 up = cross(s, right);
+    vec2 corner = vec2((gl_VertexID & 1) == 0 ? -1.0 : 1.0, gl_VertexID < 2 ? -1.0 : 1.0);
+    vDir = s + (corner.x * right + corner.y * up) * 0.268;
+    gl_Position = uViewProj * vec4(vDir, 0.0);  // a direction: the camera's position drops out
+    gl_Position.z = gl_Position.w;
+}
+)";
+
+// The disc and the halo over the sky (premultiplied: one plus the sky times one minus alpha), behind the
+// clouds.
+constexpr const char* kSunFragment = R"(
+in vec3 vDir;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform float uSunCos;  // cosine of the disc's half angle
+out vec4 fragColor;
+void main() {
+    vec3 dir = normalize(vDir);
+    float d = max(dot(dir, uSunDirection), 0.0);
+    // d^180 by squaring: a pow is two polynomials a pixel.
+    float d2 = d * d, d4 = d2 * d2, d8 = d4 * d4, d16 = d8 * d8, d32 = d16 * d16, d128 = d32 * d32 * d32 * d32;
+    vec3 halo = uSunColor * 0.6 * d128 * d32 * d16 * d4;
+    float disc = smoothstep(uSunCos - 0.0004, uSunCos + 0.0004, d);
+    float clear = 1.0;
+#if CLOUDS
+    clear = 1.0 - cloudCover(cloudUv(dir)) * cloudFade(dir);
+#endif
+    fragColor = vec4(clear * mix(halo, uSunColor * 1.2, disc), clear * disc);
+}
+)";
+
+std::unique_ptr<ShaderProgram> skyProgram(const char* name, const std::string& defines) {
+    const std::string grid =
+        "#define SKY_COLUMNS " + std::to_string(kSkyColumns) + "\n#define SKY_ROWS " + std::to_string(kSkyRows) + "\n";
+    return std::make_unique<ShaderProgram>(name, defines + grid + kCloudCover + kSkyVertex,
+                                           defines + kCloudCover + kSkyFragment);
+}
 
 // A round sprite facing the camera, or with a streak a soft line from the particle back along its motion
 // (the streak in view space), as wide as the particle.
@@ -389,12 +472,13 @@ void SceneRenderer::sortNearToFar(std::vector<MeshInstance>& instances, Vec3 eye
 }
 
 SceneRenderer::SceneRenderer()
-    : skyShader_(std::make_unique<ShaderProgram>("sky", kSkyVertex,
-                                                 std::string("#define SKY 1\n#define CLOUDS 1\n") + kSkyFragment)),
-      clearSkyShader_(std::make_unique<ShaderProgram>("clear sky", kSkyVertex,
-                                                      std::string("#define SKY 1\n#define CLOUDS 0\n") + kSkyFragment)),
-      plainSkyShader_(std::make_unique<ShaderProgram>("plain sky", kSkyVertex,
-                                                      std::string("#define SKY 0\n#define CLOUDS 0\n") + kSkyFragment)),
+    : skyShader_(skyProgram("sky", "#define SKY 1\n#define CLOUDS 1\n")),
+      clearSkyShader_(skyProgram("clear sky", "#define SKY 1\n#define CLOUDS 0\n")),
+      plainSkyShader_(skyProgram("plain sky", "#define SKY 0\n#define CLOUDS 0\n")),
+      sunShader_(std::make_unique<ShaderProgram>("sun", kSunVertex,
+                                                 std::string("#define CLOUDS 0\n") + kCloudCover + kSunFragment)),
+      cloudySunShader_(std::make_unique<ShaderProgram>("sun behind clouds", kSunVertex,
+                                                       std::string("#define CLOUDS 1\n") + kCloudCover + kSunFragment)),
       spriteShader_(std::make_unique<ShaderProgram>("sprite", kSpriteVertex, kSpriteFragment)),
       shadowShader_(std::make_unique<ShaderProgram>("shadow", kShadowVertex, kShadowFragment)),
       shadowInstances_(makeBuffer()),
@@ -473,6 +557,11 @@ void SceneRenderer::bakeSurfaces() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
     glActiveTexture(GL_TEXTURE0);
+    coarseSampler_ = makeSampler();
+    glSamplerParameteri(coarseSampler_.get(), GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    glSamplerParameteri(coarseSampler_.get(), GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(coarseSampler_.get(), GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(coarseSampler_.get(), GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
 ShaderProgram& SceneRenderer::meshProgram(int surface, int taps, bool detail) {
@@ -521,19 +610,22 @@ void SceneRenderer::pointInstances(const Mesh& mesh, GLuint buffer, size_t first
 void SceneRenderer::drawSky(const DrawList& list, const engine::Camera& camera, const Mat4& viewProj, Vec3 zenith,
                             Vec3 horizon) {
     const SkyState& sky = list.sky;
-    ShaderProgram& shader = !sky.present ? *plainSkyShader_ : detail_ ? *skyShader_ : *clearSkyShader_;
-    shader.use();
+    const bool clouds = sky.present && detail_;
+    auto setCommon = [&](ShaderProgram& shader) {
+        shader.use();
+        shader.set("uSunDirection", -list.light.direction);
+        shader.set("uSunColor", sky.sunColor);
+        shader.set("uCloudCover", sky.cloudCover);
+        shader.set("uCloudOffset", engine::Vec2(1.0f, 0.4f) * sky.cloudSpeed * time_);
+        shader.set("uClouds", 1);
+    };
+    ShaderProgram& shader = !sky.present ? *plainSkyShader_ : clouds ? *skyShader_ : *clearSkyShader_;
+    setCommon(shader);
     shader.set("uInverseViewProj", glm::inverse(viewProj));
     shader.set("uCameraPosition", camera.transform().position());
     shader.set("uZenith", zenith);
     shader.set("uHorizon", horizon);
-    shader.set("uSunDirection", -list.light.direction);
-    shader.set("uSunColor", sky.sunColor);
-    shader.set("uSunCos", std::cos(0.5f * sky.sunSize * engine::math::kDeg2Rad));
-    shader.set("uCloudCover", sky.cloudCover);
     shader.set("uCloudColor", sky.cloudColor);
-    shader.set("uCloudOffset", engine::Vec2(1.0f, 0.4f) * sky.cloudSpeed * time_);
-    shader.set("uClouds", 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, surfaces_[0].get());
     glActiveTexture(GL_TEXTURE0);
@@ -542,7 +634,17 @@ void SceneRenderer::drawSky(const DrawList& list, const engine::Camera& camera, 
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao_.get());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, 6 * kSkyColumns * kSkyRows);
+    if (sky.present) {
+        ShaderProgram& sun = clouds ? *cloudySunShader_ : *sunShader_;
+        setCommon(sun);
+        sun.set("uViewProj", viewProj);
+        sun.set("uSunCos", std::cos(0.5f * sky.sunSize * engine::math::kDeg2Rad));
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisable(GL_BLEND);
+    }
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
 }
@@ -556,7 +658,7 @@ void SceneRenderer::setShadowMapSize(int size) {
     if (size == 0) return;
     shadowDepth_ = makeTexture();
     glBindTexture(GL_TEXTURE_2D, shadowDepth_.get());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -590,15 +692,15 @@ int SceneRenderer::drawShadows(const DrawList& list, const engine::Camera& camer
     Vec3 ahead = camera.transform().forward();
     ahead.y = 0;
     ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : Vec3(0, 0, 1);
-    const Vec3 centre = eye + ahead * (kShadowRadius * 0.6f);
+    const Vec3 centre = eye + ahead * (shadowReach_ * 0.6f);
     const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     Mat4 view = glm::lookAt(Vec3(0), dir, up);
     Vec4 c = view * Vec4(centre, 1.0f);
-    const float texel = 2 * kShadowRadius / float(shadowSize_);
+    const float texel = 2 * shadowReach_ / float(shadowSize_);
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
-    const Mat4 projection = glm::ortho(c.x - kShadowRadius, c.x + kShadowRadius, c.y - kShadowRadius,
-                                       c.y + kShadowRadius, -c.z - kShadowDepth, -c.z + kShadowDepth);
+    const Mat4 projection = glm::ortho(c.x - shadowReach_, c.x + shadowReach_, c.y - shadowReach_, c.y + shadowReach_,
+                                       -c.z - kShadowDepth, -c.z + kShadowDepth);
     lightViewProj_ = projection * view;
 
     // What stands in the light's box and casts: the ground and lakes say they do not.
@@ -661,6 +763,9 @@ void SceneRenderer::setViewUniforms(ShaderProgram& program, const ViewUniforms& 
     program.set("uShadowStrength", u.shadowStrength);
     program.set("uLightViewProj", lightViewProj_);
     program.set("uShadowTexel", shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f);
+    // The bias follows the texel's size on the ground, whatever the map's reach and size.
+    program.set("uShadowBias",
+                shadowSize_ > 0 ? 5.0f * (2 * shadowReach_ / float(shadowSize_)) / (2 * kShadowDepth) : 0.0f);
     program.set("uShadowMap", 0);
     program.set("uSurface", 1);
     program.set("uRepeat", float(kTilesPerRepeat));
@@ -746,6 +851,7 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
     using P = engine::SurfacePattern;
     static constexpr std::array<P, kSurfaceLayers> kLayerOrder = {P::Stripes, P::Checker, P::Plain, P::Asphalt,
                                                                   P::Sand,    P::Grass,   P::Water};
+    glBindSampler(1, coarsePatterns_ ? coarseSampler_.get() : 0);
     for (size_t b = 0; b < kBuckets; ++b) {
         const int layer = static_cast<int>(kLayerOrder[b / 2]);
         const int lookup = 1 - int(b % 2);
@@ -774,6 +880,8 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
             stats.meshes += int(count);
         }
     }
+
+    glBindSampler(1, 0);
 
     if (withSky) {
         // After the opaque meshes, so only the sky that shows is painted: at the far plane, where the

@@ -3,6 +3,7 @@
 // the one directional light (flat shaded, checkered where the material asks), see-through meshes back to
 // front, then particles as soft sprites.
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -38,11 +39,17 @@ public:
     // The shadow map's size in texels; 0 draws no shadows.
     void setShadowMapSize(int size);
     [[nodiscard]] int shadowMapSize() const noexcept { return shadowSize_; }
+    // Half the side of the square of ground the shadow map covers, in metres: a shorter reach gives finer
+    // shadows and leaves more meshes outside it, which are drawn without the shadow lookup.
+    void setShadowReach(float metres) noexcept { shadowReach_ = std::max(metres, 1.0f); }
     // Hardware-compared taps a shadowed pixel takes: 1 (a 2x2 filter) or 4 (softer edges).
     void setShadowTaps(int taps) noexcept { shadowTaps_ = taps > 1 ? 4 : 1; }
     // The water's ripples and highlight and the clouds, or the look that spares their texture reads: the
     // water at its average colour, a sky without clouds. The other patterns are drawn either way.
     void setDetailedSurfaces(bool on) noexcept { detail_ = on; }
+    // Patterns read from the nearest texel of their nearest mip level when minified, instead of filtered
+    // within it: the cheaper read on a software renderer, for a little shimmer in the distance.
+    void setCoarsePatterns(bool on) noexcept { coarsePatterns_ = on; }
     // Seconds of the animated surfaces (water) and the clouds.
     void setTime(float seconds) noexcept { time_ = seconds; }
     // Draws the light's depth map around what `camera` sees, when the light casts shadows; the draw calls.
@@ -83,8 +90,7 @@ private:
     void drawSky(const DrawList& list, const engine::Camera& camera, const engine::Mat4& viewProj, engine::Vec3 zenith,
                  engine::Vec3 horizon);
 
-    // Half the side of the shadowed square (m) and the depth it takes in either way from its centre.
-    static constexpr float kShadowRadius = 45;
+    // The depth the shadow map takes in either way from its centre (m).
     static constexpr float kShadowDepth = 150;
 
     static constexpr int kSurfaceKinds = 3;
@@ -92,16 +98,21 @@ private:
     std::unique_ptr<ShaderProgram> skyShader_;
     std::unique_ptr<ShaderProgram> clearSkyShader_;  // no clouds
     std::unique_ptr<ShaderProgram> plainSkyShader_;
+    std::unique_ptr<ShaderProgram> sunShader_;
+    std::unique_ptr<ShaderProgram> cloudySunShader_;
     std::unique_ptr<ShaderProgram> spriteShader_;
     std::unique_ptr<ShaderProgram> shadowShader_;
     GlBuffer shadowInstances_;
     GlTexture shadowDepth_;
     GlFramebuffer shadowFbo_;
     int shadowSize_ = 0;
+    float shadowReach_ = 45;
     int shadowTaps_ = 1;
     // Texels a side of each baked surface layer.
     static constexpr int kSurfaceSize = 512;
     std::array<GlTexture, kSurfaceLayers> surfaces_;  // the clouds' noise, then one per baked look
+    GlSampler coarseSampler_;                         // see setCoarsePatterns
+    bool coarsePatterns_ = false;
     // Each layer's average weight of the colour and of the second colour.
     std::array<engine::Vec2, kSurfaceLayers> surfaceMeans_{};
     bool detail_ = true;

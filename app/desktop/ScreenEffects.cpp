@@ -62,37 +62,6 @@ void main() {
 }
 )";
 
-// Edge smoothing in the manner of FXAA's sub-pixel pass, from the four nearest neighbours only (fetched
-// unfiltered): a pixel that stands out from its neighbours across a strong edge is blended toward the
-// neighbour on the far side of that edge. On a software renderer every tap of a full-screen pass costs on
-// every pixel, and five plain fetches are a fraction of FXAA's nine filtered ones (and of multisampling).
-constexpr const char* kFxaaFragment = R"(
-uniform sampler2D uSource;
-uniform ivec2 uLast;  // the last pixel's coordinates
-out vec4 fragColor;
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-void main() {
-    ivec2 at = ivec2(gl_FragCoord.xy);
-    vec3 m = texelFetch(uSource, at, 0).rgb;
-    vec3 n = texelFetch(uSource, ivec2(at.x, min(at.y + 1, uLast.y)), 0).rgb;
-    vec3 s = texelFetch(uSource, ivec2(at.x, max(at.y - 1, 0)), 0).rgb;
-    vec3 e = texelFetch(uSource, ivec2(min(at.x + 1, uLast.x), at.y), 0).rgb;
-    vec3 w = texelFetch(uSource, ivec2(max(at.x - 1, 0), at.y), 0).rgb;
-    float lm = luma(m), ln = luma(n), ls = luma(s), le = luma(e), lw = luma(w);
-    float hi = max(lm, max(max(ln, ls), max(le, lw)));
-    float lo = min(lm, min(min(ln, ls), min(le, lw)));
-    float range = hi - lo;
-    // How far the pixel stands out from the average around it, as a share of the local contrast.
-    float share = clamp(abs((ln + ls + le + lw) * 0.25 - lm) / max(range, 1e-4), 0.0, 1.0);
-    float blend = smoothstep(0.0, 1.0, share);
-    blend = blend * blend * 0.75 * step(max(0.04, hi * 0.125), range);
-    // Across the edge: the steeper of the vertical or horizontal pair, then its steeper side.
-    bool across = abs(ln + ls - 2.0 * lm) >= abs(le + lw - 2.0 * lm);
-    vec3 far = across ? (abs(ln - lm) >= abs(ls - lm) ? n : s) : (abs(le - lm) >= abs(lw - lm) ? e : w);
-    fragColor = vec4(mix(m, far, blend * 0.5), 1.0);
-}
-)";
-
 void bindTexture(int unit, GLuint texture) {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -106,7 +75,6 @@ ScreenEffects::ScreenEffects()
     : copyShader_(std::make_unique<ShaderProgram>("copy", kFullScreenVertex, kCopyFragment)),
       blurShader_(std::make_unique<ShaderProgram>("blur", kFullScreenVertex, kBlurFragment)),
       compositeShader_(std::make_unique<ShaderProgram>("composite", kFullScreenVertex, kCompositeFragment)),
-      fxaaShader_(std::make_unique<ShaderProgram>("fxaa", kFullScreenVertex, kFxaaFragment)),
       emptyVao_(makeVertexArray()) {}
 
 ScreenEffects::~ScreenEffects() = default;
@@ -141,52 +109,43 @@ void ScreenEffects::makeTargets(int width, int height, int samples) {
     height_ = height;
     samples_ = samples;
 
-    GLuint names[2] = {};
-    glGenRenderbuffers(2, names);
-    sceneColor_.reset(names[0]);
-    sceneDepth_.reset(names[1]);
+    sceneFbo_.reset();
+    sceneColor_.reset();
+    sceneDepth_.reset();
     GLint granted = 0;
-    sceneTexture_.reset();
     if (samples > 0) {
+        GLuint names[2] = {};
+        glGenRenderbuffers(2, names);
+        sceneColor_.reset(names[0]);
+        sceneDepth_.reset(names[1]);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_.get());
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
         // Drivers may round the count up (llvmpipe only has four).
         glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &granted);
-    } else {
-        // Drawn into a texture the edge smoothing reads as it is: no copy of the frame before it.
-        sceneTexture_ = makeTexture();
-        glBindTexture(GL_TEXTURE_2D, sceneTexture_.get());
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_.get());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        sceneFbo_.reset(fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_.get());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_.get());
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            throw std::runtime_error("the scene target is incomplete");
+        }
     }
     engine::Log::info("scene target: " + std::to_string(width) + "x" + std::to_string(height) + ", " +
                       (granted > 0 ? std::to_string(granted) + " samples" : std::string("no multisampling")));
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_.get());
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    sceneFbo_.reset(fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    if (sceneTexture_)
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture_.get(), 0);
-    else
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_.get());
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_.get());
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        throw std::runtime_error("the scene target is incomplete");
-    }
     resolved_ = makeTextureTarget(width, height);
     smallA_ = makeTextureTarget(std::max(1, width / 4), std::max(1, height / 4));
     smallB_ = makeTextureTarget(smallA_.width, smallA_.height);
 }
 
-void ScreenEffects::begin(int width, int height, int samples, bool fxaa) {
+void ScreenEffects::begin(int width, int height, int samples) {
     width = std::max(1, width);
     height = std::max(1, height);
     if (width != width_ || height != height_ || samples != samples_) makeTargets(width, height, samples);
-    fxaa_ = fxaa;
-    direct_ = samples_ == 0 && !fxaa;
+    direct_ = samples_ == 0;
     glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : sceneFbo_.get());
     glViewport(0, 0, width_, height_);
     glClearColor(0, 0, 0, 1);
@@ -243,32 +202,9 @@ void ScreenEffects::apply(const ScreenFilters& filters) {
 
 void ScreenEffects::present() {
     if (direct_) return;
-    if (fxaa_) {
-        GLuint source = sceneTexture_.get();
-        if (!sceneTexture_) {
-            resolve();
-            source = resolved_.texture.get();
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, width_, height_);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        fxaaShader_->use();
-        fxaaShader_->set("uSource", 0);
-        glUniform2i(fxaaShader_->uniform("uLast"), width_ - 1, height_ - 1);
-        bindTexture(0, source);
-        glBindVertexArray(emptyVao_.get());
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindVertexArray(0);
-        return;
-    }
     // A multisampled source may only be blitted to a target of its own format: resolve it first.
-    GLuint source = sceneFbo_.get();
-    if (samples_ > 0) {
-        resolve();
-        source = resolved_.fbo.get();
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    resolve();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.fbo.get());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

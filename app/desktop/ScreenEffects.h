@@ -1,10 +1,9 @@
 #pragma once
 // The off-screen targets of a frame and the screen effects drawn over a camera's view: the scene is
 // drawn multisampled (by quality level), resolved, and where the camera carries them the gray-scale
-// fade and the focus blur are drawn back over it before the next camera. The frame reaches the window
-// through a blit, or through the edge smoothing at the quality level that uses it instead of
-// multisampling. With neither, the scene is drawn straight into the window: on a software renderer the
-// copy of a whole frame costs about as much as shading it once.
+// fade and the focus blur are drawn back over it before the next camera. A multisampled frame reaches
+// the window through a blit; without multisampling the scene is drawn straight into the window: on a
+// software renderer the copy of a whole frame costs about as much as shading it once.
 
 #include <memory>
 
@@ -21,12 +20,12 @@ public:
     ~ScreenEffects();
 
     // Makes (or remakes) the targets for this size and sample count; binds the scene target, or the
-    // window's framebuffer when there is nothing to resolve or smooth (no samples, no fxaa).
-    void begin(int width, int height, int samples, bool fxaa = false);
+    // window's framebuffer when there is nothing to resolve (no samples).
+    void begin(int width, int height, int samples);
     // Draws the filters over what the scene target holds so far.
     void apply(const ScreenFilters& filters);
-    // Resolves the scene target into the window's framebuffer, smoothing edges when begin() was asked
-    // to; nothing to do when the scene was drawn into the window.
+    // Resolves the scene target into the window's framebuffer; nothing to do when the scene was drawn
+    // into the window.
     void present();
 
     [[nodiscard]] int samples() const noexcept { return samples_; }
@@ -46,16 +45,13 @@ private:
     std::unique_ptr<ShaderProgram> copyShader_;
     std::unique_ptr<ShaderProgram> blurShader_;
     std::unique_ptr<ShaderProgram> compositeShader_;
-    std::unique_ptr<ShaderProgram> fxaaShader_;
     GlVertexArray emptyVao_;
     GlFramebuffer sceneFbo_;
     GlRenderbuffer sceneColor_;
     GlRenderbuffer sceneDepth_;
-    GlTexture sceneTexture_;  // the scene's colour without multisampling
     Target resolved_;
     Target smallA_, smallB_;
     int width_ = 0, height_ = 0, samples_ = -1;
-    bool fxaa_ = false;
     bool direct_ = false;
 };
 

@@ -45,6 +45,14 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUv) * vColor; }
 )";
 
+// Panels and buttons without a picture: their colour alone (on a software renderer the texture read is
+// most of a UI pixel's cost).
+constexpr const char* kUiPlainFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 Vec4 toVec4(const engine::Color& c) { return {c.r, c.g, c.b, c.a}; }
 
 const std::vector<Vec2>& wholeQuad() {
@@ -57,6 +65,7 @@ const std::vector<Vec2>& wholeQuad() {
 UiRenderer::UiRenderer(TextCache& text)
     : text_(text),
       shader_(std::make_unique<ShaderProgram>("ui", kUiVertex, kUiFragment)),
+      plainShader_(std::make_unique<ShaderProgram>("plain ui", kUiVertex, kUiPlainFragment)),
       vao_(makeVertexArray()),
       vertices_(makeBuffer()),
       white_(makeTexture()) {
@@ -144,6 +153,7 @@ void UiRenderer::push(GLuint texture, const Placement& p, const std::vector<Vec2
 
 void UiRenderer::flush() {
     if (batch_.empty()) return;
+    (batchTexture_ == white_.get() ? plainShader_ : shader_)->use();
     glBindTexture(GL_TEXTURE_2D, batchTexture_);
     glBindBuffer(GL_ARRAY_BUFFER, vertices_.get());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(Vertex)), batch_.data(), GL_STREAM_DRAW);

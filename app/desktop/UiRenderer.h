@@ -60,6 +60,7 @@ private:
 
     TextCache& text_;
     std::unique_ptr<ShaderProgram> shader_;
+    std::unique_ptr<ShaderProgram> plainShader_;
     GlVertexArray vao_;
     GlBuffer vertices_;
     GlTexture white_;
