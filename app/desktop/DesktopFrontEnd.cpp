@@ -17,8 +17,8 @@ namespace app::desktop {
 namespace {
 
 // By quality level: multisampling, the shadow map's size, reach (m) and taps, the water's ripples and the
-// clouds, and coarse pattern reads. Levels 0 and 1 are what a player's machine without a graphics driver
-// (Mesa's software renderer) draws at 100 and 60 frames a second: level 1 keeps the shadows, nearer and
+// clouds, and coarse pattern reads. Levels 0 and 1 are sized for a machine without a graphics driver
+// (Mesa's software renderer) to draw at 100 and 60 frames a second: level 1 keeps the shadows, nearer and
 // finer, and spends nothing on smoothing edges or on the texture reads of the water and the clouds (each
 // a full-screen pass or more there); level 0 also leaves out the shadows and reads the patterns coarsely.
 struct QualitySettings {
