@@ -26,6 +26,11 @@ struct LevelStarted {
     int vehicle = 0;
     int mode = 0;
 };
+// The player has control: the opening tour and any dialog before the drive are over. The run clock
+// starts here.
+struct ControlGiven {
+    int level = 0;
+};
 // The vehicle entered a checkpoint volume: its place among the level's checkpoints (-1 when it is none
 // of them) and how many the level has.
 struct CheckpointPassed {

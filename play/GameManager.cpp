@@ -24,6 +24,7 @@
 #include "play/UiObjectsContainer.h"
 #include "play/tutorial/TutorialLevelController.h"
 #include "vehicle/CarController.h"
+#include "vehicle/InputManager.h"
 
 namespace game {
 
@@ -211,14 +212,24 @@ void GameManager::onDestroy() {
 void GameManager::SkipCutScene() {
     if (levelInfo && levelInfo->cutSceneCamera) levelInfo->cutSceneCamera->gameObject().setActive(false);
     gameplayPanel->setActive(true);
-    if (PlayerPrefsHandler::CurrentLevel() != 0) return;
-    TutorialLevelController* tutorial = engine::findObjectOfType<TutorialLevelController>();
-    if (!tutorial) return;
-    // The tutorial's first hints, and the screen that closes them.
+    TutorialLevelController* tutorial =
+        PlayerPrefsHandler::CurrentLevel() == 0 ? engine::findObjectOfType<TutorialLevelController>() : nullptr;
+    if (!tutorial) {
+        GiveControl();
+        return;
+    }
+    // The tutorial's first hints, and the screen that closes them (and gives control).
     const engine::Ref<engine::GameObject>* hints[] = {
         &tutorial->raceTapHere, &uiObjects().bulletGlowImage, &tutorial->brakeTapHere,  &tutorial->rightTapHere,
         &tutorial->leftTapHere, &tutorial->resetTapHere,      &tutorial->continueScreen};
     for (const auto* hint : hints) required(hint->get(), "tutorial hint").setActive(true);
+}
+
+void GameManager::GiveControl() {
+    if (controlGiven_ || isGameOver) return;
+    controlGiven_ = true;
+    if (InputManager* input = InputManager::Instance()) input->driverHasControl = true;
+    RunEvent<ControlGiven>::raise({isTestingMode ? levelNoForTesting : currentLevel});
 }
 
 // ---- completion -------------------------------------------------------------------------------------

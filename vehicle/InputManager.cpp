@@ -162,7 +162,9 @@ DriveInputs InputManager::continuousPedals(DriveInputs in, float v) {
 void InputManager::fixedUpdate() {
     if (!claimed_ || !target) return;
     DriveInputs in = readRawInputs();
-    if (continuousForwardAndReverse) {
+    if (!driverHasControl) {
+        in = {0, 0, 1, 0};  // held on the brakes; the one-pedal rule would reverse on them
+    } else if (continuousForwardAndReverse) {
         in = continuousPedals(in, target->speed());
     } else if (Input::getKey(KeyCode::LeftControl) || Input::getKey(KeyCode::RightControl)) {
         in.throttle = -in.brake;
@@ -184,7 +186,7 @@ void InputManager::update() {
     if (miniRocketShootFlag) ShootMiniRockets();
     if (missileShootFlag) ShootMissiles();
     nitroBlur();
-    if (Input::getKeyDown(resetVehicleKey)) m_doReset = true;
+    if (driverHasControl && Input::getKeyDown(resetVehicleKey)) m_doReset = true;
 }
 
 void InputManager::nitroBlur() {

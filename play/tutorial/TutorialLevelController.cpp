@@ -6,6 +6,7 @@
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Find.h"
 #include "engine/ui/Button.h"
+#include "play/GameManager.h"
 #include "play/Required.h"
 #include "play/UiObjectsContainer.h"
 #include "vehicle/nitro/VehicleNitro1.h"
@@ -118,6 +119,7 @@ void TutorialLevelController::ContinueBtnPressed() {
     for (const auto* o :
          {&raceTapHere, &brakeTapHere, &rightTapHere, &leftTapHere, &boostTapHere, &resetTapHere, &continueScreen})
         show(*o, false);
+    if (GameManager* g = GameManager::Instance()) g->GiveControl();
 }
 
 void TutorialLevelController::EnableBrakeControls() {

@@ -168,7 +168,7 @@ void VehicleNitro1::phoneStep(float dt) {
 void VehicleNitro1::keyStep() {
     const float dt = engine::Time::deltaTime();
     // An empty meter does not burn: without this the key would burn forever and the meter count below 0.
-    const bool burning = Input::getKey(key) && currentNitroValue > kEmpty;
+    const bool burning = Input::getKey(key) && currentNitroValue > kEmpty && InputManager::playerDrives();
     if (mode == Mode::Acceleration && burning) {
         currentNitroValue -= kBurnRate * dt;
         UpdateNosBarAndText();
@@ -196,7 +196,7 @@ void VehicleNitro1::update() {
         }
         return;
     }
-    if (mode == Mode::Impulse && Input::getKeyDown(key)) {
+    if (mode == Mode::Impulse && Input::getKeyDown(key) && InputManager::playerDrives()) {
         NitroClicked = true;
         setRaceLive(false, false);
         pushForward();
