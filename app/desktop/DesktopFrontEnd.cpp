@@ -112,6 +112,7 @@ void DesktopFrontEnd::setQuality(int level) noexcept { engine_.application().set
 void DesktopFrontEnd::draw() {
     const engine::Vec2 size = window_.drawableSize();
     report_ = {};
+    hud_.update();  // the frame's own figures, before the UI is drawn
     collectDrawList(list_);
     scene_.upload(list_);
     quality_ = engine_.application().qualityLevel();

@@ -10,6 +10,7 @@
 #include "app/desktop/DesktopOptions.h"
 #include "app/desktop/DrawList.h"
 #include "app/desktop/InputDevices.h"
+#include "app/desktop/RunHud.h"
 #include "app/desktop/SceneRenderer.h"
 #include "app/desktop/ScreenEffects.h"
 #include "app/desktop/TextCache.h"
@@ -64,6 +65,7 @@ private:
     UiRenderer ui_;
     DrawList list_;
     AdOverlay ads_;
+    RunHud hud_;
     std::vector<ScriptedKey> keys_;
     int frame_ = 0;
     int quality_ = 1;
