@@ -1,6 +1,7 @@
 #include "ads/AdsTypes.h"
 
 #include "ads/AdTriggers.h"
+#include "ads/RunEndInterstitial.h"
 #include "ads/AdmobAdsController.h"
 #include "ads/AdsController.h"
 #include "ads/ChartboostManager.h"
@@ -20,6 +21,7 @@ void registerAdsTypes() {
     r.add<UNetworkAdsController>("UNetworkAdsController");
     r.add<AdCaller>("AdCaller");
     r.add<ShowInterstitialAd>("ShowInterstitialAd");
+    r.add<RunEndInterstitial>("RunEndInterstitial");
     r.add<ShowRewardedAd>("ShowRewardedAd");
     r.add<SoundManagerAdsCaller>("SoundManagerAdsCaller");
     r.add<DestroyAdsLoadPannel>("DestroyAdsLoadPannel");

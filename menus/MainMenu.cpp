@@ -309,8 +309,9 @@ void MainMenu::Back() {
         if (auto* showroom = vehicleSelectionPanel->getComponent<VehicleSelection>()) return showroom->Back();
     }
     if (shown(modePanel)) return BackFromMode();
-    // The rating card over the main panel closes before the question to quit.
+    // The rating card over the main panel closes before the question to quit, as its X does: declined.
     if (auto* rating = engine::findObjectOfType<CheckRating>(); rating && shown(rating->incentiveRating)) {
+        if (auto* card = rating->incentiveRating->getComponent<IncentiveRate>()) return card->Decline();
         show(rating->incentiveRating, false);
         return playClick();
     }

@@ -6,6 +6,7 @@
 #include "core/SoundManager.h"
 #include "data/DatabaseManager.h"
 #include "data/PlayerPrefsHandler.h"
+#include "data/RatePrompt.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
@@ -275,7 +276,11 @@ engine::Routine<> GameManager::LevelCompleteRoutine() {
     co_await WaitForSeconds(8.0f);
     gameplayPanel->setActive(false);
     missionCompletePanel->setActive(true);
-    if (PlayerPrefs::getInt("RateDone", 0) != 1) RateUsPanel->setActive(true);
+    // Not on the tutorial's finish; at most once a session and never once answered (data/RatePrompt).
+    if (currentLevel != 0 && ratePrompt::mayAsk()) {
+        RateUsPanel->setActive(true);
+        ratePrompt::asked();
+    }
     if (blackimage) blackimage->setActive(false);
     vehicleObj->setActive(false);
     if (cutscene) cutscene->setActive(false);
@@ -493,13 +498,17 @@ void GameManager::RateUsButtonEvent(int ratenum) {
 }
 
 void GameManager::RateLink() {
-    PlayerPrefs::setInt("RateDone", 1);
+    ratePrompt::answered();
     engine::Application& app = engine::Engine::current().application();
     app.openURL("market://details?id=" + app.identifier());
     RateUsPanel->setActive(false);
 }
 
-void GameManager::CloseRate() { RateUsPanel->setActive(false); }
+// Closed, or a low rating given: the player answered, and is not asked again.
+void GameManager::CloseRate() {
+    ratePrompt::answered();
+    RateUsPanel->setActive(false);
+}
 
 // ---- pickups and shooting ---------------------------------------------------------------------------
 

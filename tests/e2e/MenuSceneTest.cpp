@@ -286,6 +286,25 @@ TEST_F(MenuScene, ShowroomBoundsChoiceAndReturn) {
     EXPECT_TRUE(shown("Canvas/Showroom/Select"));
 }
 
+// A new start of the game: the podium and the showroom show the stored vehicle, and SELECT keeps it.
+TEST_F(MenuScene, TheShowroomOpensOnTheStoredVehicle) {
+    open([] {
+        PlayerPrefs::setInt("Vehicle3", 1);
+        PlayerPrefs::setInt("CurrentVehicle", 3);
+    });
+    EXPECT_TRUE(shown("Stage/Models/Monster3"));
+    EXPECT_FALSE(shown("Stage/Models/Monster0"));
+    toShowroom();
+    EXPECT_EQ(textAt("Canvas/Showroom/Name"), "MUSCLE");
+    EXPECT_TRUE(shown("Canvas/Showroom/Select"));
+    click("Canvas/Showroom/Select");
+    EXPECT_EQ(PlayerPrefs::getInt("CurrentVehicle", -1), 3);
+    // A stored vehicle the player does not own (an old save) opens on the starter.
+    open([] { PlayerPrefs::setInt("CurrentVehicle", 5); });
+    toShowroom();
+    EXPECT_EQ(game::VehicleSelection::currentVehicle, 0);
+}
+
 TEST_F(MenuScene, TheShowroomNamesTheVehicleOnShow) {
     open([] { PlayerPrefs::setInt("Vehicle3", 1); });
     toShowroom();

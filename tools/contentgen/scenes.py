@@ -248,7 +248,10 @@ def panel(name, title, children, active=False, extra=()):
 
 # The end panels ask for an interstitial each time they show (the dispatcher's pacing decides) and carry the
 # AdCaller their video buttons call.
-AD_PANEL = [comp("ShowInterstitialAd"), comp("AdCaller")]
+# The end-of-run panels' interstitial is paced for the player (none after the tutorial or a level's first
+# failure); the dispatcher's interval does the rest.
+AD_PANEL = [comp("RunEndInterstitial"), comp("AdCaller")]
+FAIL_AD_PANEL = [comp("RunEndInterstitial", {"failurePanel": True}), comp("AdCaller")]
 
 
 def leave_buttons(y, with_next):
@@ -308,7 +311,7 @@ def fail_panel():
     rows = [label("Coins", "Coins: 0", at=(0, 100), size=(600, 60), font=36, color="#ffd23f")]
     skip = ads.video_button("Skip", "SKIP LEVEL  (VIDEO)", (0, 10), (420, 80), ads.NEXT_LEVEL, FAIL)
     return panel("Fail", "LEVEL FAILED", rows + [skip] + leave_buttons(-120, True) + [promo.gameplay_promo(FAIL, 1)],
-                 extra=AD_PANEL)
+                 extra=FAIL_AD_PANEL)
 
 
 def rate_panel():
