@@ -1,11 +1,11 @@
 #include "ads/AdsTypes.h"
 
 #include "ads/AdTriggers.h"
-#include "ads/RunEndInterstitial.h"
 #include "ads/AdmobAdsController.h"
 #include "ads/AdsController.h"
 #include "ads/ChartboostManager.h"
 #include "ads/Native_AdsController.h"
+#include "ads/RunEndInterstitial.h"
 #include "ads/ShouldGamePlayNativeBeShown.h"
 #include "ads/ShowAdsController.h"
 #include "ads/ShowAdsFlag_ServerDownload.h"

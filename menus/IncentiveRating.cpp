@@ -32,7 +32,9 @@ void CheckRating::CheckIncentivePopup() {
 }
 
 void IncentiveRate::reflect(engine::TypeBuilder<IncentiveRate>& b) {
-    b.field("storeUrl", &IncentiveRate::storeUrl).op("Rate", &IncentiveRate::Rate).op("Decline", &IncentiveRate::Decline);
+    b.field("storeUrl", &IncentiveRate::storeUrl)
+        .op("Rate", &IncentiveRate::Rate)
+        .op("Decline", &IncentiveRate::Decline);
 }
 
 void IncentiveRate::Decline() {

@@ -1,6 +1,6 @@
 // The run clock on the game's own levels: it stands at 0 through the opening tour and the tutorial's first
-// dialog (the keys do not drive meanwhile), starts when the player gets control, stands still while paused, and the time kept at the finish
-// is the time driven, to the frame.
+// dialog (the keys do not drive meanwhile), starts when the player gets control, stands still while paused, and the
+// time kept at the finish is the time driven, to the frame.
 #include "E2eSupport.h"
 
 #include "core/RunEvents.h"

@@ -295,9 +295,9 @@ TEST_F(RunTest, RatePromptIsPacedForThePlayer) {
         bool askedThisSession, shown;
     };
     const Case cases[] = {
-        {"three levels finished", 1, 4, 0, false, true},   {"the tutorial", 0, 4, 0, false, false},
-        {"two levels finished", 1, 3, 0, false, false},    {"rated or declined", 1, 4, 1, false, false},
-        {"asked this session", 1, 4, 0, true, false},      {"rated on the menu's card", 1, 4, 2, false, false},
+        {"three levels finished", 1, 4, 0, false, true}, {"the tutorial", 0, 4, 0, false, false},
+        {"two levels finished", 1, 3, 0, false, false},  {"rated or declined", 1, 4, 1, false, false},
+        {"asked this session", 1, 4, 0, true, false},    {"rated on the menu's card", 1, 4, 2, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
