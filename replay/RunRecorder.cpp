@@ -97,6 +97,7 @@ void RunRecorder::startClock() {
     if (state_ != State::Recording || clockRunning_) return;
     startTime_ = engine::Time::timeAsDouble();
     clockRunning_ = true;
+    engine::Log::info("run clock: started on level " + std::to_string(replay_.level));
 }
 
 double RunRecorder::runSeconds() const {

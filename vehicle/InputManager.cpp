@@ -77,6 +77,7 @@ void InputManager::reflect(engine::TypeBuilder<InputManager>& b) {
         .field("brakeAxis", &I::brakeAxis)
         .field("handbrakeAxis", &I::handbrakeAxis)
         .field("resetVehicleKey", &I::resetVehicleKey)
+        .field("resetVehiclePadKey", &I::resetVehiclePadKey)
         .field("m_doReset", &I::m_doReset)
         .field("nitor", &I::nitor)
         .field("VN", &I::VN)
@@ -186,7 +187,8 @@ void InputManager::update() {
     if (miniRocketShootFlag) ShootMiniRockets();
     if (missileShootFlag) ShootMissiles();
     nitroBlur();
-    if (driverHasControl && Input::getKeyDown(resetVehicleKey)) m_doReset = true;
+    if (driverHasControl && (Input::getKeyDown(resetVehicleKey) || Input::getKeyDown(resetVehiclePadKey)))
+        m_doReset = true;
 }
 
 void InputManager::nitroBlur() {

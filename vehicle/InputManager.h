@@ -48,6 +48,7 @@ public:
     std::string brakeAxis = "Fire3";
     std::string handbrakeAxis = "Jump";
     engine::KeyCode resetVehicleKey = engine::KeyCode::Return;
+    engine::KeyCode resetVehiclePadKey = engine::KeyCode::GamepadBack;
     // Off while the run holds the wheel (the opening tour, the tutorial's first dialog): the vehicle is held
     // on its brakes and the keys do not drive, so no driving happens before the run clock starts.
     bool driverHasControl = true;

@@ -93,7 +93,7 @@ void TutorialLevelController::update() {
     if (!boostTapHere || !boostTapHere->activeSelf()) return;
     if (engine::Engine::current().application().platform() != engine::Platform::Desktop) return;
     const VehicleNitro1* nitro = engine::findObjectOfType<VehicleNitro1>();
-    if (engine::Input::getKeyDown(nitro ? nitro->key : engine::KeyCode::N)) EndBoostStep();
+    if (VehicleNitro1::pressed(nitro)) EndBoostStep();
 }
 
 void TutorialLevelController::lateUpdate() {

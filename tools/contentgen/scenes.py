@@ -178,6 +178,8 @@ def run_events():
 
 DESKTOP_KEYS = ("W / S or arrows: drive    A / D: steer    SPACE: handbrake    N: nitro    C: camera    "
                 "RETURN: reset    ESC: pause")
+PAD_KEYS = ("LEFT STICK: steer    RT / LT: drive    A: handbrake    B: nitro    Y: camera    "
+            "BACK: reset    START: pause")
 DESKTOP_TUTORIAL = "Hold W or Up to drive, steer with A and D or the arrows; Esc goes back to the course"
 
 
@@ -340,7 +342,8 @@ def canvas():
         "tick": [PAUSE + "/Controls/Buttons/Tick", PAUSE + "/Controls/Wheel/Tick"]}),
         comp("PlatformHud", {"touchControls": [CONTROLS, PAUSE + "/Controls"],
                              "desktopOnly": [HUD + "/KeyHints"],
-                             "hints": [PAUSE + "/Tutorial"], "desktopHints": [DESKTOP_TUTORIAL]})], [
+                             "hints": [PAUSE + "/Tutorial"], "desktopHints": [DESKTOP_TUTORIAL],
+                             "keyHints": HUD + "/KeyHints", "padHints": PAD_KEYS})], [
         gameplay_panel(),
         pause_panel(),
         complete_panel(),

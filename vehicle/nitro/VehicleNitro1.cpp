@@ -27,6 +27,7 @@
 namespace game {
 
 using engine::Input;
+using engine::KeyCode;
 
 namespace {
 
@@ -64,6 +65,7 @@ void VehicleNitro1::reflect(engine::TypeBuilder<VehicleNitro1>& b) {
         .field("m_rigidbody", &V::m_rigidbody)
         .field("isNitro", &V::isNitro)
         .field("key", &V::key)
+        .field("padKey", &V::padKey)
         .op("NitroButtonClickedDown1", &V::NitroButtonClickedDown1)
         .op("NitroButtonClickedUp1", &V::NitroButtonClickedUp1)
         .op("UpdateNosBarAndText", &V::UpdateNosBarAndText)
@@ -136,6 +138,15 @@ void VehicleNitro1::pushForward() {
                           mode == Mode::Impulse ? engine::ForceMode::VelocityChange : engine::ForceMode::Acceleration);
 }
 
+bool VehicleNitro1::held(const VehicleNitro1* nitro) {
+    return Input::getKey(nitro ? nitro->key : KeyCode::N) || Input::getKey(nitro ? nitro->padKey : KeyCode::GamepadB);
+}
+
+bool VehicleNitro1::pressed(const VehicleNitro1* nitro) {
+    return Input::getKeyDown(nitro ? nitro->key : KeyCode::N) ||
+           Input::getKeyDown(nitro ? nitro->padKey : KeyCode::GamepadB);
+}
+
 void VehicleNitro1::fixedUpdate() {
     if (onPhone()) {
         phoneStep(engine::Time::deltaTime());
@@ -168,7 +179,7 @@ void VehicleNitro1::phoneStep(float dt) {
 void VehicleNitro1::keyStep() {
     const float dt = engine::Time::deltaTime();
     // An empty meter does not burn: without this the key would burn forever and the meter count below 0.
-    const bool burning = Input::getKey(key) && currentNitroValue > kEmpty && InputManager::playerDrives();
+    const bool burning = held(this) && currentNitroValue > kEmpty && InputManager::playerDrives();
     if (mode == Mode::Acceleration && burning) {
         currentNitroValue -= kBurnRate * dt;
         UpdateNosBarAndText();
@@ -196,7 +207,7 @@ void VehicleNitro1::update() {
         }
         return;
     }
-    if (mode == Mode::Impulse && Input::getKeyDown(key) && InputManager::playerDrives()) {
+    if (mode == Mode::Impulse && pressed(this) && InputManager::playerDrives()) {
         NitroClicked = true;
         setRaceLive(false, false);
         pushForward();
