@@ -305,6 +305,20 @@ TEST_F(MenuScene, TheShowroomOpensOnTheStoredVehicle) {
     EXPECT_EQ(game::VehicleSelection::currentVehicle, 0);
 }
 
+// A modal takes the clicks meant for what is behind it.
+TEST_F(MenuScene, NotEnoughCoinsBlocksTheShowroomBehindIt) {
+    open();
+    toShowroom();
+    click("Canvas/Showroom/Next");
+    click("Canvas/Showroom/Buy");
+    ASSERT_TRUE(shown("Canvas/Showroom/NotEnoughCash"));
+    UiTestDriver ui(engine());
+    const auto r = ui.clickPath("Canvas/Showroom/Back");
+    EXPECT_FALSE(r.reachedTarget()) << "BACK behind the modal took the click";
+    EXPECT_TRUE(shown("Canvas/Showroom"));
+    EXPECT_TRUE(shown("Canvas/Showroom/NotEnoughCash"));
+}
+
 TEST_F(MenuScene, TheShowroomNamesTheVehicleOnShow) {
     open([] { PlayerPrefs::setInt("Vehicle3", 1); });
     toShowroom();

@@ -312,7 +312,8 @@ def complete_panel():
 def fail_panel():
     rows = [label("Coins", "Coins: 0", at=(0, 100), size=(600, 60), font=36, color="#ffd23f")]
     skip = ads.video_button("Skip", "SKIP LEVEL  (VIDEO)", (0, 10), (420, 80), ads.NEXT_LEVEL, FAIL)
-    return panel("Fail", "LEVEL FAILED", rows + [skip] + leave_buttons(-120, True) + [promo.gameplay_promo(FAIL, 1)],
+    # No free NEXT after a failure: the way on is SKIP LEVEL's video, or the level again.
+    return panel("Fail", "LEVEL FAILED", rows + [skip] + leave_buttons(-120, False) + [promo.gameplay_promo(FAIL, 1)],
                  extra=FAIL_AD_PANEL)
 
 
