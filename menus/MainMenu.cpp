@@ -160,6 +160,8 @@ void MainMenu::SelectMode(int mode) {
     const int stored = PlayerPrefsHandler::CurrentMode();
     if (stored == 1) {
         kidsmode = false;
+        // Straight into the next level: the newest one unlocked, not the last one chosen.
+        PlayerPrefsHandler::CurrentLevel(PlayerPrefsHandler::UnlockedLevel() - 1);
         show(Loading, true);
         show(modePanel, false);
         engine::Engine::current().scenes().loadScene(kGamePlayBuildIndex);

@@ -193,13 +193,17 @@ TEST_F(MenuScene, TheDailyPrizePaysByDayOnceADay) {
 }
 
 TEST_F(MenuScene, QuickPlayGoesStraightToGameplayAndTheGarageReturnOpensTheShowroomOnce) {
-    open();
+    open([] {
+        game::PlayerPrefsHandler::UnlockedLevel(4);  // levels 0 to 3 open
+        PlayerPrefs::setInt("currentLevel", 1);      // the last one chosen
+    });
     pastFirstRun();
     click("Canvas/Main/Play");
     click("Canvas/Mode/Quick");
     EXPECT_EQ(PlayerPrefs::getInt("SelectedMode", -1), 1);
     EXPECT_FALSE(game::MainMenu::kidsmode);
     ASSERT_TRUE(until([] { return game::GameManager::Instance() != nullptr; }, 1)) << "no GamePlay";
+    EXPECT_EQ(game::GameManager::Instance()->currentLevel, 3) << "not the newest unlocked level";
 
     game::GameManager::GP_To_Garage = true;
     engine().scenes().loadScene("menu");
