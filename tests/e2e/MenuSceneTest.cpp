@@ -447,7 +447,7 @@ TEST_F(MenuScene, EscapeGoesBackOnePanelAndAsksBeforeQuitting) {
     };
     toShowroom();
     click("Canvas/Showroom/Select");
-    const char* expected[] = {"Canvas/Showroom", "Canvas/Main", "Canvas/ExitConfirm"};
+    const char* expected[] = {"Canvas/Showroom", "Canvas/Mode", "Canvas/Main", "Canvas/ExitConfirm"};
     for (const char* panel : expected) {
         escape();
         EXPECT_TRUE(shown(panel)) << panel;

@@ -166,7 +166,8 @@ def showroom_panel():
         "priceText": p + "Buy/Label", "coinsText": p + "Coins",
         "selectButton": p + "Select", "buyButton": p + "Buy", "next": p + "Next", "perivous": p + "Previous",
         "notEnoughCashPanel": p + "NotEnoughCash", "vehicleAnimator": None, "allcars": "Stage/Models",
-        "Selectionpanel": C + "/Levels", "mainPanel": C + "/Main", "modeSelectionPanel": C + "/Mode",
+        # BACK goes where the player came from: the mode panel.
+        "Selectionpanel": C + "/Levels", "mainPanel": C + "/Mode", "modeSelectionPanel": C + "/Mode",
         "Mainmenu": C + "/Levels",
         "vehicleNames": [t[0].upper() for t in TUNINGS], "nameText": p + "Name",
     }
