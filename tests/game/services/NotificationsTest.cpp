@@ -261,6 +261,32 @@ TEST_F(NotificationsTest, TheStoreReadsBackWhatItWritesAndRejectsWhatIsNotOurs) 
     }
 }
 
+// Times past what the clock can hold (about the year 2262) saturate instead of overflowing: such a note
+// is never due, one from before that range is long overdue.
+TEST_F(NotificationsTest, StoredTimesBeyondTheClockSaturate) {
+    const struct {
+        const char* deliverAtMs;
+        TimePoint expected;
+    } cases[] = {
+        {"9223372036854", TimePoint(std::chrono::milliseconds(9223372036854))},
+        {"9223372036855", TimePoint::max()},
+        {"9223372036854775807", TimePoint::max()},
+        {"18446744073709551615", TimePoint::max()},
+        {"-9223372036855", TimePoint::min()},
+        {"-9223372036854775808", TimePoint::min()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deliverAtMs);
+        const std::string text =
+            std::string("{\"version\": 1, \"pending\": [{\"id\": 1, \"deliverAtMs\": ") + c.deliverAtMs + "}]}";
+        std::string error;
+        const auto stored = platform::decodeNotifications(text, error);
+        ASSERT_TRUE(stored) << error;
+        ASSERT_EQ(stored->pending.size(), 1u);
+        EXPECT_EQ(stored->pending[0].notification.deliveryTime, c.expected);
+    }
+}
+
 TEST_F(NotificationsTest, NotesMissedWhileClosedAreDroppedUnlessRescheduledThenDeliveredLate) {
     {
         NotificationService& s = service();
