@@ -325,14 +325,15 @@ struct SettingsStore::Database {
         return rc;
     }
 
-    // Folds the log back into the database and has the next commit start it over, so that commit reuses
-    // the log's space instead of growing the file.
-    void foldLog() { sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr); }
     int fail(int rc, std::string why, Fault kind) {
         problem = std::move(why);
         fault = kind;
         return rc;
     }
+
+    // Folds the log back into the database and has the next commit start it over, so that commit reuses
+    // the log's space instead of growing the file.
+    void foldLog() { sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr); }
 
     // Runs a kept statement that returns no rows.
     int run(sqlite3_stmt* s) {
@@ -549,9 +550,9 @@ bool SettingsStore::open(const std::filesystem::path& dataDir) {
     }
 
     // SQLite would block on a FIFO, or read a device for ever: anything but a regular file is left alone.
-    for (const char* suffix : {"", "-wal", "-shm", "-journal", "/../settings.lock"}) {
-        const std::filesystem::path file =
-            suffix[0] == '/' ? dataDir / kLockName : std::filesystem::path(path_.string() + suffix);
+    std::vector<std::filesystem::path> files = {path_, dataDir / kLockName};
+    for (const char* suffix : kSidecars) files.emplace_back(name + suffix);
+    for (const std::filesystem::path& file : files) {
         const FileRead look = checkRegularFile(file, "settings file");
         if (look.status == FileRead::Status::Refused) {
             Log::error("settings: " + look.error + "; leaving it untouched and keeping settings in memory only");

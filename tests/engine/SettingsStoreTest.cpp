@@ -830,10 +830,13 @@ TEST_F(SettingsStoreTest, GamesStartedTogetherOnAFreshFolderLeaveExactlyOneSavin
         const fs::path dir = dir_.path() / std::to_string(trial);
         const std::string dirArg = dir.string();
         int start[2];
+        int release[2];  // the games play on together until it closes
         ASSERT_EQ(pipe2(start, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(release, O_CLOEXEC), 0);
         struct Game {
             pid_t pid = 0;
             int out = -1;
+            std::string text;
         };
         std::vector<Game> games;
         for (int g = 0; g < kGames; ++g) {
@@ -843,6 +846,7 @@ TEST_F(SettingsStoreTest, GamesStartedTogetherOnAFreshFolderLeaveExactlyOneSavin
             posix_spawn_file_actions_init(&actions);
             posix_spawn_file_actions_adddup2(&actions, start[0], STDIN_FILENO);
             posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+            posix_spawn_file_actions_adddup2(&actions, release[0], 3);
             char* argv[] = {const_cast<char*>(child.c_str()), const_cast<char*>(dirArg.c_str()), nullptr};
             Game game;
             ASSERT_EQ(posix_spawn(&game.pid, child.c_str(), &actions, nullptr, argv, environ), 0);
@@ -852,23 +856,28 @@ TEST_F(SettingsStoreTest, GamesStartedTogetherOnAFreshFolderLeaveExactlyOneSavin
             games.push_back(game);
         }
         close(start[0]);
+        close(release[0]);
         close(start[1]);  // every game starts now
+        auto readLine = [](Game& game) {
+            char c = 0;
+            while (read(game.out, &c, 1) == 1 && c != '\n') game.text += c;
+            game.text += '\n';
+        };
+        for (Game& game : games) readLine(game);  // all of them have opened the store
+        close(release[1]);
         int saving = 0;
         pid_t saver = 0;
-        for (const Game& game : games) {
-            std::string text;
-            char buffer[256];
-            for (ssize_t n; (n = read(game.out, buffer, sizeof buffer)) > 0;)
-                text.append(buffer, static_cast<size_t>(n));
+        for (Game& game : games) {
+            readLine(game);
             close(game.out);
             int status = 0;
             waitpid(game.pid, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
-            if (text == "saving quiet committed\n") {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << game.text;
+            if (game.text == "saving quiet\ncommitted\n") {
                 ++saving;
                 saver = game.pid;
             } else {
-                EXPECT_EQ(text, "read-only warned not-committed\n");
+                EXPECT_EQ(game.text, "read-only warned\nnot-committed\n");
             }
         }
         EXPECT_EQ(saving, 1);
