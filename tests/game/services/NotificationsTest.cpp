@@ -228,6 +228,20 @@ TEST_F(NotificationsTest, PendingNotesAndTheirFlagsAreKeptAcrossRuns) {
     EXPECT_FALSE(std::filesystem::exists(s.storeFile().string() + ".tmp")) << "the temporary file was renamed";
 }
 
+// A store that cannot be written (a full disk; here a folder where the temporary file goes) is tried
+// again every frame but reported once, and once more when it is saved again.
+TEST_F(NotificationsTest, AStoreThatCannotBeWrittenIsReportedOnceNotEveryFrame) {
+    NotificationService& s = service();
+    std::filesystem::create_directories(dir_ / "notifications.json.tmp");
+    ASSERT_NE(s.ScheduleNotification(note(5, kNoon + 3600s)), nullptr);
+    frames(30);
+    EXPECT_EQ(Log::count("could not save the pending notes"), 1u);
+    std::filesystem::remove(dir_ / "notifications.json.tmp");
+    frames();
+    EXPECT_TRUE(Log::contains("the pending notes are saved again"));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "notifications.json"));
+}
+
 TEST_F(NotificationsTest, ACorruptStoreIsMovedAsideAndTheServiceStartsEmpty) {
     std::filesystem::create_directories(dir_);
     { std::ofstream(dir_ / "notifications.json") << "{\"version\": 1, \"pending\": [{\"id\": \"two\"}]}"; }
