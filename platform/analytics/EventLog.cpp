@@ -32,17 +32,16 @@ std::string systemError(const std::filesystem::path& file, const char* what) {
 // Never blocks on a FIFO and never writes into anything but a regular file.
 int openRegular(const std::filesystem::path& file, int flags, std::string& error) {
     const int fd = ::open(file.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = systemError(file, "cannot be opened");
-        return -1;
-    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = file.string() + ": not a regular file";
-        return -1;
-    }
-    return fd;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    // The one reader's look says what stands there instead (a folder, a FIFO, a device).
+    const engine::FileRead look = engine::checkRegularFile(file, "event log");
+    error = look.status == engine::FileRead::Status::Refused
+                ? look.error
+                : file.string() + ": cannot be opened (" + std::strerror(err) + ")";
+    return -1;
 }
 
 bool writeAll(int fd, std::string_view bytes) {

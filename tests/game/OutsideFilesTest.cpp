@@ -37,7 +37,7 @@ struct Reader {
     const char* what;
     const char* file;
     std::function<std::string(const fs::path& dir)> read;
-    bool capped = true;  // reads the bytes itself (the settings database is read by SQLite)
+    bool capped = true;  // reads the whole file (the settings database is read by SQLite, events only at the end)
 };
 
 std::string logged() {
@@ -65,6 +65,16 @@ const std::vector<Reader>& readers() {
              engine::Engine engine(options);
              return platform::AnalyticsClient::trackingStatus() ? std::string("read an answer") : logged();
          }},
+        {"analytics events", "analytics/events.jsonl",
+         [](const fs::path& dir) {
+             engine::EngineOptions options;
+             options.dataDir = dir;
+             engine::Engine engine(options);
+             platform::AnalyticsClient::initialize();
+             platform::AnalyticsClient::newDesignEvent("outside:file", 1);
+             return logged();
+         },
+         false},
         {"settings database", "settings.db",
          [](const fs::path& dir) {
              engine::SettingsStore store;
