@@ -1,10 +1,12 @@
 // Replays of the built game: every level's autopilot run is recorded and proved by `--verify-replay`; a
-// replay whose input was changed fails; a damaged, oversized or other-version file is refused; the best
-// time and its replay are replaced by a faster run only, and both outlive the game; a run recorded after
-// another run in the same session replays too; the ghost follows the best run's track, or is not there.
+// replay whose input was changed, or whose header or pose track was forged, fails; a damaged, oversized or
+// other-version file is refused; the best time and its replay are replaced by a faster run only, and both outlive the
+// game; a run recorded after another run in the same session replays too; the ghost follows the best run's track, or is
+// not there.
 #include "E2eSupport.h"
 
 #include <algorithm>
+#include <bit>
 #include <fstream>
 
 #include "engine/input/InputSystem.h"
@@ -146,6 +148,64 @@ TEST_F(Replays, ChangedInputFailsVerification) {
     const GameRun shortened = runGame(verify(file));
     EXPECT_EQ(shortened.exitCode, 1) << shortened.output;
     EXPECT_NE(shortened.output.find("did not reach the finish"), std::string::npos) << shortened.output;
+}
+
+// Forgeries that keep the file well formed (the checksum made again, the content version of what the header
+// claims): a proof is of the level, vehicle and mode the header names, and of the whole pose track.
+TEST_F(Replays, AForgedHeaderOrPoseTrackIsNotProved) {
+    const auto claim = [](game::Replay& r, int level, int vehicle) {
+        r.level = level;
+        r.vehicle = vehicle;
+        std::string error;
+        r.contentVersion = game::contentVersion(kContent, level, vehicle, error).value_or(error);
+    };
+    const struct {
+        const char* name;
+        std::function<void(game::Replay&)> forge;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"another level's header", [&](game::Replay& r) { claim(r, 5, 0); }, 2,
+         "replay refused: its start opens level 4 with vehicle 0 in mode 0, its header says level 5 with vehicle 0"},
+        {"another vehicle's header", [&](game::Replay& r) { claim(r, 4, 12); }, 2,
+         "its header says level 4 with vehicle 12"},
+        {"another mode in the header", [](game::Replay& r) { r.mode = 1; }, 2,
+         "its header says level 4 with vehicle 0 in mode 1"},
+        {"a pose raised 5 m", [](game::Replay& r) { r.poses[r.poses.size() / 2].position.y += 5; }, 1,
+         "replay differs from its recording: pose "},
+        {"the lowest bit of a pose's height",
+         [](game::Replay& r) {
+             float& y = r.poses[r.poses.size() / 3].position.y;
+             y = std::bit_cast<float>(std::bit_cast<std::uint32_t>(y) ^ 1u);
+         },
+         1, "replay differs from its recording: pose "},
+        {"the lowest bit of a pose's rotation",
+         [](game::Replay& r) { r.poses[r.poses.size() / 3].rotation.w -= 1.0f / 32767; }, 1,
+         "replay differs from its recording: pose "},
+        {"a pose left out", [](game::Replay& r) { r.poses.pop_back(); }, 1, "the pose track has"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = copy("forged.replay");
+        game::Replay r = readBack(file);
+        c.forge(r);
+        writeBack(file, r);
+        const GameRun proof = runGame(verify(file));
+        EXPECT_EQ(proof.exitCode, c.exitCode) << proof.output;
+        EXPECT_NE(proof.output.find(c.says), std::string::npos) << proof.output;
+        EXPECT_EQ(proof.output.find("replay verified"), std::string::npos) << proof.output;
+    }
+
+    // One bit flipped in the file as it lies on the disk: the checksum tells.
+    const auto file = copy("flipped.replay");
+    std::string bytes = bytesOf(file);
+    const size_t pose =
+        bytes.size() - 4 - 41 - 24 * (readBack(file).poses.size() / 2);  // before the result and the checksum
+    bytes[pose + 6] = static_cast<char>(bytes[pose + 6] ^ 0x10);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    const GameRun proof = runGame(verify(file));
+    EXPECT_EQ(proof.exitCode, 2) << proof.output;
+    EXPECT_NE(proof.output.find("the checksum does not match"), std::string::npos) << proof.output;
 }
 
 TEST_F(Replays, FilesThatCannotBeUsedAreRefusedWithExitTwoAndAReason) {
