@@ -26,9 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What tells one state of a file from another without reading it. A file changed within the clock's
-// granularity of the moment it was read keeps its times, so a digest is trusted only for a file that was
-// already this old when it was read (the rule git uses for its index).
+// What tells one state of a file from another without reading it (the change time moves even when a
+// tool puts the modification time back). A file written again within the clock's granularity of the
+// moment it was read may keep its times, so a digest is trusted only for a file that had not been
+// modified for a while when it was read (the rule git uses for its index).
 struct FileIdentity {
     std::uint64_t device = 0, inode = 0;
     std::int64_t size = 0, modified = 0, changed = 0;  // nanoseconds
@@ -81,7 +82,7 @@ private:
         std::lock_guard lock(mutex_);
         auto it = known_.find(file.string());
         if (it != known_.end() && it->second.identity == *id && id->modified < it->second.readAt - kSettledNs &&
-            id->changed < it->second.readAt - kSettledNs && (!parse || it->second.tree)) {
+            (!parse || it->second.tree)) {
             return it->second;
         }
         Known k;

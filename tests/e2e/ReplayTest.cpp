@@ -5,9 +5,14 @@
 // not there.
 #include "E2eSupport.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <fstream>
+#include <set>
 
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Collider.h"
@@ -264,6 +269,57 @@ TEST_F(Replays, FilesThatCannotBeUsedAreRefusedWithExitTwoAndAReason) {
     EXPECT_NE(withLevel.output.find("a replay plays its own level and vehicle"), std::string::npos);
 }
 
+// The content version moves with any byte of what a run opens, even an edit that keeps every size and a
+// modification time put back (as copying tools do), and a replay of the old content is then refused by
+// version. Each file is read once while it stays as it is.
+TEST(ContentVersion, MovesWithAnyByteAndRefusesReplaysOfTheOldContent) {
+    TempDir dir("content");
+    const auto content = dir.path() / "content";
+    std::filesystem::copy(kContent, content, std::filesystem::copy_options::recursive);
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(content))
+        if (e.is_regular_file()) std::filesystem::last_write_time(e.path(), longAgo);
+    std::string error;
+    const auto version = [&] { return game::contentVersion(content, 0, 0, error).value_or("none: " + error); };
+    const std::string original = version();
+    ASSERT_EQ(original.size(), 16u) << original;
+    EXPECT_EQ(version(), original) << "the same content, the same version";
+
+    game::Replay r;
+    r.programVersion = game::programVersion();
+    r.contentVersion = original;
+    r.result.finished = true;
+    r.result.finishFrame = 1;
+    r.frames.resize(1);
+    const auto file = dir.path() / "old.replay";
+    writeBack(file, r);
+    ASSERT_TRUE(game::loadReplay(file, content, error)) << error;
+
+    // One digit of a position in the level's template, then one byte of a material, each keeping the length.
+    const struct {
+        std::filesystem::path file;
+        std::string from, to;
+    } edits[] = {{content / "templates" / "Level0.json", "\"position\": [0, 2.5, 88]", "\"position\": [0, 2.5, 89]"},
+                 {content / "assets" / "materials" / "Ramp.json", "\"tileSize\": 1.2", "\"tileSize\": 1.3"}};
+    std::set<std::string> seen{original};
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.file.string());
+        std::string text = bytesOf(edit.file);
+        const size_t at = text.find(edit.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, edit.from.size(), edit.to);
+        const auto stamp = std::filesystem::last_write_time(edit.file);
+        std::ofstream(edit.file, std::ios::binary | std::ios::trunc) << text;
+        std::filesystem::last_write_time(edit.file, stamp);
+        const std::string now = version();
+        EXPECT_TRUE(seen.insert(now).second) << now << " was seen before";
+        EXPECT_FALSE(game::loadReplay(file, content, error));
+        EXPECT_NE(error.find("was recorded on another version of level 0 (content " + original + ", now " + now + ")"),
+                  std::string::npos)
+            << error;
+    }
+}
+
 TEST_F(Replays, PlayingOneHeadlessTellsHowItWent) {
     const GameRun play = runGame("--headless --replay " + recorded_.string());
     EXPECT_EQ(play.exitCode, 0) << play.output;
@@ -353,6 +409,39 @@ TEST(BestTimes, AFasterRunReplacesTheBestAndItsReplayASlowerOneKeepsBoth) {
 
     // Another vehicle has a best of its own.
     EXPECT_FALSE(bestIn(data, 0, 1).ms);
+}
+
+// A game killed while it wrote a best run leaves a temporary file; the next game that holds the folder
+// removes those whose writer is gone (of this build and of older ones) and nothing else.
+TEST(BestTimes, TemporaryFilesOfKilledWritesAreRemovedAtStart) {
+    TempDir dir("stale");
+    const auto data = dir.path() / "data";
+    const auto replays = data / "replays";
+    std::filesystem::create_directories(replays);
+    const pid_t gone = [] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const std::string self = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool stays;
+    } files[] = {
+        {".level0-vehicle0.replay.tmp-" + std::to_string(gone) + "-0", false},
+        {"level2-vehicle1.replay.Ab12Cd", false},              // an older build's
+        {".level3-vehicle0.replay.tmp-" + self + "-4", true},  // a live writer's
+        {"level0-vehicle0.replay", true},                      // a kept best run
+        {"notes.replay.txt", true},
+    };
+    for (const auto& f : files) std::ofstream(replays / f.name) << "x";
+    const GameRun run = runGame("--headless --frames 3 --data-dir " + data.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("replay: removed 2 temporary files left by an interrupted write in " + replays.string()),
+              std::string::npos)
+        << run.output;
+    for (const auto& f : files) EXPECT_EQ(std::filesystem::exists(replays / f.name), f.stays) << f.name;
 }
 
 TEST(BestTimes, ATrialRunKeepsNoReplay) {
