@@ -83,7 +83,7 @@ void RunRecorder::started(const LevelStarted& ev) {
     replay_.vehicle = ev.vehicle;
     replay_.mode = ev.mode;
     std::string error;
-    const auto content = contentVersion(engine::Engine::current().options().contentDir, ev.level, ev.vehicle, error);
+    const auto content = playedContentVersion(ev.level, ev.vehicle, error);
     if (!content) {
         engine::Log::warning("replay: the run is not recorded: " + error);
         state_ = State::Idle;

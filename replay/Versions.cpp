@@ -14,7 +14,11 @@
 #include <vector>
 
 #include "engine/base/Files.h"
+#include "engine/content/Template.h"
 #include "engine/formats/Json.h"
+#include "engine/frame/Engine.h"
+#include "play/GameManager.h"
+#include "play/LevelInfo.h"
 
 #ifndef STUNTS_PROGRAM_VERSION
 #define STUNTS_PROGRAM_VERSION "stunts (unversioned build)"
@@ -164,6 +168,29 @@ void mix(std::uint64_t& h, std::string_view bytes) {
     for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
 }
 
+// The names from the run's GameManager; nullopt when it is not playing this level and vehicle of the content.
+std::optional<RunContent> runContentPlayed(int level, int vehicle) {
+    const GameManager* g = GameManager::Instance();
+    if (!g || g->isTestingMode || !g->levelInfo || g->currentLevel != level || g->currentVehicle != vehicle)
+        return std::nullopt;
+    if (level < 0 || level >= int(g->levelTemplates.size()) || vehicle < 0 ||
+        vehicle >= int(g->vehicleTemplates.size()) || !g->levelTemplates[level] || !g->vehicleTemplates[vehicle]) {
+        return std::nullopt;
+    }
+    const auto names = [](const std::vector<std::shared_ptr<engine::Template>>& list) {
+        std::vector<std::string> out;
+        for (const auto& t : list) out.push_back(t ? t->assetName() : std::string());
+        return out;
+    };
+    RunContent run;
+    run.levelTemplates = names(g->levelTemplates);
+    run.vehicleTemplates = names(g->vehicleTemplates);
+    run.levelTemplate = run.levelTemplates[level];
+    run.vehicleTemplate = run.vehicleTemplates[vehicle];
+    run.environment = g->levelInfo->EnvironmentToLoad;
+    return run;
+}
+
 }  // namespace
 
 const std::string& programVersion() {
@@ -171,7 +198,47 @@ const std::string& programVersion() {
     return version;
 }
 
+std::optional<RunContent> runContentOf(const fs::path& contentDir, int level, int vehicle, std::string& error) {
+    ContentFiles& known = contentFiles();
+    const fs::path gameplay = contentDir / "scenes" / "GamePlay.json";
+    const auto scene = known.tree(gameplay, error);
+    if (!scene) return std::nullopt;
+    const nlohmann::json* manager = fieldsOf(*scene, "GameManager");
+    RunContent run;
+    run.levelTemplates = namesIn(manager, "levelTemplates");
+    run.vehicleTemplates = namesIn(manager, "vehicleTemplates");
+    if (level < 0 || level >= int(run.levelTemplates.size()) || run.levelTemplates[level].empty() || vehicle < 0 ||
+        vehicle >= int(run.vehicleTemplates.size()) || run.vehicleTemplates[vehicle].empty()) {
+        error = gameplay.string() + ": no level " + std::to_string(level) + " or vehicle " + std::to_string(vehicle);
+        return std::nullopt;
+    }
+    run.levelTemplate = run.levelTemplates[level];
+    run.vehicleTemplate = run.vehicleTemplates[vehicle];
+    const fs::path levelFile = contentDir / "templates" / (run.levelTemplate + ".json");
+    const auto levelDoc = known.tree(levelFile, error);
+    if (!levelDoc) return std::nullopt;
+    const nlohmann::json* info = fieldsOf(*levelDoc, "LevelInfo");
+    if (!info || !info->contains("EnvironmentToLoad") || !(*info)["EnvironmentToLoad"].is_string()) {
+        error = levelFile.string() + ": no LevelInfo.EnvironmentToLoad";
+        return std::nullopt;
+    }
+    run.environment = (*info)["EnvironmentToLoad"].get<std::string>();
+    return run;
+}
+
 std::optional<std::string> contentVersion(const fs::path& contentDir, int level, int vehicle, std::string& error) {
+    const auto run = runContentOf(contentDir, level, vehicle, error);
+    if (!run) return std::nullopt;
+    return contentVersion(contentDir, *run, error);
+}
+
+std::optional<std::string> playedContentVersion(int level, int vehicle, std::string& error) {
+    const fs::path& contentDir = engine::Engine::current().options().contentDir;
+    if (const auto run = runContentPlayed(level, vehicle)) return contentVersion(contentDir, *run, error);
+    return contentVersion(contentDir, level, vehicle, error);
+}
+
+std::optional<std::string> contentVersion(const fs::path& contentDir, const RunContent& run, std::string& error) {
     ContentFiles& known = contentFiles();
     const fs::path build = contentDir / "build.json";
     const auto buildDoc = known.tree(build, error);
@@ -181,37 +248,15 @@ std::optional<std::string> contentVersion(const fs::path& contentDir, int level,
         error = build.string() + ": no launch scene";
         return std::nullopt;
     }
-    const fs::path gameplay = contentDir / "scenes" / "GamePlay.json";
-    const auto scene = known.tree(gameplay, error);
-    if (!scene) return std::nullopt;
-    const nlohmann::json* manager = fieldsOf(*scene, "GameManager");
-    const std::vector<std::string> levels = namesIn(manager, "levelTemplates"),
-                                   vehicles = namesIn(manager, "vehicleTemplates");
-    if (level < 0 || level >= int(levels.size()) || levels[level].empty() || vehicle < 0 ||
-        vehicle >= int(vehicles.size()) || vehicles[vehicle].empty()) {
-        error = gameplay.string() + ": no level " + std::to_string(level) + " or vehicle " + std::to_string(vehicle);
-        return std::nullopt;
-    }
-    const fs::path levelFile = contentDir / "templates" / (levels[level] + ".json");
-    const auto levelDoc = known.tree(levelFile, error);
-    if (!levelDoc) return std::nullopt;
-    const nlohmann::json* info = fieldsOf(*levelDoc, "LevelInfo");
-    if (!info || !info->contains("EnvironmentToLoad") || !(*info)["EnvironmentToLoad"].is_string()) {
-        error = levelFile.string() + ": no LevelInfo.EnvironmentToLoad";
-        return std::nullopt;
-    }
-
-    // What a run of this level and vehicle opens: the build list and its launch scene, the gameplay scene,
-    // the level's template and environment, the vehicle's template, every template that is no other
-    // level's or vehicle's (sparks, skid marks, ...), and every asset.
+    // What the run opens, named in docs/replays.md.
     std::vector<fs::path> files = {build,
                                    contentDir / "scenes" / (list[0].get<std::string>() + ".json"),
-                                   gameplay,
-                                   levelFile,
-                                   contentDir / "scenes" / ((*info)["EnvironmentToLoad"].get<std::string>() + ".json"),
-                                   contentDir / "templates" / (vehicles[vehicle] + ".json")};
-    std::set<std::string> others(levels.begin(), levels.end());
-    others.insert(vehicles.begin(), vehicles.end());
+                                   contentDir / "scenes" / "GamePlay.json",
+                                   contentDir / "templates" / (run.levelTemplate + ".json"),
+                                   contentDir / "scenes" / (run.environment + ".json"),
+                                   contentDir / "templates" / (run.vehicleTemplate + ".json")};
+    std::set<std::string> others(run.levelTemplates.begin(), run.levelTemplates.end());
+    others.insert(run.vehicleTemplates.begin(), run.vehicleTemplates.end());
     for (const fs::path& t : filesUnder(contentDir / "templates")) {
         if (t.extension() == ".json" && !others.count(t.stem().string())) files.push_back(t);
     }
