@@ -263,7 +263,9 @@ std::optional<std::string> contentVersion(const fs::path& contentDir, const RunC
     const std::vector<fs::path> assets = filesUnder(contentDir / "assets");
     files.insert(files.end(), assets.begin(), assets.end());
 
-    // The names with the digests, relative to the content folder so that the folder may move.
+    // The names with the digests, relative to the content folder so that the folder may move (every path
+    // here starts with it).
+    const size_t prefix = (contentDir / "").string().size();
     std::uint64_t h = 14695981039346656037ull;
     for (const fs::path& file : files) {
         const auto digest = known.digest(file);
@@ -273,7 +275,7 @@ std::optional<std::string> contentVersion(const fs::path& contentDir, const RunC
         }
         char text[24];
         std::snprintf(text, sizeof text, " %016llx;", static_cast<unsigned long long>(*digest));
-        mix(h, file.lexically_relative(contentDir).generic_string());
+        mix(h, std::string_view(file.native()).substr(prefix));
         mix(h, text);
     }
     char hex[17];

@@ -66,7 +66,8 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
         engine.input().setScreenSizeLocked(true);
     }
     if (playback ? !playback->open(engine) : !openFirstScene(options, engine)) {
-        engine::Log::error("desktop run stopped: the first scene could not be loaded");
+        engine::Log::error(playback ? "desktop run stopped: the replay cannot be played"
+                                    : "desktop run stopped: the first scene could not be loaded");
         return 2;
     }
 
