@@ -158,7 +158,8 @@ std::vector<fs::path> filesUnder(const fs::path& folder) {
     std::vector<fs::path> found;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file(ec)) found.push_back(it->path());
+        std::error_code entry;
+        if (it->is_regular_file(entry)) found.push_back(it->path());
     }
     std::sort(found.begin(), found.end());
     return found;

@@ -125,11 +125,11 @@ int removeStaleTemporaries(const std::filesystem::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const auto pid = temporaryOwner(it->path().filename().string());
-        if (!pid || !it->is_regular_file(ec)) continue;
+        std::error_code entry;
+        if (!pid || !it->is_regular_file(entry)) continue;
         // Signal 0 asks only whether the process is there (EPERM: there, but another user's).
         if (*pid > 0 && (::kill(static_cast<pid_t>(*pid), 0) == 0 || errno == EPERM)) continue;
-        std::error_code gone;
-        if (fs::remove(it->path(), gone)) ++removed;
+        if (fs::remove(it->path(), entry)) ++removed;
     }
     return removed;
 }
