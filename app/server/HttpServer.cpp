@@ -36,9 +36,8 @@ std::string lowered(std::string_view s) {
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -56,8 +55,8 @@ int hexDigit(char c) {
 
 // A token character of a method or header name.
 bool isTokenChar(unsigned char c) {
-    return c > 0x20 && c < 0x7f && std::string_view("()<>@,;:\\\"/[]?={}").find(static_cast<char>(c)) ==
-                                       std::string_view::npos;
+    return c > 0x20 && c < 0x7f &&
+           std::string_view("()<>@,;:\\\"/[]?={}").find(static_cast<char>(c)) == std::string_view::npos;
 }
 
 const char* reason(int status) {
@@ -162,9 +161,8 @@ Parse parseHead(std::string_view in, const HttpLimits& limits, ParsedHead& out) 
     r.method = std::string(line.substr(0, sp1));
     r.target = std::string(line.substr(sp1 + 1, sp2 - sp1 - 1));
     r.version = std::string(line.substr(sp2 + 1));
-    if (r.method.empty() || !std::all_of(r.method.begin(), r.method.end(), [](unsigned char c) {
-            return isTokenChar(c);
-        })) {
+    if (r.method.empty() ||
+        !std::all_of(r.method.begin(), r.method.end(), [](unsigned char c) { return isTokenChar(c); })) {
         return refuse(400);
     }
     if (r.version != "HTTP/1.1" && r.version != "HTTP/1.0") {
@@ -632,8 +630,7 @@ struct HttpServer::Loop {
                     onTimer(*it->second);
                     continue;
                 }
-                timeout = static_cast<int>(
-                    std::chrono::duration_cast<milliseconds>(when - now).count() + 1);
+                timeout = static_cast<int>(std::chrono::duration_cast<milliseconds>(when - now).count() + 1);
                 break;
             }
             const int n = ::epoll_wait(epoll, events, 256, timeout);

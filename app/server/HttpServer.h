@@ -25,11 +25,11 @@ namespace app::server {
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
-    std::string method;  // as sent, e.g. "GET"
-    std::string target;  // origin-form ("/a/b?c"): an absolute-form target loses its scheme and authority
-    std::string path;    // the target's path, percent-decoded; nullopt-like empty when it does not decode
-    std::string query;   // after '?', raw
-    std::string host;    // the authority of an absolute-form target, else the Host header ("" when none)
+    std::string method;   // as sent, e.g. "GET"
+    std::string target;   // origin-form ("/a/b?c"): an absolute-form target loses its scheme and authority
+    std::string path;     // the target's path, percent-decoded; nullopt-like empty when it does not decode
+    std::string query;    // after '?', raw
+    std::string host;     // the authority of an absolute-form target, else the Host header ("" when none)
     std::string version;  // "HTTP/1.1"
     HttpHeaders headers;  // names in lower case
     std::string body;

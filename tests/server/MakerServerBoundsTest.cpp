@@ -58,7 +58,9 @@ TEST(MakerServerControl, SwitchesOnlyForTheOneWhoStartedIt) {
         s.server.clearFaults();
         const std::string reply = exchange(s.port(), c.request);
         EXPECT_EQ(statusOf(reply), c.status) << reply;
-        if (c.status == 405) EXPECT_NE(reply.find("\r\nAllow: GET\r\n"), std::string::npos) << reply;
+        if (c.status == 405) {
+            EXPECT_NE(reply.find("\r\nAllow: GET\r\n"), std::string::npos) << reply;
+        }
         EXPECT_EQ(statusOf(exchange(s.port(), get("/ads/housead.json"))), c.switched ? 503 : 200);
     }
 }
@@ -155,12 +157,14 @@ TEST(MakerServerHttp, AnswersAsPeersExpectAndLogsEveryRequest) {
         std::string logLine;  // what the request log shows of it
         std::string inReply;  // "" for anything
     } cases[] = {
-        {"absolute form", get("http://127.0.0.1:" + std::to_string(s.port()) + config), 200,
-         "GET /ads/config.json 200", "\"BundleId\""},
+        {"absolute form", get("http://127.0.0.1:" + std::to_string(s.port()) + config), 200, "GET /ads/config.json 200",
+         "\"BundleId\""},
         {"HEAD", get(config, "Host: 127.0.0.1\r\n", "HEAD"), 200, "HEAD /ads/config.json 200", "Content-Length: "},
-        {"POST", get(config, "Host: 127.0.0.1\r\n", "POST"), 405, "POST /ads/config.json 405", "\r\nAllow: GET, HEAD\r\n"},
+        {"POST", get(config, "Host: 127.0.0.1\r\n", "POST"), 405, "POST /ads/config.json 405",
+         "\r\nAllow: GET, HEAD\r\n"},
         {"PUT", get(config, "Host: 127.0.0.1\r\n", "PUT"), 405, "PUT /ads/config.json 405", "\r\nAllow: GET, HEAD\r\n"},
-        {"DELETE", get(config, "Host: 127.0.0.1\r\n", "DELETE"), 405, "DELETE /ads/config.json 405", "Allow: GET, HEAD"},
+        {"DELETE", get(config, "Host: 127.0.0.1\r\n", "DELETE"), 405, "DELETE /ads/config.json 405",
+         "Allow: GET, HEAD"},
         {"an escaped newline", get("/ads/%0Aconfig.json"), 400, "GET /ads/%0Aconfig.json 400", ""},
         {"a raw ESC", get("/ads/\x1b[2Jconfig.json"), 400, "GET /ads/\\x1B[2Jconfig.json 400", ""},
         {"no Host", "GET /ads/config.json HTTP/1.1\r\nConnection: close\r\n\r\n", 400, "GET /ads/config.json 400", ""},
@@ -174,8 +178,12 @@ TEST(MakerServerHttp, AnswersAsPeersExpectAndLogsEveryRequest) {
         s.server.resetCounts();
         const std::string reply = exchange(s.port(), c.request);
         EXPECT_EQ(statusOf(reply), c.status) << reply;
-        if (!c.inReply.empty()) EXPECT_NE(reply.find(c.inReply), std::string::npos) << reply;
-        if (c.what == "HEAD") EXPECT_EQ(bodyOf(reply), "");
+        if (!c.inReply.empty()) {
+            EXPECT_NE(reply.find(c.inReply), std::string::npos) << reply;
+        }
+        if (c.what == "HEAD") {
+            EXPECT_EQ(bodyOf(reply), "");
+        }
         EXPECT_EQ(s.server.requestLog(), std::vector<std::string>{c.logLine});
         EXPECT_EQ(s.server.totalRequests(), 1);
     }
@@ -213,7 +221,8 @@ TEST(MakerServerBounds, AHeadTooSlowOrTooLargeIsCut) {
     EXPECT_EQ(statusOf(reply), 408) << reply;
     EXPECT_LT(Clock::now() - start, milliseconds(3000));
 
-    const std::string big = get("/ads/config.json", "Host: 127.0.0.1\r\nX-Filler: " + std::string(20'000, 'a') + "\r\n");
+    const std::string big =
+        get("/ads/config.json", "Host: 127.0.0.1\r\nX-Filler: " + std::string(20'000, 'a') + "\r\n");
     EXPECT_EQ(statusOf(exchange(s.port(), big)), 431);
     EXPECT_EQ(statusOf(exchange(s.port(), get("/" + std::string(20'000, 'a')))), 414);
     EXPECT_EQ(s.server.count(MakerServer::kOtherPaths), 3) << "refused heads are counted too";
