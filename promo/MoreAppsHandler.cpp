@@ -89,8 +89,8 @@ engine::Routine<> MoreAppsHandler::updateMoreAppsPage(std::string responseJson) 
     std::string why;
     std::optional<CrossPromoDescriptor> fresh = parseCrossPromoDescriptor(responseJson, &why);
     if (!fresh) {
-        engine::Log::error("SelfCrossPromo: Error parsing downloaded descriptor file (" + engine::escapeForLog(why) +
-                           ")");
+        engine::Log::error("SelfCrossPromo: Error parsing downloaded descriptor file (" +
+                           engine::escapeForLog(serverAddress(configFileUrl)) + ": " + engine::escapeForLog(why) + ")");
         co_return;
     }
     int cachedCount = 0;

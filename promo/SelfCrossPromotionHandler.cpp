@@ -83,8 +83,8 @@ engine::Routine<> SelfCrossPromotionHandler::updateMoreAppsPage(std::string resp
     std::optional<CrossPromoDescriptor> fresh = parseCrossPromoDescriptor(responseJson, &why);
     if (!fresh) {
         engine::Log::error("SelfCrossPromo: Json parse error");
-        engine::Log::error("SelfCrossPromo: Error parsing downloaded descriptor file (" + engine::escapeForLog(why) +
-                           ")");
+        engine::Log::error("SelfCrossPromo: Error parsing downloaded descriptor file (" +
+                           engine::escapeForLog(serverAddress(configFileUrl)) + ": " + engine::escapeForLog(why) + ")");
         co_return;
     }
     bool forceReplace = false;
