@@ -161,6 +161,7 @@ Parse parseHead(std::string_view in, const HttpLimits& limits, ParsedHead& out) 
     r.method = std::string(line.substr(0, sp1));
     r.target = std::string(line.substr(sp1 + 1, sp2 - sp1 - 1));
     r.version = std::string(line.substr(sp2 + 1));
+    if (r.target.empty()) return refuse(400);
     if (r.method.empty() ||
         !std::all_of(r.method.begin(), r.method.end(), [](unsigned char c) { return isTokenChar(c); })) {
         return refuse(400);
@@ -322,6 +323,7 @@ struct Connection {
     std::size_t bodyTotal = 0;
     bool finished = false;  // nothing more to hand to `out`
     bool byteDue = false;   // a paced reply's next byte may go
+    bool queued = false;    // input holds a request not yet taken
     unsigned events = 0;    // what epoll watches now
 };
 
@@ -552,7 +554,20 @@ struct HttpServer::Loop {
         c.state = Connection::State::Reading;
         watch(c, EPOLLIN);
         setDeadline(c, Clock::now() + server.limits_.headDeadline);
-        process(c);  // a request that came in behind this one
+        c.queued = !c.in.empty();  // a request that came in behind this one: taken by drain()
+    }
+
+    // Takes the requests already read, one after another (not by recursion: a client may pipeline
+    // thousands of tiny ones).
+    void drain(std::uint64_t id) {
+        for (;;) {
+            auto it = connections.find(id);
+            if (it == connections.end()) return;
+            Connection& c = *it->second;
+            if (c.state != Connection::State::Reading || !c.queued) return;
+            c.queued = false;
+            process(c);
+        }
     }
 
     void onTimer(Connection& c) {
@@ -628,6 +643,7 @@ struct HttpServer::Loop {
                 if (when <= now) {
                     timers.pop();
                     onTimer(*it->second);
+                    drain(id);
                     continue;
                 }
                 timeout = static_cast<int>(std::chrono::duration_cast<milliseconds>(when - now).count() + 1);
@@ -640,7 +656,9 @@ struct HttpServer::Loop {
                     accept();
                 } else if (id != kWakeId) {
                     auto it = connections.find(id);
-                    if (it != connections.end()) onEvent(*it->second, events[i].events);
+                    if (it == connections.end()) continue;
+                    onEvent(*it->second, events[i].events);
+                    drain(id);
                 }
             }
         }
