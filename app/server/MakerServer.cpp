@@ -1,9 +1,13 @@
 #include "app/server/MakerServer.h"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <system_error>
 #include <type_traits>
@@ -76,10 +80,37 @@ bool isPlainName(const std::string& name) {
                                         [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
 }
 
-std::optional<std::string> readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+constexpr size_t kMaxFileBytes = 16u << 20;  // the served files are small; a larger one is not read
+
+// Opens `relative` under the root folder `rootFd`, every link followed but none out of it: the kernel
+// refuses a ".." or a link (absolute, or relative past the root) that would leave it (RESOLVE_BENEATH), so
+// the check and the read are of one and the same file. -1 when refused or missing.
+int openBeneath(int rootFd, const std::string& relative) {
+    open_how how{};
+    // Non-blocking: a FIFO under the root never holds the loop (and is no regular file anyway).
+    how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how));
+}
+
+// The whole of a regular file of at most kMaxFileBytes; takes the descriptor.
+std::optional<std::string> readRegular(int fd) {
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> out;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= kMaxFileBytes) {
+        std::string bytes(static_cast<size_t>(st.st_size), '\0');
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (r <= 0) break;
+            got += static_cast<size_t>(r);
+        }
+        bytes.resize(got);
+        out = std::move(bytes);
+    }
+    ::close(fd);
+    return out;
 }
 
 std::string jsonString(const std::string& text) {
@@ -178,7 +209,6 @@ ByteRange rangeOf(const std::string* header, size_t size) {
     return r;
 }
 
-constexpr size_t kMaxFileBytes = 16u << 20;  // the served files are small; a larger one is not read
 constexpr size_t kPathKeyMax = 256;
 constexpr size_t kLogTargetMax = 512;
 
@@ -213,9 +243,7 @@ MakerServer::MakerServer(fs::path root, HttpLimits limits)
     : root_(std::move(root)),
       token_(newToken()),
       http_([this](const HttpRequest& req) { return handle(req); }, limits) {
-    std::error_code ec;
-    inside_ = fs::canonical(root_, ec);
-    if (ec) inside_ = fs::absolute(root_, ec);
+    rootFd_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     // A request the server could not read is still a request: logged and counted under its line.
     http_.onRefusal([this](int status, std::string_view line) {
         const size_t sp = line.find(' ');
@@ -225,7 +253,10 @@ MakerServer::MakerServer(fs::path root, HttpLimits limits)
     });
 }
 
-MakerServer::~MakerServer() { stop(); }
+MakerServer::~MakerServer() {
+    stop();
+    if (rootFd_ >= 0) ::close(rootFd_);
+}
 
 bool MakerServer::start(int port) { return http_.start(port); }
 
@@ -316,24 +347,15 @@ Fault MakerServer::faultFor(const std::string& path) const {
     return {};
 }
 
-std::optional<fs::path> MakerServer::fileFor(const std::string& path) const {
+std::optional<std::string> MakerServer::fileFor(const std::string& path) const {
     if (!isPlainPath(path)) return std::nullopt;
     const std::string relative = path.substr(1);
-    // Resolved with every link followed, and served only when that lands inside the root.
-    const auto inside = [this](const fs::path& candidate) -> std::optional<fs::path> {
-        std::error_code ec;
-        const fs::path real = fs::canonical(candidate, ec);
-        if (ec || !fs::is_regular_file(real, ec)) return std::nullopt;
-        const auto [rootEnd, realAt] = std::mismatch(inside_.begin(), inside_.end(), real.begin(), real.end());
-        if (rootEnd != inside_.end()) return std::nullopt;
-        return real;
-    };
     const std::string v = variant();
     if (!v.empty()) {
-        if (auto overlay = inside(root_ / "variants" / v / relative)) return overlay;
+        if (auto overlay = readRegular(openBeneath(rootFd_, "variants/" + v + "/" + relative))) return overlay;
     }
     if (relative.rfind("variants/", 0) == 0) return std::nullopt;  // variants only through the switch
-    return inside(root_ / relative);
+    return readRegular(openBeneath(rootFd_, relative));
 }
 
 HttpReply MakerServer::handle(const HttpRequest& req) {
@@ -351,12 +373,9 @@ HttpReply MakerServer::serve(const HttpRequest& req) {
         return HttpReply::text(400, "bad path\n");
     }
     const Fault fault = faultFor(req.path);
-    const std::optional<fs::path> file = fileFor(req.path);
-    std::optional<std::string> body;
-    if (file) {
-        std::error_code ec;
-        if (fs::file_size(*file, ec) <= kMaxFileBytes && !ec) body = readAll(*file);
-    }
+    // Documents and pictures are told apart by the name asked for.
+    const fs::path file = req.path;
+    std::optional<std::string> body = fileFor(req.path);
     int status = body ? 200 : 404;
     if (fault.kind == FaultKind::ErrorStatus) status = fault.status;
     if (fault.kind == FaultKind::RedirectLoop || fault.kind == FaultKind::RedirectScheme) status = 302;
@@ -393,9 +412,9 @@ HttpReply MakerServer::serve(const HttpRequest& req) {
         reply.body = "not found\n";
         return reply;
     }
-    reply.contentType = contentType(*file);
+    reply.contentType = contentType(file);
     // Documents name the server's own pictures as "{server}/..."; the port is only known now.
-    if (file->extension() == ".json") {
+    if (file.extension() == ".json") {
         const std::string base = url();
         for (size_t at = body->find(kServerToken); at != std::string::npos; at = body->find(kServerToken, at)) {
             body->replace(at, std::string_view(kServerToken).size(), base);
@@ -415,11 +434,11 @@ HttpReply MakerServer::serve(const HttpRequest& req) {
             // Still a valid document or picture when taken whole: JSON allows trailing blanks, PNG ignores
             // bytes after its end; so only a cap stops it. The padding is made as it goes out.
             reply.padTo = std::max(fault.bytes > 0 ? fault.bytes : kDefaultOversize, body->size() + 1);
-            reply.pad = isPng(*file) ? '\0' : ' ';
+            reply.pad = isPng(file) ? '\0' : ' ';
             reply.body = std::move(*body);
             break;
         case FaultKind::Truncated: reply.body = body->substr(0, body->size() * 6 / 10); break;
-        case FaultKind::Malformed: reply.body = malformedLike(*file); break;
+        case FaultKind::Malformed: reply.body = malformedLike(file); break;
         case FaultKind::Drop:
             reply.closeAfterHeaders = true;
             reply.announcedLength = body->size();

@@ -100,13 +100,14 @@ private:
     HttpReply handle(const HttpRequest& req);
     HttpReply serve(const HttpRequest& req);
     HttpReply control(const HttpRequest& req);
-    [[nodiscard]] std::optional<std::filesystem::path> fileFor(const std::string& path) const;
+    // The bytes served for `path` (the variant's file first), or nothing.
+    [[nodiscard]] std::optional<std::string> fileFor(const std::string& path) const;
     [[nodiscard]] Fault faultFor(const std::string& path) const;
     void record(const std::string& method, const std::string& target, const std::string& path, int status,
                 FaultKind fault);
 
-    std::filesystem::path root_;    // as given
-    std::filesystem::path inside_;  // its resolved form: every file served resolves under it
+    std::filesystem::path root_;
+    int rootFd_ = -1;  // every file is opened beneath it, and nothing outside it
     std::string token_;
     HttpServer http_;
     bool echo_ = false;
