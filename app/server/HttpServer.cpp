@@ -85,17 +85,6 @@ const char* reason(int status) {
     }
 }
 
-enum class Parse { Incomplete, Done, Refused };
-
-struct ParsedHead {
-    HttpRequest request;
-    std::size_t headBytes = 0;  // through the blank line
-    std::size_t bodyBytes = 0;
-    bool keepAlive = false;
-    int refusal = 0;  // the status of a refused head
-    std::string requestLine;
-};
-
 // Splits "http://host:port/path?q" into host and "/path?q"; false for another scheme or no authority.
 bool fromAbsoluteForm(std::string& target, std::string& host) {
     constexpr std::string_view scheme = "http://";
@@ -113,10 +102,12 @@ bool fromAbsoluteForm(std::string& target, std::string& host) {
     return true;
 }
 
-Parse parseHead(std::string_view in, const HttpLimits& limits, ParsedHead& out) {
+}  // namespace
+
+HeadParse parseRequestHead(std::string_view in, const HttpLimits& limits, ParsedHead& out) {
     const auto refuse = [&](int status) {
         out.refusal = status;
-        return Parse::Refused;
+        return HeadParse::Refused;
     };
     // The request line alone, as far as it came, for the refusal report.
     const std::size_t lineEnd = in.find('\n');
@@ -131,7 +122,7 @@ Parse parseHead(std::string_view in, const HttpLimits& limits, ParsedHead& out) 
     }
     if (headEnd == std::string_view::npos) {
         if (in.size() > limits.maxHeadBytes) return refuse(lineEnd == std::string_view::npos ? 414 : 431);
-        return Parse::Incomplete;
+        return HeadParse::Incomplete;
     }
     if (headEnd + sepLen > limits.maxHeadBytes) return refuse(lineEnd >= limits.maxHeadBytes ? 414 : 431);
     out.headBytes = headEnd + sepLen;
@@ -208,8 +199,10 @@ Parse parseHead(std::string_view in, const HttpLimits& limits, ParsedHead& out) 
     const std::string* connection = r.header("connection");
     out.keepAlive = r.version == "HTTP/1.1" ? !(connection && equalsNoCase(*connection, "close"))
                                             : (connection && equalsNoCase(*connection, "keep-alive"));
-    return Parse::Done;
+    return HeadParse::Done;
 }
+
+namespace {
 
 std::string headLines(const HttpReply& reply, std::size_t length, bool chunked, bool keepAlive) {
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) + "\r\n";
@@ -421,9 +414,9 @@ struct HttpServer::Loop {
     void process(Connection& c) {
         if (c.state != Connection::State::Reading || c.in.empty()) return;
         ParsedHead parsed;
-        const Parse result = parseHead(c.in, server.limits_, parsed);
-        if (result == Parse::Incomplete) return;
-        if (result == Parse::Refused) {
+        const HeadParse result = parseRequestHead(c.in, server.limits_, parsed);
+        if (result == HeadParse::Incomplete) return;
+        if (result == HeadParse::Refused) {
             refuse(c, parsed.refusal, parsed.requestLine);
             return;
         }
@@ -577,7 +570,7 @@ struct HttpServer::Loop {
                     close(c);  // an idle connection: nothing to answer
                 } else {
                     ParsedHead parsed;
-                    parseHead(c.in, server.limits_, parsed);
+                    parseRequestHead(c.in, server.limits_, parsed);
                     refuse(c, 408, parsed.requestLine);
                 }
                 return;
@@ -602,7 +595,7 @@ struct HttpServer::Loop {
             if (!readSome(c)) return;
             if (c.in.size() > server.limits_.maxHeadBytes + server.limits_.maxBodyBytes) {
                 ParsedHead parsed;
-                if (parseHead(c.in, server.limits_, parsed) != Parse::Done) {
+                if (parseRequestHead(c.in, server.limits_, parsed) != HeadParse::Done) {
                     refuse(c, parsed.refusal ? parsed.refusal : 431, parsed.requestLine);
                     return;
                 }

@@ -73,6 +73,19 @@ struct HttpLimits {
     int maxRequestsPerConnection = 1000;
 };
 
+// One request head read from the start of what a client sent: Incomplete (more must come), Done (the head
+// is whole; `bodyBytes` of body follow it) or Refused with the status to answer.
+enum class HeadParse { Incomplete, Done, Refused };
+struct ParsedHead {
+    HttpRequest request;
+    std::size_t headBytes = 0;  // through the blank line
+    std::size_t bodyBytes = 0;
+    bool keepAlive = false;
+    int refusal = 0;          // the status of a refused head
+    std::string requestLine;  // as far as it came, raw, for the log
+};
+[[nodiscard]] HeadParse parseRequestHead(std::string_view input, const HttpLimits& limits, ParsedHead& out);
+
 class HttpServer {
 public:
     using Handler = std::function<HttpReply(const HttpRequest&)>;
