@@ -34,7 +34,7 @@ engine::Routine<> MoreAppsHandler::firstFrame() {
         _currentDesc = cache_.load(&why);
         if (!_currentDesc) {
             engine::Log::error("SelfCrossPromo: Json parse error");
-            if (!why.empty()) engine::Log::warning("SelfCrossPromo: cached descriptor " + why);
+            if (!why.empty()) engine::Log::warning("SelfCrossPromo: cached descriptor " + engine::escapeForLog(why));
         }
     }
     if (_currentDesc) {

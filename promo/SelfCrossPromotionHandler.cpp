@@ -61,7 +61,7 @@ void SelfCrossPromotionHandler::loadConfig() {
     _currentDesc = cache_.load(&why);
     if (!_currentDesc) {
         engine::Log::error("SelfCrossPromo: Json parse error");
-        if (!why.empty()) engine::Log::warning("SelfCrossPromo: cached descriptor " + why);
+        if (!why.empty()) engine::Log::warning("SelfCrossPromo: cached descriptor " + engine::escapeForLog(why));
     }
 }
 

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case app::server::HeadParse::Done:
             if (head.headBytes > size || head.headBytes > limits.maxHeadBytes) std::abort();
             if (head.bodyBytes > limits.maxBodyBytes || head.request.headers.size() > limits.maxHeaders) std::abort();
-            if (head.request.method.empty() || head.request.target.empty() || head.request.target[0] != '/') std::abort();
+            if (head.request.method.empty() || head.request.target.empty() || head.request.target[0] != '/')
+                std::abort();
             (void)app::server::queryParams(head.request.query);
             (void)app::server::isLoopbackHost(head.request.host);
             break;
