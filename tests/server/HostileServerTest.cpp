@@ -150,6 +150,16 @@ TEST_P(HostileServerTest, EveryDownloadFailsCleanlyAndTheFramesKeepTheirPace) {
         warnings += e.level == engine::LogLevel::Warning;
     }
     EXPECT_GE(errors + warnings, 5u);
+    // Each failure line names its component and the address it came from; only the page's own follow-up
+    // lines (after a line that does) stand alone.
+    for (const auto& e : engine::Log::captured()) {
+        if (e.level == engine::LogLevel::Info || e.text == "SelfCrossPromo: Json parse error" ||
+            e.text == "SelfCrossPromo: Failded to load image") {
+            continue;
+        }
+        EXPECT_EQ(e.text.find(' '), e.text.find(": ") + 1) << "a component first: " << e.text;
+        EXPECT_NE(e.text.find(server_.url()), std::string::npos) << e.text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, HostileServerTest, ::testing::ValuesIn(app::server::allFaultKinds()),
