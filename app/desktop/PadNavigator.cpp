@@ -62,8 +62,10 @@ void PadNavigator::build() {
     // Four bars along the inside of the frame's rectangle.
     const struct {
         Vec2 anchorMin, anchorMax, size;
-    } bars[] = {{{0, 1}, {1, 1}, {0, kBar}}, {{0, 0}, {1, 0}, {0, kBar}},
-                {{0, 0}, {0, 1}, {kBar, 0}}, {{1, 0}, {1, 1}, {kBar, 0}}};
+    } bars[] = {{{0, 1}, {1, 1}, {0, kBar}},
+                {{0, 0}, {1, 0}, {0, kBar}},
+                {{0, 0}, {0, 1}, {kBar, 0}},
+                {{1, 0}, {1, 1}, {kBar, 0}}};
     for (const auto& b : bars) {
         GameObject* bar = GameObject::create("Bar", &frame->transform());
         auto& br = bar->addComponent<ui::RectTransform>();
@@ -156,7 +158,9 @@ void PadNavigator::update() {
         return;
     }
     const Vec2 stick{in.gamepadAxis(engine::GamepadAxis::LeftStickX), in.gamepadAxis(engine::GamepadAxis::LeftStickY)};
-    auto pushed = [&](float now, float before, float sign) { return now * sign > kStickPush && before * sign <= kStickPush; };
+    auto pushed = [&](float now, float before, float sign) {
+        return now * sign > kStickPush && before * sign <= kStickPush;
+    };
     const struct {
         KeyCode button;
         bool stickEdge;
