@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "platform/vehicle/VehicleController.h"
 #include "play/GameManager.h"
+#include "play/PlatformHud.h"
 #include "replay/BestTimes.h"
 #include "replay/RunRecorder.h"
 
@@ -65,6 +66,7 @@ std::optional<RunHudLines> runHudLines() {
     const int vehicle = g->isTestingMode ? g->vehicleNoTesting : g->currentVehicle;
     const auto best = game::best::milliseconds(level, vehicle);
     lines.best = "BEST " + (best ? game::best::format(*best) : std::string("--"));
+    if (!game::PlatformHud::hidesTouchControls()) return lines;  // the phone's pedals are bottom right
     const auto* body = g->vehicleObj->getComponent<platform::VehicleController>();
     const float kmh = body ? std::abs(body->speed()) * kKmhPerMetrePerSecond : 0;
     lines.speed = std::to_string(static_cast<int>(std::lround(kmh)));
@@ -85,6 +87,7 @@ void RunHud::build() {
 
     // Bottom right, above the key hints.
     GameObject& gauge = box("Speed", *root, {1, 0}, {-20, 44}, {220, 88});
+    gauge_ = &gauge;
     speed_ = &label(gauge, {0, 0.5f}, {10, 0}, {130, 80}, 54, {1, 1, 1, 1}, ui::TextAnchor::MiddleRight);
     label(gauge, {1, 0.5f}, {-10, -10}, {70, 40}, 22, {0.75f, 0.85f, 1, 1}, ui::TextAnchor::MiddleLeft).text = "km/h";
     root->setActive(false);
@@ -104,6 +107,7 @@ void RunHud::update() {
     clock_->text = lines->clock;
     best_->text = lines->best;
     speed_->text = lines->speed;
+    if (gauge_->activeSelf() == lines->speed.empty()) gauge_->setActive(!lines->speed.empty());
 }
 
 }  // namespace app::desktop

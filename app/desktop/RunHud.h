@@ -21,7 +21,7 @@ namespace app::desktop {
 struct RunHudLines {
     std::string clock;  // "0:12.34"
     std::string best;   // "BEST 0:41.24", or "BEST --" before a first finish
-    std::string speed;  // "87"
+    std::string speed;  // "87"; empty while the on-screen pedals stand where the gauge would
 };
 [[nodiscard]] std::optional<RunHudLines> runHudLines();
 
@@ -35,6 +35,7 @@ private:
     void show(bool on);
 
     engine::Ref<engine::GameObject> root_;
+    engine::Ref<engine::GameObject> gauge_;
     engine::Ref<engine::ui::Text> clock_, best_, speed_;
     bool shown_ = false;
 };

@@ -31,6 +31,10 @@ TEST_F(RunHudTest, ShowsTheClockTheBestAndTheSpeedWhileDriving) {
     game::best::store(1, 1, 30000);  // another vehicle's best is not this one's
     EXPECT_EQ(app::desktop::runHudLines()->best, "BEST 0:41.24");
 
+    engine().application().setPlatform(engine::Platform::Android);
+    EXPECT_EQ(app::desktop::runHudLines()->speed, "") << "the gauge over the phone's pedals";
+    engine().application().setPlatform(engine::Platform::Desktop);
+
     g.Pause();
     frames(1);
     EXPECT_FALSE(app::desktop::runHudLines()) << "shown over the pause panel";
