@@ -91,6 +91,10 @@ void ShowAdsController::LoadBannerAd() {
     if (showBannerAdsFlag) RecursiveCallForBannerAd(0);
 }
 
+void ShowAdsController::OnNetworkReady() {
+    if (bannerPending_) LoadBannerAd();
+}
+
 void ShowAdsController::RecursiveCallForInterstitialAd(int currentIndex) {
     for (; currentIndex <= static_cast<int>(adNetworksPriority.size()) - 1; ++currentIndex) {
         switch (adNetworksPriority[currentIndex]) {
@@ -134,11 +138,13 @@ void ShowAdsController::RecursiveCallForRewardedAd(int currentIndex) {
 }
 
 void ShowAdsController::RecursiveCallForBannerAd(int currentIndex) {
+    bannerPending_ = true;  // until a network takes it
     for (; currentIndex <= static_cast<int>(adNetworksPriority.size()) - 1; ++currentIndex) {
         switch (adNetworksPriority[currentIndex]) {
             case 'A':
                 if (AdmobAdsController::isAdmobInitialized.get()) {
                     if (AdmobAdsController* a = AdmobAdsController::Instance()) {
+                        bannerPending_ = false;
                         a->RequestBannerAd();
                         return;
                     }
