@@ -400,8 +400,8 @@ def canvas():
         obj("Loading", [stretch(), image("#000000")],
             [label("Text", "LOADING...", at=(0, -40), size=(600, 80), font=40),
              # A square emblem over the caption, as wide as the strip it sits in is high.
-             obj("EmblemStrip", [rect("center", (0, 90), (600, 120))], [
-                 obj("Emblem", [stretch(), image("#ffd23f", raycast=False), comp("HeightAndWidthMatcher")])])]),
+             obj("BadgeStrip", [rect("center", (0, 90), (600, 120))], [
+                 obj("Badge", [stretch(), image("#ffd23f", raycast=False), comp("HeightAndWidthMatcher")])])]),
     ])
 
 
