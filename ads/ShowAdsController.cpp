@@ -84,6 +84,7 @@ void ShowAdsController::InitialAdsCallForAllNetworks() {
     if (AdmobAdsController* admob = AdmobAdsController::Instance()) {
         (void)admob->IsInterstitialAdAvailable();  // for the load it starts
         (void)admob->IsRewardedAdAvailable();
+        (void)admob->IsRewardedInterstitialAdAvailable();  // so that the first ask finds one ready
     }
 }
 

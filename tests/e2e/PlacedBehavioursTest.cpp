@@ -4,6 +4,7 @@
 #include "E2eSupport.h"
 
 #include "core/KidsMode.h"
+#include "data/Data_Container.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Find.h"
 #include "engine/ui/UiTestDriver.h"
@@ -29,18 +30,19 @@ protected:
 
 TEST_F(PlacedBehaviours, InKidsModeTheFirstNitroPickupFiresTheNitroByItself) {
     for (const auto platform : {engine::Platform::Desktop, engine::Platform::Android})
-    for (const bool kids : {false, true}) {
-        SCOPED_TRACE(std::string(kids ? "kids" : "normal") + (platform == engine::Platform::Android ? ", phone" : ""));
-        game::GameManager& g = play(1, 0, platform);
-        game::kidsMode = kids;
-        frames(150);  // past the opening
-        game::VehicleNitro1::NitroClicked = false;
-        driveInto(g, "Nitro0");
-        EXPECT_EQ(engine::findGameObject("Nitro0")->compareTag("AutoNitro"), true);
-        // Still burning a second later, without a touch or a key.
-        frames(60);
-        EXPECT_EQ(static_cast<bool>(game::VehicleNitro1::NitroClicked), kids);
-    }
+        for (const bool kids : {false, true}) {
+            SCOPED_TRACE(std::string(kids ? "kids" : "normal") +
+                         (platform == engine::Platform::Android ? ", phone" : ""));
+            game::GameManager& g = play(1, 0, platform);
+            game::kidsMode = kids;
+            frames(150);  // past the opening
+            game::VehicleNitro1::NitroClicked = false;
+            driveInto(g, "Nitro0");
+            EXPECT_EQ(engine::findGameObject("Nitro0")->compareTag("AutoNitro"), true);
+            // Still burning a second later, without a touch or a key.
+            frames(60);
+            EXPECT_EQ(static_cast<bool>(game::VehicleNitro1::NitroClicked), kids);
+        }
 }
 
 TEST_F(PlacedBehaviours, AHealthPickupGivesHealthBackAndShowsItsEffect) {
@@ -72,8 +74,8 @@ TEST_F(PlacedBehaviours, TheSightsBesideTheStartMove) {
     frames(50);
     for (const Sight& s : sights) {
         const engine::Transform& t = engine::findGameObject(s.name)->transform();
-        const bool moved = glm::length(t.position() - s.position) > 0.1f ||
-                           engine::math::angle(t.rotation(), s.rotation) > 1.0f;
+        const bool moved =
+            glm::length(t.position() - s.position) > 0.1f || engine::math::angle(t.rotation(), s.rotation) > 1.0f;
         EXPECT_TRUE(moved) << s.name << " stands still";
     }
     // The start banner and the smoke are gone after their seconds.
@@ -99,6 +101,26 @@ TEST_F(PlacedBehaviours, TheShowroomCameraCirclesTheCarWhileTheShowroomIsOpen) {
     const engine::Vec3 before = camera->transform().position();
     frames(120);
     EXPECT_GT(glm::length(camera->transform().position() - before), 0.3f) << "the showroom stands still";
+}
+
+TEST_F(PlacedBehaviours, TheCompletionPanelsBonusAsksForARewardedInterstitialThatPays) {
+    game::GameManager& g = play(1, 0);
+    frames(12 * 60);  // past the dispatcher's pause between full-screen ads
+    game::Data_Container* ledger = game::Data_Container::Instance();
+    ASSERT_NE(ledger, nullptr);
+    const int before = ledger->Coins();
+    g.missionCompletePanel->setActive(true);
+    engine::ui::UiTestDriver ui(engine());
+    // The first ask loads one when none is ready yet; the next shows it.
+    ASSERT_TRUE(until(
+        [&] {
+            ui.clickPath("Canvas/Complete/Bonus");
+            frames(30);
+            return engine::Log::contains("Reward Received");
+        },
+        30))
+        << "no rewarded interstitial was shown and paid";
+    EXPECT_TRUE(until([&] { return ledger->Coins() == before + 1000; }, 5)) << ledger->Coins() - before;
 }
 
 }  // namespace

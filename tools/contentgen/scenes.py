@@ -334,15 +334,13 @@ def complete_panel():
                 [label("Text", "NEW BEST", size=(200, 46), font=24)], active=False)]
     double = ads.video_button("Double", "2X COINS  (VIDEO)", (0, -100), (420, 80), ads.DOUBLE_REWARD, COMPLETE)
     # A rewarded interstitial: 1000 coins for an ad between levels, asked for by the player.
-    # Taken once a panel: the button gives way to a thank-you.
     bonus = button("Bonus", "+1000 (AD)", "center", (390, -100), (240, 80),
-                   [call(COMPLETE, "ShowRewardedInterstitialAd", component="AdCaller"),
-                    call(COMPLETE + "/Bonus", "Set", component="coldisable")], color="#7b3fe4", font=22)
-    bonus["components"].append(comp("coldisable", {"Player": COMPLETE + "/BonusThanks"}))
-    thanks = label("BonusThanks", "THANKS!", at=(390, -100), size=(240, 80), font=28, color="#ffd23f", active=False)
-    # The doubled reward is paid once: its button goes as it is pressed.
-    double["components"][2]["fields"]["onClick"].append(call(COMPLETE + "/Double", "Set1", component="coldisable"))
-    double["components"].append(comp("coldisable"))
+                   [call(COMPLETE, "ShowRewardedInterstitialAd", component="AdCaller")], color="#7b3fe4", font=22)
+    # The doubled reward is paid once: its button gives way to a note as it is pressed.
+    double["components"][2]["fields"]["onClick"].append(call(COMPLETE + "/Double", "Set", component="coldisable"))
+    double["components"].append(comp("coldisable", {"Player": COMPLETE + "/DoubleTaken"}))
+    thanks = label("DoubleTaken", "2X ASKED FOR", at=(0, -100), size=(420, 80), font=26, color="#ffd23f",
+                   active=False)
     p = panel("Complete", "LEVEL COMPLETE", rows + [double, bonus, thanks] + leave_buttons(-200, True) +
               [promo.gameplay_promo(COMPLETE, 1)], extra=AD_PANEL)
     p["components"].append(comp("RunTimeDisplay", {"timeText": COMPLETE + "/Time", "bestText": COMPLETE + "/Best",
@@ -353,6 +351,9 @@ def complete_panel():
 def fail_panel():
     rows = [label("Coins", "Coins: 0", at=(0, 100), size=(600, 60), font=36, color="#ffd23f")]
     skip = ads.video_button("Skip", "SKIP LEVEL  (VIDEO)", (0, 10), (420, 80), ads.NEXT_LEVEL, FAIL)
+    # Pressed once: the next level is on its way (the video pays it), so the button goes.
+    skip["components"][2]["fields"]["onClick"].append(call(FAIL + "/Skip", "Set1", component="coldisable"))
+    skip["components"].append(comp("coldisable"))
     leave = leave_buttons(-120, True)
     # A restart may bring an interstitial first (the dispatcher's pacing decides).
     restart = next(b for b in leave if b["name"] == "Restart")
