@@ -3,9 +3,12 @@
 // showroom's camera turns the showroom.
 #include "E2eSupport.h"
 
+#include <set>
+
 #include "core/KidsMode.h"
 #include "data/Data_Container.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Find.h"
 #include "engine/ui/UiTestDriver.h"
 #include "menus/MainMenu.h"
@@ -59,29 +62,71 @@ TEST_F(PlacedBehaviours, AHealthPickupGivesHealthBackAndShowsItsEffect) {
 }
 
 TEST_F(PlacedBehaviours, TheSightsBesideTheStartMove) {
-    play(1, 0);
-    struct Sight {
-        const char* name;
-        engine::Vec3 position;
-        engine::Quat rotation;
-    };
-    std::vector<Sight> sights;
-    for (const char* name : {"TurningCar", "Blimp", "Drone", "Emblem", "Signpost"}) {
-        GameObject* o = engine::findGameObject(name);
-        ASSERT_NE(o, nullptr) << name;
-        sights.push_back({name, o->transform().position(), o->transform().rotation()});
+    // Two of the six movers a level, in turn: the first three levels show all six.
+    std::set<std::string> seen;
+    for (int level = 0; level < 3; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        play(level, 0);
+        struct Sight {
+            std::string name;
+            engine::Vec3 position;
+            engine::Quat rotation;
+        };
+        std::vector<Sight> sights;
+        for (const char* name : {"TurningCar", "Blimp", "Drone", "Emblem", "Signpost", "Ticker"}) {
+            if (GameObject* o = engine::findGameObject(name)) {
+                sights.push_back({name, o->transform().position(), o->transform().rotation()});
+                seen.insert(name);
+            }
+        }
+        EXPECT_EQ(sights.size(), 2u);
+        const auto* ticker = engine::findGameObject("Ticker");
+        const engine::Vec2 offset =
+            ticker ? ticker->getComponent<engine::MeshRenderer>()->material->mainTextureOffset : engine::Vec2(0);
+        frames(50);
+        for (const Sight& s : sights) {
+            const engine::Transform& t = engine::findGameObject(s.name)->transform();
+            const bool moved = glm::length(t.position() - s.position) > 0.1f ||
+                               engine::math::angle(t.rotation(), s.rotation) > 1.0f ||
+                               (s.name == "Ticker" &&
+                                ticker->getComponent<engine::MeshRenderer>()->material->mainTextureOffset != offset);
+            EXPECT_TRUE(moved) << s.name << " stands still";
+        }
+        // The start banner and the smoke are gone after their seconds.
+        frames(310);
+        EXPECT_FALSE(engine::findGameObject("StartBanner")->activeSelf());
+        EXPECT_EQ(engine::findGameObject("StartSmoke"), nullptr);
+        EXPECT_EQ(engine::findGameObject("Confetti"), nullptr);
     }
-    frames(50);
-    for (const Sight& s : sights) {
-        const engine::Transform& t = engine::findGameObject(s.name)->transform();
-        const bool moved =
-            glm::length(t.position() - s.position) > 0.1f || engine::math::angle(t.rotation(), s.rotation) > 1.0f;
-        EXPECT_TRUE(moved) << s.name << " stands still";
-    }
-    // The start banner and the smoke are gone after their seconds.
-    frames(310);
-    EXPECT_FALSE(engine::findGameObject("StartBanner")->activeSelf());
-    EXPECT_EQ(engine::findGameObject("StartSmoke"), nullptr);
+    EXPECT_EQ(seen.size(), 6u);
+}
+
+TEST_F(PlacedBehaviours, TheGateLiftsAndTheFootballsHopIntoTheirGoal) {
+    game::GameManager& g = play(1, 0);
+    frames(150);
+    GameObject* bar = engine::findGameObject("Bar");
+    ASSERT_NE(bar, nullptr);
+    const float low = bar->transform().localPosition().y;
+    driveInto(g, "GateSensor");
+    frames(90);
+    EXPECT_GT(bar->transform().localPosition().y, low + 2) << "the gate's bar did not lift";
+
+    game::GameManager& g8 = play(8, 0);
+    frames(150);
+    GameObject* balls = engine::findGameObject("Balls");
+    ASSERT_NE(balls, nullptr);
+    ASSERT_EQ(balls->transform().childCount(), 3);
+    const float rest = engine::findGameObject("Ball0")->transform().position().y;
+    driveInto(g8, "Release");
+    ASSERT_TRUE(balls->activeSelf());
+    EXPECT_TRUE(until(
+        [&] {
+            return engine::findGameObject("Ball0") &&
+                   engine::findGameObject("Ball0")->transform().position().y > rest + 1;
+        },
+        1))
+        << "the balls did not hop";
+    EXPECT_TRUE(until([&] { return balls->transform().childCount() == 0; }, 3)) << "the goal took no ball";
 }
 
 TEST_F(PlacedBehaviours, TheShowroomCameraCirclesTheCarWhileTheShowroomIsOpen) {
@@ -101,6 +146,9 @@ TEST_F(PlacedBehaviours, TheShowroomCameraCirclesTheCarWhileTheShowroomIsOpen) {
     const engine::Vec3 before = camera->transform().position();
     frames(120);
     EXPECT_GT(glm::length(camera->transform().position() - before), 0.3f) << "the showroom stands still";
+    // The billboards round the stage take the ad network's custom native ad.
+    auto* board = engine::findGameObject("Billboard1")->getComponent<engine::MeshRenderer>();
+    EXPECT_TRUE(until([&] { return board->mainTexture != nullptr; }, 10)) << "no ad on the billboards";
 }
 
 TEST_F(PlacedBehaviours, TheCompletionPanelsBonusAsksForARewardedInterstitialThatPays) {

@@ -416,6 +416,8 @@ class Course:
                 "positionAssign": base + "/Hold"}), comp("AreaTriggerHandler")], position=(0, 2, 0)),
             # Where the vehicle is put to shoot, facing the balloons.
             obj("Hold", position=(0, RIDE_HEIGHT, 14)),
+            # Driving on from the shooting place brings the steering buttons back.
+            obj("HoldZone", [_trigger((self.width, 4, 4)), comp("OnTriggerExitReaction")], position=(0, 2, 14)),
             obj("Targets", children=targets + [obj("Waypoints", children=waypoints)]),
             # Started by "ShootingStart": its clip raises "ShootingEnd" when the window is over.
             obj("Timer", [comp("Animator", {"controller": "ShootingWindow"}),
@@ -635,29 +637,45 @@ class Course:
         return obj("CrashZones", children=zones)
 
     def _start_area(self):
-        """Beside the first straight, right of the road (the environment's sights stand left): a marshal who
-        waves the flag now and then, a gate whose bar lifts as the vehicle comes, and on a dry course a few
-        footballs that hop up when the vehicle passes and vanish into the ground's goal. Levels after the
-        tutorial bring the steering buttons back as the vehicle leaves the start (the tutorial hides them)."""
+        """Beside the first straight, right of the road (the environment's sights stand left), one of three in
+        turn: a marshal who waves the flag now and then, a gate whose bar lifts as the vehicle comes, or on a
+        dry course a few footballs that hop up when the vehicle passes and vanish into the ground's goal (one
+        a level keeps the headless runs as quick as they were)."""
         name, w = self.name, self.width
         base = self.path("StartArea")
         x = w / 2 + 8
         items = []
+        kind = ["marshal", "gate", "balls"][self.level % 3]
+        if kind == "balls" and self.level in WATER_LEVELS:
+            kind = "gate"
+        if kind == "marshal":
+            items.append(self._marshal(base, x))
+        elif kind == "gate":
+            items += self._gate(base)
+        else:
+            items += self._footballs(base, x)
+        return obj("StartArea", children=items)
+
+    def _marshal(self, base, x):
         # The marshal: its clip dips the flag and shows it again, each time WaitAndAnimate asks.
-        items.append(obj("Marshal", [comp("Animator", {"controller": "MarshalWave"}),
-                                     comp("WaitAndAnimate", {"_animator": base + "/Marshal", "waitTime": 1,
-                                                             "repeateTime": 3}),
-                                     comp("DisableTargetObjectByAnimator", {"target": base + "/Marshal/Flag"}),
-                                     comp("AnimatorIK", {"leftHandPos": base + "/Marshal/Flag/Grip",
-                                                         "rightHandPos": base + "/Marshal/Flag/Grip",
-                                                         "leftFootPos": base + "/Marshal", "rightFootPos":
-                                                         base + "/Marshal"})], [
+        return obj("Marshal", [comp("Animator", {"controller": "MarshalWave"}),
+                        comp("WaitAndAnimate", {"_animator": base + "/Marshal", "waitTime": 1,
+                                                "repeateTime": 3}),
+                        comp("DisableTargetObjectByAnimator", {"target": base + "/Marshal/Flag"}),
+                        comp("AnimatorIK", {"leftHandPos": base + "/Marshal/Flag/Grip",
+                                            "rightHandPos": base + "/Marshal/Flag/Grip",
+                                            "leftFootPos": base + "/Marshal", "rightFootPos":
+                                            base + "/Marshal"})], [
             _look(2, "#1e88e5", (0.7, 1.2, 0.5), (0, 0.6, 0), name="Body"),
             _look(3, "#f1c27d", (0.45, 0.45, 0.45), (0, 1.45, 0), name="Head"),
             obj("Flag", children=[_look(2, POLE_COLOUR, (0.06, 1.6, 0.06), (0.4, 1.6, 0), name="Pole"),
                                   _look(0, "#f4f4f4", (0.8, 0.5, 0.04), (0.8, 2.1, 0), name="Cloth"),
                                   obj("Grip", position=(0.4, 1.0, 0))])],
-            position=(x - 3, DRY_GROUND_TOP if self.level not in WATER_LEVELS else 0.0, 8), rotation=(0, -90, 0)))
+            position=(x - 3, DRY_GROUND_TOP if self.level not in WATER_LEVELS else 0.0, 8), rotation=(0, -90, 0))
+
+    def _gate(self, base):
+        w = self.width
+        items = []
         # The gate's bar lifts when the vehicle drives into the sensor before it.
         items.append(obj("GateSensor", [_trigger((w, 4, 1.5)), comp("OnTriggerReation", {
             "action": ENABLE_TARGETS_ANIMATOR, "animator": base + "/Gate/Bar"})], position=(0, 2, 24)))
@@ -667,35 +685,36 @@ class Course:
             obj("Bar", [comp("Animator", {"controller": "GateLift"}, enabled=False)],
                 [_look(0, "#e53935", (w + 3, 0.4, 0.3), name="Look")], position=(0, 6.6, 0))],
             position=(0, 0, 32)))
-        if self.level not in WATER_LEVELS:
-            balls = base + "/Balls"
-            out, gone = "%sBallsOut" % name, "%sBallsGone" % name
-            ground = DRY_GROUND_TOP
-            items.append(obj("Release", [_trigger((w, 4, 1.5)), comp("OnTriggerReation", {
-                "action": ENABLE_TARGET, "target": balls})], position=(0, 2, 14)))
-            # Shown, each ball is kicked up; the goal opens under them 0.2 s later and takes them as they
-            # come down (and closes 3 s on, or as soon as the balls are cleared away).
-            items.append(obj("Balls", [comp("OnTriggerReation", {"action": ON_ENABLE_CALL_EVENT, "eventToCall": out}),
-                                       comp("OnTriggerReation", {"action": ON_DISABLE_CALL_EVENT,
-                                                                 "eventToCall": gone})], [
-                obj("Ball%d" % k, [comp("Rigidbody", {"mass": 0.45}), comp("SphereCollider", {"radius": 0.35}),
-                                   comp("MeshRenderer", {"mesh": 3, "color": "#f4f4f4"}),
-                                   comp("AdForceDownward", {"rb": "%s/Ball%d" % (balls, k), "speed": -3})],
-                    position=(x + 1.2 * k, ground + 0.36, 20 + 0.8 * k), scale=(0.7, 0.7, 0.7), tag="FootBall")
-                for k in range(3)], active=False))
-            items.append(obj("Goal", [_trigger((6, 0.5, 5)), comp("DestroyObjectsTrigger"),
-                                      comp("WaitAndDisable", {"waitTime": 3})],
-                             position=(x + 1.2, ground + 0.25, 21), active=False))
-            items.append(obj("GoalOpens", [comp("GameEventListener", {"gameEvent": out, "response": [
-                call(base + "/Goal", "SetActive", True)]})]))
-            items.append(obj("GoalCloses", [comp("GameEventListener", {"gameEvent": gone, "response": [
-                call(base + "/Goal", "SetActive", False)]})]))
-            items.append(obj("Clear", [_trigger((w, 4, 1.5)), comp("OnTriggerReation", {
-                "action": DISABLE_TARGET, "target": balls})], position=(0, 2, 44)))
-        if self.level:
-            items.append(obj("StartZone", [_trigger((w + 4, 6, 14)), comp("OnTriggerExitReaction")],
-                             position=(0, 2, 5)))
-        return obj("StartArea", children=items)
+        return items
+
+    def _footballs(self, base, x):
+        name, w = self.name, self.width
+        items = []
+        balls = base + "/Balls"
+        out, gone = "%sBallsOut" % name, "%sBallsGone" % name
+        ground = DRY_GROUND_TOP
+        items.append(obj("Release", [_trigger((w, 4, 1.5)), comp("OnTriggerReation", {
+            "action": ENABLE_TARGET, "target": balls})], position=(0, 2, 14)))
+        # Shown, each ball is kicked up; the goal opens under them 0.2 s later and takes them as they
+        # come down (and closes 3 s on, or as soon as the balls are cleared away).
+        items.append(obj("Balls", [comp("OnTriggerReation", {"action": ON_ENABLE_CALL_EVENT, "eventToCall": out}),
+                                   comp("OnTriggerReation", {"action": ON_DISABLE_CALL_EVENT,
+                                                             "eventToCall": gone})], [
+            obj("Ball%d" % k, [comp("Rigidbody", {"mass": 0.45}), comp("SphereCollider", {"radius": 0.35}),
+                               comp("MeshRenderer", {"mesh": 3, "color": "#f4f4f4"}),
+                               comp("AdForceDownward", {"rb": "%s/Ball%d" % (balls, k), "speed": -3})],
+                position=(x + 1.2 * k, ground + 0.36, 20 + 0.8 * k), scale=(0.7, 0.7, 0.7), tag="FootBall")
+            for k in range(3)], active=False))
+        items.append(obj("Goal", [_trigger((6, 0.5, 5)), comp("DestroyObjectsTrigger"),
+                                  comp("WaitAndDisable", {"waitTime": 3})],
+                         position=(x + 1.2, ground + 0.25, 21), active=False))
+        items.append(obj("GoalOpens", [comp("GameEventListener", {"gameEvent": out, "response": [
+            call(base + "/Goal", "SetActive", True)]})]))
+        items.append(obj("GoalCloses", [comp("GameEventListener", {"gameEvent": gone, "response": [
+            call(base + "/Goal", "SetActive", False)]})]))
+        items.append(obj("Clear", [_trigger((w, 4, 1.5)), comp("OnTriggerReation", {
+            "action": DISABLE_TARGET, "target": balls})], position=(0, 2, 44)))
+        return items
 
     def template(self):
         name = self.name

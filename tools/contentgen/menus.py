@@ -429,15 +429,16 @@ def toy_car():
     t = "Stage/Toy"
     wheels = []
     for k, (x, z) in enumerate([(-0.35, 0.45), (0.35, 0.45), (-0.35, -0.45), (0.35, -0.45)]):
-        wheels.append(obj("Wheel%d" % k, [comp("MeshRenderer", {"mesh": 2, "color": "#1b1b1b"}),
+        wheels.append(obj("Wheel%d" % k, [comp("MeshRenderer", {"mesh": 3, "color": "#1b1b1b"}),
                                           # Fits the toy's wheel collider to the wheel it sits on.
                                           comp("WheelPositionReseter", {"wheelCollider": "%s/Collider%d" % (t, k)})],
-                          position=(x, 0.15, z), rotation=(0, 0, 90), scale=(0.3, 0.12, 0.3)))
+                          position=(x, 0.15, z), scale=(0.14, 0.3, 0.3)))
     colliders = [obj("Collider%d" % k, [comp("WheelCollider", {"radius": 0.15, "suspensionDistance": 0.1})])
                  for k in range(4)]
     body = obj("Body", [comp("MeshRenderer", {"mesh": 0, "color": "#f0a020"})], position=(0, 0.35, 0),
                scale=(0.8, 0.3, 1.3))
-    return obj("Toy", [comp("CarMovement", {"Speed": 4, "AccelarationThrust": 0.1, "SteerLimitRight": 15,
+    # A kinematic body carries its wheel colliders; the behaviour moves it by its transform.
+    return obj("Toy", [comp("Rigidbody", {"isKinematic": True, "useGravity": False}), comp("CarMovement", {"Speed": 4, "AccelarationThrust": 0.1, "SteerLimitRight": 15,
                                             "Wheels": ["%s/Wheel%d" % (t, k) for k in range(4)], "Body": t + "/Body"})],
                [body] + wheels + colliders, position=(-4.5, -0.5, -1.5), rotation=(0, 30, 0))
 
@@ -446,9 +447,10 @@ def billboards():
     boards = []
     for k in range(6):
         a = math.radians(-75 + 30 * k)
-        boards.append(obj("Billboard%d" % (k + 1), [comp("MeshRenderer", {"mesh": 0, "color": "#f4f4f4"})],
-                          position=(14 * math.sin(a), 2.5, 14 * math.cos(a)), rotation=(0, math.degrees(a), 0),
-                          scale=(5, 3, 0.2)))
+        # Until an ad's pictures arrive they show the game's own stripes.
+        boards.append(obj("Billboard%d" % (k + 1), [comp("MeshRenderer", {"mesh": 0, "material": "BannerBlue"})],
+                          position=(17 * math.sin(a), 2.2, 17 * math.cos(a)), rotation=(0, math.degrees(a), 0),
+                          scale=(4, 2.2, 0.15)))
     return boards
 
 
