@@ -62,9 +62,9 @@ TEST_F(PlacedBehaviours, AHealthPickupGivesHealthBackAndShowsItsEffect) {
 }
 
 TEST_F(PlacedBehaviours, TheSightsBesideTheStartMove) {
-    // Two of the six movers a level, in turn: the first three levels show all six.
+    // One of the six movers a level, in turn: the first six levels show all six.
     std::set<std::string> seen;
-    for (int level = 0; level < 3; ++level) {
+    for (int level = 0; level < 6; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         play(level, 0);
         struct Sight {
@@ -79,7 +79,7 @@ TEST_F(PlacedBehaviours, TheSightsBesideTheStartMove) {
                 seen.insert(name);
             }
         }
-        EXPECT_EQ(sights.size(), 2u);
+        EXPECT_EQ(sights.size(), 1u);
         const auto* ticker = engine::findGameObject("Ticker");
         const engine::Vec2 offset =
             ticker ? ticker->getComponent<engine::MeshRenderer>()->material->mainTextureOffset : engine::Vec2(0);

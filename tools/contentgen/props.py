@@ -199,8 +199,8 @@ def assets():
 def sights(course, ground_top, over_water):
     """Things that move or come and go beside the first straight, left of the road (clear of the corridor,
     no colliders a vehicle could meet). On every course a start banner, a puff of smoke and a burst of
-    confetti that go after a few seconds, and on a dry one a pond whose water drifts; and two of six movers
-    in turn (two a level keep the headless runs as quick as they were): a car turning on a plinth, a
+    confetti that go after a few seconds, and on a dry one a pond whose water drifts; and one of six movers
+    in turn (one a level keeps the headless runs about as quick as they were): a car turning on a plinth, a
     spinning emblem over the start, a signpost that swings round, a ticker board whose pattern runs beside
     a lantern that always hangs straight, a blimp drifting overhead, a drone circling the windmill."""
     w = course.width
@@ -253,9 +253,7 @@ def sights(course, ground_top, over_water):
             _mesh("Rotor", CYLINDER, "#9e9e9e", (0, 0.25, 0), (1.8, 0.05, 1.8))], position=(x - 16 + 12, 24, 70))]
 
     movers = [turning_car, emblem, signpost, ticker, blimp, drone]
-    items = []
-    for k in sorted({course.level % 6, (course.level + 3) % 6}):
-        items += movers[k]()
+    items = movers[course.level % 6]()
     check(x, 6)
     items.append(obj("StartBanner", [comp("DisableAfterTime", {"waitTime": 5})], [
         _mesh("Board", BOX, "#ffd23f", (0, 4, 0), (6, 1.4, 0.2)),
