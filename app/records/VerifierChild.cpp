@@ -1,0 +1,62 @@
+// The verifier child: the game's own --verify-replay path, run again for each replay it is given, each on a
+// fresh engine in this one process.
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/game/GameTypes.h"
+#include "app/headless/Options.h"
+#include "app/headless/ReplayRunner.h"
+#include "app/records/Verifier.h"
+#include "engine/base/Log.h"
+
+namespace records {
+namespace {
+
+// One line, whatever the log held (outside text from a replay's header included).
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    if (text.size() > 2000) text.resize(2000);
+    return text;
+}
+
+}  // namespace
+
+int runVerifierChild(const std::filesystem::path& contentDir) {
+    // Ends with the worker that started it, even one killed without a word.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() == 1) return 1;
+    FILE* answers = ::fdopen(3, "w");
+    if (!answers) return 2;
+    game::registerGameTypes();
+    engine::Log::setConsole(false);
+    engine::Log::setCapture(true);
+    std::string path;
+    while (std::getline(std::cin, path)) {
+        engine::Log::clearCaptured();
+        app::RunOptions options;
+        options.headless = true;
+        options.replay = path;
+        options.verifyReplay = true;
+        options.contentDir = contentDir;
+        const int code = app::verifyReplay(options);
+        std::string message;
+        for (const engine::LogEntry& e : engine::Log::captured()) {
+            const bool wanted = code == 0 ? e.text.rfind("replay verified", 0) == 0 : e.level == engine::LogLevel::Error;
+            if (!wanted) continue;
+            if (!message.empty()) message += "; ";
+            message += e.text;
+        }
+        if (message.empty()) message = code == 0 ? "replay verified" : "replay not proven";
+        std::fprintf(answers, "%d %s\n", code == 0 ? 0 : code == 1 ? 1 : 2, oneLine(message).c_str());
+        std::fflush(answers);
+    }
+    return 0;
+}
+
+}  // namespace records
