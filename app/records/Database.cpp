@@ -30,17 +30,22 @@ std::unique_ptr<Database> Database::open(const std::string& where, size_t maxCon
         // The address may carry a password: only the host part is ever shown.
         const auto at = where.rfind('@');
         const std::string shown = "PostgreSQL " + (at == std::string::npos ? where : where.substr(at + 1));
-        db.reset(new Database(Dialect::Postgres, shown, [where] { return openPostgres(where); }, maxConnections));
+        db.reset(new Database(
+            Dialect::Postgres, shown, [where] { return openPostgres(where); }, maxConnections));
     } else {
         const std::string path = where.rfind("sqlite:", 0) == 0 ? where.substr(7) : where;
-        db.reset(new Database(Dialect::Sqlite, "SQLite " + path, [path] { return openSqlite(path); }, maxConnections));
+        db.reset(new Database(
+            Dialect::Sqlite, "SQLite " + path, [path] { return openSqlite(path); }, maxConnections));
     }
     db->giveBack(db->factory_());  // fails here, at start, rather than on the first request
     return db;
 }
 
 Database::Database(Dialect dialect, std::string describe, Factory factory, size_t maxConnections)
-    : dialect_(dialect), describe_(std::move(describe)), factory_(std::move(factory)), maxConnections_(maxConnections) {}
+    : dialect_(dialect),
+      describe_(std::move(describe)),
+      factory_(std::move(factory)),
+      maxConnections_(maxConnections) {}
 
 Database::~Database() = default;
 

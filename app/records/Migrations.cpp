@@ -70,7 +70,8 @@ int schemaVersion() { return kSteps[std::size(kSteps) - 1].version; }
 void migrate(Database& db) {
     {
         auto c = db.connection();
-        c->script("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_ms BIGINT NOT NULL)");
+        c->script(
+            "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_ms BIGINT NOT NULL)");
     }
     db.transaction([](Connection& c) {
         if (c.dialect() == Dialect::Postgres) c.script("LOCK TABLE schema_migrations IN EXCLUSIVE MODE");

@@ -119,7 +119,8 @@ private:
             PQfreemem(bytes);
             return b;
         }
-        if (type == kInt8Oid || type == kInt4Oid || type == kInt2Oid) return static_cast<std::int64_t>(std::stoll(text));
+        if (type == kInt8Oid || type == kInt4Oid || type == kInt2Oid)
+            return static_cast<std::int64_t>(std::stoll(text));
         if (type == kFloat4Oid || type == kFloat8Oid) return std::stod(text);
         return std::string(text, static_cast<size_t>(PQgetlength(res, r, c)));
     }

@@ -34,8 +34,12 @@ std::optional<std::int64_t> number(const std::string& text) {
 }
 
 json entryJson(const BoardEntry& e) {
-    return json{{"rank", e.rank},     {"player", e.playerName}, {"playerId", e.playerId},
-                {"vehicle", e.vehicle}, {"timeMs", e.timeMs},    {"run", e.runId},
+    return json{{"rank", e.rank},
+                {"player", e.playerName},
+                {"playerId", e.playerId},
+                {"vehicle", e.vehicle},
+                {"timeMs", e.timeMs},
+                {"run", e.runId},
                 {"replay", "/v1/runs/" + std::to_string(e.runId) + "/replay"}};
 }
 
@@ -155,10 +159,13 @@ void RecordsServer::submitRun(const httplib::Request& req, httplib::Response& re
     switch (s.outcome) {
         case Submitted::Outcome::Queued:
             if (onQueued_) onQueued_();
-            return reply(res, 202, json{{"run", s.runId}, {"state", "queued"}, {"status", "/v1/runs/" + std::to_string(s.runId)}});
+            return reply(
+                res, 202,
+                json{{"run", s.runId}, {"state", "queued"}, {"status", "/v1/runs/" + std::to_string(s.runId)}});
         case Submitted::Outcome::Duplicate:
-            return reply(res, 409, json{{"error", "the same inputs were submitted before, as run " + std::to_string(s.runId)},
-                                        {"run", s.runId}});
+            return reply(res, 409,
+                         json{{"error", "the same inputs were submitted before, as run " + std::to_string(s.runId)},
+                              {"run", s.runId}});
         case Submitted::Outcome::PlayerRateLimited:
             res.set_header("Retry-After", std::to_string(options_.runsPerPlayer.windowMs / 1000));
             return refuse(res, 429, "too many runs from this player; try again later");
@@ -172,9 +179,9 @@ void RecordsServer::runStatus(const httplib::Request& req, httplib::Response& re
     const auto id = number(req.matches[1]);
     const auto run = id ? store_.run(*id) : std::nullopt;
     if (!run) return refuse(res, 404, "no run " + std::string(req.matches[1]));
-    json body{{"run", run->id},       {"player", run->playerName}, {"playerId", run->playerId},
-              {"level", run->level},  {"vehicle", run->vehicle},   {"timeMs", run->timeMs},
-              {"state", run->state},  {"attempts", run->attempts}};
+    json body{{"run", run->id},      {"player", run->playerName}, {"playerId", run->playerId},
+              {"level", run->level}, {"vehicle", run->vehicle},   {"timeMs", run->timeMs},
+              {"state", run->state}, {"attempts", run->attempts}};
     if (!run->verdict.empty()) body["verdict"] = run->verdict;
     if (!run->verifiedBy.empty()) body["verifiedBy"] = run->verifiedBy;
     if (run->state == "proven") body["replay"] = "/v1/runs/" + std::to_string(run->id) + "/replay";
@@ -219,8 +226,11 @@ void RecordsServer::board(const httplib::Request& req, httplib::Response& res) {
 }
 
 void RecordsServer::health(const httplib::Request&, httplib::Response& res) {
-    reply(res, 200, json{{"program", game::programVersion()}, {"schema", schemaVersion()}, {"queue", store_.queueLength()},
-                         {"database", db_.describe()}});
+    reply(res, 200,
+          json{{"program", game::programVersion()},
+               {"schema", schemaVersion()},
+               {"queue", store_.queueLength()},
+               {"database", db_.describe()}});
 }
 
 }  // namespace records

@@ -17,9 +17,9 @@ std::string newToken() {
 
 I countSince(Connection& c, const std::string& table, const std::string& column, const std::string& timeColumn,
              const std::string& value, std::int64_t windowMs) {
-    const auto rows = c.query("SELECT COUNT(*) FROM " + table + " WHERE " + column + " = ? AND " + timeColumn +
-                                  " > " + c.nowMs() + " - ?",
-                              {value, windowMs});
+    const auto rows = c.query(
+        "SELECT COUNT(*) FROM " + table + " WHERE " + column + " = ? AND " + timeColumn + " > " + c.nowMs() + " - ?",
+        {value, windowMs});
     return rows.at(0).integer(0);
 }
 
@@ -92,8 +92,9 @@ Submitted RecordsStore::submit(const NewRun& r, RateLimit perPlayer, RateLimit p
                 return out;
             }
             const auto rows = c.query(
-                std::string("INSERT INTO runs (player_id, level, vehicle, mode, program, content, inputs_hash, time_ms, "
-                            "finish_frame, size, address, received_ms, state) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ") +
+                std::string(
+                    "INSERT INTO runs (player_id, level, vehicle, mode, program, content, inputs_hash, time_ms, "
+                    "finish_frame, size, address, received_ms, state) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ") +
                     c.nowMs() + ", 'queued') RETURNING id, received_ms",
                 {r.playerId, I{r.level}, I{r.vehicle}, I{r.mode}, r.program, r.content, r.inputsHash, r.timeMs,
                  r.finishFrame, static_cast<I>(r.replay.size()), r.address});
@@ -145,12 +146,12 @@ std::optional<Job> RecordsStore::claim(const std::string& worker, std::int64_t l
         // transaction holds the file's write lock, so claims are one at a time anyway.
         const char* skipLocked = c.dialect() == Dialect::Postgres ? " FOR UPDATE SKIP LOCKED" : "";
         const std::string token = newToken();
-        const auto rows = c.query("UPDATE jobs SET available_ms = " + now +
-                                      " + ?, claim = ?, worker = ?, attempts = attempts + 1 WHERE run_id = (SELECT "
-                                      "run_id FROM jobs WHERE available_ms <= " +
-                                      now + " ORDER BY available_ms, run_id LIMIT 1" + skipLocked +
-                                      ") RETURNING run_id, attempts",
-                                  {leaseMs, token, worker});
+        const auto rows =
+            c.query("UPDATE jobs SET available_ms = " + now +
+                        " + ?, claim = ?, worker = ?, attempts = attempts + 1 WHERE run_id = (SELECT "
+                        "run_id FROM jobs WHERE available_ms <= " +
+                        now + " ORDER BY available_ms, run_id LIMIT 1" + skipLocked + ") RETURNING run_id, attempts",
+                    {leaseMs, token, worker});
         if (rows.empty()) return std::nullopt;
         Job job{rows[0].integer(0), token, static_cast<int>(rows[0].integer(1)), {}};
         c.query("UPDATE runs SET attempts = ? WHERE id = ?", {I{job.attempts}, job.runId});
@@ -180,7 +181,8 @@ bool RecordsStore::finish(const Job& job, const std::string& worker, bool proven
 
 void RecordsStore::release(const Job& job) {
     db_.transaction([&](Connection& c) {
-        c.query(std::string("UPDATE jobs SET available_ms = ") + c.nowMs() + ", claim = NULL WHERE run_id = ? AND claim = ?",
+        c.query(std::string("UPDATE jobs SET available_ms = ") + c.nowMs() +
+                    ", claim = NULL WHERE run_id = ? AND claim = ?",
                 {job.runId, job.claim});
     });
 }
@@ -194,25 +196,25 @@ Board RecordsStore::board(int level, int vehicle, int limit, const std::string& 
     auto c = db_.connection();
     Board board;
     const auto entry = [](const Row& row, int rank) {
-        return BoardEntry{rank, row.text(0), row.text(1), static_cast<int>(row.integer(2)), row.integer(3),
-                          row.integer(4)};
+        return BoardEntry{rank,           row.text(0),   row.text(1), static_cast<int>(row.integer(2)),
+                          row.integer(3), row.integer(4)};
     };
     const std::string select =
         "SELECT b.player_id, p.name, r.vehicle, b.time_ms, b.run_id FROM bests b JOIN players p ON p.id = b.player_id "
         "JOIN runs r ON r.id = b.run_id WHERE b.level = ? AND b.vehicle = ? ";
     const auto rows = c->query(select + "ORDER BY b.time_ms, b.run_id LIMIT ?", {I{level}, I{vehicle}, I{limit}});
     for (const Row& row : rows) board.entries.push_back(entry(row, static_cast<int>(board.entries.size()) + 1));
-    board.players = c->query("SELECT COUNT(*) FROM bests WHERE level = ? AND vehicle = ?", {I{level}, I{vehicle}})
-                        .at(0)
-                        .integer(0);
+    board.players =
+        c->query("SELECT COUNT(*) FROM bests WHERE level = ? AND vehicle = ?", {I{level}, I{vehicle}}).at(0).integer(0);
     if (!callerId.empty()) {
         const auto mine = c->query(select + "AND b.player_id = ?", {I{level}, I{vehicle}, callerId});
         if (!mine.empty()) {
             const I time = mine[0].integer(3), run = mine[0].integer(4);
             // Ties go to the run that came first.
-            const I ahead = c->query("SELECT COUNT(*) FROM bests WHERE level = ? AND vehicle = ? AND (time_ms < ? OR "
-                                     "(time_ms = ? AND run_id < ?))",
-                                     {I{level}, I{vehicle}, time, time, run})
+            const I ahead = c->query(
+                                 "SELECT COUNT(*) FROM bests WHERE level = ? AND vehicle = ? AND (time_ms < ? OR "
+                                 "(time_ms = ? AND run_id < ?))",
+                                 {I{level}, I{vehicle}, time, time, run})
                                 .at(0)
                                 .integer(0);
             board.caller = entry(mine[0], static_cast<int>(ahead) + 1);

@@ -13,7 +13,7 @@
 namespace records {
 
 struct RateLimit {
-    int count = 0;             // at most this many ...
+    int count = 0;              // at most this many ...
     std::int64_t windowMs = 0;  // ... in this window; 0 count: no limit
 };
 
@@ -61,7 +61,7 @@ struct BoardEntry {
 
 struct Board {
     std::vector<BoardEntry> entries;
-    std::int64_t players = 0;           // everyone on the board
+    std::int64_t players = 0;          // everyone on the board
     std::optional<BoardEntry> caller;  // the asking player's own entry, where they have one
 };
 

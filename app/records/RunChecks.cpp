@@ -57,13 +57,11 @@ std::string displayNameProblem(const std::string& name) {
         if (cp < 0) return "the name is not well-formed UTF-8";
         if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0)) return "the name holds a control character";
         if (!nameCharacter(cp)) {
-            return "the name holds a character other than letters, digits, spaces and - _ . (U+" +
-                   [&] {
-                       char hex[16];
-                       std::snprintf(hex, sizeof hex, "%04lX", cp);
-                       return std::string(hex);
-                   }() +
-                   ")";
+            return "the name holds a character other than letters, digits, spaces and - _ . (U+" + [&] {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "%04lX", cp);
+                return std::string(hex);
+            }() + ")";
         }
         ++count;
     }
@@ -120,8 +118,8 @@ std::optional<game::Replay> ReplayInspector::inspect(const std::vector<std::uint
     }
     const std::string& program = game::programVersion();
     if (replay->programVersion != program) {
-        refusal = {422, "runs are proven here on " + program + "; this one was recorded by " +
-                            replay->programVersion + ": update the game to " + program};
+        refusal = {422, "runs are proven here on " + program + "; this one was recorded by " + replay->programVersion +
+                            ": update the game to " + program};
         return std::nullopt;
     }
     const auto content = contentVersion(replay->level, replay->vehicle, error);

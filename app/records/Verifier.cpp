@@ -99,10 +99,12 @@ Verdict VerifierProcess::verify(const std::filesystem::path& replay, std::chrono
             stop();
             return {Verdict::Kind::NoVerdict, "the verifier process answered \"" + answer + "\""};
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             stop();
-            return {Verdict::Kind::NoVerdict, "the verification took longer than " + std::to_string(timeout.count()) + " ms"};
+            return {Verdict::Kind::NoVerdict,
+                    "the verification took longer than " + std::to_string(timeout.count()) + " ms"};
         }
         pollfd p{fromChild_, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
@@ -163,7 +165,8 @@ bool VerifierPool::sleepFor(std::chrono::milliseconds d) {
 void VerifierPool::work(int index) {
     const std::string name = options_.name + "/" + std::to_string(index);
     VerifierProcess verifier(options_.program, options_.contentDir);
-    const auto file = options_.scratchDir / ("job-" + std::to_string(::getpid()) + "-" + std::to_string(index) + ".replay");
+    const auto file =
+        options_.scratchDir / ("job-" + std::to_string(::getpid()) + "-" + std::to_string(index) + ".replay");
     for (;;) {
         {
             std::lock_guard lock(mutex_);
@@ -177,7 +180,8 @@ void VerifierPool::work(int index) {
             }
             {
                 std::ofstream out(file, std::ios::binary | std::ios::trunc);
-                out.write(reinterpret_cast<const char*>(job->replay.data()), static_cast<std::streamsize>(job->replay.size()));
+                out.write(reinterpret_cast<const char*>(job->replay.data()),
+                          static_cast<std::streamsize>(job->replay.size()));
             }
             Verdict verdict = verifier.verify(file, options_.timeout);
             std::error_code ec;

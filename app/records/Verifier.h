@@ -53,10 +53,10 @@ int runVerifierChild(const std::filesystem::path& contentDir);
 
 struct WorkerOptions {
     int threads = 1;
-    std::string name;                    // this worker's name in the runs it verifies
-    std::filesystem::path program;       // this program (started again as the child)
-    std::filesystem::path contentDir;    // the content runs are proven on
-    std::filesystem::path scratchDir;    // where a job's replay is written for the child
+    std::string name;                  // this worker's name in the runs it verifies
+    std::filesystem::path program;     // this program (started again as the child)
+    std::filesystem::path contentDir;  // the content runs are proven on
+    std::filesystem::path scratchDir;  // where a job's replay is written for the child
     std::chrono::milliseconds lease{120000};
     std::chrono::milliseconds timeout{100000};  // shorter than the lease: a live worker answers in time
     std::chrono::milliseconds idlePoll{250};

@@ -47,7 +47,8 @@ int runVerifierChild(const std::filesystem::path& contentDir) {
         const int code = app::verifyReplay(options);
         std::string message;
         for (const engine::LogEntry& e : engine::Log::captured()) {
-            const bool wanted = code == 0 ? e.text.rfind("replay verified", 0) == 0 : e.level == engine::LogLevel::Error;
+            const bool wanted =
+                code == 0 ? e.text.rfind("replay verified", 0) == 0 : e.level == engine::LogLevel::Error;
             if (!wanted) continue;
             if (!message.empty()) message += "; ";
             message += e.text;
