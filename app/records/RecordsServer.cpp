@@ -45,7 +45,7 @@ json entryJson(const BoardEntry& e) {
 
 const char* reasonFor(int status) {
     switch (status) {
-        case 400: return "the request is malformed";
+        case 400: return "the request is malformed or its body was cut short";
         case 404: return "no such address";
         case 405: return "this address does not take that method";
         case 408: return "the request did not arrive in time";
@@ -106,7 +106,7 @@ void RecordsServer::stop() {
 void RecordsServer::registerPlayer(const httplib::Request& req, httplib::Response& res) {
     if (req.body.size() > kMaxRegistrationBytes) return refuse(res, 413, "a registration is at most 4096 bytes");
     const json body = json::parse(req.body, nullptr, false);
-    if (!body.is_object()) return refuse(res, 400, "the body is not a JSON object");
+    if (!body.is_object()) return refuse(res, 400, "the body is not a JSON object (in UTF-8)");
     const auto field = [&](const char* key) -> std::optional<std::string> {
         const auto it = body.find(key);
         if (it == body.end() || !it->is_string()) return std::nullopt;
