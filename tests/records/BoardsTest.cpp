@@ -5,7 +5,7 @@
 namespace records::test {
 namespace {
 
-class Boards : public RecordsFixture {};
+class RecordsBoards : public RecordsFixture {};
 
 std::int64_t queued(const httplib::Result& res) {
     EXPECT_TRUE(res);
@@ -14,7 +14,7 @@ std::int64_t queued(const httplib::Result& res) {
     return json::parse(res->body).value("run", std::int64_t{0});
 }
 
-TEST_P(Boards, ProvenRunsAreRankedBestFirst) {
+TEST_P(RecordsBoards, ProvenRunsAreRankedBestFirst) {
     startServer({"--workers", "2"});
     const Player ana = newPlayer("Ana"), bo = newPlayer("Bo Wheeler");
     ASSERT_EQ(registerPlayer(ana)->status, 201);
@@ -62,7 +62,7 @@ TEST_P(Boards, ProvenRunsAreRankedBestFirst) {
     EXPECT_EQ(Bytes(ghost->body.begin(), ghost->body.end()), expected);
 }
 
-TEST_P(Boards, ABetterRunReplacesThePlayersEntryAndAWorseOneDoesNot) {
+TEST_P(RecordsBoards, ABetterRunReplacesThePlayersEntryAndAWorseOneDoesNot) {
     startServer({"--workers", "1"});
     const Player p = newPlayer("Cy");
     ASSERT_EQ(registerPlayer(p)->status, 201);
@@ -80,7 +80,7 @@ TEST_P(Boards, ABetterRunReplacesThePlayersEntryAndAWorseOneDoesNot) {
     EXPECT_EQ(getJson("/v1/boards/0?vehicle=0")["entries"][0]["run"], first);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Boards, ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, RecordsBoards, ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
 
 }  // namespace
 }  // namespace records::test

@@ -11,9 +11,9 @@
 namespace records::test {
 namespace {
 
-class Crashes : public RecordsFixture {};
+class RecordsCrashes : public RecordsFixture {};
 
-TEST_P(Crashes, AJobOfAKilledVerifierIsVerifiedOnceByAnother) {
+TEST_P(RecordsCrashes, AJobOfAKilledVerifierIsVerifiedOnceByAnother) {
     startServer({"--workers", "0"});
     const Player p = newPlayer("Kay");
     ASSERT_EQ(registerPlayer(p)->status, 201);
@@ -45,7 +45,7 @@ TEST_P(Crashes, AJobOfAKilledVerifierIsVerifiedOnceByAnother) {
     EXPECT_EQ(getJson("/v1/boards/0")["entries"].size(), 1u);
 }
 
-TEST_P(Crashes, AVerdictAfterTheLeaseRanOutIsDropped) {
+TEST_P(RecordsCrashes, AVerdictAfterTheLeaseRanOutIsDropped) {
     startServer({"--workers", "0"});
     const Player p = newPlayer("Lee");
     ASSERT_EQ(registerPlayer(p)->status, 201);
@@ -66,7 +66,7 @@ TEST_P(Crashes, AVerdictAfterTheLeaseRanOutIsDropped) {
     EXPECT_EQ(store.run(board.entries[0].runId)->verifiedBy, "fast");
 }
 
-TEST_P(Crashes, EveryAcceptedRunIsThereOnceAfterTheServerIsKilled) {
+TEST_P(RecordsCrashes, EveryAcceptedRunIsThereOnceAfterTheServerIsKilled) {
     startServer({"--workers", "0", "--player-runs", "0/60", "--address-runs", "0/60"});
     const Player p = newPlayer("Max");
     ASSERT_EQ(registerPlayer(p)->status, 201);
@@ -114,7 +114,7 @@ TEST_P(Crashes, EveryAcceptedRunIsThereOnceAfterTheServerIsKilled) {
     EXPECT_EQ(getJson("/v1/health")["queue"], kRuns);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Crashes, ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, RecordsCrashes, ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
 
 }  // namespace
 }  // namespace records::test

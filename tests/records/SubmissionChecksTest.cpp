@@ -12,7 +12,7 @@
 namespace records::test {
 namespace {
 
-class Submissions : public RecordsFixture {};
+class RecordsSubmissions : public RecordsFixture {};
 
 std::string errorOf(const httplib::Result& res) {
     if (!res) return "(no answer)";
@@ -21,7 +21,7 @@ std::string errorOf(const httplib::Result& res) {
                             : "(not JSON: " + res->body + ")";
 }
 
-TEST_P(Submissions, PlayersRegisterWithAValidName) {
+TEST_P(RecordsSubmissions, PlayersRegisterWithAValidName) {
     startServer({"--workers", "0"});
     struct Case {
         const char* name;
@@ -60,7 +60,7 @@ TEST_P(Submissions, PlayersRegisterWithAValidName) {
     EXPECT_EQ(http().Post("/v1/players", "{\"id\": 7", "application/json")->status, 400);
 }
 
-TEST_P(Submissions, ForgedAndAlteredRunsAreRefused) {
+TEST_P(RecordsSubmissions, ForgedAndAlteredRunsAreRefused) {
     startServer({"--workers", "2"});
     const Player owner = newPlayer("Owner"), thief = newPlayer("Thief");
     ASSERT_EQ(registerPlayer(owner)->status, 201);
@@ -160,7 +160,7 @@ TEST_P(Submissions, ForgedAndAlteredRunsAreRefused) {
     EXPECT_TRUE(getJson("/v1/boards/1")["entries"].empty());
 }
 
-TEST_P(Submissions, RateLimitsPerPlayerAndPerAddress) {
+TEST_P(RecordsSubmissions, RateLimitsPerPlayerAndPerAddress) {
     startServer({"--workers", "0", "--player-runs", "2/60", "--address-runs", "3/60", "--address-players", "4/60"});
     const Bytes& run = recordedRun(0, 0);
     const Player a = newPlayer("Aa"), b = newPlayer("Bb");
@@ -211,7 +211,7 @@ std::string cutRequest(int port, size_t declared, size_t sent) {
     return answer;
 }
 
-TEST_P(Submissions, OversizedAndTruncatedBodiesAreRefused) {
+TEST_P(RecordsSubmissions, OversizedAndTruncatedBodiesAreRefused) {
     startServer({"--workers", "0", "--max-replay-bytes", "65536", "--read-timeout-ms", "500"});
     const Player p = newPlayer("Big");
     ASSERT_EQ(registerPlayer(p)->status, 201);
@@ -237,7 +237,7 @@ TEST_P(Submissions, OversizedAndTruncatedBodiesAreRefused) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Submissions, ::testing::Values(Backend::Sqlite), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, RecordsSubmissions, ::testing::Values(Backend::Sqlite), backendName);
 
 }  // namespace
 }  // namespace records::test
