@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -16,6 +18,7 @@ namespace {
 using nlohmann::json;
 constexpr int kMaxBoardLimit = 100, kDefaultBoardLimit = 10;
 constexpr size_t kMaxRegistrationBytes = 4096;
+constexpr int kListenQueue = 1024;
 
 void reply(httplib::Response& res, int status, const json& body) {
     res.status = status;
@@ -91,9 +94,20 @@ bool RecordsServer::start() {
     http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) refuse(res, res.status, reasonFor(res.status));
     });
+    // Small answers go out at once rather than waiting for the client's acknowledgement of the last.
+    http_->set_tcp_nodelay(true);
+    int listening = -1;
+    http_->set_socket_options([&listening](socket_t fd) {
+        int yes = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = fd;
+    });
     port_ = options_.port == 0 ? http_->bind_to_any_port(options_.bind)
                                : (http_->bind_to_port(options_.bind, options_.port) ? options_.port : -1);
     if (port_ <= 0) return false;
+    // The library listens with a queue of 5 connections: hundreds of clients arriving at once would have
+    // their connections dropped and retried seconds later. A second listen() only lengthens the queue.
+    if (listening >= 0) ::listen(listening, kListenQueue);
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     return true;
 }
@@ -230,7 +244,7 @@ void RecordsServer::health(const httplib::Request&, httplib::Response& res) {
           json{{"program", game::programVersion()},
                {"schema", schemaVersion()},
                {"queue", store_.queueLength()},
-               {"database", db_.describe()}});
+               {"database", db_.dialect() == Dialect::Postgres ? "PostgreSQL" : "SQLite"}});
 }
 
 }  // namespace records

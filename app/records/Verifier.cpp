@@ -201,8 +201,9 @@ void VerifierPool::work(int index) {
             if (verdict.kind == Verdict::Kind::NoVerdict)
                 verdict.message = "no verdict after " + std::to_string(job->attempts) + " tries: " + verdict.message;
             entered = store_.finish(*job, name, proven, verdict.message);
+            if (entered) ++verified_;
+            if (!options_.echo) continue;
             if (entered) {
-                ++verified_;
                 std::printf("stunts-records: %s: run %lld %s\n", name.c_str(), static_cast<long long>(job->runId),
                             proven ? "proven" : ("refused: " + verdict.message).c_str());
             } else {

@@ -61,6 +61,7 @@ struct WorkerOptions {
     std::chrono::milliseconds timeout{100000};  // shorter than the lease: a live worker answers in time
     std::chrono::milliseconds idlePoll{250};
     int maxAttempts = 3;  // claims that gave no verdict before the run is refused
+    bool echo = true;     // a line on standard output for each verdict
 };
 
 // Threads that claim jobs, verify them and write the verdicts, until stopped.

@@ -31,6 +31,8 @@ int runVerifierChild(const std::filesystem::path& contentDir) {
     // Ends with the worker that started it, even one killed without a word.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1) return 1;
+    // Nothing of the server's (its clients' sockets) stays open here.
+    ::close_range(4, ~0u, 0);
     FILE* answers = ::fdopen(3, "w");
     if (!answers) return 2;
     game::registerGameTypes();

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/records/Crypto.h"
+#include "replay/Versions.h"
 
 extern char** environ;
 
@@ -146,9 +147,15 @@ const Bytes& recordedRun(int level, int vehicle) {
     const fs::path dir = fs::path(STUNTS_RECORDS_POSTGRES_STATE).parent_path() / "records-test-runs";
     fs::create_directories(dir);
     const fs::path file = dir / ("level" + std::to_string(level) + "-vehicle" + std::to_string(vehicle) + ".replay");
-    // A run recorded by an older build of the game is recorded again.
-    const bool fresh = fs::exists(file) && fs::last_write_time(file) > fs::last_write_time(STUNTS_BIN);
-    if (!fresh) {
+    // A run recorded by an older build of the game, or on other content, is recorded again.
+    const auto fresh = [&] {
+        if (!fs::exists(file) || fs::last_write_time(file) < fs::last_write_time(STUNTS_BIN)) return false;
+        std::string error;
+        const auto replay = game::readReplayFile(file, error);
+        const auto content = game::contentVersion(fs::path(STUNTS_SOURCE_DIR) / "content", level, vehicle, error);
+        return replay && content && replay->contentVersion == *content;
+    };
+    if (!fresh()) {
         const fs::path tmp = file.string() + "." + std::to_string(::getpid());
         const std::string command = std::string(STUNTS_BIN) + " --headless --data-dir :memory: --level " +
                                     std::to_string(level) + " --vehicle " + std::to_string(vehicle) +

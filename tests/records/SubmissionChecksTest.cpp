@@ -85,13 +85,13 @@ TEST_P(RecordsSubmissions, ForgedAndAlteredRunsAreRefused) {
              r.level = 1;
              r.contentVersion = content(1, 0);
          },
-         202, "differ"},
+         202, "header"},
         {"header names another vehicle",
          [&](game::Replay& r) {
              r.vehicle = 1;
              r.contentVersion = content(0, 1);
          },
-         202, "differ"},
+         202, "header"},
         {"inputs changed",
          [](game::Replay& r) {
              for (auto& f : r.frames)
