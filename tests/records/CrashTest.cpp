@@ -45,6 +45,22 @@ TEST_P(RecordsCrashes, AJobOfAKilledVerifierIsVerifiedOnceByAnother) {
     EXPECT_EQ(getJson("/v1/boards/0")["entries"].size(), 1u);
 }
 
+TEST_P(RecordsCrashes, AVerifierThatNeverAnswersIsStoppedAndTheRunRefusedAfterThreeTries) {
+    // Far too short for a run: the child is killed each time, started again, and the job goes back.
+    startServer({"--workers", "1", "--lease-ms", "1000", "--verify-timeout-ms", "100"});
+    const Player p = newPlayer("Sam");
+    ASSERT_EQ(registerPlayer(p)->status, 201);
+    auto res = submit(p, recordedRun(0, 0));
+    ASSERT_EQ(res->status, 202) << res->body;
+    const json status = waitForVerdict(json::parse(res->body)["run"]);
+    EXPECT_EQ(status["state"], "refused") << status.dump();
+    EXPECT_EQ(status["attempts"], 3);
+    EXPECT_NE(status.value("verdict", "").find("no verdict after 3 tries: the verification took longer than 100 ms"),
+              std::string::npos)
+        << status.dump();
+    EXPECT_TRUE(getJson("/v1/boards/0")["entries"].empty());
+}
+
 TEST_P(RecordsCrashes, AVerdictAfterTheLeaseRanOutIsDropped) {
     startServer({"--workers", "0"});
     const Player p = newPlayer("Lee");
