@@ -28,17 +28,14 @@ bool over(Connection& c, RateLimit limit, const std::string& table, const std::s
     return limit.count > 0 && countSince(c, table, column, timeColumn, value, limit.windowMs) >= limit.count;
 }
 
-// Keeps the better of the stored best and this run for one board.
+// Keeps the better of the stored best and this run for one board, in one statement: two runs of one player
+// proven at the same moment by two workers must not both insert.
 void enterBest(Connection& c, int level, int vehicle, const std::string& playerId, I runId, I timeMs) {
-    const auto rows = c.query("SELECT time_ms, run_id FROM bests WHERE level = ? AND vehicle = ? AND player_id = ?",
-                              {I{level}, I{vehicle}, playerId});
-    if (rows.empty()) {
-        c.query("INSERT INTO bests (level, vehicle, player_id, run_id, time_ms) VALUES (?, ?, ?, ?, ?)",
-                {I{level}, I{vehicle}, playerId, runId, timeMs});
-    } else if (timeMs < rows[0].integer(0)) {
-        c.query("UPDATE bests SET run_id = ?, time_ms = ? WHERE level = ? AND vehicle = ? AND player_id = ?",
-                {runId, timeMs, I{level}, I{vehicle}, playerId});
-    }
+    c.query(
+        "INSERT INTO bests (level, vehicle, player_id, run_id, time_ms) VALUES (?, ?, ?, ?, ?) "
+        "ON CONFLICT (level, vehicle, player_id) DO UPDATE SET run_id = excluded.run_id, time_ms = excluded.time_ms "
+        "WHERE excluded.time_ms < bests.time_ms",
+        {I{level}, I{vehicle}, playerId, runId, timeMs});
 }
 
 }  // namespace

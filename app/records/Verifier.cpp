@@ -190,7 +190,6 @@ void VerifierPool::work(int index) {
             for (auto at = verdict.message.find(file.string()); at != std::string::npos;
                  at = verdict.message.find(file.string()))
                 verdict.message.replace(at, file.string().size(), "run " + std::to_string(job->runId));
-            bool entered = false;
             if (verdict.kind == Verdict::Kind::NoVerdict && job->attempts < options_.maxAttempts) {
                 std::fprintf(stderr, "stunts-records: %s: run %lld gave no verdict (%s); it goes back to the queue\n",
                              name.c_str(), static_cast<long long>(job->runId), verdict.message.c_str());
@@ -198,9 +197,19 @@ void VerifierPool::work(int index) {
                 continue;
             }
             const bool proven = verdict.kind == Verdict::Kind::Proven;
+            bool entered = false;
             if (verdict.kind == Verdict::Kind::NoVerdict)
                 verdict.message = "no verdict after " + std::to_string(job->attempts) + " tries: " + verdict.message;
-            entered = store_.finish(*job, name, proven, verdict.message);
+            try {
+                entered = store_.finish(*job, name, proven, verdict.message);
+            } catch (const std::exception&) {
+                // Back to the queue now rather than when the lease runs out.
+                try {
+                    store_.release(*job);
+                } catch (const std::exception&) {
+                }
+                throw;
+            }
             if (entered) ++verified_;
             if (!options_.echo) continue;
             if (entered) {
