@@ -237,7 +237,8 @@ TEST_P(RecordsSubmissions, OversizedAndTruncatedBodiesAreRefused) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RecordsSubmissions, ::testing::Values(Backend::Sqlite), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, RecordsSubmissions, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         backendName);
 
 }  // namespace
 }  // namespace records::test
