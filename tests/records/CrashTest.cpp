@@ -90,14 +90,18 @@ TEST_P(RecordsCrashes, EveryAcceptedRunIsThereOnceAfterTheServerIsKilled) {
     std::vector<Bytes> runs;
     for (int i = 0; i < kRuns; ++i) runs.push_back(variant(recordedRun(0, 0), i + 1));
 
-    // Submissions stream in while the server is killed; each one either has an answer or none.
+    // Submissions stream in while the server is killed (a few milliseconds after the first third has been
+    // answered, so in the middle of a request); each one either has an answer or none.
     std::map<int, std::int64_t> accepted;
     std::set<int> unanswered;
-    std::thread killer([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        server_->kill(SIGKILL);
-    });
+    std::thread killer;
     for (int i = 0; i < kRuns; ++i) {
+        if (i == kRuns / 3) {
+            killer = std::thread([this] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                server_->kill(SIGKILL);
+            });
+        }
         const auto res = submit(p, runs[static_cast<size_t>(i)]);
         if (res && res->status == 202)
             accepted[i] = json::parse(res->body)["run"];
