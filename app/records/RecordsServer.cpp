@@ -10,6 +10,7 @@
 
 #include "app/records/Crypto.h"
 #include "app/records/Migrations.h"
+#include "engine/base/Log.h"
 #include "replay/Versions.h"
 
 namespace records {
@@ -79,7 +80,8 @@ bool RecordsServer::start() {
             try {
                 (this->*handler)(req, res);
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "stunts-records: %s %s: %s\n", req.method.c_str(), req.path.c_str(), e.what());
+                std::fprintf(stderr, "stunts-records: %s %s: %s\n", engine::escapeForLog(req.method).c_str(),
+                             engine::escapeForLog(req.path).c_str(), engine::escapeForLog(e.what()).c_str());
                 refuse(res, 503, "the records are not available just now; try again later");
             }
         };

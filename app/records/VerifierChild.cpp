@@ -15,17 +15,8 @@
 #include "engine/base/Log.h"
 
 namespace records {
-namespace {
 
-// One line, whatever the log held (outside text from a replay's header included).
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-    if (text.size() > 2000) text.resize(2000);
-    return text;
-}
-
-}  // namespace
+constexpr size_t kMaxVerdict = 2000;
 
 int runVerifierChild(const std::filesystem::path& contentDir) {
     // Ends with the worker that started it, even one killed without a word.
@@ -56,7 +47,12 @@ int runVerifierChild(const std::filesystem::path& contentDir) {
             message += e.text;
         }
         if (message.empty()) message = code == 0 ? "replay verified" : "replay not proven";
-        std::fprintf(answers, "%d %s\n", code == 0 ? 0 : code == 1 ? 1 : 2, oneLine(message).c_str());
+        // One line, whatever the log held (a replay's header is outside text).
+        std::fprintf(answers, "%d %s\n",
+                     code == 0   ? 0
+                     : code == 1 ? 1
+                                 : 2,
+                     engine::escapeForLog(message, kMaxVerdict).c_str());
         std::fflush(answers);
     }
     return 0;
