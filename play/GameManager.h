@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/RunEvents.h"
 #include "core/SceneInstance.h"
 #include "data/RewardTargets.h"
 #include "engine/content/Template.h"
@@ -138,6 +139,11 @@ private:
     [[nodiscard]] engine::Rigidbody& vehicleBody() const;
     [[nodiscard]] engine::Rigidbody& carBody() const;
 
+    RunRaiser<LevelStarted> started_;
+    RunRaiser<VehicleReset> reset_;
+    RunRaiser<LevelCompleted> completed_;
+    RunRaiser<LevelFailed> failed_;
+    RunRaiser<LevelLeft> left_;
     engine::RoutineHandle countdown_;
     engine::RoutineHandle crashFade_;
     bool claimed_ = false;    // this is the scene's instance, not a duplicate on its way out

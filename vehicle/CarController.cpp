@@ -50,7 +50,7 @@ void CarController::onTriggerEnter(engine::Collider& other) {
         if (const auto* checkpoint = o.getComponent<CheckpointTrigger>(); checkpoint && checkpoint->targetPos)
             run().lastSavedPos = checkpoint->targetPos;
         if (checkPointPS) checkPointPS->play();
-        RunEvent<CheckpointPassed>::raise(checkpointPlace(o.transform()));
+        checkpointPassed_(checkpointPlace(o.transform()));
         return;
     }
     if (o.compareTag(EndPoint)) {

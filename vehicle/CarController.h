@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/RunEvents.h"
 #include "engine/anim/ParticleSystem.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Ref.h"
@@ -39,6 +40,7 @@ protected:
     void onTriggerEnter(engine::Collider& other) override;
 
 private:
+    RunRaiser<CheckpointPassed> checkpointPassed_;
     void setDrag(float drag);
     void nextCheckPoint();
 };

@@ -18,6 +18,7 @@
 #include "engine/frame/Engine.h"
 #include "engine/object/GameObject.h"
 #include "game/fixtures/run/RunScene.h"
+#include "game/support/RaiseRunEvent.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "services/GameAnalyticsController.h"
 #include "services/IDFAConsentStatusController.h"
@@ -243,7 +244,7 @@ TEST_F(AnalyticsTest, ALaterControllerDestroysItselfAndTheFirstSurvivesSceneLoad
     EXPECT_FALSE(second);
     EXPECT_EQ(GameAnalyticsController::Instance(), &first);
     EXPECT_EQ(first.gameObject().scene(), &engine_->scenes().keptScene());
-    RunEvent<LevelStarted>::raise({5, 0, 0});
+    raiseRunEvent(LevelStarted{5, 0, 0});
     EXPECT_EQ(sentEvents(), (std::vector<std::string>{"start ModeNo0/EnvironmentNo0/LevelNo5"})) << "reported once";
 }
 
