@@ -84,9 +84,9 @@ public:
                 p.ready = filled;
             }
             if (filled) {
-                notify([&](Listener& l) { l.OnUnityAdsReady(name); });
+                notify([&](Listener& l) { l.onReady(name); });
             } else {
-                notify([&](Listener& l) { l.OnUnityAdsDidError(behaviour().failureMessage + " (" + name + ")"); });
+                notify([&](Listener& l) { l.onError(behaviour().failureMessage + " (" + name + ")"); });
                 loadPlacement(name, now() + behaviour().retrySeconds - behaviour().loadSeconds);
             }
         });
@@ -107,12 +107,10 @@ public:
             auto run = [this, placement, steps] {
                 for (const ShowStep& s : steps) {
                     switch (s.kind) {
-                        case ShowStep::Start: notify([&](Listener& l) { l.OnUnityAdsDidStart(placement); }); break;
-                        case ShowStep::Finish:
-                            notify([&](Listener& l) { l.OnUnityAdsDidFinish(placement, s.result); });
-                            break;
+                        case ShowStep::Start: notify([&](Listener& l) { l.onStart(placement); }); break;
+                        case ShowStep::Finish: notify([&](Listener& l) { l.onFinish(placement, s.result); }); break;
                         case ShowStep::Error:
-                            notify([&](Listener& l) { l.OnUnityAdsDidError("Show failed (" + placement + ")"); });
+                            notify([&](Listener& l) { l.onError("Show failed (" + placement + ")"); });
                             break;
                     }
                 }
@@ -175,8 +173,7 @@ public:
                 filled = fill_ >= 1 || rng_.value() < fill_;
                 if (banner_.placement == name) banner_.loaded = filled;
             }
-            if (!filled)
-                notify([&](Listener& l) { l.OnUnityAdsDidError(behaviour().failureMessage + " (" + name + ")"); });
+            if (!filled) notify([&](Listener& l) { l.onError(behaviour().failureMessage + " (" + name + ")"); });
         });
     }
 
