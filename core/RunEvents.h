@@ -33,11 +33,13 @@ enum class CoinReason {
 };
 [[nodiscard]] const char* coinReasonName(CoinReason reason) noexcept;
 
-// The run controller has read the stored choices and spawned the vehicle and the level.
+// The run controller has started the run and spawned the vehicle and the level.
 struct LevelStarted {
     int level = 0;
     int vehicle = 0;
     int mode = 0;
+    int lives = 3;        // the resets the run allows
+    int checkpoints = 0;  // the level's checkpoints
 };
 // The vehicle entered a checkpoint volume: its place among the level's checkpoints (-1 when it is none
 // of them) and how many the level has.

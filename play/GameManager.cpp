@@ -200,7 +200,8 @@ void GameManager::awake() {
     startTime = wholeGameSeconds();
     accountedUntil_ = startTime;
     if (levelInfo) lastSavedPos = levelInfo->vehiclePos;
-    started_({isTestingMode ? levelNoForTesting : currentLevel, vehicle, currentMode});
+    const int checkpoints = levelInfo && levelInfo->checkPoints ? levelInfo->checkPoints->childCount() : 0;
+    started_({isTestingMode ? levelNoForTesting : currentLevel, vehicle, currentMode, livesCounter, checkpoints});
 }
 
 void GameManager::onDestroy() {

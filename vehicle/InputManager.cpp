@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/PlayerPrefsHandler.h"
+#include "data/RunSession.h"
 #include "engine/anim/Animator.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
@@ -212,7 +213,8 @@ void InputManager::IsNitrodown() {
     setRaceButtonLive(*ui.raceBtn, false);
     if (auto* anim = ui.nosBtn->getComponent<engine::Animator>()) anim->setEnabled(false);
     playNosSound();
-    if (PlayerPrefsHandler::CurrentLevel() == 0) TutorialLevelController::EndBoostStep();
+    const RunSession* run = currentRun();
+    if (run ? run->tutorial() : PlayerPrefsHandler::CurrentLevel() == 0) TutorialLevelController::EndBoostStep();
 }
 
 void InputManager::IsNitroup() {
