@@ -162,7 +162,7 @@ void RaycastWheels::lockBrakedWheels(float h) {
 // growing past the top of the travel.
 void RaycastWheels::applyBumpStops(float h) {
     constexpr float kStopStrength = 12.0f;  // times the spring's force at full travel, one stop deep
-    constexpr float kStopDamping = 4.0f;    // times the compression damping, one stop deep
+    constexpr float kStopDamping = 12.0f;   // times the compression damping, one stop deep
     const float mass = chassis_.getInvMass() > 0 ? 1.0f / chassis_.getInvMass() : 0.0f;
     for (size_t i = 0; i < wheels_.size(); ++i) {
         const float share = std::clamp(wheels_[i]->bumpStop, 0.0f, 1.0f);

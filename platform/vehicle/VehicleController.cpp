@@ -218,7 +218,8 @@ void VehicleController::beforePhysicsStep(float dt) {
     }
     const size_t count = wheels_.size();
     const float load = mass * kGravity / static_cast<float>(count);
-    const bool parked = std::abs(throttle) < 0.05f && std::abs(v) < kParkSpeed;
+    // Parked by the whole speed, not the forward part: a vehicle spinning through sideways is not stopping.
+    const bool parked = std::abs(throttle) < 0.05f && glm::length(rb->velocity()) < kParkSpeed;
 
     for (const Wheel& w : wheels_) {
         WheelCollider& c = *w.collider;

@@ -57,7 +57,7 @@ public:
     float suspensionStiffness = 20;     // N/m per kg, on every wheel
     float suspensionDamping = 4.4f;     // N*s/m per kg, compressing
     float suspensionRelaxation = 2.3f;  // N*s/m per kg, extending
-    float bumpStop = 0.25f;             // share of the travel at its top where a progressive stop catches it
+    float bumpStop = 0.3f;              // share of the travel at its top where a progressive stop catches it
     float bodyRoll = 0.4f;              // share of the cornering force that rolls the body (0: none)
     float wallScrub = 0.6f;             // speed lost along a wall per m/s of speed into it
     // Aerodynamic downforce, only while wheels touch the ground: kDownforcePerUnit N per kg per (m/s)^2 for

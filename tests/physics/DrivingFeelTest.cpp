@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "PhysicsTestSupport.h"
@@ -297,21 +299,107 @@ TEST_F(DrivingFeelTest, ParkedOnATwentyDegreeSlopeItHolds) {
     }
 }
 
-TEST_F(DrivingFeelTest, AFiveMetreDropNeverPutsTheBodyOnTheGround) {
+// The handbrake brakes the rear wheels alone: from 72 km/h, a second of it straight costs what its force
+// on the rear wheels costs (beyond coasting), and held in a full-lock turn the front wheels roll free.
+TEST_F(DrivingFeelTest, TheHandbrakeBrakesTheRearWheelsOnly) {
+    const float start = 20, seconds = 1;
     for (int index = 0; index < kVehicles; ++index) {
-        freshWorld();
-        ground();
-        auto& v = place(index, Vec3(0, 5 + 1.2f, 0));
-        float lowest = 1e9f, deepest = 0;
-        for (int i = 0; i < 150; ++i) {
-            runSteps(1);
-            lowest = std::min(lowest, lowestCorner(v));
-            for (WheelCollider* w : v.wheels()) deepest = std::max(deepest, w->compression());
+        float lost[3] = {};  // coasting, the handbrake straight, a handbrake turn
+        for (int run = 0; run < 3; ++run) {
+            auto& v = cruising(index, start);
+            const float from = glm::length(v.rigidbody()->velocity());
+            const float wheelLoad = v.rigidbody()->mass * kG / 4;
+            for (int i = 0; i < static_cast<int>(std::lround(seconds / kStep)); ++i) {
+                v.throttleInput = v.brakeInput = 0;
+                v.handbrakeInput = run == 0 ? 0.0f : 1.0f;
+                v.steerInput = run == 2 ? 1.0f : 0.0f;
+                runSteps(1);
+                if (run == 0) continue;
+                for (WheelCollider* w : v.wheels()) {
+                    const bool front = w->transform().localPosition().z > 0;
+                    const std::string which = std::string(kTargets[index].name) + " " + w->gameObject().name() +
+                                              (run == 2 ? " turning" : " straight");
+                    // No more brake on a front wheel than the rolling resistance of coasting.
+                    if (front)
+                        EXPECT_LT(w->brakeTorque, 0.05f * wheelLoad * w->radius) << which;
+                    else
+                        EXPECT_GT(w->brakeTorque, 0.25f * v.handbrakeForce * w->radius) << which;
+                    WheelHit hit;
+                    if (!front || !w->getGroundHit(hit)) continue;
+                    // Rolling free: its spin follows the ground under it (Bullet's wheels spin with the ground
+                    // speed along the body's heading).
+                    const Vec3 heading = v.transform().forward();
+                    const float ground = glm::dot(v.rigidbody()->pointVelocity(hit.point), heading);
+                    const float rolling = w->rpm() * 2 * math::kPi / 60 * w->radius;
+                    EXPECT_NEAR(rolling, ground, 1.0f) << which << ": a front wheel does not roll free";
+                }
+            }
+            lost[run] = from - glm::length(v.rigidbody()->velocity());
         }
-        std::printf("[ measured ] drop %-8s 5 m: body %.3f m clear at the lowest, suspension %.0f%% used\n",
-                    kTargets[index].name, lowest, deepest * 100);
-        EXPECT_GT(lowest, 0.02f) << kTargets[index].name;
-        EXPECT_NEAR(v.transform().up().y, 1, 0.02f) << kTargets[index].name << ": and lands on its wheels";
+        auto& v = cruising(index, start);
+        const float rearOnly = v.handbrakeForce / v.rigidbody()->mass * seconds;
+        std::printf(
+            "[ measured ] handbrake %-8s 1 s from 72 km/h: %.2f m/s lost straight (coasting %.2f, rear-only brake "
+            "%.2f), %.2f m/s in a full-lock turn\n",
+            kTargets[index].name, lost[1], lost[0], rearOnly, lost[2]);
+        EXPECT_NEAR(lost[1] - lost[0], rearOnly, 0.1f * rearOnly) << kTargets[index].name;
+    }
+}
+
+// The tallest ramp the courses lay (content/scenes/Env*.json): its rise and length, m.
+struct Ramp {
+    float rise = 0, length = 1;
+};
+Ramp tallestCourseRamp() {
+    Ramp tallest;
+    std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& o) {
+        if (o.value("name", "").rfind("Ramp", 0) == 0 && o.contains("scale") && o["scale"][1] > tallest.rise) {
+            tallest = {o["scale"][1], o["scale"][2]};
+        }
+        for (const auto& c : o.value("children", nlohmann::json::array())) visit(c);
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(STUNTS_SOURCE_DIR) + "/content/scenes")) {
+        if (entry.path().filename().string().rfind("Env", 0) != 0) continue;
+        std::ifstream in(entry.path());
+        const nlohmann::json scene = nlohmann::json::parse(in);
+        for (const auto& o : scene["objects"]) visit(o);
+    }
+    return tallest;
+}
+
+// A 5 m drop on flat ground, and the highest jump on the courses: off the tallest ramp at the vehicle's top
+// speed, it comes down from the ramp's top plus the climb of its take-off. Both land on the wheels, level.
+TEST_F(DrivingFeelTest, HardLandingsStopAtTheBumpStopsWithTheBodyClear) {
+    const Ramp ramp = tallestCourseRamp();
+    ASSERT_GT(ramp.rise, 2.5f) << "the courses' ramps were not found";
+    const float slope = std::atan2(ramp.rise, ramp.length);
+    for (int index = 0; index < kVehicles; ++index) {
+        for (bool jump : {false, true}) {
+            freshWorld();
+            ground();
+            auto& v = place(index, Vec3(0, 100, 0));
+            const float speed = jump ? v.maxSpeed : 0;
+            const float climb = speed * std::sin(slope);
+            const float height = jump ? ramp.rise + climb * climb / (2 * kG) : 5;
+            v.transform().setPosition(Vec3(0, height + 1.2f, 0));
+            v.rigidbody()->setVelocity(Vec3(0, 0, speed));
+            float lowest = 1e9f, deepest = 0;
+            for (int i = 0; i < 200; ++i) {
+                runSteps(1);
+                lowest = std::min(lowest, lowestCorner(v));
+                for (WheelCollider* w : v.wheels()) deepest = std::max(deepest, w->compression());
+            }
+            const std::string which =
+                std::string(kTargets[index].name) + (jump ? " off the highest jump" : " dropped 5 m");
+            std::printf(
+                "[ measured ] landing %-8s %4.1f m at %2.0f m/s: body %.3f m clear at the lowest, %.0f%% of the "
+                "travel used (stop from %.0f%%)\n",
+                kTargets[index].name, height, speed, lowest, deepest * 100, (1 - v.bumpStop) * 100);
+            EXPECT_GT(lowest, 0.02f) << which << ": the body touched the ground";
+            EXPECT_GT(deepest, 1 - v.bumpStop) << which << ": a landing that never reached the stop";
+            EXPECT_LT(deepest, 0.99f) << which << ": the suspension ran through its stop";
+            EXPECT_NEAR(v.transform().up().y, 1, 0.02f) << which << ": and lands on its wheels";
+        }
     }
 }
 
