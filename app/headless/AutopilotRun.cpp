@@ -51,9 +51,8 @@ public:
             startTime_ = gameTime;
             report_.placed(gameTime);
             collectStars();
-            RunReport::log("level %d started with vehicle %d: %d checkpoints, %zu stars, route %.0f m",
-                           report_.level(), report_.vehicle(), report_.checkpoints(), stars_.size(),
-                           pilot_.routeLength());
+            RunReport::log("level %d started with vehicle %d: %d checkpoints, %zu stars, route %.0f m", report_.level(),
+                           report_.vehicle(), report_.checkpoints(), stars_.size(), pilot_.routeLength());
         }
         if (!placed_) return;
         watchStunts(gameTime - startTime_);

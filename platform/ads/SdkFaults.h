@@ -19,9 +19,9 @@ template <class ShowStep>
 struct SdkFaults {
     explicit SdkFaults(double fillRate) : fill(fillRate) {}
 
-    double fill;             // 0 to 1: the share of loads that find an ad
-    bool holdLoads = false;  // loads (and the initialisation) never complete
-    std::map<std::string, std::string> throwNext;  // call name -> the message its next call throws
+    double fill;                                                   // 0 to 1: the share of loads that find an ad
+    bool holdLoads = false;                                        // loads (and the initialisation) never complete
+    std::map<std::string, std::string> throwNext;                  // call name -> the message its next call throws
     std::optional<std::pair<std::vector<ShowStep>, bool>> script;  // the next show's steps, from another thread
 
     // Whether a load finds an ad.

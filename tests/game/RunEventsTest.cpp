@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/RunEvents.h"
@@ -14,6 +15,16 @@
 using namespace game;
 
 namespace {
+
+// Only an event's owner raises it: no one else can call raise or make a raiser.
+template <class E>
+concept RaisableByAnyone = requires(const E& e) {
+    RunEvent<E>::raise(e);
+};
+static_assert(!RaisableByAnyone<LevelStarted> && !RaisableByAnyone<CheckpointPassed> &&
+              !RaisableByAnyone<CoinsCredited>);
+static_assert(!std::is_default_constructible_v<RunRaiser<LevelStarted>> &&
+              !std::is_default_constructible_v<RunRaiser<CoinsCredited>>);
 
 class RunEventsTest : public ::testing::Test {
 protected:
