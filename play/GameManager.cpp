@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Required.h"
 #include "core/RunEvents.h"
 #include "core/SoundManager.h"
 #include "data/CoinLedger.h"
@@ -21,11 +22,12 @@
 #include "play/GameObjectsContainer.h"
 #include "play/GameStateHandler.h"
 #include "play/LevelInfo.h"
-#include "play/Required.h"
 #include "play/TimeManager.h"
 #include "play/UiObjectsContainer.h"
+#include "play/course/CheckpointTrigger.h"
 #include "play/tutorial/TutorialLevelController.h"
 #include "vehicle/CarController.h"
+#include "vehicle/VehicleEvents.h"
 
 namespace game {
 
@@ -151,6 +153,7 @@ void GameManager::reflect(engine::TypeBuilder<GameManager>& b) {
 void GameManager::awake() {
     if (!claimInstance(instance, *this)) return;
     claimed_ = true;
+    listenToTheVehicle();
     Time::setTimeScale(1);
     GP_To_Garage = false;
 
@@ -203,6 +206,21 @@ void GameManager::awake() {
     const int checkpoints = levelInfo && levelInfo->checkPoints ? levelInfo->checkPoints->childCount() : 0;
     started_({isTestingMode ? levelNoForTesting : currentLevel, vehicle, currentMode, livesCounter, checkpoints});
 }
+
+// The vehicle tells the run what happens to it.
+void GameManager::listenToTheVehicle() {
+    RunEvent<VehicleAtCheckpoint>::connect(*this, [this](const VehicleAtCheckpoint& e) {
+        const auto* checkpoint = e.volume ? e.volume->getComponent<CheckpointTrigger>() : nullptr;
+        if (checkpoint && checkpoint->targetPos) lastSavedPos = checkpoint->targetPos;
+    });
+    RunEvent<VehicleAtFinish>::connect(*this, [this](const VehicleAtFinish&) {
+        gameplayPanel->setActive(false);
+        MissionComplete();
+    });
+    RunEvent<VehicleResetAsked>::connect(*this, [this](const VehicleResetAsked& e) { ResetCar(e.reason); });
+}
+
+engine::Transform* GameManager::runCheckPoints() const { return levelInfo ? levelInfo->checkPoints.get() : nullptr; }
 
 void GameManager::onDestroy() {
     if (!claimed_) return;

@@ -11,6 +11,7 @@
 #include "engine/object/Transform.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "platform/vehicle/VehicleController.h"
+#include "vehicle/VehicleEvents.h"
 
 namespace game {
 
@@ -41,6 +42,9 @@ protected:
 
 private:
     RunRaiser<CheckpointPassed> checkpointPassed_;
+    RunRaiser<VehicleAtCheckpoint> atCheckpoint_;
+    RunRaiser<VehicleAtFinish> atFinish_;
+    RunRaiser<VehicleResetAsked> resetAsked_;
     void setDrag(float drag);
     void nextCheckPoint();
 };
