@@ -1,5 +1,6 @@
 #include "play/tutorial/TutorialLevelController.h"
 
+#include "core/Required.h"
 #include "engine/base/Application.h"
 #include "engine/frame/Engine.h"
 #include "engine/input/Input.h"
@@ -7,7 +8,6 @@
 #include "engine/scene/Find.h"
 #include "engine/ui/Button.h"
 #include "play/GameManager.h"
-#include "play/Required.h"
 #include "play/UiObjectsContainer.h"
 #include "vehicle/nitro/VehicleNitro1.h"
 
