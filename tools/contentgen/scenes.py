@@ -361,9 +361,6 @@ def fail_panel():
     skip["components"].append(comp("coldisable"))
     # No free NEXT after a failure: the way on is SKIP LEVEL's video, or the level again.
     leave = leave_buttons(-120, False)
-    # A restart may bring an interstitial first (the dispatcher's pacing decides).
-    restart = next(b for b in leave if b["name"] == "Restart")
-    restart["components"][2]["fields"]["onClick"].insert(0, call(FAIL, "ShowStaticAd", component="AdCaller"))
     return panel("Fail", "LEVEL FAILED", rows + [skip] + leave + [promo.gameplay_promo(FAIL, 1)], extra=FAIL_AD_PANEL)
 
 
