@@ -333,7 +333,13 @@ struct SettingsStore::Database {
 
     // Folds the log back into the database and has the next commit start it over, so that commit reuses
     // the log's space instead of growing the file.
-    void foldLog() { sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr); }
+    // The checkpointer's thread may be folding at that moment (it runs late on a loaded machine): wait for it
+    // a little rather than let the retry fail busy. Only a full disk comes here, so the wait is rare.
+    void foldLog() {
+        sqlite3_busy_timeout(db, 250);
+        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        sqlite3_busy_timeout(db, 0);
+    }
 
     // Runs a kept statement that returns no rows.
     int run(sqlite3_stmt* s) {
