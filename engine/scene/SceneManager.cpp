@@ -23,7 +23,15 @@ struct SceneManager::Source {
     int buildIndex = -1;
     std::filesystem::path file;
     std::string displayName;
+    std::shared_ptr<const std::string> text;  // a provided scene's document, instead of the file
 };
+
+namespace {
+std::optional<ContentDocument> readSource(const std::filesystem::path& file, const std::string& displayName,
+                                          const std::shared_ptr<const std::string>& text, std::string& error) {
+    return text ? ContentDocument::parse(*text, displayName, error) : ContentDocument::read(file, displayName, error);
+}
+}  // namespace
 
 struct SceneManager::Pending {
     std::shared_ptr<AsyncOperation> op;
@@ -194,6 +202,11 @@ bool SceneManager::resolve(std::string_view name, Source& out) {
     out.buildIndex = buildIndexOf(name);
     out.file = assets_->contentPath(relative);
     out.displayName = contentDisplayName(assets_->contentDir(), relative);
+    if (auto it = provided_.find(name); it != provided_.end()) {
+        out.text = it->second;
+        out.displayName = "scene " + out.name + " (made in code)";
+        return true;
+    }
     std::error_code ec;
     if (!name.empty() && (out.buildIndex >= 0 || std::filesystem::is_regular_file(out.file, ec))) return true;
     Log::error("Scene '" + std::string(name) + "' couldn't be loaded: it is not in the build list (" +
@@ -235,7 +248,7 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex, Loa
 
 std::shared_ptr<AsyncOperation> SceneManager::request(const Source& source, LoadSceneMode mode, int frames) {
     std::string error;
-    auto document = ContentDocument::read(source.file, source.displayName, error);
+    auto document = readSource(source.file, source.displayName, source.text, error);
     if (!document) {
         Log::error(error);
         return nullptr;
@@ -273,12 +286,20 @@ Scene* SceneManager::openScene(std::string_view name, LoadSceneMode mode) {
     Source source;
     if (!resolve(name, source)) return nullptr;
     std::string error;
-    auto document = ContentDocument::read(source.file, source.displayName, error);
+    auto document = readSource(source.file, source.displayName, source.text, error);
     if (!document) {
         Log::error(error);
         return nullptr;
     }
     return open(source, *document, mode);
+}
+
+void SceneManager::provideScene(const std::string& name, std::string documentText) {
+    if (documentText.empty()) {
+        provided_.erase(name);
+    } else {
+        provided_[name] = std::make_shared<const std::string>(std::move(documentText));
+    }
 }
 
 Scene* SceneManager::openSceneFile(const std::filesystem::path& file, LoadSceneMode mode) {
