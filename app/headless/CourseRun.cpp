@@ -25,9 +25,17 @@ CourseRun::~CourseRun() {
     if (engine_) engine_->scenes().provideScene(environment_, {});
 }
 
-std::unique_ptr<CourseRun> CourseRun::install(engine::Engine& engine, const course::Course& course,
-                                              std::string& error) {
-    const course::BuiltCourse built = course::buildCourse(course);
+std::unique_ptr<CourseRun> CourseRun::install(engine::Engine& engine, const course::Course& course, std::string& error,
+                                              int fromPiece) {
+    course::BuiltCourse built = course::buildCourse(course);
+    if (fromPiece > 0 && fromPiece < static_cast<int>(built.pieceEnd.size())) {
+        const course::Point& at = built.pieceEnd[fromPiece - 1];
+        for (auto& child : built.level["objects"][0]["children"]) {
+            if (child["name"] != "Start") continue;
+            child["position"] = {at[0], at[1] + 1.2, at[2]};
+            child["rotation"] = {0, built.pieceYaw[fromPiece - 1], 0};
+        }
+    }
     auto document = engine::ContentDocument::parse(built.level.dump(), "course " + course.name, error);
     if (!document) return nullptr;
     auto level = engine::Template::fromDocument(std::move(*document), error);

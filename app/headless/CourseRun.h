@@ -28,8 +28,9 @@ public:
     ~CourseRun();
 
     // nullptr with `error` set (naming the piece and field) when the course cannot be built or loaded.
+    // From a piece other than the start, the vehicle stands where that piece begins.
     [[nodiscard]] static std::unique_ptr<CourseRun> install(engine::Engine& engine, const course::Course& course,
-                                                            std::string& error);
+                                                            std::string& error, int fromPiece = 0);
 
     [[nodiscard]] double routeLength() const noexcept { return routeLength_; }
 
