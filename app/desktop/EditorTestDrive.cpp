@@ -22,8 +22,10 @@
 namespace app {
 
 namespace {
-constexpr double kPanelSeconds = 2.5;  // the completion panel stays this long before the editor comes back
-}
+// The finish is seen this long before the editor comes back (before the completion panel and what it brings:
+// a test drive pays nothing and shows no ads).
+constexpr double kFinishSeconds = 1.0;
+}  // namespace
 
 EditorTestDrive::EditorTestDrive(engine::Engine& engine) : engine_(engine) {
     course::EditorSession::current().testDrive = [this](const course::Course& c, int fromPiece) {
@@ -35,6 +37,9 @@ EditorTestDrive::EditorTestDrive(engine::Engine& engine) : engine_(engine) {
         }
         begin(fromPiece);
     };
+    finish_ = game::RunEvent<game::LevelCompleted>::connect([this](const game::LevelCompleted&) {
+        if (run_ && finishedAt_ < 0) finishedAt_ = engine_.time().unscaledTime;
+    });
 }
 
 EditorTestDrive::~EditorTestDrive() { course::EditorSession::current().testDrive = nullptr; }
@@ -56,16 +61,20 @@ void EditorTestDrive::begin(int fromPiece) {
 }
 
 void EditorTestDrive::frame() {
+    // The saved progress comes back once the drive's scene is gone: what it writes as it closes (the
+    // coins it held) goes to the copy in memory, and no one's.
+    if (!run_ && !dataDir_.empty() && !game::GameManager::Instance() &&
+        engine_.scenes().getSceneByName(course::kEditorScene)) {
+        engine_.settings().open(dataDir_);
+        dataDir_.clear();
+    }
     if (!run_) return;
     game::GameManager* g = game::GameManager::Instance();
     const double now = engine_.time().unscaledTime;
     if (engine::Input::getKeyDown(engine::KeyCode::Escape)) return end(false);
     if (!g) return;
     if (g->missionFailPanel && g->missionFailPanel->activeInHierarchy()) return end(false);
-    if (g->missionCompletePanel && g->missionCompletePanel->activeInHierarchy()) {
-        if (finishedAt_ < 0) finishedAt_ = now;
-        if (now - finishedAt_ >= kPanelSeconds) end(true);
-    }
+    if (finishedAt_ >= 0 && now - finishedAt_ >= kFinishSeconds) end(true);
 }
 
 void EditorTestDrive::end(bool finished) {
@@ -91,7 +100,6 @@ void EditorTestDrive::end(bool finished) {
     game::RunRecorder::recordTo = std::string();
     std::error_code ec;
     std::filesystem::remove(replayFile_, ec);
-    if (!dataDir_.empty()) engine_.settings().open(dataDir_);
     run_.reset();
     course::openEditor();
 }

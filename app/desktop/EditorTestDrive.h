@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/RunEvents.h"
+
 namespace engine {
 class Engine;
 }
@@ -32,7 +34,8 @@ private:
     std::unique_ptr<CourseRun> run_;
     bool fromStart_ = false;
     std::filesystem::path dataDir_;  // the saved progress, closed during the drive
-    double finishedAt_ = -1;         // unscaled time the completion panel showed
+    double finishedAt_ = -1;         // unscaled time the finish was reached
+    game::RunConnection finish_;
     std::filesystem::path replayFile_;
 };
 
