@@ -281,11 +281,33 @@ private:
         if (kind == "star") {
             star(position);
         } else if (kind == "nitro") {
-            // Tagged "Nitor": the vehicle's nitro fills up from it, hides it and shows it again later.
+            // The vehicle's nitro fills up from it; the course's first is tagged "AutoNitro" (in kids mode it
+            // also fires the nitro by itself).
+            const char* tag = counts_.count("Nitro") ? "Nitor" : "AutoNitro";
             item("Nitro", {trigger(3, 3, 2)}, position,
                  {look(2, "#e53935", {0.8, 1.4, 0.8}, {0, 0.2, 0}),
                   look(2, "#f4f4f4", {0.82, 0.3, 0.82}, {0, 0.5, 0}, {}, "Band")},
-                 "Nitor");
+                 tag);
+        } else if (kind == "health" || kind == "oil" || kind == "rocket") {
+            // Raises its channel once and goes: "GamePlay" shows its effect (health gives health back).
+            const bool health = kind == "health", oil = kind == "oil";
+            item(health ? "Health"
+                 : oil  ? "Oil"
+                        : "Rocket",
+                 {trigger(3, 3, 2.5), comp("PickUp_Class", {{"eventToCall", health ? "HealthPicked"
+                                                                            : oil  ? "OilPicked"
+                                                                                   : "RocketPicked"}})},
+                 position,
+                 {look(0,
+                       health ? "#43a047"
+                       : oil  ? "#5d4037"
+                              : "#f0a020",
+                       {1.1, 1.1, 1.1}, {0, 0.2, 0}),
+                  look(0, "#f4f4f4", {1.14, 0.25, 0.4}, {0, 0.2, 0}, {}, "Cross")});
+        } else if (kind == "canister") {
+            // Tagged "Nos": driven through, it greys out and the meter's picture fills.
+            item("Canister", {trigger(3, 3, 2), comp("MeshRenderer", {{"mesh", 2}, {"color", "#36c5f0"}})}, position,
+                 json::array(), "Nos");
         } else if (kind == "boost") {
             item("Boost", {trigger(3, 3, 2), comp("BoostPickUP", {{"boostPickUp", "BoostPicked"}})}, position,
                  {look(1, "#36c5f0", {1.6, 0.5, 1.2}, {0, -0.3, 0}),
@@ -432,6 +454,9 @@ private:
         items_.push_back(Obj(name)
                              .comp(comp("Camera", {{"depth", 1}, {"fieldOfView", 55}, {"farClipPlane", 1500}}))
                              .comp(comp("LookAtActionCameraToTargetedObject", {{"actionCameraTime", 2.5}}))
+                             // Each time it switches on, its constraint is pointed at the vehicle.
+                             .comp(comp("LookAtConstraint"))
+                             .comp(comp("AssignPlayerToActionCamera"))
                              .at(spot(ahead, height + 7, -(w_ / 2 + 14)))
                              .turned({15, yaw_ + 60, 0})
                              .inactive());
@@ -521,6 +546,8 @@ private:
         Obj group_(group);
         group_.child(area)
             .child(Obj("Hold").at({0, kRideHeight, 14}))
+            // Driving on from the shooting place brings the steering buttons back.
+            .child(Obj("HoldZone").comp(trigger(w_, 4, 4)).comp(comp("OnTriggerExitReaction")).at({0, 2, 14}))
             .child(targetGroup)
             .child(Obj("Timer")
                        .comp(comp("Animator", {{"controller", "ShootingWindow"}}))
@@ -547,10 +574,14 @@ private:
                              .comp(comp("MeshRenderer", {{"mesh", 0}, {"color", "#5b5f66"}}))
                              .child(look(1, "#c9ccd1", {1, 0.5, 0.8}, {0, 0.7, 0}, {}, "Spike"))
                              .at({side * (w_ / 2 - 0.9), 0.4, -12.0 - 8 * k})
-                             .sized({1, 0.8, 1.6}));
+                             .sized({1, 0.8, 1.6})
+                             // A vehicle that hits one throws sparks.
+                             .tagged("Pickup"));
         }
         items_.push_back(group_.at(spot(0, y_)).turned({0, yaw_, 0}));
-        straight(75, true, 0, "");
+        // Past the targets, health back for what the spikes took, and rockets.
+        straight(75, true, 0, "health");
+        straight(20, true, 0, "rocket");
     }
 
     void tutorialPickup(const std::string& name, Point position) {
@@ -670,6 +701,7 @@ private:
                     .sized({sx, 2, sz}));
         }
         Obj road("Course");
+        road.comp(comp("wall"));  // marks what the course is built of
         road.children = pieces_;
         objects.push_back(road);
         objects.push_back(crashZones(cx, cz, sx, sz));
@@ -701,6 +733,8 @@ private:
     json levelTemplate() const {
         const std::string& name = name_;
         Obj gates("CheckPoints"), markers("Markers");
+        gates.comp(comp("detectection"));
+        markers.comp(comp("waypointno"));
         for (size_t k = 0; k < checkpoints_.size(); ++k) {
             const auto& [p, yaw] = checkpoints_[k];
             const std::string n = std::to_string(k);

@@ -121,7 +121,10 @@ private:
 };
 
 bool isNone(const std::string& v) { return v.empty(); }
-bool isStraightItem(const std::string& v) { return v.empty() || v == "boost" || v == "nitro" || v == "gun"; }
+bool isStraightItem(const std::string& v) {
+    return v.empty() || v == "boost" || v == "nitro" || v == "gun" || v == "health" || v == "oil" || v == "rocket" ||
+           v == "canister";
+}
 bool isBendItem(const std::string& v) { return v.empty() || v == "star" || isTutorialOrb(v); }
 bool isPickupItem(const std::string& v) {
     return v == "star" || v == "boost" || v == "nitro" || v == "gun" || isTutorialOrb(v);
@@ -157,7 +160,8 @@ std::optional<CourseError> readPiece(const nlohmann::json& value, int index, Pie
             r.allow({"length", "stars", "item", "rails"});
             r.number("length", piece.length, 1, 300, true);
             r.integer("stars", piece.stars, 0, 8);
-            r.text("item", piece.item, isStraightItem, "\"boost\", \"nitro\" or \"gun\"");
+            r.text("item", piece.item, isStraightItem,
+                   "\"boost\", \"nitro\", \"gun\", \"health\", \"oil\", \"rocket\" or \"canister\"");
             r.flag("rails", piece.rails);
             break;
         case PieceType::Bend:

@@ -2,6 +2,7 @@
 // read off the walker by tools/contentgen/course_pieces.py, and what the builder makes is compared with
 // what the walker laid and with the content files it wrote.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -98,7 +99,17 @@ TEST(BuiltInCourses, BuilderLaysWhatTheWalkerLaid) {
         const json& ourRoot = built.level["objects"][0];
         for (const char* name : {"Start", "CheckPoints", "Markers", "Course", "Tutorial"}) {
             const json* ours = child(ourRoot["children"], name);
+            json theirCopy;
             const json* theirs = child(theirRoot["children"], name);
+            if (theirs && std::string(name) == "Course") {
+                // The start area beside the first straight (a marshal, a gate, footballs) is the generator's.
+                theirCopy = *theirs;
+                auto& items = theirCopy["children"];
+                items.erase(std::remove_if(items.begin(), items.end(),
+                                           [](const json& o) { return o.value("name", "") == "StartArea"; }),
+                            items.end());
+                theirs = &theirCopy;
+            }
             ASSERT_EQ(ours == nullptr, theirs == nullptr) << name;
             if (ours) {
                 EXPECT_TRUE(*ours == *theirs) << name << ": " << json::diff(*theirs, *ours).dump().substr(0, 600);
