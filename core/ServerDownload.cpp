@@ -2,7 +2,7 @@
 
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
-#include "engine/formats/PictureDecoder.h"
+#include "engine/net/PictureDecoder.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/Statics.h"
 #include "engine/net/Download.h"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "engine/reflect/EngineTypes.h"
+#include "engine/runtime/EngineTypes.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "platform/camera/LookAtConstraint.h"
 #include "platform/filters/ScreenFilters.h"
