@@ -16,6 +16,7 @@ import json
 import os
 import pathlib
 import re
+import resource
 import shlex
 import shutil
 import subprocess
@@ -55,7 +56,7 @@ def preprocess(entry):
     for line in done.stderr.splitlines():
         m = DEPTH.match(line)
         if m:
-            headers.append((len(m.group(1)), os.path.normpath(os.path.join(entry["directory"], m.group(2)))))
+            headers.append((len(m.group(1)), os.path.realpath(os.path.join(entry["directory"], m.group(2)))))
     return entry["file"], done.stdout.count("\n"), headers
 
 
@@ -97,7 +98,7 @@ def measure_lines(build, source, jobs):
 
 
 def clean_build_seconds(source, preset, cores, targets=()):
-    """Wall seconds of configuring nothing cached and building the preset on the given cores."""
+    """Wall and CPU seconds of building the preset from nothing (no compiler cache) on the given cores."""
     work = pathlib.Path(tempfile.mkdtemp(prefix=f"build-cost-{preset}-"))
     try:
         env = dict(os.environ, CCACHE_DISABLE="1")
@@ -105,11 +106,18 @@ def clean_build_seconds(source, preset, cores, targets=()):
                        stdout=subprocess.DEVNULL)
         jobs = len(cores.split(","))
         start = time.monotonic()
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         subprocess.run(["taskset", "-c", cores, "ninja", "-C", str(work), f"-j{jobs}", *targets], check=True,
                        env=env, stdout=subprocess.DEVNULL)
-        return time.monotonic() - start
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+        return time.monotonic() - start, cpu
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def minutes(seconds):
+    return f"{int(seconds // 60)} m {int(seconds % 60):02d} s"
 
 
 def short(path, source):
@@ -127,10 +135,22 @@ def main():
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--top", type=int, default=10)
     parser.add_argument("--time", action="store_true", help="also time clean release and debug builds")
+    parser.add_argument("--no-lines", action="store_true", help="only the build times")
     parser.add_argument("--cores", default="0,1")
     args = parser.parse_args()
     source = args.source.resolve()
 
+    if not args.no_lines:
+        print_lines(args, source)
+    if args.time:
+        for preset in ("release", "debug"):
+            wall, cpu = clean_build_seconds(source, preset, args.cores)
+            print(f"clean {preset} build on cores {args.cores}: {minutes(wall)} wall, {minutes(cpu)} CPU")
+            sys.stdout.flush()
+    return 0
+
+
+def print_lines(args, source):
     units, total, weights = measure_lines(args.build.resolve(), source, args.jobs)
     print(f"sources: {units}")
     print(f"preprocessed lines: {total:,} ({total // max(units, 1):,} a source)")
@@ -141,12 +161,6 @@ def main():
         for weight, lines, count, header in rows[: args.top]:
             print(f"  {weight:>13,}  {lines:>7,} x {count:>3}  {short(header, source)}")
     sys.stdout.flush()
-    if args.time:
-        for preset in ("release", "debug"):
-            seconds = clean_build_seconds(source, preset, args.cores)
-            print(f"clean {preset} build on cores {args.cores}: {seconds // 60:.0f} m {seconds % 60:.0f} s")
-            sys.stdout.flush()
-    return 0
 
 
 if __name__ == "__main__":
