@@ -45,13 +45,13 @@ engine::Routine<> ChartboostManager::ReadDataFromURL() {
     engine::HttpResult result = co_await engine::WaitForDownload(getDocument(serverlink));
     documentEnded_ = true;
     if (result.status != engine::HttpStatus::Success) {
-        engine::Log::error(downloadError(result));
+        engine::Log::error("ChartboostManager: " + downloadError(result));
         co_return;
     }
     std::string why;
     std::optional<ChartBoostCredentials> doc = parseHouseAdDocument(result.body, &why);
     if (!doc) {
-        engine::Log::error("ChartboostManager: the house-ad document cannot be read: " + why);
+        engine::Log::error("ChartboostManager: " + unreadableDocument("house-ad document", serverlink, why));
         co_return;
     }
     // Each game of the pair promotes the other.
@@ -85,7 +85,7 @@ engine::Routine<> ChartboostManager::DownloadChartBoostImage() {
     DownloadedPicture picture = co_await downloadPicture(link, kPanelPictureMaxSide);
     imageDownloading_ = false;
     if (!picture.ok()) {
-        engine::Log::error(picture.error);
+        engine::Log::error("ChartboostManager: " + picture.error);
         co_return;
     }
     if (ChartboostImage) ChartboostImage->sprite = engine::ui::Sprite::fromImage("HouseAd", picture.image);

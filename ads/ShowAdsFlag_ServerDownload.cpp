@@ -68,8 +68,8 @@ engine::Routine<> ShowAdsFlag_ServerDownload::ReadJsonDataForAdIds() {
 bool ShowAdsFlag_ServerDownload::ParseJsonToArrays(const engine::HttpResult& www) {
     std::string why;
     if (!game::ParseJsonToArrays(www.body, initialAndFinalIndices, jsonAdIdsForGames, &why)) {
-        engine::Log::warning(std::string(kTag) + "the configuration is not a document of records (" + why +
-                             "); nothing is applied");
+        engine::Log::warning(std::string(kTag) + "the configuration from " + engine::escapeForLog(www.url) +
+                             " is not a document of records (" + engine::escapeForLog(why) + "); nothing is applied");
         return false;
     }
     return true;
@@ -79,7 +79,7 @@ void ShowAdsFlag_ServerDownload::SettingGameAdIdsToDataBase() {
     std::vector<AdsToShowFlagStruct> records;
     std::string why;
     if (!ReadAdRecords(jsonAdIdsForGames, records, &why)) {
-        engine::Log::warning(std::string(kTag) + why + "; nothing is applied");
+        engine::Log::warning(std::string(kTag) + engine::escapeForLog(why) + "; nothing is applied");
         return;
     }
     ShowAdsController* ads = ShowAdsController::Instance();
@@ -94,9 +94,14 @@ void ShowAdsFlag_ServerDownload::SettingGameAdIdsToDataBase() {
         ads->InitialAdsCallForAllNetworks();
     });
     write(values, *ads);  // a record stopped part way keeps what came before the stop
-    if (!outcome_.stoppedAt.empty()) engine::Log::error(std::string(kTag) + outcome_.stoppedAt);
-    engine::Log::info(std::string(kTag) + std::to_string(outcome_.matched) + " record(s) of " + app.identifier() +
-                      " applied");
+    if (!outcome_.stoppedAt.empty()) engine::Log::error(std::string(kTag) + engine::escapeForLog(outcome_.stoppedAt));
+    // Applied means its first calls were made: a record stopped at a bad value is not.
+    std::string line =
+        std::string(kTag) + std::to_string(outcome_.initialCalls) + " record(s) of " + app.identifier() + " applied";
+    if (outcome_.matched > outcome_.initialCalls) {
+        line += " (" + std::to_string(outcome_.matched - outcome_.initialCalls) + " stopped short)";
+    }
+    engine::Log::info(line);
 }
 
 }  // namespace game

@@ -55,8 +55,13 @@ std::shared_ptr<engine::HttpRequest> getDocument(std::string_view address) {
 }
 
 std::string downloadError(const engine::HttpResult& result) {
-    if (!result.error.empty()) return result.error;
-    return "HTTP status " + std::to_string(result.httpCode);
+    const std::string what = result.error.empty() ? "HTTP status " + std::to_string(result.httpCode) : result.error;
+    return engine::escapeForLog(result.url) + ": " + engine::escapeForLog(what);
+}
+
+std::string unreadableDocument(std::string_view kind, std::string_view address, std::string_view why) {
+    return "the " + std::string(kind) + " from " + engine::escapeForLog(serverAddress(address)) +
+           " cannot be read: " + engine::escapeForLog(why);
 }
 
 engine::Routine<DownloadedPicture> decodePicture(std::string bytes, int maxSide) {
@@ -64,7 +69,7 @@ engine::Routine<DownloadedPicture> decodePicture(std::string bytes, int maxSide)
     std::shared_ptr<engine::DecodeJob> job = engine::Engine::current().pictures().decode(bytes, maxSide);
     out.bytes = std::move(bytes);
     out.image = co_await engine::WaitForDecode(job);
-    if (!out.image) out.error = job->error();
+    if (!out.image) out.error = engine::escapeForLog(job->error());
     co_return out;
 }
 
@@ -78,6 +83,7 @@ engine::Routine<DownloadedPicture> downloadPicture(std::string address, int maxS
     }
     // Awaited apart from the co_return: clang 14 (the fuzz build) cannot compile the two together.
     out = co_await decodePicture(std::move(result.body), maxSide);
+    if (!out.ok()) out.error = engine::escapeForLog(result.url) + ": " + out.error;
     co_return out;
 }
 

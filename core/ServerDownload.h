@@ -57,7 +57,11 @@ struct DownloadedPicture {
 // Decodes bytes already at hand (a cached icon) the same way.
 [[nodiscard]] engine::Routine<DownloadedPicture> decodePicture(std::string bytes, int maxSide);
 
-// The text a failed download logs: curl's or the status.
+// The text a failed download logs: its address, then curl's message or the status, both escaped for the
+// log ("http://host/a.json: HTTP status 404"). The caller puts its component before it.
 [[nodiscard]] std::string downloadError(const engine::HttpResult& result);
+// A line about a document that arrived but cannot be taken: "the KIND from ADDRESS cannot be read: WHY",
+// the address and the reason escaped.
+[[nodiscard]] std::string unreadableDocument(std::string_view kind, std::string_view address, std::string_view why);
 
 }  // namespace game

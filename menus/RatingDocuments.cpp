@@ -13,12 +13,8 @@
 namespace game {
 namespace {
 
-// A value from the server as the log shows it: short one-line text quoted, anything else by its size.
-std::string forLog(const std::string& value) {
-    const bool plain =
-        value.size() <= 40 && std::none_of(value.begin(), value.end(), [](unsigned char c) { return c < 0x20; });
-    return plain ? "\"" + value + "\"" : "a text of " + std::to_string(value.size()) + " bytes";
-}
+// A value from the server as the log shows it: quoted, escaped and cut short.
+std::string forLog(const std::string& value) { return "\"" + engine::escapeForLog(value, 40) + "\""; }
 
 // Copies the document's value of `key` into the stored settings as a string; true when it was there.
 bool storeString(const KeyValues& values, const char* key, const std::string& who) {
@@ -40,12 +36,12 @@ engine::Routine<std::optional<KeyValues>> fetchKeyValues(std::string address, st
     if (!canDownload(address)) co_return std::nullopt;
     engine::HttpResult result = co_await engine::WaitForDownload(getDocument(address));
     if (result.status != engine::HttpStatus::Success) {
-        engine::Log::error(who + ": " + serverAddress(address) + ": " + downloadError(result));
+        engine::Log::error(who + ": " + downloadError(result));
         co_return std::nullopt;
     }
     std::string why;
     std::optional<KeyValues> values = parseKeyValueDocument(result.body, &why, {kDocumentBodyCap});
-    if (!values) engine::Log::error(who + ": the document from " + serverAddress(address) + " cannot be read: " + why);
+    if (!values) engine::Log::error(who + ": " + unreadableDocument("document", address, why));
     co_return values;
 }
 

@@ -74,13 +74,13 @@ engine::Routine<> JsonParsing::ReadDataFromURL() {
     if (!canDownload(ServerUrlForLinks)) co_return;
     engine::HttpResult result = co_await engine::WaitForDownload(getDocument(ServerUrlForLinks));
     if (result.status != engine::HttpStatus::Success) {
-        engine::Log::error(downloadError(result));
+        engine::Log::error("JsonParsing: " + downloadError(result));
         co_return;
     }
     std::string why;
     std::optional<Credentials> links = parseLinksDocument(result.body, &why);
     if (!links) {
-        engine::Log::error("JsonParsing: the links document cannot be read: " + why);
+        engine::Log::error("JsonParsing: " + unreadableDocument("links document", ServerUrlForLinks, why));
         co_return;
     }
     takeIfGiven(Game1UrlWithoutInternet, links->Gameurl1);
@@ -93,13 +93,13 @@ engine::Routine<> JsonParsing::ReadDataFromURLForNameAndDescription() {
     if (!canDownload(ServerUrlForNameAndDescription)) co_return;
     engine::HttpResult result = co_await engine::WaitForDownload(getDocument(ServerUrlForNameAndDescription));
     if (result.status != engine::HttpStatus::Success) {
-        engine::Log::error(downloadError(result));
+        engine::Log::error("JsonParsing: " + downloadError(result));
         co_return;
     }
     std::string why;
     std::optional<NamesAndDescription> names = parseNamesDocument(result.body, &why);
     if (!names) {
-        engine::Log::error("JsonParsing: the names document cannot be read: " + why);
+        engine::Log::error("JsonParsing: " + unreadableDocument("names document", ServerUrlForNameAndDescription, why));
         co_return;
     }
     if (gameNames.size() < 4) gameNames.resize(4);
@@ -122,7 +122,7 @@ engine::Routine<> JsonParsing::DownloadImages() {
         if (!canDownload(urls[i])) continue;
         DownloadedPicture picture = co_await downloadPicture(urls[i], kPanelPictureMaxSide);
         if (!picture.ok()) {
-            engine::Log::error(picture.error);
+            engine::Log::error("JsonParsing: " + picture.error);
             continue;
         }
         if (i < GameImageArray.size() && GameImageArray[i]) {
@@ -145,7 +145,7 @@ void JsonParsing::HideIcons() {
 }
 
 void JsonParsing::ShowGame() {
-    engine::Log::info("GenaricURL" + GenaricURL);
+    engine::Log::info("GenaricURL" + engine::escapeForLog(GenaricURL));
     engine::Engine::current().application().openURL(GenaricURL);
 }
 

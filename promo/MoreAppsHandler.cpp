@@ -34,11 +34,12 @@ engine::Routine<> MoreAppsHandler::firstFrame() {
         _currentDesc = cache_.load(&why);
         if (!_currentDesc) {
             engine::Log::error("SelfCrossPromo: Json parse error");
-            if (!why.empty()) engine::Log::warning("SelfCrossPromo: cached descriptor " + why);
+            if (!why.empty()) engine::Log::warning("SelfCrossPromo: cached descriptor " + engine::escapeForLog(why));
         }
     }
     if (_currentDesc) {
         co_await updateUI(false);
+        co_await followCache();
         co_return;
     }
     loadStaticItems();
@@ -49,6 +50,16 @@ engine::Routine<> MoreAppsHandler::firstFrame() {
     // The promotion page is fetching the descriptor for this run.
     co_await engine::WaitUntil([] { return SelfCrossPromotionHandler::descriptorDownloadEnded(); });
     if ((_currentDesc = cache_.load())) co_await updateUI(false);
+}
+
+engine::Routine<> MoreAppsHandler::followCache() {
+    // The run's one download may be the promotion page's: once it has ended, the list shows what the cache
+    // holds now (a newer descriptor, its icons or their absence), never the apps it replaced.
+    co_await engine::WaitUntil([] { return SelfCrossPromotionHandler::descriptorDownloadEnded(); });
+    std::optional<CrossPromoDescriptor> cached = cache_.load();
+    if (!cached || (_currentDesc && cached->Version == _currentDesc->Version)) co_return;
+    _currentDesc = std::move(cached);
+    co_await updateUI(true, true);
 }
 
 void MoreAppsHandler::loadStaticItems() {
@@ -78,7 +89,8 @@ engine::Routine<> MoreAppsHandler::updateMoreAppsPage(std::string responseJson) 
     std::string why;
     std::optional<CrossPromoDescriptor> fresh = parseCrossPromoDescriptor(responseJson, &why);
     if (!fresh) {
-        engine::Log::error("SelfCrossPromo: Error parsing downloaded descriptor file (" + why + ")");
+        engine::Log::error("SelfCrossPromo: Error parsing downloaded descriptor file (" +
+                           engine::escapeForLog(serverAddress(configFileUrl)) + ": " + engine::escapeForLog(why) + ")");
         co_return;
     }
     int cachedCount = 0;

@@ -47,6 +47,7 @@ protected:
 
 private:
     engine::Routine<> firstFrame();
+    engine::Routine<> followCache();
     void loadStaticItems();
     void checkForUpdates();
     engine::Routine<> DownloadJsonDescriptor();

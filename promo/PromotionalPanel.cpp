@@ -52,7 +52,7 @@ bool PromotionalPanel::RecheckForData() {
 }
 
 void PromotionalPanel::ShowGame() {
-    engine::Log::info("GenaricURL" + GenaricURL);
+    engine::Log::info("GenaricURL" + engine::escapeForLog(GenaricURL));
     engine::Engine::current().application().openURL(GenaricURL);
 }
 

@@ -32,7 +32,10 @@ engine::Routine<> SelfCrossPromotionHandler::firstFrame() {
     if (cache_.hasDescriptor()) {
         loadConfig();
         if (_currentDesc) {
-            startRoutine(updateUI(false));
+            startRoutine([](SelfCrossPromotionHandler* self) -> engine::Routine<> {
+                co_await self->updateUI(false);
+                co_await self->followCache();
+            }(this));
         } else {
             engine::Log::error("SelfCrossPromo: desciptor is NULL");
             // The unreadable file was moved aside: this is a first run again.
@@ -58,7 +61,7 @@ void SelfCrossPromotionHandler::loadConfig() {
     _currentDesc = cache_.load(&why);
     if (!_currentDesc) {
         engine::Log::error("SelfCrossPromo: Json parse error");
-        if (!why.empty()) engine::Log::warning("SelfCrossPromo: cached descriptor " + why);
+        if (!why.empty()) engine::Log::warning("SelfCrossPromo: cached descriptor " + engine::escapeForLog(why));
     }
 }
 
@@ -80,7 +83,8 @@ engine::Routine<> SelfCrossPromotionHandler::updateMoreAppsPage(std::string resp
     std::optional<CrossPromoDescriptor> fresh = parseCrossPromoDescriptor(responseJson, &why);
     if (!fresh) {
         engine::Log::error("SelfCrossPromo: Json parse error");
-        engine::Log::error("SelfCrossPromo: Error parsing downloaded descriptor file (" + why + ")");
+        engine::Log::error("SelfCrossPromo: Error parsing downloaded descriptor file (" +
+                           engine::escapeForLog(serverAddress(configFileUrl)) + ": " + engine::escapeForLog(why) + ")");
         co_return;
     }
     bool forceReplace = false;
@@ -127,6 +131,16 @@ engine::Routine<> SelfCrossPromotionHandler::updateUI(bool forceReplace, bool ic
     }
     bindButtons(id);
     if (!forceReplace && !_updatesChecked) checkForUpdates();
+}
+
+engine::Routine<> SelfCrossPromotionHandler::followCache() {
+    // The run's one download may be the more-apps list's: once it has ended, the page shows from what the
+    // cache holds now, never an app it replaced.
+    co_await engine::WaitUntil([] { return bool(downloadEnded_); });
+    std::optional<CrossPromoDescriptor> cached = cache_.load();
+    if (!cached || (_currentDesc && cached->Version == _currentDesc->Version)) co_return;
+    _currentDesc = std::move(cached);
+    co_await updateUI(true, true);
 }
 
 void SelfCrossPromotionHandler::bindButtons(const std::string& storeId) {

@@ -58,6 +58,8 @@ private:
     void checkForUpdates();
     engine::Routine<> DownloadJsonDescriptor();
     engine::Routine<> updateMoreAppsPage(std::string responseJson);
+    // Shows the cache again after another page's download replaced what this one shows.
+    engine::Routine<> followCache();
     // `iconsFetched`: the icons were just downloaded with the descriptor, so none is fetched again.
     engine::Routine<> updateUI(bool forceReplace, bool iconsFetched = false);
     void bindButtons(const std::string& storeId);

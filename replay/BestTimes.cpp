@@ -1,8 +1,12 @@
 #include "replay/BestTimes.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
+#include "engine/base/Files.h"
 #include "engine/frame/Engine.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/SettingsStore.h"
@@ -40,6 +44,25 @@ std::filesystem::path keptDataDir() {
     const P p = e->settings().persistence();
     if (p != P::Saving && p != P::Retrying) return {};
     return e->options().dataDir;
+}
+
+int removeStaleTemporaries(const std::filesystem::path& dataDir) {
+    namespace fs = std::filesystem;
+    const fs::path folder = dataDir / "replays";
+    int removed = engine::removeStaleTemporaries(folder);
+    // Older builds named theirs FILE.replay.XXXXXX (six letters or digits).
+    constexpr std::string_view kOld = ".replay.";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const size_t mark = name.rfind(kOld);
+        if (mark == std::string::npos || mark == 0 || name.size() != mark + kOld.size() + 6) continue;
+        const bool suffix = std::all_of(name.begin() + static_cast<long>(mark + kOld.size()), name.end(),
+                                        [](unsigned char c) { return std::isalnum(c) != 0; });
+        std::error_code gone;
+        if (suffix && it->is_regular_file(gone) && fs::remove(it->path(), gone)) ++removed;
+    }
+    return removed;
 }
 
 std::string format(int ms) {

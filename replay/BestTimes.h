@@ -17,6 +17,10 @@ void store(int level, int vehicle, int milliseconds);
 [[nodiscard]] std::filesystem::path replayFile(const std::filesystem::path& dataDir, int level, int vehicle);
 // The running engine's data folder when this run's progress is saved there, else empty.
 [[nodiscard]] std::filesystem::path keptDataDir();
+// Removes what killed writes left in DATA/replays: temporary files of a writer that is gone, and those of
+// older builds ("level0-vehicle0.replay.Ab12Cd"). Called by the game that holds the data folder, so no
+// other game writes there meanwhile. How many were removed.
+int removeStaleTemporaries(const std::filesystem::path& dataDir);
 
 // "0:41.24", "12:03.50".
 [[nodiscard]] std::string format(int milliseconds);

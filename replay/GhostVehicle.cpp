@@ -48,7 +48,7 @@ void GhostVehicle::levelStarted(const LevelStarted& e) {
         engine::Log::warning("ghost: " + error);
         return;
     }
-    const auto content = contentVersion(engine::Engine::current().options().contentDir, e.level, e.vehicle, error);
+    const auto content = playedContentVersion(e.level, e.vehicle, error);
     if (replay->programVersion != programVersion() || !content || replay->contentVersion != *content ||
         replay->level != e.level || replay->vehicle != e.vehicle) {
         engine::Log::info("ghost: the best run of level " + std::to_string(e.level) +

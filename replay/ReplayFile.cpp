@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "replay/AtomicFile.h"
+#include "engine/base/Files.h"
 
 namespace game {
 
@@ -145,8 +145,6 @@ private:
     std::string error_;
 };
 
-// Rotations on the track: four components to 1/32767, renormalised when read.
-std::int16_t packUnit(float v) { return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); }
 float unpackUnit(std::int16_t v) { return static_cast<float>(v) / 32767.0f; }
 
 void writeEvent(Writer& w, const engine::InputEvent& e) {
@@ -351,8 +349,7 @@ std::vector<std::uint8_t> encodeReplay(const Replay& replay) {
     for (const PoseSample& p : replay.poses) {
         w.put(p.time);
         w.vec3(p.position);
-        const engine::Quat q = glm::normalize(p.rotation);
-        for (float c : {q.w, q.x, q.y, q.z}) w.put(packUnit(c));
+        for (std::int16_t c : storedRotation(p.rotation)) w.put(c);
     }
 
     const ReplayResult& res = replay.result;
@@ -420,11 +417,10 @@ std::optional<Replay> decodeReplay(const std::uint8_t* data, size_t size, std::s
         p.position = r.vec3("a pose position");
         const float w = unpackUnit(r.get<std::int16_t>()), x = unpackUnit(r.get<std::int16_t>()),
                     y = unpackUnit(r.get<std::int16_t>()), z = unpackUnit(r.get<std::int16_t>());
-        const engine::Quat q{w, x, y, z};
-        const float len = glm::length(q);
-        if (r.ok() && (p.time < last || len < 0.5f))
+        // As stored, not renormalised: written again, it gives the same bytes.
+        p.rotation = engine::Quat{w, x, y, z};
+        if (r.ok() && (p.time < last || glm::length(p.rotation) < 0.5f))
             r.fail("pose " + std::to_string(i) + " is out of order or no rotation");
-        p.rotation = len > 0 ? q / len : engine::Quat{1, 0, 0, 0};
         last = p.time;
         replay.poses.push_back(p);
     }
@@ -482,7 +478,8 @@ std::optional<Replay> readReplayFile(const std::filesystem::path& file, std::str
     return replay;
 }
 
-bool writeReplayFile(const std::filesystem::path& file, const Replay& replay, std::string& error) {
+bool writeReplayFile(const std::filesystem::path& file, const Replay& replay, std::string& error,
+                     const engine::FileSync& sync) {
     std::vector<std::uint8_t> bytes;
     try {
         bytes = encodeReplay(replay);
@@ -490,13 +487,25 @@ bool writeReplayFile(const std::filesystem::path& file, const Replay& replay, st
         error = file.string() + ": " + e.what();
         return false;
     }
-    return writeFileAtomically(file, bytes, error);
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return engine::writeFileAtomically(file, view, &error, sync);
+}
+
+std::array<std::int16_t, 4> storedRotation(engine::Quat q) {
+    const auto pack = [](float v) {
+        return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+    };
+    return {pack(q.w), pack(q.x), pack(q.y), pack(q.z)};
 }
 
 std::optional<PoseSample> poseAt(const std::vector<PoseSample>& poses, float t) {
     if (poses.empty()) return std::nullopt;
-    if (t <= poses.front().time) return poses.front();
-    if (t >= poses.back().time) return poses.back();
+    const auto unit = [](PoseSample p) {
+        p.rotation = glm::normalize(p.rotation);
+        return p;
+    };
+    if (t <= poses.front().time) return unit(poses.front());
+    if (t >= poses.back().time) return unit(poses.back());
     const auto after =
         std::upper_bound(poses.begin(), poses.end(), t, [](float time, const PoseSample& p) { return time < p.time; });
     const PoseSample& b = *after;
@@ -506,7 +515,7 @@ std::optional<PoseSample> poseAt(const std::vector<PoseSample>& poses, float t) 
     PoseSample out;
     out.time = t;
     out.position = a.position + (b.position - a.position) * k;
-    out.rotation = glm::slerp(a.rotation, b.rotation, k);
+    out.rotation = glm::normalize(glm::slerp(glm::normalize(a.rotation), glm::normalize(b.rotation), k));
     return out;
 }
 

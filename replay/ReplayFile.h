@@ -4,6 +4,7 @@
 // applied in every frame with the frame's time, a compact pose track of the vehicle, and how it ended.
 // Re-simulating the frames from that start gives the same run. The byte format is in docs/replays.md.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/Files.h"
 #include "engine/frame/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/math/Math.h"
@@ -23,7 +25,8 @@ struct ReplayFrame {
     std::vector<engine::InputEvent> events;
 };
 
-// The vehicle's root pose at `time` seconds of run time.
+// The vehicle's root pose at `time` seconds of run time. The track stores the rotation's components to
+// 1/32767 (storedRotation); one read from a file is as stored, not renormalised.
 struct PoseSample {
     float time = 0;
     engine::Vec3 position{0};
@@ -77,11 +80,18 @@ struct Replay {
 
 // Reads and decodes a file: nullopt with `error` naming the file and the problem.
 [[nodiscard]] std::optional<Replay> readReplayFile(const std::filesystem::path& file, std::string& error);
-// Written atomically (a temporary file beside it, flushed, then renamed over): a reader sees the old file
-// or the new one, never a part. False with `error` set when it cannot be written.
-[[nodiscard]] bool writeReplayFile(const std::filesystem::path& file, const Replay& replay, std::string& error);
+// Written durably (engine::writeFileAtomically: a temporary file beside it, synced, renamed over, the folder
+// synced): a reader, or the disk after a power cut, has the old file or the new one, never a part. False
+// with `error` set when it cannot be written. `sync` stands in for fsync (tests).
+[[nodiscard]] bool writeReplayFile(const std::filesystem::path& file, const Replay& replay, std::string& error,
+                                   const engine::FileSync& sync = {});
+
+// A rotation's components as the pose track stores them (w, x, y, z to 1/32767): two tracks are the same
+// when their times, positions and these agree.
+[[nodiscard]] std::array<std::int16_t, 4> storedRotation(engine::Quat q);
 
 // The pose at run time `t`, between the two samples around it; the first before the track, the last after.
+// Its rotation is a unit one.
 [[nodiscard]] std::optional<PoseSample> poseAt(const std::vector<PoseSample>& poses, float t);
 
 }  // namespace game

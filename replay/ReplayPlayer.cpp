@@ -1,8 +1,10 @@
 #include "replay/ReplayPlayer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/KidsMode.h"
+#include "data/PlayerPrefsHandler.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -10,6 +12,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/SettingsStore.h"
+#include "platform/ads/AdPresenter.h"
 #include "replay/GhostVehicle.h"
 #include "replay/RunRecorder.h"
 #include "replay/Versions.h"
@@ -33,11 +36,44 @@ void putSettings(engine::SettingsStore& store,
     }
 }
 
+// The level, vehicle and mode of a run.
+struct RunChoice {
+    int level = 0;
+    int vehicle = 0;
+    int mode = 0;
+    bool operator==(const RunChoice&) const = default;
+};
+
+RunChoice headerRun(const Replay& r) { return {r.level, r.vehicle, r.mode}; }
+
+std::string describe(const RunChoice& run) {
+    return "level " + std::to_string(run.level) + " with vehicle " + std::to_string(run.vehicle) + " in mode " +
+           std::to_string(run.mode);
+}
+
 std::string poseText(engine::Vec3 p, engine::Quat q) {
     char text[160];
     std::snprintf(text, sizeof text, "(%.6f, %.6f, %.6f) rotation (%.6f, %.6f, %.6f, %.6f)", p.x, p.y, p.z, q.w, q.x,
                   q.y, q.z);
     return text;
+}
+
+// Bit for bit at the file's precision: the same program on the same content rounds the same, so any
+// difference is a changed file or a changed simulation.
+std::string trackMismatch(const std::vector<PoseSample>& got, const std::vector<PoseSample>& want) {
+    const size_t common = std::min(got.size(), want.size());
+    for (size_t i = 0; i < common; ++i) {
+        const PoseSample &g = got[i], &w = want[i];
+        if (g.time == w.time && g.position == w.position && storedRotation(g.rotation) == storedRotation(w.rotation))
+            continue;
+        char when[96];
+        std::snprintf(when, sizeof when, "pose %zu (run time %.3f s, recorded %.3f s): ", i, g.time, w.time);
+        return when + std::string("vehicle at ") + poseText(g.position, g.rotation) + ", recorded " +
+               poseText(w.position, w.rotation);
+    }
+    if (got.size() == want.size()) return {};
+    return "the pose track has " + std::to_string(got.size()) + " samples, recorded " + std::to_string(want.size()) +
+           " (the first differing is pose " + std::to_string(common) + ")";
 }
 
 }  // namespace
@@ -77,13 +113,23 @@ ReplayPlayer::~ReplayPlayer() {
 
 bool ReplayPlayer::open(engine::Engine& engine) {
     engine_ = &engine;
-    // A replay keeps nothing and races no ghost.
+    // A replay keeps nothing, races no ghost and shows no ad (one would stand in front of the run, and the
+    // recording holds no input to close it).
     RunRecorder::keepsRuns = false;
     GhostVehicle::allowed = false;
+    engine.service<platform::AdPresenter>().setAdsShown(false);
     const ReplayStart& start = replay_.start;
     engine.application().setPlatform(static_cast<engine::Platform>(start.platform));
     // The recorded progress from the start, so the menu finds the level unlocked and the vehicle bought.
     putSettings(engine.settings(), start.settings);
+    // The run the start opens is the one the header names, or the file proves nothing it claims.
+    const RunChoice opened{PlayerPrefsHandler::CurrentLevel(), PlayerPrefsHandler::CurrentVehicle(),
+                           PlayerPrefsHandler::CurrentMode()};
+    if (opened != headerRun(replay_)) {
+        engine::Log::error("replay refused: its start opens " + describe(opened) + ", its header says " +
+                           describe(headerRun(replay_)));
+        return false;
+    }
     // Heard before the recorder's: it notes down the start once it is put back.
     openingListener_ =
         engine.scenes().addSceneOpeningListener([this, &engine](const std::string& name, engine::LoadSceneMode mode) {
@@ -136,7 +182,11 @@ std::string ReplayPlayer::mismatch() const {
         return "the re-simulated run did not reach the finish in the " + std::to_string(replay_.frames.size()) +
                " recorded frames (recorded: frame " + std::to_string(want.finishFrame) + ")";
     }
-    const ReplayResult& got = recorder->replay().result;
+    const Replay& again = recorder->replay();
+    const RunChoice ran{again.level, again.vehicle, again.mode};
+    if (ran != headerRun(replay_))
+        return "the re-simulated run is " + describe(ran) + ", the header says " + describe(headerRun(replay_));
+    const ReplayResult& got = again.result;
     std::string out;
     if (got.finishFrame != want.finishFrame)
         out += "finish at frame " + std::to_string(got.finishFrame) + ", recorded " + std::to_string(want.finishFrame) +
@@ -149,6 +199,7 @@ std::string ReplayPlayer::mismatch() const {
     if (got.position != want.position || got.rotation != want.rotation)
         out += "vehicle at " + poseText(got.position, got.rotation) + ", recorded " +
                poseText(want.position, want.rotation) + "; ";
+    if (const std::string track = trackMismatch(again.poses, replay_.poses); !track.empty()) out += track + "; ";
     if (!out.empty()) out.resize(out.size() - 2);
     return out;
 }

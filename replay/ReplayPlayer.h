@@ -30,7 +30,8 @@ public:
     ~ReplayPlayer();
 
     // On a fresh engine, before anything is opened: the launch scene, then "GamePlay" from the recorded
-    // start. False (logged) when it cannot be opened.
+    // start. False (logged) when it cannot be opened, or when the start's stored settings open another
+    // level, vehicle or mode than the header names (the file is then unusable).
     [[nodiscard]] bool open(engine::Engine& engine);
     // Feeds the next recorded frame's input and gives its frame time; nullopt once every frame is played.
     [[nodiscard]] std::optional<float> next(engine::Engine& engine);
@@ -38,7 +39,8 @@ public:
     [[nodiscard]] const Replay& replay() const noexcept { return replay_; }
     [[nodiscard]] size_t framesPlayed() const noexcept { return played_; }
 
-    // How the re-simulated run's finish compares with the recording's; empty when they are the same.
+    // How the re-simulated run compares with the recording: the level, vehicle and mode the header names,
+    // the finish (frame, time, pose) and the whole pose track. Empty when they are the same.
     [[nodiscard]] std::string mismatch() const;
 
 private:

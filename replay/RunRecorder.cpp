@@ -30,6 +30,11 @@ void RunRecorder::awake() {
     claimed_ = true;
     engine::dontDestroyOnLoad(gameObject());
     if (!(poseInterval > 0.001f)) poseInterval = 0.05f;
+    if (const std::filesystem::path dir = best::keptDataDir(); !dir.empty()) {
+        if (const int n = best::removeStaleTemporaries(dir); n > 0)
+            engine::Log::info("replay: removed " + std::to_string(n) +
+                              " temporary files left by an interrupted write in " + (dir / "replays").string());
+    }
     engine::Engine& e = engine::Engine::current();
     inputListener_ = e.input().addFrameListener(
         [this](float dt, const std::vector<engine::InputEvent>& applied) { frameInput(dt, applied); });
@@ -78,7 +83,7 @@ void RunRecorder::started(const LevelStarted& ev) {
     replay_.vehicle = ev.vehicle;
     replay_.mode = ev.mode;
     std::string error;
-    const auto content = contentVersion(engine::Engine::current().options().contentDir, ev.level, ev.vehicle, error);
+    const auto content = playedContentVersion(ev.level, ev.vehicle, error);
     if (!content) {
         engine::Log::warning("replay: the run is not recorded: " + error);
         state_ = State::Idle;
@@ -107,6 +112,7 @@ void RunRecorder::update() {
     PoseSample p;
     p.time = t;
     if (!vehiclePose(p.position, p.rotation)) return;
+    p.rotation = glm::normalize(p.rotation);
     if (replay_.poses.size() >= Replay::kMaxPoses) {
         drop("the run is longer than a replay may be");
         return;
@@ -136,7 +142,7 @@ void RunRecorder::finished() {
         return;
     }
     // The track ends where the run does, so the ghost finishes too.
-    replay_.poses.push_back({static_cast<float>(r.finishTime), r.position, r.rotation});
+    replay_.poses.push_back({static_cast<float>(r.finishTime), r.position, glm::normalize(r.rotation)});
     state_ = State::Finished;
     keep();
 }

@@ -124,6 +124,11 @@ void AdOverlay::place(GameObject& strip, Vec2 anchor, Vec2 size) {
 void AdOverlay::update() {
     if (!root_) build();
     const platform::AdPresenter& presenter = engine_.service<platform::AdPresenter>();
+    if (!presenter.adsShown()) {  // a replay: no banner either
+        root_->setActive(false);
+        return;
+    }
+    root_->setActive(true);
 
     // Banners: the latest live AdMob banner that shows, and the U network's.
     GameObject* admob = banner_.get();

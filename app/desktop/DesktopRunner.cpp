@@ -10,6 +10,7 @@
 
 #include "app/desktop/DesktopFrontEnd.h"
 #include "app/desktop/DesktopNotifier.h"
+#include "app/desktop/ReplayEndPanel.h"
 #include "app/desktop/Window.h"
 #include "app/headless/HeadlessRunner.h"
 #include "app/headless/LevelStart.h"
@@ -20,6 +21,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "platform/notifications/NotificationService.h"
+#include "replay/BestTimes.h"
 #include "replay/ReplayPlayer.h"
 
 namespace app::desktop {
@@ -28,6 +30,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // The most game time one drawn frame may advance.
 constexpr double kMaxFrameTime = 0.1;
+// From the end of a watched recording to its end panel: the finish is seen first.
+constexpr double kEndPanelDelay = 1.5;
 
 // As the headless runner opens it. With a level, the launch scene, then the menu, which chooses the level
 // and vehicle as the player would and opens "GamePlay".
@@ -42,7 +46,9 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
         const Playback* playback) {
     engine::EngineOptions engineOptions;
     engineOptions.contentDir = options.contentDir;
-    engineOptions.dataDir = options.dataDir;
+    // A watched replay has no data folder: the player's progress and files are neither read nor written (it
+    // plays from the settings it recorded, in memory).
+    if (!playback) engineOptions.dataDir = options.dataDir;
     engine::Engine engine(engineOptions);
     startEngine(engine, options);  // the stored quality choice among the rest
     // The switches are the starting values; the game may change both while it runs. --quality wins over
@@ -60,9 +66,13 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
         engine.input().setScreenSizeLocked(true);
     }
     if (playback ? !playback->open(engine) : !openFirstScene(options, engine)) {
-        engine::Log::error("desktop run stopped: the first scene could not be loaded");
+        engine::Log::error(playback ? "desktop run stopped: the replay cannot be played"
+                                    : "desktop run stopped: the first scene could not be loaded");
         return 2;
     }
+
+    ReplayEndPanel endPanel(engine);
+    std::optional<double> recordingEnded;  // unscaled time
 
     const int limit = desktop.framesGiven ? options.frames : -1;
     FrameTimes times;
@@ -80,9 +90,18 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
         double dt = desktop.fixedFrameTime ? options.frameTime : std::min(measured, kMaxFrameTime);
         if (beforeFrame) beforeFrame(engine);
         if (playback) {
-            if (const auto recorded = playback->frame(engine)) dt = *recorded;
+            if (const auto recorded = playback->frame(engine)) {
+                dt = *recorded;
+            } else if (!recordingEnded) {
+                recordingEnded = engine.time().unscaledTime;
+            } else if (!endPanel.shown() && engine.time().unscaledTime - *recordingEnded >= kEndPanelDelay) {
+                // The watcher closes it: from here the window's keys and pointer reach the panel.
+                endPanel.show("REPLAY OVER", playback->ending());
+                frontEnd.setDeviceInput(true);
+            }
         }
         engine.frame(float(dt));
+        endPanel.afterFrame();
         ++frame;
         if (const int fps = engine.application().targetFrameRate(); fps > 0) {
             const auto cap = std::chrono::duration<double>(1.0 / fps);
@@ -133,6 +152,7 @@ std::optional<Playback> replayPlayback(const RunOptions& options) {
         explicit Watched(game::Replay r) : player(std::move(r)) {}
         game::ReplayPlayer player;
         bool told = false;  // the end of the recording is told once
+        std::string ending;
     };
     auto watched = std::make_shared<Watched>(std::move(*replay));
     Playback p;
@@ -144,9 +164,16 @@ std::optional<Playback> replayPlayback(const RunOptions& options) {
             const std::string wrong = watched->player.mismatch();
             engine::Log::info(wrong.empty() ? "replay: the run reached the finish as recorded"
                                             : "replay differs from its recording: " + wrong);
+            const game::Replay& r = watched->player.replay();
+            watched->ending = "Level " + std::to_string(r.level) + " with vehicle " + std::to_string(r.vehicle) +
+                              (wrong.empty() ? ": the finish in " +
+                                                   game::best::format(game::best::toMilliseconds(r.result.finishTime)) +
+                                                   ", as recorded"
+                                             : ": the run differs from its recording");
         }
         return dt;
     };
+    p.ending = [watched] { return watched->ending; };
     return p;
 }
 

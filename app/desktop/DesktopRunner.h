@@ -24,9 +24,12 @@ using FrameHook = std::function<void(engine::Engine&)>;
 struct Playback {
     std::function<bool(engine::Engine&)> open;
     // Feeds the frame's input and gives its time; nullopt once the recording is over (the game then runs on
-    // at real time, without input, until the window closes).
+    // at real time and, a moment later, the end panel comes up and takes the window's input; closing it
+    // ends the run).
     std::function<std::optional<float>(engine::Engine&)> frame;
-    std::shared_ptr<void> state;  // what the two above share
+    // Once the recording is over: what the panel it ends on says (a line on the run and how it went).
+    std::function<std::string()> ending;
+    std::shared_ptr<void> state;  // what the three above share
 };
 
 // `--replay FILE` in the window: nullopt (logged) for a file that cannot be played here.

@@ -42,12 +42,14 @@ void startEngine(engine::Engine& engine, const RunOptions& options) {
     engine.application().setPlatform(options.platform);
     using Persistence = engine::SettingsStore::Persistence;
     const Persistence persistence = engine.settings().persistence();
-    if (options.dataDir.empty()) {
+    // The engine's folder: a replay runs without one whatever the options say.
+    const std::filesystem::path& dataDir = engine.options().dataDir;
+    if (dataDir.empty()) {
         engine::Log::info("progress is kept in memory for this run only");
     } else if (persistence == Persistence::Saving) {
-        engine::Log::info("progress is kept in " + options.dataDir.string());
+        engine::Log::info("progress is kept in " + dataDir.string());
     } else if (persistence == Persistence::InMemory) {
-        engine::Log::warning("progress cannot be saved in " + options.dataDir.string() +
+        engine::Log::warning("progress cannot be saved in " + dataDir.string() +
                              "; it is kept in memory for this run only");
     }  // read-only or waiting for room: the store has said so once, with its reason
     game::Settings::applyStoredQuality();

@@ -5,27 +5,21 @@
 // switches per path so that tests can use it as a hostile peer.
 //
 // A variant NAME serves content/server/variants/NAME/PATH instead of PATH where that file exists.
-// Control requests under /control/ switch variants and faults at run time (see docs/server.md); they are
-// neither logged as requests nor counted.
+// Control requests under /control/ switch variants and faults at run time (see docs/server.md); they need
+// the server's token and a loopback Host, change state only on GET, and are neither logged nor counted.
+// Everything else a client sends is logged (escaped, cut) and counted, in bounded memory.
 
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "app/server/HttpServer.h"
 
 namespace app::server {
 
@@ -52,6 +46,10 @@ struct Fault {
     size_t bytes = 0;  // Oversized; 0: 2 MiB
 };
 
+// What a control request may set: anything else is refused.
+inline constexpr int kMaxFaultMs = 600'000;
+inline constexpr size_t kMaxOversizeBytes = size_t{1} << 30;  // streamed, never held
+
 // "delay", "stall", ... as in the list above ("none" too); nullopt for an unknown name.
 [[nodiscard]] std::optional<FaultKind> faultKindNamed(std::string_view name);
 [[nodiscard]] const char* faultKindName(FaultKind kind);
@@ -60,7 +58,7 @@ struct Fault {
 
 class MakerServer {
 public:
-    explicit MakerServer(std::filesystem::path root);
+    explicit MakerServer(std::filesystem::path root, HttpLimits limits = {});
     ~MakerServer();
     MakerServer(const MakerServer&) = delete;
     MakerServer& operator=(const MakerServer&) = delete;
@@ -70,8 +68,10 @@ public:
     bool start(int port = 0);
     // Ends the stalls and trickles at once, then stops.
     void stop();
-    [[nodiscard]] int port() const noexcept { return port_; }
+    [[nodiscard]] int port() const noexcept { return http_.port(); }
     [[nodiscard]] std::string url(std::string_view path = "") const;
+    // Every /control/ request carries it as `token=`; made anew for each server, never guessable.
+    [[nodiscard]] const std::string& controlToken() const noexcept { return token_; }
 
     // An empty name serves the base files. False for a name without a folder under variants/.
     bool setVariant(const std::string& name);
@@ -81,10 +81,15 @@ public:
     void setFault(const std::string& path, Fault fault);
     void clearFaults();
 
-    // Requests per path (without the query), served or not; control requests are not counted.
+    // Requests per path (without the query, escaped as in the log), served or not; control requests are
+    // not counted. At most kMaxCountedPaths paths, the rest under kOtherPaths.
+    static constexpr std::size_t kMaxCountedPaths = 1024;
+    static constexpr const char* kOtherPaths = "(other paths)";
     [[nodiscard]] int count(const std::string& path) const;
     [[nodiscard]] std::map<std::string, int> counts() const;
-    // "GET /ads/config.json?time=1766612345 200", one a request, in arrival order.
+    [[nodiscard]] long long totalRequests() const;
+    // "GET /ads/config.json?time=1766612345 200", one a request, in arrival order: the last kLogLines.
+    static constexpr std::size_t kLogLines = 1000;
     [[nodiscard]] std::vector<std::string> requestLog() const;
     // Forgets counts and the log (faults and the variant stay).
     void resetCounts();
@@ -92,27 +97,27 @@ public:
     void setEcho(bool on) { echo_ = on; }
 
 private:
-    void serve(const httplib::Request& req, httplib::Response& res);
-    void control(const httplib::Request& req, httplib::Response& res);
-    [[nodiscard]] std::optional<std::filesystem::path> fileFor(const std::string& path) const;
+    HttpReply handle(const HttpRequest& req);
+    HttpReply serve(const HttpRequest& req);
+    HttpReply control(const HttpRequest& req);
+    // The bytes served for `path` (the variant's file first), or nothing.
+    [[nodiscard]] std::optional<std::string> fileFor(const std::string& path) const;
     [[nodiscard]] Fault faultFor(const std::string& path) const;
-    // Sleeps up to `duration`; false when the server is stopping.
-    bool pause(std::chrono::milliseconds duration);
-    void record(const std::string& line, const std::string& path);
+    void record(const std::string& method, const std::string& target, const std::string& path, int status,
+                FaultKind fault);
 
     std::filesystem::path root_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread thread_;
-    int port_ = 0;
+    int rootFd_ = -1;  // every file is opened beneath it, and nothing outside it
+    std::string token_;
+    HttpServer http_;
     bool echo_ = false;
 
     mutable std::mutex mutex_;
-    std::condition_variable stopping_;
-    bool stopped_ = false;
     std::string variant_;
     std::map<std::string, Fault> faults_;
     std::map<std::string, int> counts_;
-    std::vector<std::string> log_;
+    long long total_ = 0;
+    std::deque<std::string> log_;
 };
 
 }  // namespace app::server

@@ -2,13 +2,17 @@
 //
 //   stunts-server [--root DIR] [--port N] [--port-file FILE] [--variant NAME] [--fault PATH=KIND[:MS]]...
 //
-// It prints "stunts-server: listening on http://127.0.0.1:PORT" once it serves, then one line a request,
-// and runs until SIGINT or SIGTERM.
+// It prints "stunts-server: listening on http://127.0.0.1:PORT" and "stunts-server: control token TOKEN"
+// once it serves, then one line a request, and runs until SIGINT or SIGTERM. The port file holds the port
+// on its first line and the token on its second, readable by its owner only.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -59,7 +63,12 @@ int main(int argc, char** argv) {
             std::string kind = value.substr(eq + 1);
             app::server::Fault f;
             if (const auto colon = kind.find(':'); colon != std::string::npos) {
-                f.ms = std::atoi(kind.c_str() + colon + 1);
+                char* end = nullptr;
+                const long ms = std::strtol(kind.c_str() + colon + 1, &end, 10);
+                if (*end != '\0' || end == kind.c_str() + colon + 1 || ms < 0 || ms > app::server::kMaxFaultMs) {
+                    return usage("--fault takes PATH=KIND[:MS] with MS from 0 to 600000");
+                }
+                f.ms = static_cast<int>(ms);
                 kind.resize(colon);
             }
             const auto k = app::server::faultKindNamed(kind);
@@ -91,13 +100,20 @@ int main(int argc, char** argv) {
     }
     if (!portFile.empty()) {
         // Written whole under another name and renamed, so a reader never sees half a number.
+        // It holds the control token: its owner's alone, from the first byte.
         const std::string tmp = portFile + ".tmp";
-        std::ofstream(tmp) << server.port() << "\n";
-        fs::rename(tmp, portFile, ec);
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const std::string text = std::to_string(server.port()) + "\n" + server.controlToken() + "\n";
+        const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (fd >= 0) ::close(fd);
+        if (written)
+            fs::rename(tmp, portFile, ec);
+        else
+            ec = std::error_code(errno, std::generic_category());
         if (ec) std::fprintf(stderr, "stunts-server: cannot write %s: %s\n", portFile.c_str(), ec.message().c_str());
     }
-    std::printf("stunts-server: serving %s\nstunts-server: listening on %s\n", root.string().c_str(),
-                server.url().c_str());
+    std::printf("stunts-server: serving %s\nstunts-server: listening on %s\nstunts-server: control token %s\n",
+                root.string().c_str(), server.url().c_str(), server.controlToken().c_str());
     std::fflush(stdout);
     int received = 0;
     sigwait(&signals, &received);

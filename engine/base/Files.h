@@ -2,6 +2,7 @@
 // Whole-file reads and crash-safe writes for the files the game caches in its data directory.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,10 +12,22 @@ namespace engine {
 // The file's bytes, or nullopt when it cannot be read (missing, a folder, no permission).
 [[nodiscard]] std::optional<std::string> readFileBytes(const std::filesystem::path& file);
 
-// Writes the bytes under a temporary name in the same folder, flushes them to disk and renames the
-// result over `file`, so a crash leaves either the old file or the new one, never half of one. The
-// folder is made when missing. False (reason in `error`) leaves `file` as it was.
-bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr);
+// How written bytes reach the disk: fsync of an open file or folder, 0 on success (errno set otherwise).
+// A test puts in its own to watch each step being taken, and in order.
+using FileSync = std::function<int(int fd)>;
+
+// Writes the bytes under a temporary name in the same folder (".NAME.tmp-PID-N", made exclusively), syncs
+// them to the disk, renames the result over `file` and then syncs the folder, so a crash or a power cut
+// leaves either the old file or the whole new one under the name, never an empty or partial one. The
+// folder is made when missing. False (reason in `error`) when a step fails: `file` is then as it was,
+// except when only the last sync failed (the new file is in place but its name may not survive a power
+// cut). `sync` stands in for fsync.
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr,
+                         const FileSync& sync = {});
+
+// Removes the temporary files of writeFileAtomically in `folder` that a writer which is gone left there
+// (killed between writing and renaming); a live process's are left alone. How many were removed.
+int removeStaleTemporaries(const std::filesystem::path& folder);
 
 // Renames a file that cannot be used to FILE.corrupt-<UTC seconds> beside it (kept for a look, never
 // deleted); the path it was moved to, or nullopt when it could not be moved.

@@ -1,6 +1,7 @@
 #pragma once
 // The game's log: three levels, written to the console, optionally to a file, and captured for tests.
 
+#include <cstddef>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -10,6 +11,12 @@
 namespace engine {
 
 enum class LogLevel { Info, Warning, Error };
+
+// Text from outside (a server's answer, a file, a client's request) made safe for a log line: control
+// characters, a backslash, C1 controls and bytes that are not UTF-8 shown as \xNN, and anything past
+// maxBytes cut off with "... (N bytes)". Every such text goes through this before it is logged.
+inline constexpr std::size_t kLogTextMax = 200;
+[[nodiscard]] std::string escapeForLog(std::string_view text, std::size_t maxBytes = kLogTextMax);
 
 struct LogEntry {
     LogLevel level;

@@ -12,6 +12,7 @@
 #include <cassert>
 #include <cctype>
 #include <cstdint>
+#include <string_view>
 
 namespace engine {
 namespace {
@@ -95,6 +96,7 @@ struct Transfer {
     std::size_t maxBodyBytes = 0;
     std::string body;
     bool overflow = false;
+    bool unaskedEncoding = false;  // a Content-Encoding we never asked for (we send no Accept-Encoding)
     char errorText[CURL_ERROR_SIZE] = {};
 
     Transfer() = default;
@@ -122,6 +124,31 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     }
     t->body.append(data, bytes);
     return bytes;
+}
+
+// Each header line of the answer: a compressed body we did not ask for ends the transfer at once, so it
+// is reported as that rather than as whatever fails to parse it later.
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    std::string_view line(data, bytes);
+    if (line.rfind("HTTP/", 0) == 0) {
+        t->unaskedEncoding = false;  // a new answer (after a redirect)
+        return bytes;
+    }
+    constexpr std::string_view name = "content-encoding:";
+    if (line.size() < name.size()) return bytes;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(line[i])) != name[i]) return bytes;
+    }
+    std::string value;
+    for (char c : line.substr(name.size())) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            value += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (value.empty() || value == "identity") return bytes;
+    t->unaskedEncoding = true;
+    return 0;  // a short count makes curl abort the transfer
 }
 
 // Called while curl works on the transfer; stops it as soon as the caller has cancelled.
@@ -169,6 +196,8 @@ std::unique_ptr<Transfer> startTransfer(CURLM* multi, std::shared_ptr<HttpReques
     }
     set(CURLOPT_WRITEFUNCTION, static_cast<curl_write_callback>(onBody));
     set(CURLOPT_WRITEDATA, static_cast<void*>(t.get()));
+    set(CURLOPT_HEADERFUNCTION, static_cast<curl_write_callback>(onHeader));
+    set(CURLOPT_HEADERDATA, static_cast<void*>(t.get()));
     set(CURLOPT_NOPROGRESS, 0L);
     set(CURLOPT_XFERINFOFUNCTION, static_cast<curl_xferinfo_callback>(onProgress));
     set(CURLOPT_XFERINFODATA, static_cast<void*>(t.get()));
@@ -191,7 +220,9 @@ void completeTransfer(Transfer& t, CURLcode code) {
     long httpCode = 0;
     curl()->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &httpCode);
     HttpRequest& request = *t.request;
-    if (t.overflow || code == CURLE_FILESIZE_EXCEEDED) {
+    if (t.unaskedEncoding) {
+        request.finish(HttpStatus::DataError, httpCode, {}, "compressed body not asked for");
+    } else if (t.overflow || code == CURLE_FILESIZE_EXCEEDED) {
         request.finish(HttpStatus::DataError, httpCode, {},
                        "body larger than " + std::to_string(t.maxBodyBytes) + " bytes");
     } else if (code == CURLE_BAD_CONTENT_ENCODING) {

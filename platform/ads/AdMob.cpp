@@ -96,6 +96,7 @@ public:
         if (s == State::Shown) return std::string("The ad has already been shown.");
         if (s != State::Loaded) return std::string("The ad is not ready to be shown.");
         if (presenter_.showing()) return std::string("Another ad is being shown.");
+        if (!presenter_.adsShown()) return std::string("Ads are not shown in this run.");
         std::optional<std::pair<std::vector<ShowStep>, bool>> script;
         {
             std::lock_guard lock(mutex_);

@@ -13,7 +13,7 @@ AdPresenter::AdPresenter(engine::Engine& engine) : engine_(engine) {
 }
 
 bool AdPresenter::present(FullScreenAd ad, Completed onCompleted, Closed onClosed) {
-    if (showing_) return false;
+    if (showing_ || !adsShown_) return false;
     ad_ = std::move(ad);
     onCompleted_ = std::move(onCompleted);
     onClosed_ = std::move(onClosed);

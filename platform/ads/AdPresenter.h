@@ -32,9 +32,13 @@ public:
     AdPresenter& operator=(const AdPresenter&) = delete;
 
     void setClosing(Closing closing) noexcept { closing_ = closing; }
+    // Off while a replay plays: nothing goes on screen (the networks answer a show as they do when they
+    // cannot serve it, and the desktop draws no banners).
+    void setAdsShown(bool shown) noexcept { adsShown_ = shown; }
+    [[nodiscard]] bool adsShown() const noexcept { return adsShown_; }
     [[nodiscard]] Closing closing() const noexcept { return closing_; }
 
-    // SDK side: puts the ad on screen; false when another is up.
+    // SDK side: puts the ad on screen; false when another is up or ads are not shown.
     bool present(FullScreenAd ad, Completed onCompleted, Closed onClosed);
     // Once a frame: the countdown; when it ends a rewarded ad counts as watched, and a timed ad closes.
     void advance(double now);
@@ -60,6 +64,7 @@ private:
     Completed onCompleted_;
     Closed onClosed_;
     bool showing_ = false;
+    bool adsShown_ = true;
     bool watched_ = false;
     bool holdOpen_ = false;
     double started_ = 0;

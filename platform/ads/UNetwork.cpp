@@ -133,7 +133,7 @@ public:
             std::lock_guard lock(mutex_);
             auto it = placements_.find(name);
             const bool ready = initialized_ && it != placements_.end() && it->second.ready &&
-                               it->second.kind != "banner" && !presenter_.showing();
+                               it->second.kind != "banner" && !presenter_.showing() && presenter_.adsShown();
             if (!ready) {
                 // The SDK answers a show it cannot serve with an error and a failed finish.
                 kind.clear();

@@ -3,9 +3,13 @@
 // The run is played by frames with a fixed frame time, so the two pictures differ only by the ghost.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
 
 #include "desktop/support/GameProcess.h"
 #include "engine/storage/SettingsStore.h"
@@ -98,6 +102,71 @@ TEST(DesktopReplayTest, ARecordedRunPlaysInTheWindowToItsFinish) {
     EXPECT_NE(watched.output.find("replay: the run reached the finish as recorded"), std::string::npos)
         << watched.output;
     EXPECT_NE(watched.output.find("desktop run finished: " + frames + " frames"), std::string::npos) << watched.output;
+}
+
+}  // namespace
+
+namespace {
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> filesOf(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().string()] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    return files;
+}
+
+// The player's best run watched in the window, from the player's own data folder: it leaves every file
+// there as it was (the stored progress above all), shows no ad, and ends on a panel that Esc closes, or a
+// click on its CLOSE.
+TEST(DesktopReplayTest, AWatchedBestRunLeavesTheDataFolderAsItWasAndEndsOnAPanelThatCloses) {
+    VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << display.error();
+    const TempDir dir("stunts-replay-data");
+    const std::string data = dir.path() + "/data";
+    store(data, 1);
+    const RunResult best =
+        runGame({"--headless", "--level", "0", "--vehicle", "0", "--autopilot", "--data-dir", data}, {});
+    ASSERT_EQ(best.exitCode, 0) << best.output;
+    const std::string replay = data + "/replays/level0-vehicle0.replay";
+    ASSERT_TRUE(std::filesystem::exists(replay)) << best.output;
+    const auto before = filesOf(data);
+    ASSERT_TRUE(before.count(data + "/settings.db"));
+
+    const auto env = windowEnvironment(display);
+    const struct {
+        const char* name;
+        std::vector<std::string> close;
+    } ways[] = {
+        {"Esc", {"xdotool", "search", "--sync", "--name", "stunts", "windowfocus", "--sync", "%1", "key", "Escape"}},
+        // The CLOSE button, 115 below the middle of the 1280 x 720 window.
+        {"a click",
+         {"xdotool", "search", "--sync", "--name", "stunts", "mousemove", "--window", "%1", "640", "475", "click",
+          "1"}},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        BackgroundGame game({"--replay", replay, "--data-dir", data, "--fps", "0"}, env, dir.path() + "/watched.txt");
+        ASSERT_TRUE(game.running());
+        ASSERT_TRUE(game.waitFor("replay: the end panel is up", 240)) << game.output();
+        // Past the moment the completion panel asks for an interstitial behind the end panel.
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        EXPECT_EQ(game.output().find("ad screen:"), std::string::npos) << game.output();
+        EXPECT_EQ(runTool(way.close, env), 0);
+        EXPECT_TRUE(game.waitFor("desktop run finished", 30)) << game.output();
+        EXPECT_NE(game.output().find("replay: closed"), std::string::npos) << game.output();
+        EXPECT_NE(game.output().find("replay: the run reached the finish as recorded"), std::string::npos)
+            << game.output();
+    }
+    const auto after = filesOf(data);
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [file, bytes] : before) {
+        const auto it = after.find(file);
+        EXPECT_TRUE(it != after.end() && it->second == bytes) << file << " changed";
+    }
 }
 
 }  // namespace

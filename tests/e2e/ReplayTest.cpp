@@ -1,11 +1,18 @@
 // Replays of the built game: every level's autopilot run is recorded and proved by `--verify-replay`; a
-// replay whose input was changed fails; a damaged, oversized or other-version file is refused; the best
-// time and its replay are replaced by a faster run only, and both outlive the game; a run recorded after
-// another run in the same session replays too; the ghost follows the best run's track, or is not there.
+// replay whose input was changed, or whose header or pose track was forged, fails; a damaged, oversized or
+// other-version file is refused; the best time and its replay are replaced by a faster run only, and both outlive the
+// game; a run recorded after another run in the same session replays too; the ghost follows the best run's track, or is
+// not there.
 #include "E2eSupport.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <bit>
+#include <chrono>
 #include <fstream>
+#include <set>
 
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Collider.h"
@@ -148,6 +155,64 @@ TEST_F(Replays, ChangedInputFailsVerification) {
     EXPECT_NE(shortened.output.find("did not reach the finish"), std::string::npos) << shortened.output;
 }
 
+// Forgeries that keep the file well formed (the checksum made again, the content version of what the header
+// claims): a proof is of the level, vehicle and mode the header names, and of the whole pose track.
+TEST_F(Replays, AForgedHeaderOrPoseTrackIsNotProved) {
+    const auto claim = [](game::Replay& r, int level, int vehicle) {
+        r.level = level;
+        r.vehicle = vehicle;
+        std::string error;
+        r.contentVersion = game::contentVersion(kContent, level, vehicle, error).value_or(error);
+    };
+    const struct {
+        const char* name;
+        std::function<void(game::Replay&)> forge;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"another level's header", [&](game::Replay& r) { claim(r, 5, 0); }, 2,
+         "replay refused: its start opens level 4 with vehicle 0 in mode 0, its header says level 5 with vehicle 0"},
+        {"another vehicle's header", [&](game::Replay& r) { claim(r, 4, 12); }, 2,
+         "its header says level 4 with vehicle 12"},
+        {"another mode in the header", [](game::Replay& r) { r.mode = 1; }, 2,
+         "its header says level 4 with vehicle 0 in mode 1"},
+        {"a pose raised 5 m", [](game::Replay& r) { r.poses[r.poses.size() / 2].position.y += 5; }, 1,
+         "replay differs from its recording: pose "},
+        {"the lowest bit of a pose's height",
+         [](game::Replay& r) {
+             float& y = r.poses[r.poses.size() / 3].position.y;
+             y = std::bit_cast<float>(std::bit_cast<std::uint32_t>(y) ^ 1u);
+         },
+         1, "replay differs from its recording: pose "},
+        {"the lowest bit of a pose's rotation",
+         [](game::Replay& r) { r.poses[r.poses.size() / 3].rotation.w -= 1.0f / 32767; }, 1,
+         "replay differs from its recording: pose "},
+        {"a pose left out", [](game::Replay& r) { r.poses.pop_back(); }, 1, "the pose track has"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = copy("forged.replay");
+        game::Replay r = readBack(file);
+        c.forge(r);
+        writeBack(file, r);
+        const GameRun proof = runGame(verify(file));
+        EXPECT_EQ(proof.exitCode, c.exitCode) << proof.output;
+        EXPECT_NE(proof.output.find(c.says), std::string::npos) << proof.output;
+        EXPECT_EQ(proof.output.find("replay verified"), std::string::npos) << proof.output;
+    }
+
+    // One bit flipped in the file as it lies on the disk: the checksum tells.
+    const auto file = copy("flipped.replay");
+    std::string bytes = bytesOf(file);
+    const size_t pose =
+        bytes.size() - 4 - 41 - 24 * (readBack(file).poses.size() / 2);  // before the result and the checksum
+    bytes[pose + 6] = static_cast<char>(bytes[pose + 6] ^ 0x10);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    const GameRun proof = runGame(verify(file));
+    EXPECT_EQ(proof.exitCode, 2) << proof.output;
+    EXPECT_NE(proof.output.find("the checksum does not match"), std::string::npos) << proof.output;
+}
+
 TEST_F(Replays, FilesThatCannotBeUsedAreRefusedWithExitTwoAndAReason) {
     struct Case {
         const char* name;
@@ -202,6 +267,57 @@ TEST_F(Replays, FilesThatCannotBeUsedAreRefusedWithExitTwoAndAReason) {
     const GameRun withLevel = runGame("--headless --replay a --level 3");
     EXPECT_EQ(withLevel.exitCode, 2);
     EXPECT_NE(withLevel.output.find("a replay plays its own level and vehicle"), std::string::npos);
+}
+
+// The content version moves with any byte of what a run opens, even an edit that keeps every size and a
+// modification time put back (as copying tools do), and a replay of the old content is then refused by
+// version. Each file is read once while it stays as it is.
+TEST(ContentVersion, MovesWithAnyByteAndRefusesReplaysOfTheOldContent) {
+    TempDir dir("content");
+    const auto content = dir.path() / "content";
+    std::filesystem::copy(kContent, content, std::filesystem::copy_options::recursive);
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(content))
+        if (e.is_regular_file()) std::filesystem::last_write_time(e.path(), longAgo);
+    std::string error;
+    const auto version = [&] { return game::contentVersion(content, 0, 0, error).value_or("none: " + error); };
+    const std::string original = version();
+    ASSERT_EQ(original.size(), 16u) << original;
+    EXPECT_EQ(version(), original) << "the same content, the same version";
+
+    game::Replay r;
+    r.programVersion = game::programVersion();
+    r.contentVersion = original;
+    r.result.finished = true;
+    r.result.finishFrame = 1;
+    r.frames.resize(1);
+    const auto file = dir.path() / "old.replay";
+    writeBack(file, r);
+    ASSERT_TRUE(game::loadReplay(file, content, error)) << error;
+
+    // One digit of a position in the level's template, then one byte of a material, each keeping the length.
+    const struct {
+        std::filesystem::path file;
+        std::string from, to;
+    } edits[] = {{content / "templates" / "Level0.json", "\"position\": [0, 2.5, 88]", "\"position\": [0, 2.5, 89]"},
+                 {content / "assets" / "materials" / "Ramp.json", "\"tileSize\": 1.2", "\"tileSize\": 1.3"}};
+    std::set<std::string> seen{original};
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.file.string());
+        std::string text = bytesOf(edit.file);
+        const size_t at = text.find(edit.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, edit.from.size(), edit.to);
+        const auto stamp = std::filesystem::last_write_time(edit.file);
+        std::ofstream(edit.file, std::ios::binary | std::ios::trunc) << text;
+        std::filesystem::last_write_time(edit.file, stamp);
+        const std::string now = version();
+        EXPECT_TRUE(seen.insert(now).second) << now << " was seen before";
+        EXPECT_FALSE(game::loadReplay(file, content, error));
+        EXPECT_NE(error.find("was recorded on another version of level 0 (content " + original + ", now " + now + ")"),
+                  std::string::npos)
+            << error;
+    }
 }
 
 TEST_F(Replays, PlayingOneHeadlessTellsHowItWent) {
@@ -293,6 +409,39 @@ TEST(BestTimes, AFasterRunReplacesTheBestAndItsReplayASlowerOneKeepsBoth) {
 
     // Another vehicle has a best of its own.
     EXPECT_FALSE(bestIn(data, 0, 1).ms);
+}
+
+// A game killed while it wrote a best run leaves a temporary file; the next game that holds the folder
+// removes those whose writer is gone (of this build and of older ones) and nothing else.
+TEST(BestTimes, TemporaryFilesOfKilledWritesAreRemovedAtStart) {
+    TempDir dir("stale");
+    const auto data = dir.path() / "data";
+    const auto replays = data / "replays";
+    std::filesystem::create_directories(replays);
+    const pid_t gone = [] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const std::string self = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool stays;
+    } files[] = {
+        {".level0-vehicle0.replay.tmp-" + std::to_string(gone) + "-0", false},
+        {"level2-vehicle1.replay.Ab12Cd", false},              // an older build's
+        {".level3-vehicle0.replay.tmp-" + self + "-4", true},  // a live writer's
+        {"level0-vehicle0.replay", true},                      // a kept best run
+        {"notes.replay.txt", true},
+    };
+    for (const auto& f : files) std::ofstream(replays / f.name) << "x";
+    const GameRun run = runGame("--headless --frames 3 --data-dir " + data.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("replay: removed 2 temporary files left by an interrupted write in " + replays.string()),
+              std::string::npos)
+        << run.output;
+    for (const auto& f : files) EXPECT_EQ(std::filesystem::exists(replays / f.name), f.stays) << f.name;
 }
 
 TEST(BestTimes, ATrialRunKeepsNoReplay) {

@@ -129,6 +129,15 @@ protected:
             res.status = 300;  // Multiple Choices: a redirect status, not a success
             res.set_header("Location", "/hello");
         });
+        // A body compressed though the client never asked for it, and a harmless "identity".
+        routes.Get("/gzip", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(std::string("\x1f\x8b\x08\0\0\0\0\0", 8), "application/json");
+        });
+        routes.Get("/identity", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Content-Encoding", "identity");
+            res.set_content("plain", "text/plain");
+        });
         routes.Get("/redirect-loop",
                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/redirect-loop"); });
         routes.Get("/redirect-file",
@@ -235,6 +244,25 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"BodyExactlyAtCap", "/hello", {.maxBodyBytes = 5}, HttpStatus::Success, 200, "hello"},
         OutcomeCase{"BodyOneOverCap", "/hello", {.maxBodyBytes = 4}, HttpStatus::DataError, -1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpClientServerFixture, ACompressedBodyNotAskedForIsSaidSo) {
+    struct Case {
+        const char* path;
+        HttpStatus status;
+        const char* error;
+    } cases[] = {
+        {"/gzip", HttpStatus::DataError, "compressed body not asked for"},
+        {"/identity", HttpStatus::Success, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto request = client_.get(server_.url(c.path));
+        runFramesUntilDone(*request);
+        ASSERT_TRUE(request->isDone());
+        EXPECT_EQ(request->result().status, c.status);
+        EXPECT_EQ(request->result().error, c.error);
+    }
+}
 
 class HttpClientBodyCap : public HttpClientServerFixture, public ::testing::WithParamInterface<const char*> {};
 

@@ -1,9 +1,11 @@
 // The replay file: what is written is read back, every damaged or hostile file is refused with a reason,
-// the pose track interpolates, the file is replaced atomically, and run times read as the player sees them.
+// the pose track interpolates, the file is replaced atomically and durably, and run times read as the player sees them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -218,6 +220,55 @@ TEST_F(ReplayFiles, AreWrittenWholeOverTheOldOneAndReadBack) {
     int files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(file.parent_path())) ++files;
     EXPECT_EQ(files, 1);
+}
+
+// A power cut at any moment leaves the old file or the whole new one under the name: the new bytes are
+// synced while the name still holds the old file, and the folder is synced once the name holds the new one.
+// A sync that fails is an error, and the old file stays.
+TEST_F(ReplayFiles, ReachTheDiskBeforeTheirNameAndTheNameAfter) {
+    const auto file = dir_ / "replays" / "level3-vehicle7.replay";
+    std::string error;
+    ASSERT_TRUE(game::writeReplayFile(file, sample(), error)) << error;
+    const auto bytesAt = [](const std::filesystem::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::vector<std::uint8_t> old = bytesAt(file);
+    Replay next = sample();
+    next.result.finishTime = 0.1;
+    const std::vector<std::uint8_t> fresh = bytes(next);
+
+    std::vector<std::string> steps;
+    const engine::FileSync watch = [&](int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return -1;
+        const std::vector<std::uint8_t> named = bytesAt(file);
+        if (S_ISDIR(st.st_mode))
+            steps.push_back(named == fresh ? "folder after the rename" : "folder before the rename");
+        else
+            steps.push_back(st.st_size == off_t(fresh.size()) && named == old ? "data under the temporary name"
+                                                                              : "data out of place");
+        return ::fsync(fd);
+    };
+    ASSERT_TRUE(game::writeReplayFile(file, next, error, watch)) << error;
+    EXPECT_EQ(steps, (std::vector<std::string>{"data under the temporary name", "folder after the rename"}));
+    EXPECT_EQ(bytesAt(file), fresh);
+
+    for (const int failing : {0, 1}) {
+        SCOPED_TRACE(failing == 0 ? "the data's sync fails" : "the folder's sync fails");
+        int call = 0;
+        const engine::FileSync broken = [&](int fd) {
+            if (call++ != failing) return ::fsync(fd);
+            errno = EIO;
+            return -1;
+        };
+        EXPECT_FALSE(game::writeReplayFile(file, sample(), error, broken));
+        EXPECT_NE(error.find("Input/output error"), std::string::npos) << error;
+        if (failing == 0) EXPECT_EQ(bytesAt(file), fresh) << "the old file stays";
+    }
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(file.parent_path())) ++files;
+    EXPECT_EQ(files, 1) << "no temporary file is left";
 }
 
 TEST_F(ReplayFiles, AnOversizedFileIsRefusedUnread) {

@@ -291,14 +291,14 @@ TEST(CrossPromoDescriptor, TheStoreIdentifierIsEncodedIntoItsAddress) {
 
 using MoreAppsTest = CrossPromoPageTest;
 
-TEST_F(MoreAppsTest, TheListShowsStaticEntriesThenOneEntryPerApp) {
+MoreAppsHandler& makeList(GameObject** button) {
     GameObject* root = GameObject::create("MoreApps");
     auto& list = root->addComponent<MoreAppsHandler>();
     list.configFileUrl = "{server}/promo/descriptor.json";
     list.staticTitles = {"Monster Truck Jump"};
     list.staticIds = {"com.maker.monstertruck"};
-    GameObject* button = GameObject::create("MoreAppsBtn");
-    list._moreAppsBtn = Ref<GameObject>(button);
+    *button = GameObject::create("MoreAppsBtn");
+    list._moreAppsBtn = Ref<GameObject>(*button);
     for (int i = 0; i < 6; ++i) {
         GameObject* entry = GameObject::create("Entry" + std::to_string(i));
         list.entries.emplace_back(entry);
@@ -306,6 +306,12 @@ TEST_F(MoreAppsTest, TheListShowsStaticEntriesThenOneEntryPerApp) {
         list.entryNames.emplace_back(&child<ui::Text>(entry, "Name"));
         list.entryButtons.emplace_back(&child<ui::Button>(entry, "Open"));
     }
+    return list;
+}
+
+TEST_F(MoreAppsTest, TheListShowsStaticEntriesThenOneEntryPerApp) {
+    GameObject* button = nullptr;
+    MoreAppsHandler& list = makeList(&button);
     frame();
     EXPECT_EQ(list.shownEntries(), 1);
     EXPECT_EQ(list.entryNames[0]->text, "Monster Truck Jump");
@@ -316,6 +322,38 @@ TEST_F(MoreAppsTest, TheListShowsStaticEntriesThenOneEntryPerApp) {
     list.entryButtons[3]->onClick.invoke();
     EXPECT_EQ(opened(), std::vector<std::string>{storeDetailsUrl("com.maker.towtruck")});
     EXPECT_EQ(server_.count("/promo/descriptor.json"), 1);
+}
+
+TEST_F(MoreAppsTest, TheListOfTheRunShowsWhatTheCacheHoldsAfterThePageReplacedIt) {
+    showPage();
+    newEngine();
+    // A newer descriptor whose icons all fail, downloaded by the page while the list shows the old one.
+    ASSERT_TRUE(server_.setVariant("raised"));
+    server_.setFault("/promo/descriptor.json", {app::server::FaultKind::Delay, 800});
+    for (int i = 0; i < 5; ++i) {
+        server_.setFault("/promo/icons/app" + std::to_string(i) + ".png", {app::server::FaultKind::ErrorStatus});
+    }
+    Page p = makePage();
+    ASSERT_TRUE(runUntil([&] { return p.image->sprite != nullptr; }, 5));
+    GameObject* button = nullptr;
+    MoreAppsHandler& list = makeList(&button);
+    ASSERT_TRUE(runUntil([&] { return list.shownEntries() == 5 && list.entryIcons[4]->sprite; }, 5));
+    EXPECT_EQ(list.entryNames[0]->text, "Monster Truck Jump") << "the old list, from the cache";
+    ASSERT_TRUE(runUntil([] { return SelfCrossPromotionHandler::descriptorDownloadEnded(); }));
+    runFor(0.3);
+
+    auto cached = parseCrossPromoDescriptor(fileText(CrossPromoCache::kDescriptorName));
+    ASSERT_TRUE(cached);
+    ASSERT_EQ(cached->Version, 4);
+    ASSERT_EQ(list.shownEntries(), cached->AppsCount);
+    for (int i = 0; i < cached->AppsCount; ++i) {
+        EXPECT_FALSE(hasFile(iconFile(i))) << i;
+        EXPECT_EQ(list.entryNames[i]->text, cached->Items[i].AppTitle) << i;
+        EXPECT_FALSE(list.entryIcons[i]->sprite) << "no old icon under a new app: " << i;
+    }
+    list.entryButtons[0]->onClick.invoke();
+    EXPECT_EQ(opened(), std::vector<std::string>{storeDetailsUrl("com.maker.driftharbour")});
+    EXPECT_FALSE(p.image->sprite) << "the page shows no icon the cache no longer holds";
 }
 
 }  // namespace

@@ -113,8 +113,9 @@ TEST_P(HostileServerTest, EveryDownloadFailsCleanlyAndTheFramesKeepTheirPace) {
                                             "/promo/names1.json", "/promo/games/game1.png", "/promo/descriptor.json"};
     for (const std::string& path : every) EXPECT_GE(server_.count(path), 1) << path;
     // No frame waits on the network: the shortest hold a fault makes is 1.5 s (a trickle's byte), so a
-    // bound far below it fails a frame that waited, and not a frame slowed by a loaded test machine.
-    EXPECT_LT(longestFrame_, 0.5) << "a frame took " << longestFrame_ * 1000 << " ms";
+    // bound below it fails a frame that waited, and not a frame slowed by a loaded test machine (a sanitizer
+    // build beside other tests has been seen at 0.53 s).
+    EXPECT_LT(longestFrame_, 1.0) << "a frame took " << longestFrame_ * 1000 << " ms";
 
     if (kind == FaultKind::Delay) {
         // Late, not lost: everything arrives and is taken.
@@ -150,6 +151,16 @@ TEST_P(HostileServerTest, EveryDownloadFailsCleanlyAndTheFramesKeepTheirPace) {
         warnings += e.level == engine::LogLevel::Warning;
     }
     EXPECT_GE(errors + warnings, 5u);
+    // Each failure line names its component and the address it came from; only the page's own follow-up
+    // lines (after a line that does) stand alone.
+    for (const auto& e : engine::Log::captured()) {
+        if (e.level == engine::LogLevel::Info || e.text == "SelfCrossPromo: Json parse error" ||
+            e.text == "SelfCrossPromo: Failded to load image") {
+            continue;
+        }
+        EXPECT_EQ(e.text.find(' '), e.text.find(": ") + 1) << "a component first: " << e.text;
+        EXPECT_NE(e.text.find(server_.url()), std::string::npos) << e.text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, HostileServerTest, ::testing::ValuesIn(app::server::allFaultKinds()),
