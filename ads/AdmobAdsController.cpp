@@ -108,6 +108,9 @@ void A::HandleInitializationStatus(const admob::InitializationStatus& status) {
             isAdmobInitialized = true;
             Log::info("Adapter: " + adapter.name + " is initialized.");
         }
+    }  // The server configuration usually lands first and asks for the banner before AdMob is ready.
+    if (isAdmobInitialized.get()) {
+        if (ShowAdsController* dispatcher = ShowAdsController::Instance()) dispatcher->OnNetworkReady();
     }
 }
 

@@ -84,11 +84,16 @@ void ShowAdsController::InitialAdsCallForAllNetworks() {
     if (AdmobAdsController* admob = AdmobAdsController::Instance()) {
         (void)admob->IsInterstitialAdAvailable();  // for the load it starts
         (void)admob->IsRewardedAdAvailable();
+        (void)admob->IsRewardedInterstitialAdAvailable();  // so that the first ask finds one ready
     }
 }
 
 void ShowAdsController::LoadBannerAd() {
     if (showBannerAdsFlag) RecursiveCallForBannerAd(0);
+}
+
+void ShowAdsController::OnNetworkReady() {
+    if (bannerPending_) LoadBannerAd();
 }
 
 void ShowAdsController::RecursiveCallForInterstitialAd(int currentIndex) {
@@ -134,11 +139,13 @@ void ShowAdsController::RecursiveCallForRewardedAd(int currentIndex) {
 }
 
 void ShowAdsController::RecursiveCallForBannerAd(int currentIndex) {
+    bannerPending_ = true;  // until a network takes it
     for (; currentIndex <= static_cast<int>(adNetworksPriority.size()) - 1; ++currentIndex) {
         switch (adNetworksPriority[currentIndex]) {
             case 'A':
                 if (AdmobAdsController::isAdmobInitialized.get()) {
                     if (AdmobAdsController* a = AdmobAdsController::Instance()) {
+                        bannerPending_ = false;
                         a->RequestBannerAd();
                         return;
                     }

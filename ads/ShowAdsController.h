@@ -49,12 +49,17 @@ public:
     void DestroyBannerAd();
     // First calls once the server configuration is applied: the banner, then loads at AdMob.
     void InitialAdsCallForAllNetworks();
+    // An ad network finished initialising: a banner asked for before any network could serve it is
+    // requested now.
+    void OnNetworkReady();
 
 private:
     void LoadBannerAd();
     void RecursiveCallForInterstitialAd(int currentIndex);
     void RecursiveCallForRewardedAd(int currentIndex);
     void RecursiveCallForBannerAd(int currentIndex);
+
+    bool bannerPending_ = false;  // asked for while no network could take the request
 };
 
 }  // namespace game

@@ -4,7 +4,10 @@ started RUNS times each on one core, timed from the start of the process to its 
 level the game time, the driving loop's own real-time factor (from the game's summary) and the whole
 process's wall time and real-time factor as min / median / max.
 
-    bench/level_runs.py [--bin build/bench/app/stunts] [--runs 5] [--cpu 0] [--vehicle 0] [LEVEL ...]
+    bench/level_runs.py [--bin build/bench/app/stunts] [--content DIR] [--runs 5] [--cpu 0] [--vehicle 0]
+                        [LEVEL ...]
+
+--content runs the same program on another content folder (another branch's, say), side by side.
 """
 import argparse, os, re, statistics, subprocess, time
 
@@ -27,6 +30,7 @@ def main():
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--cpu", default="0")
     p.add_argument("--vehicle", default="0")
+    p.add_argument("--content", default=None)
     p.add_argument("levels", nargs="*", type=int, default=list(range(20)))
     a = p.parse_args()
     # Pinned here and inherited by every run: a `taskset` in front would add its own start to each timing.
@@ -34,7 +38,7 @@ def main():
     print(f"{'level':>5} {'game s':>7} {'loop x':>7} {'wall ms min/med/max':>22} {'process x min/med/max':>24}")
     for level in a.levels:
         cmd = [a.bin, "--headless", "--level", str(level), "--vehicle", a.vehicle, "--autopilot",
-               "--data-dir", ":memory:"]
+               "--data-dir", ":memory:"] + (["--content", a.content] if a.content else [])
         run(cmd)  # warm the file cache
         runs = [run(cmd) for _ in range(a.runs)]
         walls = sorted(r[0] for r in runs)

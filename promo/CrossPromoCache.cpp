@@ -4,6 +4,7 @@
 
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
+#include "engine/formats/Png.h"
 #include "engine/frame/Engine.h"
 #include "engine/net/Download.h"
 #include "engine/ui/Sprite.h"
@@ -32,7 +33,11 @@ std::optional<std::string> CrossPromoCache::read(const std::string& name) const 
         auto it = memory_->find(name);
         return it == memory_->end() ? std::nullopt : std::optional<std::string>(it->second);
     }
-    return engine::readFileBytes(dir_ / name);
+    // The largest thing kept here is an icon; a PNG is refused above this size anyway.
+    engine::FileRead read = engine::readFileBounded(dir_ / name, engine::kMaxPngBytes, "cached file");
+    if (read.status == engine::FileRead::Status::Refused) engine::Log::warning("cross promotion: " + read.error);
+    if (!read) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 bool CrossPromoCache::write(const std::string& name, const std::string& bytes, std::string* error) {

@@ -9,11 +9,12 @@ namespace game {
 
 std::shared_ptr<URLContainer> URLContainer::load(std::string_view name) {
     const auto file = engine::AssetDatabase::current().contentPath("assets/urls") / (std::string(name) + ".json");
-    const std::optional<std::string> text = engine::readFileBytes(file);
-    if (!text) {
-        engine::Log::error("URLContainer '" + std::string(name) + "': cannot read " + file.string());
+    const engine::FileRead read = engine::readFileBounded(file, engine::JsonLimits{}.maxBytes, "link list");
+    if (!read) {
+        engine::Log::error("URLContainer '" + std::string(name) + "': cannot read " + read.error);
         return nullptr;
     }
+    const std::string* text = &read.bytes;
     static const auto links = engine::FlatRecord<DataContainingLinks>()
                                   .field("iconsUrls", &DataContainingLinks::iconsUrls)
                                   .field("screenshotsUrls", &DataContainingLinks::screenshotsUrls)

@@ -449,31 +449,14 @@ std::optional<Replay> decodeReplay(const std::uint8_t* data, size_t size, std::s
 }
 
 std::optional<Replay> readReplayFile(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be opened";
-        return std::nullopt;
-    }
-    // The size is checked before anything is read: an oversized file is refused as it stands.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        error = file.string() + ": cannot be read";
-        return std::nullopt;
-    }
-    if (static_cast<std::uint64_t>(size) > Replay::kMaxFileBytes) {
-        error = file.string() + ": " + std::to_string(size) + " bytes, larger than a replay may be (" +
-                std::to_string(Replay::kMaxFileBytes) + ")";
-        return std::nullopt;
-    }
-    in.seekg(0);
-    std::vector<std::uint8_t> bytes(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        error = file.string() + ": cannot be read";
+    // Regular files only, and the size is checked before anything is read.
+    const engine::FileRead bytes = engine::readFileBounded(file, Replay::kMaxFileBytes, "replay");
+    if (!bytes) {
+        error = bytes.error;
         return std::nullopt;
     }
     std::string why;
-    auto replay = decodeReplay(bytes.data(), bytes.size(), why);
+    auto replay = decodeReplay(reinterpret_cast<const std::uint8_t*>(bytes.bytes.data()), bytes.bytes.size(), why);
     if (!replay) error = file.string() + ": " + why;
     return replay;
 }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/formats/Json.h"
@@ -158,11 +159,14 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(std::string name, const n
 
 namespace detail {
 std::optional<nlohmann::json> readJsonAsset(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const FileRead read = readFileBounded(file, JsonLimits{}.maxBytes, "animation");
+    if (read.status == FileRead::Status::Missing) return std::nullopt;
+    if (!read) {
+        Log::error(read.error);
+        return std::nullopt;
+    }
     std::string error;
-    auto doc = parseJsonTree(text, &error);
+    auto doc = parseJsonTree(read.bytes, &error);
     if (!doc) Log::error(file.string() + ": " + error);
     return doc;
 }

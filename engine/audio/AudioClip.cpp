@@ -7,6 +7,7 @@
 
 #include "engine/audio/ClipSynth.h"
 #include "engine/audio/Wav.h"
+#include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/content/AssetDatabase.h"
@@ -33,10 +34,8 @@ std::vector<float> oscillate(int frames, int rate, float amplitude, Hz hzAt) {
     return out;
 }
 
-std::vector<uint8_t> readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// A generator's settings are a small JSON document; a WAV file has its own cap.
+constexpr size_t kMaxGeneratorBytes = 64u << 10;
 
 std::shared_ptr<AudioClip> generated(std::string name, const nlohmann::json& doc, std::string& error) {
     if (!doc.is_object()) return error = "expected an object", nullptr;
@@ -140,14 +139,24 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view name, const std::fil
     std::string error;
     const auto wav = folder / (n + ".wav");
     if (std::filesystem::exists(wav)) {
-        if (auto clip = fromWav(n, readFile(wav), &error)) return clip;
+        const FileRead read = readFileBounded(wav, kMaxWavBytes, "sound");
+        if (!read) {
+            Log::error(read.error);
+            return nullptr;
+        }
+        const auto* data = reinterpret_cast<const uint8_t*>(read.bytes.data());
+        if (auto clip = fromWav(n, std::span<const uint8_t>(data, read.bytes.size()), &error)) return clip;
         Log::error(wav.string() + ": " + error);
         return nullptr;
     }
     const auto json = folder / (n + ".json");
     if (!std::filesystem::exists(json)) return nullptr;
-    const auto bytes = readFile(json);
-    auto doc = parseJsonTree(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error);
+    const FileRead read = readFileBounded(json, kMaxGeneratorBytes, "sound generator");
+    if (!read) {
+        Log::error(read.error);
+        return nullptr;
+    }
+    auto doc = parseJsonTree(read.bytes, &error);
     if (doc) {
         if (auto clip = generated(n, *doc, error)) return clip;
     }

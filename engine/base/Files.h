@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and crash-safe writes for the files the game caches in its data directory.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -9,7 +10,32 @@
 
 namespace engine {
 
-// The file's bytes, or nullopt when it cannot be read (missing, a folder, no permission).
+// What a bounded read found. `error` names the file and says why whenever status is not Read.
+struct FileRead {
+    enum class Status {
+        Read,     // `bytes` holds the whole file
+        Missing,  // no such file (or a folder on the way is missing)
+        Refused,  // there, but not read: not a regular file, over the cap, or an I/O failure
+    };
+    Status status = Status::Missing;
+    std::string bytes;
+    std::string error;
+    [[nodiscard]] explicit operator bool() const noexcept { return status == Status::Read; }
+};
+
+// The one way to read a file the game did not write itself this run (data folder, content, files
+// named on the command line). Only a regular file is read: a FIFO, a device or a folder is refused
+// without blocking (opened non-blocking, then looked at). The size is checked against `cap` before
+// anything is read, so /dev/zero behind a link or a huge file costs no memory. `kind` says what the
+// file is for ("replay", "scene") in the message.
+[[nodiscard]] FileRead readFileBounded(const std::filesystem::path& file, std::size_t cap, std::string_view kind);
+
+// The same look without reading: Read when `file` is a regular file (bytes left empty), Missing,
+// or Refused with the reason. For files another library opens itself (the settings database).
+[[nodiscard]] FileRead checkRegularFile(const std::filesystem::path& file, std::string_view kind);
+
+// readFileBounded with a generous cap (1 GiB) and no reason given, where no smaller cap fits a kind of
+// file (the content version reads every content file; tests and tools).
 [[nodiscard]] std::optional<std::string> readFileBytes(const std::filesystem::path& file);
 
 // How written bytes reach the disk: fsync of an open file or folder, 0 on success (errno set otherwise).

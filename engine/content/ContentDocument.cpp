@@ -5,6 +5,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "engine/base/Files.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/Template.h"
 #include "engine/formats/Json.h"
@@ -242,26 +243,18 @@ std::string plainJsonError(const std::string& what) {
 }  // namespace
 
 namespace {
-// The whole file, in one read into a string of its size; false with `error` set when it is over the
-// size cap (measured before reading, so a huge file costs no memory and no time) or cannot be read.
+// The whole file; false with `error` set when it is not a regular file, over the size cap (measured
+// before reading, so a huge file costs no memory and no time) or cannot be read.
 bool readContentText(const std::filesystem::path& file, const std::string& displayName, std::string& text,
                      std::string& error) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (!ec && size > kContentLimits.maxBytes) {
-        error = displayName + ": the file is " + std::to_string(size) + " bytes, over the limit of " +
-                std::to_string(kContentLimits.maxBytes);
+    FileRead read = readFileBounded(file, kContentLimits.maxBytes, "content file");
+    if (!read) {
+        // The reader names the full path; content errors name the file as content sees it.
+        const std::string full = file.string();
+        error = read.error.starts_with(full) ? displayName + read.error.substr(full.size()) : read.error;
         return false;
     }
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) {
-        error = displayName + ": cannot open the file";
-        return false;
-    }
-    text.assign(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
-    in.seekg(0);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+    text = std::move(read.bytes);
     return true;
 }
 }  // namespace
@@ -337,21 +330,28 @@ bool ContentDocument::build(std::vector<std::unique_ptr<GameObject>>& roots, std
     std::vector<PendingFields> pending;
     LoadContext ctx(displayName_, built);
     Builder builder(*this, ctx, pending);
-    // 1. every object and component, so that fields may refer to any of them
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        auto object = builder.makeObject(objects_[i], {}, i);
-        if (!object) {
-            error = ctx.error();
-            return false;
+    try {
+        // 1. every object and component, so that fields may refer to any of them
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            auto object = builder.makeObject(objects_[i], {}, i);
+            if (!object) {
+                error = ctx.error();
+                return false;
+            }
+            built.push_back(std::move(object));
         }
-        built.push_back(std::move(object));
-    }
-    // 2. the fields, in file order
-    for (const auto& p : pending) {
-        if (!loadComponentFields(p, ctx)) {
-            error = ctx.error();
-            return false;
+        // 2. the fields, in file order
+        for (const auto& p : pending) {
+            if (!loadComponentFields(p, ctx)) {
+                error = ctx.error();
+                return false;
+            }
         }
+    } catch (const json::exception& e) {
+        // A reader that trusted a value's type: still a content error, at the place being read.
+        ctx.fail(std::string("a value of the wrong type (") + e.what() + ")");
+        error = ctx.error();
+        return false;
     }
     for (auto& object : built) roots.push_back(std::move(object));
     return true;

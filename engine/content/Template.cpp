@@ -9,6 +9,7 @@
 #include "engine/content/ContentDocument.h"
 #include "engine/frame/Engine.h"
 #include "engine/object/GameObject.h"
+#include "engine/reflect/FieldValue.h"
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
@@ -21,11 +22,30 @@ std::map<std::string, std::shared_ptr<Template>, std::less<>>& loadingTemplates(
     return loading;
 }
 
+// One object, whose name (read before the template is ever built) is a text when it is there.
 bool holdsOneObject(const ContentDocument& document, std::string& error) {
-    if (document.objects().size() == 1) return true;
-    error = document.displayName() + ": a template holds exactly one object, this one has " +
-            std::to_string(document.objects().size());
-    return false;
+    if (document.objects().size() != 1) {
+        error = document.displayName() + ": a template holds exactly one object, this one has " +
+                std::to_string(document.objects().size());
+        return false;
+    }
+    const auto& root = document.objects()[0];
+    if (!root.is_object()) {
+        error = document.displayName() + ": object 'objects[0]': expected an object, got " + detail::jsonKind(root);
+        return false;
+    }
+    if (const auto name = root.find("name"); name != root.end() && !name->is_string()) {
+        error = document.displayName() + ": object 'objects[0]': name: expected string, got " + detail::jsonKind(*name);
+        return false;
+    }
+    return true;
+}
+
+// Safe once holdsOneObject said yes.
+std::string rootNameOf(const ContentDocument& document) {
+    const auto& root = document.objects()[0];
+    const auto name = root.find("name");
+    return name != root.end() ? name->get<std::string>() : std::string("GameObject");
 }
 
 bool checkTemplate(const Template& t, std::string& error) {
@@ -52,7 +72,7 @@ std::shared_ptr<Template> Template::fromDocument(ContentDocument document, std::
     std::shared_ptr<Template> t(new Template());
     t->document_ = std::make_shared<const ContentDocument>(std::move(document));
     if (!checkTemplate(*t, error)) return nullptr;
-    t->rootName_ = t->document_->objects()[0].value("name", std::string("GameObject"));
+    t->rootName_ = rootNameOf(*t->document_);
     return t;
 }
 
@@ -80,7 +100,7 @@ std::shared_ptr<Asset> Template::load(std::string_view name) {
         Log::error(error);
         return nullptr;
     }
-    t->rootName_ = t->document_->objects()[0].value("name", std::string("GameObject"));
+    t->rootName_ = rootNameOf(*t->document_);
     return t;
 }
 
@@ -107,7 +127,7 @@ bool Template::read(std::string& error) const {
         return false;
     }
     document_ = std::move(document);
-    rootName_ = document_->objects()[0].value("name", std::string("GameObject"));
+    rootName_ = rootNameOf(*document_);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/reflect/TypeRegistry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -81,6 +82,14 @@ const TypeInfo* TypeRegistry::find(std::string_view name) const {
 const TypeInfo* TypeRegistry::find(std::type_index type) const {
     auto it = byType_.find(type);
     return it == byType_.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::all() const {
+    std::vector<const TypeInfo*> types;
+    types.reserve(byName_.size());
+    for (const auto& [name, info] : byName_) types.push_back(info.get());
+    std::sort(types.begin(), types.end(), [](const TypeInfo* a, const TypeInfo* b) { return a->name < b->name; });
+    return types;
 }
 
 std::unique_ptr<Component> TypeRegistry::create(const TypeInfo& type) const {
@@ -261,8 +270,13 @@ bool loadOperationList(OperationList& out, const FieldValue& value, FieldContext
         if (!entry.is_object() || !entry.contains("target") || !entry.contains("operation")) {
             return ctx.fail("a bound operation needs \"target\" and \"operation\""), false;
         }
-        std::string component = entry.value("component", std::string("GameObject"));
-        std::string opName = entry["operation"].is_string() ? entry["operation"].get<std::string>() : "";
+        const auto componentName = entry.find("component");
+        if (componentName != entry.end() && !componentName->is_string())
+            return ctx.fail("\"component\" should be a type name, got " + jsonKind(*componentName)), false;
+        if (!entry["operation"].is_string())
+            return ctx.fail("\"operation\" should be an operation name, got " + jsonKind(entry["operation"])), false;
+        std::string component = componentName != entry.end() ? componentName->get<std::string>() : "GameObject";
+        std::string opName = entry["operation"].get<std::string>();
         const TypeInfo* type = registry.find(component);
         if (!type) return ctx.fail("unknown component type '" + component + "'"), false;
         // "@Type": the scene's single instance of a component type, found when the call runs.

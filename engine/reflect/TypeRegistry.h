@@ -73,6 +73,8 @@ public:
 
     [[nodiscard]] const TypeInfo* find(std::string_view name) const;
     [[nodiscard]] const TypeInfo* find(std::type_index type) const;
+    // Every registered type, by name.
+    [[nodiscard]] std::vector<const TypeInfo*> all() const;
     template <class T>
     [[nodiscard]] const TypeInfo* of() const {
         return find(std::type_index(typeid(T)));

@@ -1,4 +1,5 @@
 #include "engine/render/MeshRenderer.h"
+#include "engine/base/Files.h"
 #include "engine/render/TextMesh.h"
 
 #include <array>
@@ -157,11 +158,11 @@ public:
 void Material::registerAssetKind() {
     AssetDatabase::registerKind(assetKind, [](std::string_view name) -> std::shared_ptr<Asset> {
         const auto relative = "assets/materials/" + std::string(name) + ".json";
-        std::ifstream in(AssetDatabase::current().contentPath(relative));
-        if (!in) return nullptr;
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::string error;
-        auto json = parseJsonTree(text, &error);
+        const FileRead read =
+            readFileBounded(AssetDatabase::current().contentPath(relative), JsonLimits{}.maxBytes, "material");
+        if (read.status == FileRead::Status::Missing) return nullptr;
+        std::string error = read.error;
+        auto json = read ? parseJsonTree(read.bytes, &error) : std::nullopt;
         auto material = std::make_shared<Material>();
         material->setAssetName(std::string(name));
         AssetFieldContext ctx;

@@ -3,11 +3,11 @@
 #include "engine/object/HierarchyVersion.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/content/ContentDocument.h"
 #include "engine/formats/Json.h"
@@ -158,14 +158,11 @@ const std::vector<std::string>& SceneManager::buildList() {
     if (buildListRead_) return buildList_;
     buildListRead_ = true;
     const std::filesystem::path file = assets_->contentPath("build.json");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return buildList_;  // content without a build list: scenes are loaded by name
+    const FileRead read = readFileBounded(file, kContentLimits.maxBytes, "build list");
+    if (read.status == FileRead::Status::Missing) return buildList_;  // content without one: scenes by name
     const std::string shown = contentDisplayName(assets_->contentDir(), "build.json");
-    std::string text(kContentLimits.maxBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    std::string why;
-    const auto doc = parseJsonTree(text, &why, kContentLimits);
+    std::string why = read ? "" : read.error;
+    const auto doc = read ? parseJsonTree(read.bytes, &why, kContentLimits) : std::nullopt;
     std::vector<std::string> names;
     const bool ok = doc && doc->is_object() && doc->contains("scenes") && json_detail::convert((*doc)["scenes"], names);
     if (!ok) {

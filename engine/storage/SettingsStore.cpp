@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/Files.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -36,6 +38,10 @@ constexpr const char* kSchema =
 enum StoredType : int { kIntType = 0, kFloatType = 1, kStringType = 2 };
 // Files SQLite keeps beside a database; they belong to it and move with it.
 constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
+// How long a store waits for another game's connection while opening (never once open).
+constexpr int kStartWaitMs = 2000;
+// What the write-ahead log keeps of its file when it starts over (the rest goes back to the disk).
+constexpr int kWalKeptBytes = 512 * 1024;
 
 std::string utcStamp() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -132,6 +138,38 @@ std::string fileUri(const std::filesystem::path& file, const char* query) {
     return uri + "?" + query;
 }
 
+// A read-only run (a read-only file, or another user's game) can leave the log and its index without
+// write permission; SQLite would then open the database read-only in all but name, and every commit
+// would fail. Ours are given the database's permissions again; another user's that hold no committed
+// frame (an empty log) are removed, since they keep nothing. Empty when the database may be written;
+// otherwise why not.
+std::string mendSidecars(const std::filesystem::path& file) {
+    struct stat db {};
+    if (::stat(file.c_str(), &db) != 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) return {};
+    const std::filesystem::path wal = file.string() + "-wal";
+    const std::filesystem::path shm = file.string() + "-shm";
+    bool foreign = false;
+    for (const std::filesystem::path& sidecar : {wal, shm}) {
+        struct stat st {};
+        if (::stat(sidecar.c_str(), &st) != 0 || ::faccessat(AT_FDCWD, sidecar.c_str(), R_OK | W_OK, AT_EACCESS) == 0)
+            continue;
+        if (st.st_uid == ::geteuid() && ::chmod(sidecar.c_str(), (db.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0)
+            continue;
+        foreign = true;
+    }
+    if (!foreign) return {};
+    struct stat log {};
+    // A log of no more than its header holds no frame.
+    constexpr off_t kWalHeaderBytes = 32;
+    if (::stat(wal.c_str(), &log) == 0 && log.st_size > kWalHeaderBytes)
+        return wal.string() + " holds changes but cannot be written (left by another user?)";
+    for (const std::filesystem::path& sidecar : {wal, shm}) {
+        if (::unlink(sidecar.c_str()) != 0 && errno != ENOENT)
+            return "cannot remove the stale " + sidecar.string() + " (" + std::strerror(errno) + ")";
+    }
+    return {};
+}
+
 struct LockAttempt {
     int fd = -1;
     Fault fault = Fault::None;
@@ -142,10 +180,10 @@ struct LockAttempt {
 // the message the next game prints.
 LockAttempt lockDirectory(const std::filesystem::path& dir) {
     const std::filesystem::path file = dir / kLockName;
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int err = errno;
-        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);  // a lock left in a folder that is now read-only
+        fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a lock left in a folder that is now read-only
         if (fd < 0) return {-1, errnoFault(err), "cannot create " + file.string() + ": " + std::strerror(err)};
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -176,8 +214,9 @@ LockAttempt lockDirectory(const std::filesystem::path& dir) {
 // last checkpoint runs when the store closes, at quit, with syncs.
 class Checkpointer {
 public:
-    // Log length (pages) after a commit that asks for a checkpoint: SQLite's own default.
-    static constexpr int kPages = 1000;
+    // Log length (pages) after a commit that asks for a checkpoint. Small, so the log stays small: on a
+    // nearly full disk every page it holds is a page the game's other files cannot have.
+    static constexpr int kPages = 128;
 
     explicit Checkpointer(std::filesystem::path file) : file_(std::move(file)), thread_([this] { run(); }) {}
     Checkpointer(const Checkpointer&) = delete;
@@ -261,6 +300,7 @@ struct SettingsStore::Database {
     sqlite3_stmt* eraseAll = nullptr;
     std::string problem;  // what the last failing call said
     Fault fault = Fault::None;
+    bool noSpace = false;  // the last failure was a full disk
 
     Database() = default;
     Database(const Database&) = delete;
@@ -279,14 +319,21 @@ struct SettingsStore::Database {
 
     int fail(int rc) {
         problem = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        fault = classify(rc, db ? sqlite3_system_errno(db) : 0);
+        const int systemErrno = db ? sqlite3_system_errno(db) : 0;
+        fault = classify(rc, systemErrno);
+        noSpace = (rc & 0xff) == SQLITE_FULL || systemErrno == ENOSPC || systemErrno == EDQUOT;
         return rc;
     }
+
     int fail(int rc, std::string why, Fault kind) {
         problem = std::move(why);
         fault = kind;
         return rc;
     }
+
+    // Folds the log back into the database and has the next commit start it over, so that commit reuses
+    // the log's space instead of growing the file.
+    void foldLog() { sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr); }
 
     // Runs a kept statement that returns no rows.
     int run(sqlite3_stmt* s) {
@@ -333,9 +380,10 @@ int SettingsStore::Database::open(const std::filesystem::path& file, Table& tabl
                             fileUri(file, access == Access::Immutable ? "mode=ro&immutable=1" : "mode=ro").c_str(), &db,
                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
-    // A reader waits out the other game's start-up (making the table, switching to WAL); the writer
-    // never waits, so that a frame's commit does not stall.
-    if (!writable) sqlite3_busy_timeout(db, 2000);
+    // Games started together wait out each other's start-up: a reader the writer making the table and
+    // switching to WAL, the writer the readers' first look. Once open the writer never waits, so that a
+    // frame's commit does not stall.
+    sqlite3_busy_timeout(db, kStartWaitMs);
     // A bad file is moved aside as it was found: closing must not fold its WAL into it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
@@ -358,6 +406,10 @@ int SettingsStore::Database::open(const std::filesystem::path& file, Table& tabl
         Log::warning("settings: " + file.string() + " cannot use WAL; a crash may cost more than one frame");
     // Committed frames survive a killed process; only a power cut may cost the last few.
     if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+    // A log that started over is cut back to this; what stays is reused by the next commits, which is
+    // what lets them through when the disk is full.
+    const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kWalKeptBytes);
+    if ((rc = sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
 
     if ((rc = prepare("BEGIN IMMEDIATE", &begin)) != SQLITE_OK || (rc = prepare("COMMIT", &commit)) != SQLITE_OK ||
         (rc = prepare("ROLLBACK", &rollback)) != SQLITE_OK ||
@@ -372,6 +424,7 @@ int SettingsStore::Database::open(const std::filesystem::path& file, Table& tabl
         checkpointer = std::make_unique<Checkpointer>(file);
         sqlite3_wal_hook(db, &Checkpointer::onCommit, checkpointer.get());
     }
+    sqlite3_busy_timeout(db, 0);
     return SQLITE_OK;
 }
 
@@ -496,6 +549,17 @@ bool SettingsStore::open(const std::filesystem::path& dataDir) {
         return false;
     }
 
+    // SQLite would block on a FIFO, or read a device for ever: anything but a regular file is left alone.
+    std::vector<std::filesystem::path> files = {path_, dataDir / kLockName};
+    for (const char* suffix : kSidecars) files.emplace_back(name + suffix);
+    for (const std::filesystem::path& file : files) {
+        const FileRead look = checkRegularFile(file, "settings file");
+        if (look.status == FileRead::Status::Refused) {
+            Log::error("settings: " + look.error + "; leaving it untouched and keeping settings in memory only");
+            return false;
+        }
+    }
+
     Table loaded;
     const LockAttempt lock = lockDirectory(dataDir);
     if (lock.fault != Fault::None) {
@@ -504,6 +568,10 @@ bool SettingsStore::open(const std::filesystem::path& dataDir) {
         return false;
     }
     lockFd_ = lock.fd;
+    if (const std::string stale = mendSidecars(path_); !stale.empty()) {
+        playOn(static_cast<int>(Fault::Unwritable), stale, loaded);
+        return false;
+    }
 
     auto db = std::make_unique<Database>();
     if (db->open(path_, loaded, Database::Access::Writable) == SQLITE_OK) {
@@ -567,6 +635,15 @@ void SettingsStore::playOn(int why, const std::string& problem, Table& loaded) {
             loaded.clear();
             db = std::make_unique<Database>();
             rc = db->open(path_, loaded, Database::Access::Immutable);
+        }
+        if (rc != SQLITE_OK && fault == Fault::Busy) {
+            // Another game holds the folder (it may be making the file right now): this one saves
+            // nothing either way, so it plays on from the defaults and says so.
+            loaded.clear();
+            persistence_ = Persistence::ReadOnly;
+            Log::warning("settings: " + dir_.string() + " is in use " + problem + "; its settings could not be read (" +
+                         db->problem + "); playing on from the defaults, but progress will not be saved");
+            return;
         }
         if (rc != SQLITE_OK) {
             loaded.clear();
@@ -715,7 +792,13 @@ bool SettingsStore::commit() {
         return false;
     }
     if (db_) {
-        if (db_->save(values_, pending_, clearAll_) != SQLITE_OK) {
+        int rc = db_->save(values_, pending_, clearAll_);
+        if (rc != SQLITE_OK && db_->noSpace) {
+            // The log may be what fills the disk: folded back, the next try reuses its space.
+            db_->foldLog();
+            rc = db_->save(values_, pending_, clearAll_);
+        }
+        if (rc != SQLITE_OK) {
             if (failedCommits_++ == 0)
                 Log::error("settings: could not save to " + path_.string() + " (" + db_->problem +
                            "); keeping the changes to try again");

@@ -23,7 +23,8 @@ namespace engine {
 // Nothing the player earned is lost to a bad disk: only a file SQLite reports as not a database, or one
 // that fails its integrity check, is moved aside. A file that cannot be written (read-only file, folder
 // or mount, a table of another shape, a data directory another game holds) is read and left alone; a
-// full disk keeps the file and saving is tried again later. See docs/engine.md.
+// full disk keeps the file, folds the log back to make room and saving is tried again later. What a
+// read-only run left behind is mended at the next open. See docs/engine.md.
 class SettingsStore {
 public:
     using StoredValue = std::variant<std::int32_t, float, std::string>;

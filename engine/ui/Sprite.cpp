@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/formats/Png.h"
@@ -24,6 +25,13 @@ std::shared_ptr<Sprite> Sprite::fromImage(std::string name, std::shared_ptr<cons
 }
 
 std::shared_ptr<Sprite> Sprite::load(std::string_view name, const std::filesystem::path& file) {
+    // Only the header is read now (the pixels when first drawn), so the file is looked at first.
+    const FileRead look = checkRegularFile(file, "picture");
+    if (look.status == FileRead::Status::Missing) return nullptr;
+    if (!look) {
+        Log::error("sprite '" + std::string(name) + "': " + look.error);
+        return nullptr;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) return nullptr;
     // Signature, then the IHDR chunk: length, "IHDR", width and height as big-endian 32-bit numbers.
@@ -47,10 +55,10 @@ std::shared_ptr<Sprite> Sprite::load(std::string_view name, const std::filesyste
 const engine::Image* Sprite::pixels() const {
     if (!decodeTried_ && !file_.empty()) {
         decodeTried_ = true;
-        std::ifstream in(file_, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::string error;
-        if (auto picture = decodePng(bytes, &error)) {
+        const FileRead read = readFileBounded(file_, kMaxPngBytes, "picture");
+        const auto* data = reinterpret_cast<const uint8_t*>(read.bytes.data());
+        std::string error = read.error;
+        if (auto picture = read ? decodePng(std::span<const uint8_t>(data, read.bytes.size()), &error) : std::nullopt) {
             size_ = Vec2(float(picture->width), float(picture->height));
             pixels_ = std::make_shared<const engine::Image>(std::move(*picture));
         } else {

@@ -1,8 +1,6 @@
 #include "platform/ads/AdNetworkSettings.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/formats/Json.h"
 
@@ -104,11 +102,13 @@ AdNetworkSettings AdNetworkSettings::parse(const std::string& text, const std::s
 AdNetworkSettings AdNetworkSettings::load(const std::filesystem::path& dataDir) {
     if (dataDir.empty()) return {};
     const std::filesystem::path file = dataDir / fileName;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), file.string());
+    const engine::FileRead read = engine::readFileBounded(file, kMaxFileBytes, "ad network settings file");
+    if (read.status == engine::FileRead::Status::Missing) return {};
+    if (!read) {
+        engine::Log::error(read.error + "; the ad networks keep their defaults");
+        return {};
+    }
+    return parse(read.bytes, file.string());
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 //   { "admob":    { "initSeconds": 0.5, "loadSeconds": 1.5, "fillRate": 1, "rewardAmount": 10 },
 //     "unetwork": { "fillRate": 0.5, "failureMessage": "No fill" } }
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -36,6 +37,7 @@ struct AdNetworkSettings {
         {"interstitial_mediated", "interstitial"}, {"rewarded_mediation", "rewarded"}, {"banner_mediated", "banner"}};
 
     static constexpr const char* fileName = "ad_networks.json";
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;  // the JSON reader's own cap
     // The defaults, overridden by what the file in `dataDir` gives.
     [[nodiscard]] static AdNetworkSettings load(const std::filesystem::path& dataDir);
     // Same from a text; `source` names it in log lines.

@@ -6,14 +6,15 @@
 #include <deque>
 #include <exception>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/base/Application.h"
+#include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/formats/Json.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/Statics.h"
+#include "platform/analytics/EventLog.h"
 
 namespace platform {
 namespace {
@@ -33,6 +34,7 @@ struct State {
     std::deque<AnalyticsEvent> queue;
     std::vector<AnalyticsEvent> sent;
     bool fileWarned = false;
+    std::optional<EventLog> log;  // made with the first event written to the data folder
     std::optional<TrackingAuthorization> dialogAnswer = TrackingAuthorization::Authorized;
     float dialogSeconds = 1;
     std::vector<Request> requests;
@@ -83,14 +85,11 @@ void write(const AnalyticsEvent& event) {
     s.sent.push_back(event);
     const std::filesystem::path file = dataFile("events.jsonl");
     if (file.empty()) return;
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    std::ofstream out(file, std::ios::app | std::ios::binary);
-    out << AnalyticsClient::encode(event) << '\n';
-    out.flush();
-    if (!out && !s.fileWarned) {
+    if (!s.log) s.log.emplace(file);
+    std::string error;
+    if (!s.log->append(AnalyticsClient::encode(event), error) && !s.fileWarned) {
         s.fileWarned = true;  // once a run: the events are still kept in memory
-        engine::Log::warning("analytics: cannot write " + file.string() + "; events are kept in memory only");
+        engine::Log::warning("analytics: cannot write " + error + "; events are kept in memory only");
     }
 }
 
@@ -112,19 +111,16 @@ void loadStatus() {
     if (s.statusLoaded) return;
     s.statusLoaded = true;
     const std::filesystem::path file = dataFile("tracking.json");
-    std::error_code ec;
-    if (file.empty() || !std::filesystem::exists(file, ec)) return;
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string error;
-    auto doc = engine::parseJsonTree(text.str(), &error);
-    std::optional<TrackingAuthorization> status;
-    if (doc && doc->is_object() && doc->contains("authorization") && (*doc)["authorization"].is_string())
-        status = parseTrackingAuthorization((*doc)["authorization"].get<std::string>());
+    if (file.empty()) return;
+    const engine::FileRead read =
+        engine::readFileBounded(file, AnalyticsClient::kMaxTrackingFileBytes, "tracking file");
+    if (read.status == engine::FileRead::Status::Missing) return;
+    const std::optional<TrackingAuthorization> status =
+        read ? AnalyticsClient::decodeTrackingStatus(read.bytes) : std::nullopt;
     if (!status) {
         // Asked again, as iOS would after a reinstall; the bad file is left for a look.
-        engine::Log::warning("analytics: " + file.string() + " holds no tracking answer; the player will be asked");
+        engine::Log::warning("analytics: " + (read ? file.string() + " holds no tracking answer" : read.error) +
+                             "; the player will be asked");
         return;
     }
     s.status = status;
@@ -314,6 +310,15 @@ std::optional<TrackingAuthorization> AnalyticsClient::trackingStatus() {
 const std::vector<AnalyticsEvent>& AnalyticsClient::sent() { return state().sent; }
 size_t AnalyticsClient::queued() { return state().queue.size(); }
 std::filesystem::path AnalyticsClient::eventsFile() { return dataFile("events.jsonl"); }
+
+std::optional<TrackingAuthorization> AnalyticsClient::decodeTrackingStatus(const std::string& text) {
+    std::string error;
+    const auto doc = engine::parseJsonTree(text, &error, {kMaxTrackingFileBytes, 4});
+    if (!doc || !doc->is_object()) return std::nullopt;
+    const auto it = doc->find("authorization");
+    if (it == doc->end() || !it->is_string()) return std::nullopt;
+    return parseTrackingAuthorization(it->get<std::string>());
+}
 
 std::string AnalyticsClient::encode(const AnalyticsEvent& event) {
     nlohmann::json j;

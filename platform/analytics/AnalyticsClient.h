@@ -54,6 +54,8 @@ struct AnalyticsEvent {
 class AnalyticsClient {
 public:
     static constexpr size_t kMaxQueued = 500;
+    // analytics/tracking.json holds one short answer; anything larger is not ours.
+    static constexpr size_t kMaxTrackingFileBytes = 4096;
 
     static void initialize();
     [[nodiscard]] static bool isInitialized();
@@ -84,6 +86,8 @@ public:
     [[nodiscard]] static std::filesystem::path eventsFile();
     // One line of the events file.
     [[nodiscard]] static std::string encode(const AnalyticsEvent& event);
+    // The answer kept in analytics/tracking.json, or nullopt when the text holds none.
+    [[nodiscard]] static std::optional<TrackingAuthorization> decodeTrackingStatus(const std::string& text);
     [[nodiscard]] static bool validEventId(const std::string& eventId);
 };
 

@@ -263,10 +263,13 @@ void NotificationService::save() {
     if (!file.empty()) {
         std::string error;
         if (!saveNotifications(file, stored, error)) {
-            // Kept in memory; the next change tries again.
-            engine::Log::warning("notifications: could not save the pending notes: " + error);
+            // Kept in memory; the next frame tries again.
+            if (!saveFailing_) engine::Log::warning("notifications: could not save the pending notes: " + error);
+            saveFailing_ = true;
             return;
         }
+        if (saveFailing_) engine::Log::info("notifications: the pending notes are saved again");
+        saveFailing_ = false;
     }
     for (const auto& e : pending_) e->savedReschedule = e->pending.reschedule;
     dirty_ = false;

@@ -100,6 +100,7 @@ private:
     bool loaded_ = false;
     bool initialised_ = false;
     bool dirty_ = false;
+    bool saveFailing_ = false;  // the last save failed: a full disk is reported once, not every frame
     std::vector<NotificationChannel> channels_;
     std::vector<std::unique_ptr<Entry>> pending_;
     std::vector<DeliveredNotification> delivered_;

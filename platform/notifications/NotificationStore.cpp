@@ -5,11 +5,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
+#include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/formats/Json.h"
 
@@ -22,8 +22,20 @@ constexpr size_t kMaxFileBytes = 4 << 20;
 int64_t toMillis(engine::TimePoint t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
+// A stored time beyond what the clock can hold (about the year 2262) saturates: such a note is simply
+// never due, and one from before that range is long overdue.
 engine::TimePoint fromMillis(int64_t ms) {
-    return engine::TimePoint(std::chrono::duration_cast<engine::TimePoint::duration>(std::chrono::milliseconds(ms)));
+    using Duration = engine::TimePoint::duration;
+    constexpr int64_t kMaxMs = std::chrono::duration_cast<std::chrono::milliseconds>(Duration::max()).count();
+    constexpr int64_t kMinMs = std::chrono::duration_cast<std::chrono::milliseconds>(Duration::min()).count();
+    if (ms > kMaxMs) return engine::TimePoint::max();
+    if (ms < kMinMs) return engine::TimePoint::min();
+    return engine::TimePoint(std::chrono::duration_cast<Duration>(std::chrono::milliseconds(ms)));
+}
+
+int64_t storedMillis(const nlohmann::json& v) {
+    if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return INT64_MAX;
+    return v.get<int64_t>();
 }
 
 std::string utcStamp() {
@@ -121,7 +133,7 @@ std::optional<StoredNotifications> decodeNotifications(const std::string& text, 
             return error = where + error, std::nullopt;
         auto at = e.find("deliverAtMs");
         if (at == e.end() || !at->is_number_integer()) return error = where + "no 'deliverAtMs' time", std::nullopt;
-        n.deliveryTime = fromMillis(at->get<int64_t>());
+        n.deliveryTime = fromMillis(storedMillis(*at));
         if (auto badge = e.find("badge"); badge != e.end() && !badge->is_null()) {
             if (!readInt(*badge, "badge", value, error)) return error = where + error, std::nullopt;
             n.badgeNumber = value;
@@ -136,18 +148,16 @@ std::optional<StoredNotifications> decodeNotifications(const std::string& text, 
 }
 
 StoredNotifications loadNotifications(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const engine::FileRead read = engine::readFileBounded(file, kMaxFileBytes, "notifications file");
+    if (read.status == engine::FileRead::Status::Missing) return {};
+    if (!read) {
         // Unreadable is not corrupt: leave it, start empty, and let the next save try again.
-        engine::Log::warning("notifications: cannot read " + file.string() + "; starting with no pending notes");
+        engine::Log::warning("notifications: cannot read " + read.error + "; starting with no pending notes");
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string error;
-    if (auto stored = decodeNotifications(text.str(), error)) return std::move(*stored);
+    if (auto stored = decodeNotifications(read.bytes, error)) return std::move(*stored);
+    std::error_code ec;
     std::filesystem::path aside = file.string() + ".corrupt-" + utcStamp();
     for (int n = 2; std::filesystem::exists(aside, ec); ++n)
         aside = file.string() + ".corrupt-" + utcStamp() + "-" + std::to_string(n);

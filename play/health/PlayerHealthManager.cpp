@@ -1,5 +1,6 @@
 #include "play/health/PlayerHealthManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/reflect/TypeBuilder.h"
@@ -15,7 +16,8 @@ void PlayerHealthManager::reflect(engine::TypeBuilder<PlayerHealthManager>& b) {
         .field("healthCanvas", &P::healthCanvas)
         .field("healthCanvasInstance", &P::healthCanvasInstance)
         .op("ApplyDamage", static_cast<void (HealthManager::*)(platform::DamageRecord)>(&P::ApplyDamage))
-        .op("DeathOnHits", &P::DeathOnHits);
+        .op("DeathOnHits", &P::DeathOnHits)
+        .op("RestoreHealth", &P::RestoreHealth);
 }
 
 void PlayerHealthManager::awake() {
@@ -41,6 +43,12 @@ void PlayerHealthManager::ApplyDamage(float damage, float damageMultiplyer) {
 }
 
 void PlayerHealthManager::DeathOnHits() { HealthManager::DeathOnHits(); }
+
+void PlayerHealthManager::RestoreHealth(float amount) {
+    if (isDead || amount <= 0) return;
+    health = std::min(maxHealth, health + amount);
+    onHitDone();  // the bar shows the new health
+}
 
 void PlayerHealthManager::onHit() {
     if (!playerDamageEvent)

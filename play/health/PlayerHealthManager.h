@@ -23,6 +23,8 @@ public:
     using HealthManager::ApplyDamage;
     void ApplyDamage(float damage, float damageMultiplyer) override;
     void DeathOnHits() override;
+    // A health pickup: up to `amount` back, never past the full bar; nothing once dead.
+    void RestoreHealth(float amount);
 
 protected:
     void awake() override;

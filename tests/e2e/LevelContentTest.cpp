@@ -52,7 +52,7 @@ struct RunContent {
             ++stars;
             EXPECT_TRUE(isTrigger(o)) << name;
         }
-        if (o.compareTag("Nitor")) {
+        if (o.compareTag("Nitor") || o.compareTag("AutoNitro")) {
             ++nitro;
             EXPECT_TRUE(isTrigger(o)) << name;
         }
@@ -96,6 +96,17 @@ struct RunContent {
                 EXPECT_TRUE(t.target->activeSelf()) << name << " would never start";
                 EXPECT_FALSE(t.target->getComponentsInChildren<game::Balloons>(true).empty()) << name;
                 break;
+            case Action::EnableTarget:
+            case Action::DisableTarget:
+                EXPECT_TRUE(isTrigger(o)) << name;
+                EXPECT_TRUE(t.target) << name << " shows or hides nothing";
+                break;
+            case Action::EnableTargetsAnimator:
+                EXPECT_TRUE(isTrigger(o)) << name;
+                EXPECT_TRUE(t.animator) << name << " starts no animator";
+                break;
+            case Action::OnEnableCallEvent:
+            case Action::OnDisableCallEvent: EXPECT_TRUE(t.eventToCall) << name << " raises nothing"; break;
             default: ADD_FAILURE() << name << ": a course trigger with action " << static_cast<int>(t.action);
         }
     }

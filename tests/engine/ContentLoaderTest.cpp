@@ -216,6 +216,14 @@ TEST_F(ContentTest, BadFilesFailWithOneErrorNamingFileObjectAndField) {
          R"({ "types": ["ContentProbe"], "objects": [ { "name": "A", "components": [ { "type": "ContentProbe",
               "fields": { "clicked": [ { "target": "A", "component": "ContentProbe", "operation": "Miss" } ] } } ] } ] })",
          "scenes/test.json: object 'A': ContentProbe.clicked: ContentProbe has no operation 'Miss'"},
+        {"bound operation with a number for its component",
+         R"({ "types": ["ContentProbe"], "objects": [ { "name": "A", "components": [ { "type": "ContentProbe",
+              "fields": { "clicked": [ { "target": "A", "component": 5, "operation": "Hit" } ] } } ] } ] })",
+         "scenes/test.json: object 'A': ContentProbe.clicked: \"component\" should be a type name, got int"},
+        {"bound operation with a list for its operation",
+         R"({ "types": ["ContentProbe"], "objects": [ { "name": "A", "components": [ { "type": "ContentProbe",
+              "fields": { "clicked": [ { "target": "A", "component": "ContentProbe", "operation": [] } ] } } ] } ] })",
+         "scenes/test.json: object 'A': ContentProbe.clicked: \"operation\" should be an operation name, got list"},
         {"unknown object key", R"({ "objects": [ { "name": "A", "positon": [0, 0, 0] } ] })",
          "scenes/test.json: object 'A': unknown key 'positon'"},
         {"bad transform value", R"({ "objects": [ { "name": "A", "scale": [1, 1] } ] })",
@@ -361,6 +369,14 @@ TEST_F(ContentTest, BadTemplatesAreRefusedWhenLoaded) {
     EXPECT_TRUE(
         Log::contains("fixtures/templates/TwoRoots.json: a template holds exactly one object", LogLevel::Error));
     Log::clearCaptured();
+    // A template whose name is a number: read lazily by its first user, refused with the place.
+    const auto numbered = Template::named("NumberName");
+    ASSERT_NE(numbered, nullptr);
+    EXPECT_EQ(numbered->rootName(), "");
+    EXPECT_TRUE(Log::contains("fixtures/templates/NumberName.json: object 'objects[0]': name: expected string, got int",
+                              LogLevel::Error));
+    EXPECT_TRUE(numbered->document().objects().empty()) << "nothing of it is built";
+    Log::clearCaptured();
     EXPECT_EQ(AssetDatabase::current().get<Template>("Missing"), nullptr);
     EXPECT_TRUE(Log::captured().empty()) << "a missing template is reported by whoever names it";
     EXPECT_EQ(instantiate(std::shared_ptr<Template>{}), nullptr);
@@ -433,6 +449,6 @@ TEST(ContentCacheTest, AFileRewrittenWithTheSameSizeIsParsedAgain) {
     EXPECT_EQ(first->objects()[0]["name"], "Alpha") << "a document handed out stays as it was";
     std::filesystem::remove(file);
     EXPECT_FALSE(ContentCache::read(file, "scenes/Scene.json", error));
-    EXPECT_EQ(error, "scenes/Scene.json: cannot open the file");
+    EXPECT_EQ(error, "scenes/Scene.json: cannot be opened (no such file)");
     std::filesystem::remove_all(dir);
 }

@@ -1,6 +1,7 @@
 // Scene loading: the build list, loads at the end of the frame, background and additive loads, kept objects,
 // and the headless runner from the command line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sys/wait.h>
 
@@ -246,6 +247,15 @@ std::filesystem::path hostilePath(const char* name) {
 
 std::string hostileScene(const char* name) {
     const std::filesystem::path file = hostilePath(name);
+    // No regular file at all; a FIFO that no writer ever opens would hang a reader that waited for one.
+    if (std::string(name) == "folder") {
+        std::filesystem::create_directories(file);
+        return file.string();
+    }
+    if (std::string(name) == "fifo") {
+        ::mkfifo(file.c_str(), 0644);
+        return file.string();
+    }
     std::ofstream out(file, std::ios::binary);
     constexpr int kDepth = 100000;
     if (std::string(name) == "deep") {
@@ -280,10 +290,18 @@ TEST(HeadlessRunner, RunsASceneFromTheCommandLine) {
         {"broken scene", "--headless " + content + " --scene Broken --frames 1", 2, "fixtures/scenes/Broken.json: "},
         {"unknown scene", "--headless " + content + " --scene Nowhere", 2, "Scene 'Nowhere' couldn't be loaded"},
         {"objects nested 100,000 deep", "--headless --scene " + hostileScene("deep"), 2,
-         "stunts-hostile-deep.json: the file is 2900028 bytes, over the limit of 1048576"},
+         "stunts-hostile-deep.json: the content file is 2900028 bytes, larger than a content file may be (1048576)"},
         {"lists nested 100,000 deep", "--headless --scene " + hostileScene("deep-lists"), 2,
          "stunts-hostile-deep-lists.json: nesting deeper than 64"},
-        {"50 MB scene", "--headless --scene " + hostileScene("big"), 2, "over the limit of 1048576"},
+        {"50 MB scene", "--headless --scene " + hostileScene("big"), 2, "larger than a content file may be (1048576)"},
+        {"folder as a scene", "--headless --scene " + hostileScene("folder"), 2,
+         "stunts-hostile-folder.json: the content file is a folder, not a regular file"},
+        {"FIFO as a scene", "--headless --scene " + hostileScene("fifo"), 2,
+         "stunts-hostile-fifo.json: the content file is a FIFO, not a regular file"},
+        {"device as a scene", "--headless --scene /dev/zero", 2,
+         "/dev/zero: the content file is a character device, not a regular file"},
+        {"FIFO as a replay to verify", "--headless --verify-replay " + hostilePath("fifo").string(), 2,
+         "stunts-hostile-fifo.json: the replay is a FIFO, not a regular file"},
         {"bad frame count", "--headless --frames many", 2, "--frames expects a whole number"},
         {"screenshot headless", "--headless " + content + " --scene Runner --frames 1 --screenshot /tmp/never.png", 0,
          "warning: --screenshot needs the window: no picture is written"},

@@ -8,13 +8,18 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
 #include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -454,11 +459,13 @@ constexpr uid_t kNobody = 65534;
 // Runs as an unprivileged user while it lives, when the tests run as root (who may write any file).
 class AsUnprivileged {
 public:
-    explicit AsUnprivileged(const fs::path& dir) {
+    // `asRoot` runs once the files are the user's, before root is left.
+    explicit AsUnprivileged(const fs::path& dir, const std::function<void()>& asRoot = {}) {
         if (geteuid() != 0) return;
         for (const auto& entry : fs::recursive_directory_iterator(dir))
             (void)!chown(entry.path().c_str(), kNobody, kNobody);
         (void)!chown(dir.c_str(), kNobody, kNobody);
+        if (asRoot) asRoot();
         dropped_ = seteuid(kNobody) == 0;
     }
     ~AsUnprivileged() {
@@ -665,6 +672,218 @@ TEST_F(SettingsStoreTest, AFileHeldExclusivelyIsLeftInPlaceAndSettingsStayInMemo
     store.close();
     other.query("COMMIT");
     EXPECT_EQ(readFile(dir_.db()), before);
+}
+
+// ---- Recovering by itself -------------------------------------------------------------------------
+
+// A read-only run leaves the log and its index behind as it found the database: read-only. Once the
+// file may be written again the next game saves, whether the leftovers are its own or another user's.
+TEST_F(SettingsStoreTest, AReadOnlyRunLeavesNothingThatStopsTheNextRunSaving) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the games as other users";
+    struct Case {
+        const char* what;
+        uid_t leftoversOwner;  // who the read-only run's sidecars belong to
+    };
+    for (const Case c : {Case{"our own leftovers", kNobody}, Case{"another user's leftovers", kNobody - 1}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        {
+            SettingsStore store;
+            ASSERT_TRUE(store.open(dir.path()));
+            store.setInt("Coins", kStoredCoins);
+        }
+        fs::permissions(dir.db(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        {
+            AsUnprivileged user(dir.path());
+            SettingsStore store;
+            EXPECT_FALSE(store.open(dir.path()));
+            EXPECT_EQ(store.persistence(), SettingsStore::Persistence::ReadOnly);
+            EXPECT_EQ(store.getInt("Coins", 0), kStoredCoins);
+        }
+        EXPECT_TRUE(fs::exists(dir.db().string() + "-shm")) << "the read-only run left no index behind";
+        fs::permissions(dir.db(), fs::perms::owner_write, fs::perm_options::add);
+        Log::clearCaptured();
+        AsUnprivileged user(dir.path(), [&] {
+            for (const char* suffix : {"-wal", "-shm"}) {
+                const fs::path sidecar = dir.db().string() + suffix;
+                if (fs::exists(sidecar)) (void)!chown(sidecar.c_str(), c.leftoversOwner, c.leftoversOwner);
+            }
+        });
+        {
+            SettingsStore store;
+            EXPECT_TRUE(store.open(dir.path()));
+            store.setInt("Coins", kStoredCoins + 1);
+            EXPECT_TRUE(store.commit()) << (Log::captured().empty() ? "" : Log::captured().front().text);
+        }
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir.path()));
+        EXPECT_EQ(store.getInt("Coins", 0), kStoredCoins + 1);
+    }
+}
+
+// A small disk of its own, filled the way the game's log and replays fill it.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& dir, const char* size) : dir_(dir) {
+        const std::string options = std::string("size=") + size;
+        if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+            mounted_ = true;
+        } else {
+            why_ = std::strerror(errno);
+        }
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    [[nodiscard]] bool mounted() const { return mounted_; }
+    [[nodiscard]] const std::string& why() const { return why_; }
+
+    // Writes other files until the disk has no room left.
+    void fill() {
+        const int fd = ::open((dir_ / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        const std::string block(4096, 'x');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        while (::write(fd, block.data(), 1) > 0) {
+        }
+        ::close(fd);
+    }
+
+private:
+    fs::path dir_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+void playFrame(SettingsStore& store, int frame) {
+    store.setInt("frame", frame);
+    for (int i = 0; i < 40; ++i)
+        store.setString("key" + std::to_string(i), std::to_string(frame) + std::string(60, 'v'));
+}
+
+TEST_F(SettingsStoreTest, AFilledDiskRecoversWithinTheRunAndKeepsEveryLaterCommit) {
+    SmallDisk disk(dir_.path(), "8m");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs to fill (" << disk.why() << ")";
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir_.path()));
+    int frame = 0;
+    for (; frame < 400; ++frame) {
+        playFrame(store, frame);
+        ASSERT_TRUE(store.commit());
+    }
+    disk.fill();
+    int failed = 0;
+    int lastFailure = -1;
+    for (const int end = frame + 400; frame < end; ++frame) {
+        playFrame(store, frame);
+        if (!store.commit()) {
+            ++failed;
+            lastFailure = frame;
+        }
+    }
+    EXPECT_EQ(failed, 0) << "the last commit that failed was in frame " << lastFailure;
+    store.close();
+    ASSERT_TRUE(store.open(dir_.path()));
+    EXPECT_EQ(store.getInt("frame", -1), frame - 1);
+    EXPECT_FALSE(Log::contains("lost", LogLevel::Error));
+}
+
+// The full disk of the retrying store clears, and the player quits before the next retry comes round:
+// the last try at quit saves what the run earned.
+TEST_F(SettingsStoreTest, QuittingAfterTheDiskClearsSavesWhatWasPending) {
+    test::FullDiskVfs disk;
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(dir_.path()));
+        store.setInt("Coins", kStoredCoins);
+    }
+    disk.setFull(true);
+    {
+        SettingsStore store;
+        EXPECT_FALSE(store.open(dir_.path()));
+        ASSERT_EQ(store.persistence(), SettingsStore::Persistence::Retrying);
+        store.setInt("Coins", kStoredCoins + 500);
+        store.setInt("vehicleUnlocked3", 1);
+        store.setInt("QualityLevel", 2);
+        for (int frame = 0; frame < 4; ++frame) EXPECT_FALSE(store.commit());
+        disk.setFull(false);
+        Log::clearCaptured();
+    }
+    EXPECT_FALSE(Log::contains("lost", LogLevel::Error));
+    SettingsStore store;
+    ASSERT_TRUE(store.open(dir_.path()));
+    EXPECT_EQ(store.getInt("Coins", 0), kStoredCoins + 500);
+    EXPECT_EQ(store.getInt("vehicleUnlocked3", 0), 1);
+    EXPECT_EQ(store.getInt("QualityLevel", 1), 2);
+}
+
+// Games started at the same instant on a fresh folder: exactly one saves, the others say they will not.
+TEST_F(SettingsStoreTest, GamesStartedTogetherOnAFreshFolderLeaveExactlyOneSaving) {
+    const std::string child = STUNTS_TOOLS_DIR "/settings_start_child";
+    ASSERT_EQ(access(child.c_str(), X_OK), 0) << "build the settings_start_child tool first";
+    constexpr int kTrials = 50;
+    constexpr int kGames = 3;
+    for (int trial = 0; trial < kTrials && !HasFailure(); ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const fs::path dir = dir_.path() / std::to_string(trial);
+        const std::string dirArg = dir.string();
+        int start[2];
+        int release[2];  // the games play on together until it closes
+        ASSERT_EQ(pipe2(start, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(release, O_CLOEXEC), 0);
+        struct Game {
+            pid_t pid = 0;
+            int out = -1;
+            std::string text;
+        };
+        std::vector<Game> games;
+        for (int g = 0; g < kGames; ++g) {
+            int out[2];
+            ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_adddup2(&actions, start[0], STDIN_FILENO);
+            posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+            posix_spawn_file_actions_adddup2(&actions, release[0], 3);
+            char* argv[] = {const_cast<char*>(child.c_str()), const_cast<char*>(dirArg.c_str()), nullptr};
+            Game game;
+            ASSERT_EQ(posix_spawn(&game.pid, child.c_str(), &actions, nullptr, argv, environ), 0);
+            posix_spawn_file_actions_destroy(&actions);
+            close(out[1]);
+            game.out = out[0];
+            games.push_back(game);
+        }
+        close(start[0]);
+        close(release[0]);
+        close(start[1]);  // every game starts now
+        auto readLine = [](Game& game) {
+            char c = 0;
+            while (read(game.out, &c, 1) == 1 && c != '\n') game.text += c;
+            game.text += '\n';
+        };
+        for (Game& game : games) readLine(game);  // all of them have opened the store
+        close(release[1]);
+        int saving = 0;
+        pid_t saver = 0;
+        for (Game& game : games) {
+            readLine(game);
+            close(game.out);
+            int status = 0;
+            waitpid(game.pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << game.text;
+            if (game.text == "saving quiet\ncommitted\n") {
+                ++saving;
+                saver = game.pid;
+            } else {
+                EXPECT_EQ(game.text, "read-only warned\nnot-committed\n");
+            }
+        }
+        EXPECT_EQ(saving, 1);
+        EXPECT_EQ(RawDb(dir / "settings.db").query("SELECT value FROM settings WHERE key = 'Coins'"),
+                  std::to_string(saver));
+    }
 }
 
 // ---- Crash safety ----------------------------------------------------------------------------------

@@ -72,7 +72,8 @@ def store_panel(canvas):
             label("Caption", "VIDEOS", "center", (-230, -24), (140, 40), 20),
             label("Videos", "", "center", (-60 if k == 0 else -120, -24), (60, 40), 22),
             button("Watch", "WATCH", "right", (-110, 0), (180, 70),
-                   [call(path, "WatchVideoBtnClicked", reward, "WatchVideoStore")], color="#7b3fe4", font=26),
+                   [call(path, "btnGOSound", component="SoundManagerAdsCaller"),
+                    call(path, "WatchVideoBtnClicked", reward, "WatchVideoStore")], color="#7b3fe4", font=26),
         ]
         if k == 0:  # the videos watched towards the slot, of those it needs
             kids += [label("Watched", "0", "center", (-140, -24), (60, 40), 22, "#36c5f0"),
@@ -83,7 +84,8 @@ def store_panel(canvas):
                  obj("Coins", [rect("right", (-90, 0), (180, 64)), text("0", 32, "#ffd23f"),
                                comp("CoinsUpdater", {"coinsText": inner + "/CoinBar/Coins"})])])
     back = button("Back", "BACK", "bottom-left", (110, 60), (180, 70),
-                  [call(path, "BackButtonClick", component="WatchVideoStore")], color="#3a3a3a", font=24)
+                  [call(path, "btnClickSound", component="SoundManagerAdsCaller"),
+                   call(path, "BackButtonClick", component="WatchVideoStore")], color="#3a3a3a", font=24)
     inner_panel = obj("Inner", [stretch(), image("#101820f2")],
                       [label("Title", "FREE COINS", "top", (0, -70), (900, 80), 50), coins] + slots + [back],
                       active=False)
@@ -100,4 +102,8 @@ def store_panel(canvas):
         "rewardTextWatchVideo": [inner + "/Slot%d/Reward" % k for k in range(len(STORE_SLOTS))],
         "storeInnerPanel": inner, "erroPanel": path + "/Error",
     }
-    return obj("Store", [stretch(), comp("WatchVideoStore", fields)], [inner_panel, error])
+    # Its buttons' own sounds: a click, and a brighter one for a video.
+    sounds = comp("SoundManagerAdsCaller", {"btnSoundSource": path, "btnSoundClip": "ButtonClick",
+                                            "btnSoundClip2": "StarPickup"})
+    return obj("Store", [stretch(), comp("WatchVideoStore", fields), comp("AudioSource", {"playOnAwake": False}),
+                         sounds], [inner_panel, error])

@@ -40,6 +40,9 @@ SHOOTING_END = "ShootingEnd"
 DOWNFORCE_OFF = "DownforceOff"  # a flight: "GamePlay" lowers the downforce until the vehicle lands
 GROUND_CRASH = "GroundCrash"    # a crash volume: "GamePlay" answers with the crash fade and a forced reset
 ENEMY_KILLED = "EnemyKilled"    # a target's death: "GamePlay" shows the kill popup and counts it
+HEALTH_PICKED = "HealthPicked"  # "GamePlay": the health effect, and 100 health back
+OIL_PICKED = "OilPicked"        # "GamePlay": the oil effect
+ROCKET_PICKED = "RocketPicked"  # "GamePlay": the rockets effect and the fire buttons
 TARGET_HEALTH = 30              # three bullets
 DRUM_HEALTH = 20
 # Levels that open with a camera tour before the player gets control.
@@ -54,7 +57,11 @@ TUTORIAL_CHANNELS = {"BackPickUp": "TutorialBackPicked", "RightPickUp": "Tutoria
 
 # OnTriggerReation actions.
 ENABLE_TARGET = 0
+DISABLE_TARGET = 1
 CALL_EVENT = 4
+ON_ENABLE_CALL_EVENT = 6
+ON_DISABLE_CALL_EVENT = 7
+ENABLE_TARGETS_ANIMATOR = 8
 ASSIGN_POSITION = 3
 ASSIGN_POSITION_AND_ROTATION = 5
 SHOOT_IN_AREA = 9
@@ -72,6 +79,7 @@ RELEASE_HEIGHT = 4.0
 SHOOTING_WINDOW = 5.0  # seconds from entering a shooting area until the controls come back by themselves
 
 STAR_COLOUR = "#ffd23f"
+POLE_COLOUR = "#d8dde3"
 
 
 def reward(level):
@@ -191,10 +199,33 @@ class Course:
                           position, [_look(2, STAR_COLOUR, (1.3, 0.18, 1.3), (0, 0.3, 0), (90, 0, 0))])
 
     def nitro(self, position):
-        # Tagged "Nitor": the vehicle's nitro fills up from it, hides it and shows it again 3 s later.
+        # The vehicle's nitro fills up from it, hides it and shows it again 3 s later. The level's first is
+        # tagged "AutoNitro": in kids mode it also fires the nitro by itself.
+        tag = "Nitor" if "Nitro" in self.counts else "AutoNitro"
         return self._item("Nitro", [_trigger((3, 3, 2))], position,
                           [_look(2, "#e53935", (0.8, 1.4, 0.8), (0, 0.2, 0)),
-                           _look(2, "#f4f4f4", (0.82, 0.3, 0.82), (0, 0.5, 0), name="Band")], tag="Nitor")
+                           _look(2, "#f4f4f4", (0.82, 0.3, 0.82), (0, 0.5, 0), name="Band")], tag=tag)
+
+    def _effect_pickup(self, kind, channel, colour, position):
+        """A pickup that raises its channel once and goes: "GamePlay" shows its effect (and a health pickup
+        gives health back)."""
+        return self._item(kind, [_trigger((3, 3, 2.5)), comp("PickUp_Class", {"eventToCall": channel})], position,
+                          [_look(0, colour, (1.1, 1.1, 1.1), (0, 0.2, 0)),
+                           _look(0, "#f4f4f4", (1.14, 0.25, 0.4), (0, 0.2, 0), name="Cross")])
+
+    def health(self, position):
+        return self._effect_pickup("Health", HEALTH_PICKED, "#43a047", position)
+
+    def oil(self, position):
+        return self._effect_pickup("Oil", OIL_PICKED, "#5d4037", position)
+
+    def rocket(self, position):
+        return self._effect_pickup("Rocket", ROCKET_PICKED, "#f0a020", position)
+
+    def canister(self, position):
+        """A nitro canister (tagged "Nos"): driven through, it greys out and the meter's picture fills."""
+        return self._item("Canister", [_trigger((3, 3, 2)), comp("MeshRenderer", {"mesh": 2, "color": "#36c5f0"})],
+                          position, tag="Nos")
 
     def boost(self, position):
         return self._item("Boost", [_trigger((3, 3, 2)), comp("BoostPickUP", {"boostPickUp": BOOST_PICKED})],
@@ -223,7 +254,8 @@ class Course:
             if k < stars:
                 self.star(position)
             else:
-                {"nitro": self.nitro, "boost": self.boost, "gun": self.gun}[pickup](position)
+                {"nitro": self.nitro, "boost": self.boost, "gun": self.gun, "health": self.health,
+                 "oil": self.oil, "rocket": self.rocket, "canister": self.canister}[pickup](position)
 
     # ---- pieces -------------------------------------------------------------------------------------
 
@@ -343,7 +375,9 @@ class Course:
         name = self._name("ActionCamera")
         x, y, z = self.spot(ahead, height + 7, side=-(self.width / 2 + 14))
         self.items.append(obj(name, [comp("Camera", {"depth": 1, "fieldOfView": 55, "farClipPlane": 1500}),
-                                     comp("LookAtActionCameraToTargetedObject", {"actionCameraTime": 2.5})],
+                                     comp("LookAtActionCameraToTargetedObject", {"actionCameraTime": 2.5}),
+                                     # Each time it switches on, its constraint is pointed at the vehicle.
+                                     comp("LookAtConstraint"), comp("AssignPlayerToActionCamera")],
                               position=(x, y, z), rotation=(15, self.yaw + 60, 0), active=False))
         self.items.append(obj(name + "Timer", [comp("GameEventListener", {
             "gameEvent": self._camera_channel(name),
@@ -382,6 +416,8 @@ class Course:
                 "positionAssign": base + "/Hold"}), comp("AreaTriggerHandler")], position=(0, 2, 0)),
             # Where the vehicle is put to shoot, facing the balloons.
             obj("Hold", position=(0, RIDE_HEIGHT, 14)),
+            # Driving on from the shooting place brings the steering buttons back.
+            obj("HoldZone", [_trigger((self.width, 4, 4)), comp("OnTriggerExitReaction")], position=(0, 2, 14)),
             obj("Targets", children=targets + [obj("Waypoints", children=waypoints)]),
             # Started by "ShootingStart": its clip raises "ShootingEnd" when the window is over.
             obj("Timer", [comp("Animator", {"controller": "ShootingWindow"}),
@@ -402,14 +438,17 @@ class Course:
             _drum("Drum", (self.width / 2 - 2.2, 0.7, 24), base + "/Drum"),
         ] + [
             # Spiked blocks at the road's edges on the way in: a vehicle that scrapes one is hurt.
+            # Tagged "Pickup": a vehicle that hits one throws sparks.
             obj("Spikes%d" % k, [comp("BoxCollider"), comp("ObstaclePlayerDamager"),
                                  comp("MeshRenderer", {"mesh": 0, "color": "#5b5f66"})],
                 [_look(1, "#c9ccd1", (1, 0.5, 0.8), (0, 0.7, 0), name="Spike")],
-                position=(side * (self.width / 2 - 0.9), 0.4, -12 - 8 * k), scale=(1, 0.8, 1.6))
+                position=(side * (self.width / 2 - 0.9), 0.4, -12 - 8 * k), scale=(1, 0.8, 1.6), tag="Pickup")
             for k, side in enumerate((-1, 1))]
         self.items.append(obj(group, children=children, position=self.spot(0, self.y),
                               rotation=(0, self.yaw, 0)))
-        self.straight(75)
+        # Past the targets, health back for what the spikes took, and rockets.
+        self.straight(75, pickup="health")
+        self.straight(20, pickup="rocket")
 
     def tutorial_pickup(self, name, position):
         if name == "BoosterToPick":
@@ -477,9 +516,11 @@ class Course:
             objects.append(obj("Ground", [comp("MeshRenderer", {"mesh": 0, "material": "Grass", "castShadows": False}),
                                           comp("BoxCollider")],
                                position=(cx, DRY_GROUND_TOP - 1, cz), scale=(sx, 2, sz)))
-        objects.append(obj("Course", children=self.pieces))
+        # "wall" marks what the course is built of.
+        objects.append(obj("Course", [comp("wall")], children=self.pieces))
         water = self.level in WATER_LEVELS
         objects.append(props.along(self, WATER_TOP if water else DRY_GROUND_TOP, water))
+        objects.append(props.sights(self, WATER_TOP if water else DRY_GROUND_TOP, water))
         objects.append(self._crash_zones(cx, cz, sx, sz))
         objects.append(self._scenery())
         (fx, fy, fz), fyaw = self.finish
@@ -595,6 +636,86 @@ class Course:
                                  (sx, CRASH_LAYER + 0.4, sz)))
         return obj("CrashZones", children=zones)
 
+    def _start_area(self):
+        """Beside the first straight, right of the road (the environment's sights stand left), one of three in
+        turn: a marshal who waves the flag now and then, a gate whose bar lifts as the vehicle comes, or on a
+        dry course a few footballs that hop up when the vehicle passes and vanish into the ground's goal (one
+        a level keeps the headless runs as quick as they were)."""
+        name, w = self.name, self.width
+        base = self.path("StartArea")
+        x = w / 2 + 8
+        items = []
+        kind = ["marshal", "gate", "balls"][self.level % 3]
+        if kind == "balls" and self.level in WATER_LEVELS:
+            kind = "gate"
+        if kind == "marshal":
+            items.append(self._marshal(base, x))
+        elif kind == "gate":
+            items += self._gate(base)
+        else:
+            items += self._footballs(base, x)
+        return obj("StartArea", children=items)
+
+    def _marshal(self, base, x):
+        # The marshal: its clip dips the flag and shows it again, each time WaitAndAnimate asks.
+        return obj("Marshal", [comp("Animator", {"controller": "MarshalWave"}),
+                        comp("WaitAndAnimate", {"_animator": base + "/Marshal", "waitTime": 1,
+                                                "repeateTime": 3}),
+                        comp("DisableTargetObjectByAnimator", {"target": base + "/Marshal/Flag"}),
+                        comp("AnimatorIK", {"leftHandPos": base + "/Marshal/Flag/Grip",
+                                            "rightHandPos": base + "/Marshal/Flag/Grip",
+                                            "leftFootPos": base + "/Marshal", "rightFootPos":
+                                            base + "/Marshal"})], [
+            _look(2, "#1e88e5", (0.7, 1.2, 0.5), (0, 0.6, 0), name="Body"),
+            _look(3, "#f1c27d", (0.45, 0.45, 0.45), (0, 1.45, 0), name="Head"),
+            obj("Flag", children=[_look(2, POLE_COLOUR, (0.06, 1.6, 0.06), (0.4, 1.6, 0), name="Pole"),
+                                  _look(0, "#f4f4f4", (0.8, 0.5, 0.04), (0.8, 2.1, 0), name="Cloth"),
+                                  obj("Grip", position=(0.4, 1.0, 0))])],
+            position=(x - 3, DRY_GROUND_TOP if self.level not in WATER_LEVELS else 0.0, 8), rotation=(0, -90, 0))
+
+    def _gate(self, base):
+        w = self.width
+        items = []
+        # The gate's bar lifts when the vehicle drives into the sensor before it.
+        items.append(obj("GateSensor", [_trigger((w, 4, 1.5)), comp("OnTriggerReation", {
+            "action": ENABLE_TARGETS_ANIMATOR, "animator": base + "/Gate/Bar"})], position=(0, 2, 24)))
+        items.append(obj("Gate", children=[
+            _look(2, POLE_COLOUR, (0.4, 7, 0.4), (-(w / 2 + 1.5), 3.5, 0), name="PostL"),
+            _look(2, POLE_COLOUR, (0.4, 7, 0.4), (w / 2 + 1.5, 3.5, 0), name="PostR"),
+            obj("Bar", [comp("Animator", {"controller": "GateLift"}, enabled=False)],
+                [_look(0, "#e53935", (w + 3, 0.4, 0.3), name="Look")], position=(0, 6.6, 0))],
+            position=(0, 0, 32)))
+        return items
+
+    def _footballs(self, base, x):
+        name, w = self.name, self.width
+        items = []
+        balls = base + "/Balls"
+        out, gone = "%sBallsOut" % name, "%sBallsGone" % name
+        ground = DRY_GROUND_TOP
+        items.append(obj("Release", [_trigger((w, 4, 1.5)), comp("OnTriggerReation", {
+            "action": ENABLE_TARGET, "target": balls})], position=(0, 2, 14)))
+        # Shown, each ball is kicked up; the goal opens under them 0.2 s later and takes them as they
+        # come down (and closes 3 s on, or as soon as the balls are cleared away).
+        items.append(obj("Balls", [comp("OnTriggerReation", {"action": ON_ENABLE_CALL_EVENT, "eventToCall": out}),
+                                   comp("OnTriggerReation", {"action": ON_DISABLE_CALL_EVENT,
+                                                             "eventToCall": gone})], [
+            obj("Ball%d" % k, [comp("Rigidbody", {"mass": 0.45}), comp("SphereCollider", {"radius": 0.35}),
+                               comp("MeshRenderer", {"mesh": 3, "color": "#f4f4f4"}),
+                               comp("AdForceDownward", {"rb": "%s/Ball%d" % (balls, k), "speed": -3})],
+                position=(x + 1.2 * k, ground + 0.36, 20 + 0.8 * k), scale=(0.7, 0.7, 0.7), tag="FootBall")
+            for k in range(3)], active=False))
+        items.append(obj("Goal", [_trigger((6, 0.5, 5)), comp("DestroyObjectsTrigger"),
+                                  comp("WaitAndDisable", {"waitTime": 3})],
+                         position=(x + 1.2, ground + 0.25, 21), active=False))
+        items.append(obj("GoalOpens", [comp("GameEventListener", {"gameEvent": out, "response": [
+            call(base + "/Goal", "SetActive", True)]})]))
+        items.append(obj("GoalCloses", [comp("GameEventListener", {"gameEvent": gone, "response": [
+            call(base + "/Goal", "SetActive", False)]})]))
+        items.append(obj("Clear", [_trigger((w, 4, 1.5)), comp("OnTriggerReation", {
+            "action": DISABLE_TARGET, "target": balls})], position=(0, 2, 44)))
+        return items
+
     def template(self):
         name = self.name
         w = self.width
@@ -617,9 +738,9 @@ class Course:
                        position=(x, y + 0.5, z), scale=(0.5, 0.5, 0.5))
                    for k, ((x, y, z), _) in enumerate(self.checkpoints)]
         children = [obj("Start", position=(0, 1.2, 6), rotation=(0, 0, 0)),
-                    obj("CheckPoints", children=gates),
-                    obj("Markers", children=markers),
-                    obj("Course", children=self.items)]
+                    obj("CheckPoints", [comp("detectection")], children=gates),
+                    obj("Markers", [comp("waypointno")], children=markers),
+                    obj("Course", children=self.items + [self._start_area()])]
         if self.tutorial:
             children.append(obj("Tutorial", children=self.tutorial))
             children.append(self._tutorial_object())
@@ -644,6 +765,21 @@ def assets():
         "animations/ShootingWindow.json": {"length": SHOOTING_WINDOW, "loop": False, "curves": [],
                                            "events": [{"time": SHOOTING_WINDOW, "operation": "RaiseEvent"}]},
         "animators/ShootingWindow.json": {"states": [{"name": "Window", "clip": "ShootingWindow"}]},
+        # The start gate's bar lifts out of the way (its animator is switched on by the sensor).
+        "animations/GateLift.json": {"length": 1.2, "loop": False, "curves": [
+            {"path": "", "property": "position", "keys": [[0, 0, 6.6, 0], [1.2, 0, 10, 0]]}]},
+        "animators/GateLift.json": {"states": [{"name": "Lift", "clip": "GateLift"}]},
+        # The marshal dips the flag out of sight and brings it back up.
+        "animations/MarshalWave.json": {"length": 0.8, "loop": False, "curves": [
+            {"path": "", "property": "rotation", "keys": [[0, 0, -90, 0], [0.4, 0, -70, 0], [0.8, 0, -90, 0]]}],
+            "events": [{"time": 0.2, "operation": "DisableObject"}, {"time": 0.6, "operation": "EnableObject"}]},
+        "animators/MarshalWave.json": {
+            "parameters": [{"name": "Animate", "type": "trigger"}],
+            "states": [{"name": "Idle", "clip": "MarshalIdle"}, {"name": "Wave", "clip": "MarshalWave"}],
+            "defaultState": "Idle",
+            "transitions": [{"from": "Idle", "to": "Wave", "conditions": [{"parameter": "Animate", "mode": "if"}]},
+                            {"from": "Wave", "to": "Idle", "exitTime": 1}]},
+        "animations/MarshalIdle.json": {"length": 1, "loop": True, "curves": []},
     }
 
 
@@ -762,7 +898,8 @@ def plan(level):
         else:
             raise ValueError("unknown section " + kind)
         c.checkpoint()
-    c.straight(25, stars=1)
+    # On the run-in to the finish: an oil drop on some levels, a nitro canister on others.
+    c.straight(25, stars=1, pickup={1: "oil", 3: "canister"}.get(level % 4))
     c.finish_line(50)
     return c
 

@@ -100,7 +100,14 @@ def main_panel():
     icon = promo.cycling_icon(C + "/Main/PromoIcon", 0, "top-right", (-170, -240))
     hot = button("HotGame", "HOT GAME", "top-right", (-170, -330), (240, 50),
                  [call(C + "/HouseAd1", "showchartBoost", component="ChartboostManager")], color="#f0a020", font=22)
-    return obj("Main", [stretch()], [title, coins, store] + items + [rating, icon, hot, promo.promotion_page(C),
+    # A pointing hand at PLAY until the first press anywhere; a welcome line for the first seconds.
+    hand = obj("Hand", [rect("left", (430, 60), (70, 70)), image("#ffd23f", raycast=False),
+                        comp("btndisactive", {"hand": C + "/Main/Hand"})],
+               [label("Label", "\u261c", size=(70, 70), font=48, color="#101820")])
+    welcome = obj("Welcome", [rect("top-left", (240, -130), (420, 40)), comp("panelfalse", {"time": 4})],
+                  [label("Label", "READY TO DRIVE?", size=(420, 40), font=24)])
+    return obj("Main", [stretch()], [title, coins, store] + items + [hand, welcome, rating, icon, hot,
+                                                                     promo.promotion_page(C),
                                                                      hint("Tutorial", "TAP PLAY TO START", (-130, 180)),
                                                                      incentive_popup()])
 
@@ -176,7 +183,15 @@ def showroom_panel():
         obj("Box", [rect("center", (0, 0), (560, 240)), image("#1c2833f2")],
             [label("Text", "NOT ENOUGH COINS", at=(0, 50), size=(520, 60), font=34)]),
         button("Ok", "OK", "center", (0, -60), (200, 70),
-               [call(C + "/Showroom", "CloseNotEnoughCashPanel", component="VehicleSelection")], font=26)],
+               [call(C + "/Showroom", "CloseNotEnoughCashPanel", component="VehicleSelection")], font=26),
+        # Shown by its button: asks for a rewarded video worth 1000 coins, shows "AD LOADING..." and goes.
+        button("Video", "+1000 (VIDEO)", "center", (0, -140), (300, 60),
+               [call(p + "NotEnoughCash/Request", "SetActive", True)], color="#7b3fe4", font=22),
+        obj("Request", [rect("center", (0, -200), (300, 44)), image("#000000c0", raycast=False),
+                        comp("ShowRewardedAd", {"rewardedAdId": ads.PLUS_1000}),
+                        comp("AdsCallingManagerVarnelDep", {"AdloadP": p + "NotEnoughCash/Request"}),
+                        comp("WaitAndDisable", {"waitTime": 1})],
+            [label("Text", "AD LOADING...", size=(300, 44), font=20)], active=False)],
         active=False)
     items = [
         label("Title", "SHOWROOM", "top", (0, -50), (600, 70), 44),
@@ -199,6 +214,12 @@ def showroom_panel():
         hint("Tutorial", "BUY OR SELECT A CAR", (0, -170)),
         store_button(),
         cash,
+        # While the showroom is open its own camera circles the car (a finger's drag swings it, and the
+        # lens closes in); it is the scene's main camera then.
+        obj("ShowroomCamera", [comp("Camera", {"depth": 1, "fieldOfView": 60, "backgroundColor": "#4a78b5"}),
+                               comp("SelectionCamMovemoment", {"vehicleRoot": "Stage/Models",
+                                                               "cameraRotateSpeed": 5})],
+            position=(0, 2.4, -8.8), rotation=(10, 0, 0), tag="MainCamera"),
     ]
     # The OK of "not enough coins" shows up a moment after the message.
     cash["components"].append(comp("crossbtnactive", {"cross": p + "NotEnoughCash/Ok", "time": 0.8}))
@@ -207,17 +228,23 @@ def showroom_panel():
 
 
 def level_panel(name, title, mode_panel_path, kids=False):
+    """The level selection. The kids' one skips the showroom (Back goes to the mode panel) and is their own:
+    big bright buttons, no best times, the balance always in view, and a word on the nitro that fires by
+    itself."""
     p = C + "/" + name
-    glows = [obj("Glow%d" % i, [rect("top-left", grid_at(i), (168, 108)), image("#ffd23f", raycast=False)],
-                 active=False) for i in range(LEVELS)]
+    size = (180, 104) if kids else (150, 90)
+    glows = [obj("Glow%d" % i, [rect("top-left", grid_at(i, kids), (size[0] + 18, size[1] + 18)),
+                                image("#ffd23f", raycast=False)], active=False) for i in range(LEVELS)]
     buttons = []
     for i in range(LEVELS):
-        lock = obj("Lock", [rect("center", (0, 0), (150, 90)), image("#000000a0", raycast=False)],
-                   [label("Text", "LOCKED", "bottom", (0, 14), (150, 24), 15, "#bbbbbb")], active=False)
-        best = label("Best", "", "bottom", (0, 12), (150, 22), 15, "#ffd23f")
-        buttons.append(button("Level%d" % i, "TUTORIAL" if i == 0 else str(i), "top-left", grid_at(i), (150, 90),
-                              [call(p, "SelectLevel", i, "LevelSelection")], font=34 if i else 22,
-                              children=[lock, best]))
+        lock = obj("Lock", [rect("center", (0, 0), size), image("#000000a0", raycast=False)],
+                   [label("Text", "LOCKED", "bottom", (0, 14), (size[0], 24), 15, "#bbbbbb")], active=False)
+        children = [lock] if kids else [lock, label("Best", "", "bottom", (0, 12), (150, 22), 15, "#ffd23f")]
+        caption = ("START" if kids else "TUTORIAL") if i == 0 else str(i)
+        colour = KIDS_COLOURS[i % len(KIDS_COLOURS)] if kids else "#2d6cdf"
+        buttons.append(button("Level%d" % i, caption, "top-left", grid_at(i, kids), size,
+                              [call(p, "SelectLevel", i, "LevelSelection")], color=colour,
+                              font=(44 if i else 30) if kids else (34 if i else 22), children=children))
     grid = obj("Grid", [stretch()], glows + buttons)
     fields = {
         "levelButtons": [p + "/Grid/Level%d" % i for i in range(LEVELS)],
@@ -227,6 +254,7 @@ def level_panel(name, title, mode_panel_path, kids=False):
     }
     loading = obj("Loading", [stretch(), image("#000000")],
                   [label("Text", "LOADING...", at=(0, -40), size=(600, 80), font=40)], active=False)
+    hint_text = "TAP START, THEN PLAY" if kids else "THE TUTORIAL TEACHES THE CONTROLS"
     items = [
         label("Title", title, "top", (0, -50), (800, 70), 44),
         grid,
@@ -237,17 +265,31 @@ def level_panel(name, title, mode_panel_path, kids=False):
         # For a new player only (the first levels unlocked): a pointer to where to start, for a few seconds.
         obj("FirstLevelsHint", [rect("bottom", (0, 60), (520, 60)), image("#ffd23fd0", raycast=False),
                                 comp("objfalse1", {"time": 5})],
-            [label("Label", "THE TUTORIAL TEACHES THE CONTROLS", size=(520, 60), font=22, color="#101820")]),
+            [label("Label", hint_text, size=(520, 60), font=22, color="#101820")]),
         loading,
     ]
-    # Each unlocked level's best time with the chosen vehicle, under its number.
-    times = comp("LevelBestTimes", {"bestTexts": [p + "/Grid/Level%d/Best" % i for i in range(LEVELS)]})
-    return obj(name, [stretch(), image(SHADE), comp("LevelSelection", fields), times], items, active=False)
+    comps = [stretch(), image(KIDS_SHADE if kids else SHADE), comp("LevelSelection", fields)]
+    if kids:
+        # The balance as it is stored, read every frame (hidden in the coins mode of this game mode).
+        items.append(obj("Coins", [rect("top-right", (-150, -50), (260, 60)), text("0", 34, "#ffd23f"),
+                                   comp("UpdateCoinsScript", {"coinsText": p + "/Coins"}), comp("disable")]))
+        items.append(label("Nitro", "THE RED CANS FIRE THE NITRO BY THEMSELVES", "top", (0, -110), (900, 40), 24,
+                           "#ffffff"))
+    else:
+        # Each unlocked level's best time with the chosen vehicle, under its number.
+        comps.append(comp("LevelBestTimes", {"bestTexts": [p + "/Grid/Level%d/Best" % i for i in range(LEVELS)]}))
+    return obj(name, comps, items, active=False)
 
 
-def grid_at(i):
-    """Five buttons a row, four rows, from the top left of a 1280 x 720 canvas."""
+KIDS_COLOURS = ["#e53935", "#f0a020", "#43a047", "#1e88e5", "#8e24aa"]
+KIDS_SHADE = "#1b5e20e8"
+
+
+def grid_at(i, kids=False):
+    """Five buttons a row, four rows, from the top left of a 1280 x 720 canvas (the kids' a little larger)."""
     col, row = i % 5, i // 5
+    if kids:
+        return (190 + 225 * col, -200 - 122 * row)
     return (200 + 220 * col, -180 - 125 * row)
 
 
@@ -260,7 +302,13 @@ def settings_panel():
         label("Low", "LOW", at=(60, 0), size=(200, 80), font=32, active=False),
         label("Medium", "MEDIUM", at=(60, 0), size=(200, 80), font=32, active=False),
         label("High", "HIGH", at=(60, 0), size=(200, 80), font=32, active=False),
-        button("Right", ">", "center", (250, 0), (90, 80), [s("right")], font=44)])
+        button("Right", ">", "center", (250, 0), (90, 80), [s("right")], font=44),
+        # Or straight to one of the three.
+        button("SetLow", "LOW", "center", (-60, -70), (120, 44), [s("SetLowQuality")], color="#3a3a3a", font=18),
+        button("SetMedium", "MEDIUM", "center", (70, -70), (120, 44), [s("SetMediumQuality")], color="#3a3a3a",
+               font=18),
+        button("SetHigh", "HIGH", "center", (200, -70), (120, 44), [s("SetHighQuality")], color="#3a3a3a",
+               font=18)])
 
     def switch(name, caption, y, operation):
         return obj(name, [rect("center", (0, y), (700, 90))], [
@@ -369,8 +417,41 @@ def stage():
             rotation=(0, 0, -45 * k), scale=(1.2, 0.12, 0.05)) for k in range(8)],
         position=(0, -0.15, 0), rotation=(90, 0, 0))
     return obj("Stage", [comp("CarSelectionRotation", {"MonsterObj": "Stage/Models", "targetcamera":
-                                                       "Stage/Turntable", "speed": 20})],
-               [ground, podium, halo, turntable, models])
+                                                       "Stage/Turntable", "speed": 20}),
+                         # The billboards behind the podium show the ad network's custom native ad, its text
+                         # written on the ground.
+                         comp("AdsController", {"GroundTextMaterial": "Finish", "ErrorTextMaterial": "Finish"})],
+               [ground, podium, halo, turntable, models, toy_car()] + billboards())
+
+
+def toy_car():
+    """A toy car on the grass left of the podium, driven with W, S, A and D (no physics: it slides)."""
+    t = "Stage/Toy"
+    wheels = []
+    for k, (x, z) in enumerate([(-0.35, 0.45), (0.35, 0.45), (-0.35, -0.45), (0.35, -0.45)]):
+        wheels.append(obj("Wheel%d" % k, [comp("MeshRenderer", {"mesh": 3, "color": "#1b1b1b"}),
+                                          # Fits the toy's wheel collider to the wheel it sits on.
+                                          comp("WheelPositionReseter", {"wheelCollider": "%s/Collider%d" % (t, k)})],
+                          position=(x, 0.15, z), scale=(0.14, 0.3, 0.3)))
+    colliders = [obj("Collider%d" % k, [comp("WheelCollider", {"radius": 0.15, "suspensionDistance": 0.1})])
+                 for k in range(4)]
+    body = obj("Body", [comp("MeshRenderer", {"mesh": 0, "color": "#f0a020"})], position=(0, 0.35, 0),
+               scale=(0.8, 0.3, 1.3))
+    # A kinematic body carries its wheel colliders; the behaviour moves it by its transform.
+    return obj("Toy", [comp("Rigidbody", {"isKinematic": True, "useGravity": False}), comp("CarMovement", {"Speed": 4, "AccelarationThrust": 0.1, "SteerLimitRight": 15,
+                                            "Wheels": ["%s/Wheel%d" % (t, k) for k in range(4)], "Body": t + "/Body"})],
+               [body] + wheels + colliders, position=(-4.5, -0.5, -1.5), rotation=(0, 30, 0))
+
+
+def billboards():
+    boards = []
+    for k in range(6):
+        a = math.radians(-75 + 30 * k)
+        # Until an ad's pictures arrive they show the game's own stripes.
+        boards.append(obj("Billboard%d" % (k + 1), [comp("MeshRenderer", {"mesh": 0, "material": "BannerBlue"})],
+                          position=(17 * math.sin(a), 2.2, 17 * math.cos(a)), rotation=(0, math.degrees(a), 0),
+                          scale=(4, 2.2, 0.15)))
+    return boards
 
 
 def menu_fields():
@@ -391,7 +472,7 @@ def menu_scene():
                                  comp("AudioListener"),
                                  comp("RotateCam", {"target": "Stage/Models", "distance": 9, "xSpeed": 4,
                                                     "ySpeed": 14, "distMinLimit": 5, "distMaxLimit": 14})],
-                 position=(0, 2.5, -8.5), rotation=(12, 0, 0), tag="MainCamera")
+                 position=(0, 2.5, -8.5), rotation=(12, 0, 0))
     light = obj("Light", [comp("Light", {"intensity": 1.2, "ambient": 0.45})], rotation=(45, 30, 0))
     blocker = obj("Blocker", [stretch(), image("#00000090")], active=False)
     tap = button("TapToClaim", "TAP TO CLAIM YOUR DAILY PRIZE", "center", (0, 0), (640, 120), [m("TapToClaim")],

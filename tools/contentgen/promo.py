@@ -53,7 +53,9 @@ def promotion_root(canvas, more_apps=False):
         "jsonParsersArray": ["Promotion/List1", "Promotion/List2"],
         "chartboostManagersArray": [canvas + "/HouseAd1", canvas + "/HouseAd2"],
         "customNativeAdvanceAdAutoLoader": canvas + "/PromoPanel",
-        "showNativeChartboostScript": None})]
+        "showNativeChartboostScript": None}),
+        # The holder of the promotion's addresses (they come with the configuration).
+        comp("URLsListContainer")]
     if more_apps:
         m = canvas + "/MoreApps/Entry%d"
         comps.append(comp("MoreAppsHandler", {

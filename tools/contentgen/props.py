@@ -192,3 +192,89 @@ def along(course, ground_top, over_water):
 
 def assets():
     return {"materials/%s.json" % n: fields for n, fields in MATERIALS.items()}
+
+
+# ---- what moves beside the start: the environment's sights --------------------------------------------
+
+def sights(course, ground_top, over_water):
+    """Things that move or come and go beside the first straight, left of the road (clear of the corridor,
+    no colliders a vehicle could meet). On every course a start banner, a puff of smoke and a burst of
+    confetti that go after a few seconds, and on a dry one a pond whose water drifts; and one of six movers
+    in turn (one a level keeps the headless runs about as quick as they were): a car turning on a plinth, a
+    spinning emblem over the start, a signpost that swings round, a ticker board whose pattern runs beside
+    a lantern that always hangs straight, a blimp drifting overhead, a drone circling the windmill."""
+    w = course.width
+    x = -(w / 2 + 10)
+    top = ground_top
+    base = "Sights"
+
+    def check(px, pz, clearance=2.0):
+        assert clear_of_course(course, px, pz, clearance), "sight at (%g, %g) stands in the corridor" % (px, pz)
+
+    def turning_car():
+        check(x, 18)
+        return [obj("Plinth", [comp("MeshRenderer", {"mesh": CYLINDER, "color": "#d8dde3"})],
+                    position=(x, top + 0.3, 18), scale=(5, 0.6, 5)),
+                # Turning 2 degrees a frame.
+                obj("TurningCar", [comp("carrotate")], [
+                    _mesh("Body", BOX, "#e53935", (0, 0.7, 0), (1.8, 0.7, 3.8)),
+                    _mesh("Cabin", BOX, "#1b1b1b", (0, 1.3, -0.3), (1.5, 0.6, 1.8))], position=(x, top + 0.6, 18))]
+
+    def emblem():
+        return [obj("Emblem", [comp("ParticleRotator", {"rot": [0, 3, 0], "m_Transform": base + "/Emblem"})], [
+            _mesh("Star", CYLINDER, "#ffd23f", (0, 0, 0), (2.2, 0.15, 2.2), (90, 0, 0))], position=(x, top + 8, 12))]
+
+    def signpost():
+        # Swings one way, rests, and swings back, on a curve.
+        check(x, 32)
+        return [obj("Signpost", [comp("Rotator", {"curve": {"keys": [[0, 0], [2, 1.5], [4, 0], [6, -1.5], [8, 0]]},
+                                                  "speed": 1})], [
+            _mesh("Pole", CYLINDER, POLE, (0, 2, 0), (0.25, 4, 0.25)),
+            _mesh("Arrow", BOX, "#1e88e5", (0.8, 3.6, 0), (1.8, 0.5, 0.12))], position=(x, top, 32))]
+
+    def ticker():
+        check(x - 6, 40)
+        return [obj("Ticker", [comp("MeshRenderer", {"mesh": BOX, "material": "BannerStripes"}),
+                               comp("TextureOffset", {"scrollSpeed": 0, "scrollSpeed2": 0.4})],
+                    position=(x - 6, top + 2.5, 40), rotation=(0, 90, 0), scale=(8, 1.2, 0.2)),
+                obj("Lantern", [comp("NormalizeRotation", {"timeToNormalize": 2}),
+                                comp("MeshRenderer", {"mesh": SPHERE, "color": "#ffd23f"})],
+                    position=(x - 6, top + 3.8, 36), scale=(0.6, 0.8, 0.6))]
+
+    def blimp():
+        return [obj("Blimp", [comp("move")], [
+            _mesh("Hull", SPHERE, "#f4f4f4", (0, 0, 0), (4, 4, 12)),
+            _mesh("Fin", BOX, "#e53935", (0, 0, -5.5), (0.2, 3, 2))], position=(x - 30, 45, -20))]
+
+    def drone():
+        # High up round the scenery's windmill.
+        return [obj("Drone", [comp("camerroate", {"Player": "Scenery/Windmill"})], [
+            _mesh("Body", BOX, "#3c4248", (0, 0, 0), (1.2, 0.3, 1.2)),
+            _mesh("Rotor", CYLINDER, "#9e9e9e", (0, 0.25, 0), (1.8, 0.05, 1.8))], position=(x - 16 + 12, 24, 70))]
+
+    movers = [turning_car, emblem, signpost, ticker, blimp, drone]
+    items = movers[course.level % 6]()
+    check(x, 6)
+    items.append(obj("StartBanner", [comp("DisableAfterTime", {"waitTime": 5})], [
+        _mesh("Board", BOX, "#ffd23f", (0, 4, 0), (6, 1.4, 0.2)),
+        _mesh("PoleL", CYLINDER, POLE, (-3, 2, 0), (0.2, 4, 0.2)),
+        _mesh("PoleR", CYLINDER, POLE, (3, 2, 0), (0.2, 4, 0.2))], position=(x, top, 6), rotation=(0, 90, 0)))
+    items.append(obj("StartSmoke", [comp("ParticleSystem", {
+        "duration": 2, "loop": True, "playOnAwake": True, "startLifetime": 1.6, "startSpeed": 1.5,
+        "startSize": 1.2, "startColor": "#e0e0e080", "rateOverTime": 12, "maxParticles": 30,
+        "gravityModifier": -0.05, "shape": {"shape": 0, "radius": 0.6}, "simulationSpace": 1}),
+        comp("DestroyGameObjectWithTime", {"waitTime": 3})], position=(x + 2, top + 0.5, 10)))
+    items.append(obj("Confetti", [comp("ParticleSystem", {
+        "duration": 1, "loop": False, "playOnAwake": True, "startLifetime": 1.5, "startSpeed": 6,
+        "startSize": 0.25, "startColor": "#ffd23f", "rateOverTime": 0, "bursts": [{"time": 0, "count": 40}],
+        "maxParticles": 40, "gravityModifier": 0.6, "shape": {"shape": 0, "radius": 0.8}, "simulationSpace": 1}),
+        comp("DestroyAfterTime", {"time": 4})], position=(x, top + 2.5, 18)))
+    if not over_water:
+        check(x - 14, 10, 6)
+        items.append(obj("Pond", [comp("MeshRenderer", {"mesh": BOX, "material": "Water", "castShadows": False}),
+                                  # The lakes' material drifts here too (the lakes scroll it themselves).
+                                  comp("WaterMove", {"scrollSpeed": 0.02, "scrollSpeed2": 0.03,
+                                                     "material": "Water"})],
+                         position=(x - 14, top + 0.02, 10), scale=(10, 0.05, 7)))
+    # Markers: what the course is spawned from, and an object that is simply on.
+    return obj(base, [comp("ObjectSpawner"), comp("ACTIVE")], items)

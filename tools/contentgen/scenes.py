@@ -26,7 +26,7 @@ STAR_ICONS = 5        # icons in flight to the coin counter at once; a sixth sta
 
 
 def sound_manager(name):
-    return obj(name, [comp("SoundManager", {
+    return obj(name, [comp("DontDestroyOnLoadInstance"), comp("SoundManager", {
         "bgAudioSource": name + "/Music", "soundsAudioSource": name + "/Effects",
         "buttonClickClip": "ButtonClick", "levelCompleteClip": "LevelComplete",
         "coinsCounting": "CoinsCounting", "FinishEntrance": "FinishEntrance"})],
@@ -50,7 +50,7 @@ def launch_scene():
         obj("RunRecorder", [comp("RunRecorder", {"poseInterval": 0.05})]),
         obj("Main Camera", [comp("Camera", {"backgroundColor": "#000000"})], tag="MainCamera",
             position=(0, 1, -10)),
-        obj("Canvas", [comp("Canvas"), comp("SceneLoader", {
+        obj("Canvas", [comp("Canvas"), comp("ChangeAnimatorSettingsInSplash"), comp("SceneLoader", {
             "sceneName_s": "menu", "loadingBar_I": "Canvas/Bar/Fill", "loadingValue_T": "Canvas/Value",
             "executeInStart": True, "autoLoadNextSceneOnComplete": True, "waitTimeToLoad": LOADING_SECONDS})], [
             obj("Background", [stretch(), image("#101820", raycast=False)]),
@@ -110,7 +110,8 @@ def kill_popup():
     """Shown when a target goes down, with the kill it counts; its clip switches it off again."""
     return obj("KillPopup", [rect("center", (0, 150), (380, 110)), image("#b3261ecc", raycast=False),
                              comp("EnemyKilledCounter", {"killedText": HUD + "/KillPopup/Count"}),
-                             comp("AnimationActionTrigger", {"objectToDisable": HUD + "/KillPopup"}),
+                             comp("AnimationActionTrigger", {"objectToDisable": HUD + "/KillPopup",
+                                                             "eventToTrigger": "KillPopupLanded"}),
                              comp("Animator", {"controller": "KillPopup"})], [
         label("Caption", "TARGET DOWN", at=(0, 22), size=(380, 50), font=30),
         label("Count", "1", at=(0, -26), size=(380, 50), font=34, color="#ffd23f")], active=False)
@@ -132,6 +133,10 @@ def pickup_effects():
     return obj("PickupEffects", [stretch()], [
         obj(n, [rect("left", (220, 90), (360, 70)), image(colour + "cc", raycast=False)],
             [label("Label", caption, size=(360, 70), font=36)], active=False) for n, caption, colour in effects])
+
+
+DAMAGE_NUMBERS = "DamageNumbers"
+HEALTH_BACK = 100.0  # a health pickup's worth: half the vehicle's health
 
 
 def run_events():
@@ -173,7 +178,29 @@ def run_events():
         listener("EnemyKilled", [call(HUD + "/KillPopup", "SetActive", False),
                                  call(HUD + "/KillPopup", "SetActive", True),
                                  call(GM, "EnemyKilled", component=GM)]),
+        # The kill popup's clip, as it lands: the damage numbers burst.
+        listener("KillPopupLanded", [call(DAMAGE_NUMBERS, "PlayDamageValueParticles",
+                                          component="DamageValueParticleHandler_Class")]),
+        # The course's effect pickups: their effect for 2 s; health comes back, and rockets bring the fire
+        # buttons.
+        listener("HealthPicked", [call(EVENTS, "HealthPickedUpEffectTrigger", component="PickUpsHandler"),
+                                  call("@PlayerHealthManager", "RestoreHealth", HEALTH_BACK, "PlayerHealthManager")]),
+        listener("OilPicked", [call(EVENTS, "OilPickUpEffectTrigger", component="PickUpsHandler")]),
+        listener("RocketPicked", [call(EVENTS, "RocketPickUpEffectTrigger", component="PickUpsHandler")]),
+        listener("RocketPickedUp", [call(GM, "GunPickedUp", component=GM)]),
     ])
+
+
+def damage_numbers():
+    """Numbers that burst over the course's first targets when a kill is announced."""
+    numbers = [obj("Number%d" % k, [comp("ParticleSystem", {
+        "duration": 0.6, "loop": False, "playOnAwake": False, "startLifetime": 0.7, "startSpeed": 3,
+        "startSize": 0.5, "startColor": colour, "rateOverTime": 0, "bursts": [{"time": 0, "count": 12}],
+        "maxParticles": 12, "shape": {"shape": 0, "radius": 0.4}, "simulationSpace": 1})])
+        for k, colour in enumerate(["#ffd23f", "#ff8a65", "#f4f4f4"])]
+    return obj(DAMAGE_NUMBERS, [comp("DamageValueParticleHandler_Class", {
+        "damageValueParticles": [DAMAGE_NUMBERS + "/Number%d" % k for k in range(3)], "camera": "CameraRig",
+        "particlePositionTransform": [0, 8, 60]})], numbers)
 
 
 DESKTOP_KEYS = ("W / S or arrows: drive    A / D: steer    SPACE: handbrake    N: nitro    C: camera    "
@@ -221,15 +248,24 @@ def gameplay_panel():
             # The tutorial's full-screen blocker: when shown, it takes every touch before the controls behind it.
             obj("Blocker", [stretch(), image("#00000060")], active=False),
         ]),
-        obj("Weapons", [stretch()], [
+        obj("Weapons", [stretch(), comp("AdCaller")], [
             fire("Shoot", "FIRE", (-440, 110), "BulletShoot",
                  [obj("BulletGlow", [stretch(-8), image("#ffd23f80", raycast=False)], active=False)]),
             # The rocket button rides on the missile button, so it shows and hides with it.
             fire("Missile", "MISSILE", (-440, 250), "MissileShoot", [
                 button("Rockets", "ROCKETS", "top", (0, 70), (110, 110), color="#b3261e", font=18, triggers=[
                     (POINTER_DOWN, [call(INPUT, "ButtonPointerDown", "MiniRocketShoot", "InputManager")]),
-                    (POINTER_UP, [call(INPUT, "ButtonPointerUp", "MiniRocketShoot", "InputManager")])])]),
+                    (POINTER_UP, [call(INPUT, "ButtonPointerUp", "MiniRocketShoot", "InputManager")])]),
+                # Missiles for a video: the run stands still while it is asked for (the time scale comes
+                # back by itself), and the video pays 500 coins.
+                button("MissileVideo", "VIDEO +500", "left", (-80, 0), (120, 50), [
+                    call(GM, "ShootMissileButtonWithAdClicked", component=GM),
+                    call(GM, "WatchVideoToGetMissiles", component=GM),
+                    call(HUD + "/Weapons", "ShowRewardedInterstitialAdWithNo", ads.PLUS_500, "AdCaller"),
+                    call(GM, "WatchVideoToGetMissilesCallBack", component=GM)], color="#7b3fe4", font=16)]),
         ]),
+        # "GO!" over the road for the first seconds.
+        obj("Go", [rect("center", (0, 120), (400, 120)), text("GO!", 96, "#ffd23f"), comp("objfalse", {"time": 2})]),
         air_score_panel(),
         kill_popup(),
         star_icons(),
@@ -297,7 +333,15 @@ def complete_panel():
             obj("NewBest", [rect("center", (270, 205), (200, 46)), image("#2e9d4a", raycast=False)],
                 [label("Text", "NEW BEST", size=(200, 46), font=24)], active=False)]
     double = ads.video_button("Double", "2X COINS  (VIDEO)", (0, -100), (420, 80), ads.DOUBLE_REWARD, COMPLETE)
-    p = panel("Complete", "LEVEL COMPLETE", rows + [double] + leave_buttons(-200, True) +
+    # A rewarded interstitial: 1000 coins for an ad between levels, asked for by the player.
+    bonus = button("Bonus", "+1000 (AD)", "center", (390, -100), (240, 80),
+                   [call(COMPLETE, "ShowRewardedInterstitialAd", component="AdCaller")], color="#7b3fe4", font=22)
+    # The doubled reward is paid once: its button gives way to a note as it is pressed.
+    double["components"][2]["fields"]["onClick"].append(call(COMPLETE + "/Double", "Set", component="coldisable"))
+    double["components"].append(comp("coldisable", {"Player": COMPLETE + "/DoubleTaken"}))
+    thanks = label("DoubleTaken", "2X ASKED FOR", at=(0, -100), size=(420, 80), font=26, color="#ffd23f",
+                   active=False)
+    p = panel("Complete", "LEVEL COMPLETE", rows + [double, bonus, thanks] + leave_buttons(-200, True) +
               [promo.gameplay_promo(COMPLETE, 1)], extra=AD_PANEL)
     p["components"].append(comp("RunTimeDisplay", {"timeText": COMPLETE + "/Time", "bestText": COMPLETE + "/Best",
                                                    "newBestMark": COMPLETE + "/NewBest"}))
@@ -307,8 +351,14 @@ def complete_panel():
 def fail_panel():
     rows = [label("Coins", "Coins: 0", at=(0, 100), size=(600, 60), font=36, color="#ffd23f")]
     skip = ads.video_button("Skip", "SKIP LEVEL  (VIDEO)", (0, 10), (420, 80), ads.NEXT_LEVEL, FAIL)
-    return panel("Fail", "LEVEL FAILED", rows + [skip] + leave_buttons(-120, True) + [promo.gameplay_promo(FAIL, 1)],
-                 extra=AD_PANEL)
+    # Pressed once: the next level is on its way (the video pays it), so the button goes.
+    skip["components"][2]["fields"]["onClick"].append(call(FAIL + "/Skip", "Set1", component="coldisable"))
+    skip["components"].append(comp("coldisable"))
+    leave = leave_buttons(-120, True)
+    # A restart may bring an interstitial first (the dispatcher's pacing decides).
+    restart = next(b for b in leave if b["name"] == "Restart")
+    restart["components"][2]["fields"]["onClick"].insert(0, call(FAIL, "ShowStaticAd", component="AdCaller"))
+    return panel("Fail", "LEVEL FAILED", rows + [skip] + leave + [promo.gameplay_promo(FAIL, 1)], extra=AD_PANEL)
 
 
 def rate_panel():
@@ -349,7 +399,10 @@ def canvas():
         ads.store_panel("Canvas"),
         *promo.overlays("Canvas"),
         obj("Loading", [stretch(), image("#000000")],
-            [label("Text", "LOADING...", at=(0, -40), size=(600, 80), font=40)]),
+            [label("Text", "LOADING...", at=(0, -40), size=(600, 80), font=40),
+             # A square emblem over the caption, as wide as the strip it sits in is high.
+             obj("BadgeStrip", [rect("center", (0, 90), (600, 120))], [
+                 obj("Badge", [stretch(), image("#ffd23f", raycast=False), comp("HeightAndWidthMatcher")])])]),
     ])
 
 
@@ -363,8 +416,15 @@ def finish_cut_scene():
                  position=(0, -0.5, 0), scale=(9, 1, 9))
     models = obj("Models", children=[display_model(i) for i in range(VEHICLES)], position=(0, 0.9, 0),
                  rotation=(0, 140, 0))
+    # The podium turns the vehicle by itself, and follows a drag.
+    turntable = obj("Turntable", [comp("CameraRotateWithFinger", {"MonsterObj": "FinishCutScene/Models",
+                                                                 "targetcamera": "FinishCutScene/Turntable",
+                                                                 "speed": 25})], rotation=(0, 140, 0))
     camera = {"depth": 1, "fieldOfView": 45, "backgroundColor": "#101820"}
-    cam = obj(PODIUM_VIEW, [comp("Camera", camera)], position=(0, 3, -11), rotation=(12, 0, 0))
+    # A drag swings the podium view round the vehicle.
+    cam = obj(PODIUM_VIEW, [comp("Camera", camera), comp("CameraMovement", {
+        "cam": "FinishCutScene/" + PODIUM_VIEW, "target": "FinishCutScene/Models", "distanceToTarget": 11})],
+        position=(0, 3, -11), rotation=(12, 0, 0))
     # The player's own look at the vehicle: the pointer orbits it, C switches to a view from behind.
     orbit = obj(ORBIT_VIEW, [comp("Camera", camera), comp("CamerFollow", {
         "mode": 2, "target": "FinishCutScene/Models",
@@ -380,8 +440,12 @@ def finish_cut_scene():
             [label("Text", "FINISH!", size=(800, 120), font=72, color="#ffd23f")]),
         # Shows the current view's name; a click goes on to the next view.
         button("View", PODIUM_VIEW, "bottom-right", (-140, 70), (240, 80),
-               [call("FinishCutScene/Banner", "NextCamera", component="CameraSwitch")], font=24)])
-    return obj("FinishCutScene", children=[podium, models, cam, orbit, light, banner], position=(0, -400, 0),
+               [call("FinishCutScene/Banner", "NextCamera", component="CameraSwitch")], font=24),
+        # The orbit view's own switch: from behind the vehicle, or free under the pointer (also key C).
+        button("Behind", "BEHIND", "bottom-right", (-400, 70), (200, 80),
+               [call("FinishCutScene/" + ORBIT_VIEW, "CameraButtonClicked", component="CamerFollow")], font=24)])
+    return obj("FinishCutScene", children=[podium, models, turntable, cam, orbit, light, banner],
+               position=(0, -400, 0),
                active=False)
 
 
@@ -448,6 +512,7 @@ def gameplay_scene():
                                            "volume": 0.25})]),
         obj("NosSound", [comp("AudioSource", {"clip": "Nitro", "playOnAwake": False})]),
         run_events(),
+        damage_numbers(),
         promo.promotion_root("Canvas"),
         # The best run's ghost: drawn only, never touched.
         obj("Ghost Driver", [comp("GhostVehicle", {"alpha": 0.4, "tint": "#b8e4ff"})]),
@@ -482,7 +547,8 @@ def assets():
         # The kill popup pops in and switches itself off at the end of its clip.
         "animations/KillPopup.json": {"length": 1.2, "loop": False, "curves": [
             {"path": "", "property": "scale", "keys": [[0, 0.5, 0.5, 1], [0.15, 1.1, 1.1, 1], [0.3, 1, 1, 1]]}],
-            "events": [{"time": 1.2, "operation": "DisableEnemyKilledPopUp"}]},
+            "events": [{"time": 0.15, "operation": "TriggerEvent"},
+                       {"time": 1.2, "operation": "DisableEnemyKilledPopUp"}]},
         "animators/KillPopup.json": {"states": [{"name": "Show", "clip": "KillPopup"}]},
         "audio/StarPickup.json": {"generator": "sweep", "length": 0.15, "frequency": 1200, "to": 1800,
                                   "volume": 0.35},

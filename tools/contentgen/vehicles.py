@@ -101,6 +101,8 @@ SKID_SEGMENTS = 160
 BOOSTER_SECONDS = 3
 # A nudge during a forced-placement flight moves this far per frame (about 3 m/s at 60 frames a second).
 NUDGE_PER_FRAME = 0.05
+NITRO_KICK = 1.5              # m/s, once per press of the nitro key
+USED_CANISTER = "Pillar"      # the grey of a spent nitro canister
 
 # Names the wheel tools look for (WheelAssignerEditor's prefixes), front left, front right, back left,
 # back right, with the wheel collider each model follows.
@@ -253,6 +255,9 @@ def vehicle_template(index):
             call(root_name, "EnableBooster", component="PlayerCarAdvanceFeatures"),
             call(path("Effects", "Booster"), "Play", "Burn", "Animator")]),
         _listener("GunPicked", GUN_CHANNEL, [call(root_name, "GunPickedUp", component="GunPickUpController")]),
+        # A dead vehicle's booster goes out with it.
+        _listener("PlayerDead", PLAYER_DEAD_CHANNEL, [
+            call(root_name, "DisableBooster", component="PlayerCarAdvanceFeatures")]),
     ])
     root = obj(
         root_name,
@@ -275,6 +280,11 @@ def vehicle_template(index):
                 "nitroparticles": path("Effects", "NitroPickup"),
                 "Collide_Particle": COLLIDE_SPARKS, "pos": path("Effects", "FrontBumper"),
                 "nvm": root_name}),
+            # The nitro key's first press also kicks the vehicle on by a little, below 50 m/s.
+            comp("VehicleNitro", {"mode": 1, "value": NITRO_KICK, "maxVelocity": 50, "key": 110}),
+            # A nitro canister on the course (tagged "Nos") greys out when driven through and tops up the
+            # meter's picture 5 s later.
+            comp("Nos", {"activmat": USED_CANISTER}),
             comp("Haptics"),
             comp("CarBalance", {"doNormilization": True, "speed": balance, "defaultAngularDrag": ground_drag,
                                 "groundedEvent": LANDING_CHANNEL}),
@@ -292,6 +302,7 @@ def vehicle_template(index):
             comp("PlayerHealthManager", {"health": PLAYER_HEALTH, "damageEvent": PLAYER_DEAD_CHANNEL,
                                          "playerDamageEvent": PLAYER_DAMAGED_CHANNEL,
                                          "healthCanvas": HEALTH_CANVAS}),
+            comp("PlayerDead"),
         ],
         _body_parts(tuning, True) + wheels + [wheel_models, fx, _effects(body, push)]
         + _weapons(body, roof) + [listeners, sounds.sound_sources(name)],
@@ -318,7 +329,9 @@ def _burst_template(name, colour, count, speed, size, lifetime, destroy_when_don
         "shape": {"shape": 0, "radius": 0.3}, "simulationSpace": 1}
     if destroy_when_done:
         fields["stopAction"] = 1  # nothing else removes a copy the vehicle spawns
-    return document([obj(name, [comp("ParticleSystem", fields)])])
+    # "PEDestoryTimed" marks an effect that removes itself.
+    return document([obj(name, [comp("ParticleSystem", fields)] + ([comp("PEDestoryTimed")] if destroy_when_done
+                                                                    else []))])
 
 
 def health_canvas():

@@ -168,7 +168,8 @@ void VehicleNitro1::phoneStep(float dt) {
 void VehicleNitro1::keyStep() {
     const float dt = engine::Time::deltaTime();
     // An empty meter does not burn: without this the key would burn forever and the meter count below 0.
-    const bool burning = Input::getKey(key) && currentNitroValue > kEmpty;
+    // A kids' pickup burns the meter as the held key would.
+    const bool burning = (Input::getKey(key) || autoBurn_) && currentNitroValue > kEmpty;
     if (mode == Mode::Acceleration && burning) {
         currentNitroValue -= kBurnRate * dt;
         UpdateNosBarAndText();
@@ -178,6 +179,7 @@ void VehicleNitro1::keyStep() {
         pushForward();
     }
     if (burning) return;
+    autoBurn_ = false;
     idleTail();
 }
 
@@ -259,6 +261,7 @@ void VehicleNitro1::takePickup(engine::GameObject& pickup, bool autoFire) {
     }
     if (autoFire) {
         NitroClicked = true;  // kids mode: the nitro fires by itself
+        autoBurn_ = true;     // on the key path too, until the meter is empty
         playNosSound();
     }
     currentNitroValue = maxNitroValue;

@@ -102,6 +102,7 @@ private:
 
     // Pickups taken and not shown again yet, oldest first: each Reactive call shows one.
     std::deque<engine::Ref<engine::GameObject>> hiddenPickups_;
+    bool autoBurn_ = false;  // a kids' pickup fired the nitro: it burns without the key
 };
 
 }  // namespace game

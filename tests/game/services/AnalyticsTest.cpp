@@ -2,6 +2,9 @@
 // request and its stored answer), the controller's texts, and the reports heard from a level's run events.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -117,6 +120,47 @@ TEST_F(AnalyticsTest, EventsGoToTheFileOneJsonObjectALineWithTheirTime) {
     EXPECT_EQ(lines[1]["category"], "design");
     EXPECT_EQ(lines[1]["eventId"], "world1:kill:robot:laser");
     EXPECT_EQ(lines[1]["value"], 0);
+}
+
+// A line reaches the file whole or not at all: one torn by an earlier run (a kill, a full disk) is set
+// aside at the next start, and a write cut short now is taken back off.
+TEST_F(AnalyticsTest, EventLinesAreWrittenWholeAndATornLastLineIsSetAside) {
+    const std::filesystem::path file = dir_ / "analytics" / "events.jsonl";
+    std::filesystem::create_directories(file.parent_path());
+    const std::string whole = "{\"category\": \"design\", \"eventId\": \"kept\", \"value\": 1}\n";
+    { std::ofstream(file, std::ios::binary) << whole << "{\"category\": \"prog"; }
+    GameAnalyticsController& a = controller();
+    frames();
+    a.LevelStartEvent(0, 0, 4);
+    auto lines = fileLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["eventId"], "kept");
+    EXPECT_EQ(lines[1]["status"], "start");
+    std::vector<std::string> aside;
+    for (const auto& f : std::filesystem::directory_iterator(file.parent_path())) {
+        if (!f.path().filename().string().starts_with("events.jsonl.torn-")) continue;
+        std::ifstream in(f.path(), std::ios::binary);
+        aside.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_EQ(aside, std::vector<std::string>{"{\"category\": \"prog"}) << "kept for a look, not glued onto";
+
+    // The file may grow by only a few bytes more: the event's write is cut short, then taken back.
+    const auto size = std::filesystem::file_size(file);
+    struct rlimit was {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = was;
+    small.rlim_cur = size + 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    a.LevelCompleteEvent(0, 0, 4);
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(std::filesystem::file_size(file), size);
+    EXPECT_TRUE(Log::contains("events are kept in memory only", LogLevel::Warning));
+    a.LevelFailEvent(0, 0, 4);
+    lines = fileLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2]["status"], "fail");
 }
 
 TEST_F(AnalyticsTest, TheDesignEventsKeepTheirTexts) {

@@ -228,6 +228,20 @@ TEST_F(NotificationsTest, PendingNotesAndTheirFlagsAreKeptAcrossRuns) {
     EXPECT_FALSE(std::filesystem::exists(s.storeFile().string() + ".tmp")) << "the temporary file was renamed";
 }
 
+// A store that cannot be written (a full disk; here a folder where the temporary file goes) is tried
+// again every frame but reported once, and once more when it is saved again.
+TEST_F(NotificationsTest, AStoreThatCannotBeWrittenIsReportedOnceNotEveryFrame) {
+    NotificationService& s = service();
+    std::filesystem::create_directories(dir_ / "notifications.json.tmp");
+    ASSERT_NE(s.ScheduleNotification(note(5, kNoon + 3600s)), nullptr);
+    frames(30);
+    EXPECT_EQ(Log::count("could not save the pending notes"), 1u);
+    std::filesystem::remove(dir_ / "notifications.json.tmp");
+    frames();
+    EXPECT_TRUE(Log::contains("the pending notes are saved again"));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "notifications.json"));
+}
+
 TEST_F(NotificationsTest, ACorruptStoreIsMovedAsideAndTheServiceStartsEmpty) {
     std::filesystem::create_directories(dir_);
     { std::ofstream(dir_ / "notifications.json") << "{\"version\": 1, \"pending\": [{\"id\": \"two\"}]}"; }
@@ -258,6 +272,32 @@ TEST_F(NotificationsTest, TheStoreReadsBackWhatItWritesAndRejectsWhatIsNotOurs) 
                             "{\"version\": 1, \"pending\": [{\"id\": 1, \"deliverAtMs\": 5, \"reschedule\": 1}]}"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(platform::decodeNotifications(bad, error));
+    }
+}
+
+// Times past what the clock can hold (about the year 2262) saturate instead of overflowing: such a note
+// is never due, one from before that range is long overdue.
+TEST_F(NotificationsTest, StoredTimesBeyondTheClockSaturate) {
+    const struct {
+        const char* deliverAtMs;
+        TimePoint expected;
+    } cases[] = {
+        {"9223372036854", TimePoint(std::chrono::milliseconds(9223372036854))},
+        {"9223372036855", TimePoint::max()},
+        {"9223372036854775807", TimePoint::max()},
+        {"18446744073709551615", TimePoint::max()},
+        {"-9223372036855", TimePoint::min()},
+        {"-9223372036854775808", TimePoint::min()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deliverAtMs);
+        const std::string text =
+            std::string("{\"version\": 1, \"pending\": [{\"id\": 1, \"deliverAtMs\": ") + c.deliverAtMs + "}]}";
+        std::string error;
+        const auto stored = platform::decodeNotifications(text, error);
+        ASSERT_TRUE(stored) << error;
+        ASSERT_EQ(stored->pending.size(), 1u);
+        EXPECT_EQ(stored->pending[0].notification.deliveryTime, c.expected);
     }
 }
 
