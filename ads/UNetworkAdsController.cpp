@@ -36,18 +36,15 @@ auto warned(F f) -> decltype(f()) {
 class Forwarder : public un::Listener {
 public:
     explicit Forwarder(U& adapter)
-        : ready_(onMainThread(adapter, [](U& a, const std::string& p) { a.OnUnityAdsReady(p); })),
-          error_(onMainThread(adapter, [](U& a, const std::string& m) { a.OnUnityAdsDidError(m); })),
-          start_(onMainThread(adapter, [](U& a, const std::string& p) { a.OnUnityAdsDidStart(p); })),
-          finish_(onMainThread(adapter,
-                               [](U& a, const std::string& p, un::ShowResult r) { a.OnUnityAdsDidFinish(p, r); })) {}
+        : ready_(onMainThread(adapter, [](U& a, const std::string& p) { a.onReady(p); })),
+          error_(onMainThread(adapter, [](U& a, const std::string& m) { a.onError(m); })),
+          start_(onMainThread(adapter, [](U& a, const std::string& p) { a.onStart(p); })),
+          finish_(onMainThread(adapter, [](U& a, const std::string& p, un::ShowResult r) { a.onFinish(p, r); })) {}
 
-    void OnUnityAdsReady(const std::string& placementId) override { ready_(placementId); }
-    void OnUnityAdsDidError(const std::string& message) override { error_(message); }
-    void OnUnityAdsDidStart(const std::string& placementId) override { start_(placementId); }
-    void OnUnityAdsDidFinish(const std::string& placementId, un::ShowResult result) override {
-        finish_(placementId, result);
-    }
+    void onReady(const std::string& placementId) override { ready_(placementId); }
+    void onError(const std::string& message) override { error_(message); }
+    void onStart(const std::string& placementId) override { start_(placementId); }
+    void onFinish(const std::string& placementId, un::ShowResult result) override { finish_(placementId, result); }
 
 private:
     std::function<void(std::string)> ready_, error_, start_;
@@ -152,11 +149,11 @@ void U::ShowBannerAd() {
     });
 }
 
-void U::OnUnityAdsReady(const std::string&) {}
-void U::OnUnityAdsDidError(const std::string&) {}
-void U::OnUnityAdsDidStart(const std::string&) {}
+void U::onReady(const std::string&) {}
+void U::onError(const std::string&) {}
+void U::onStart(const std::string&) {}
 
-void U::OnUnityAdsDidFinish(const std::string& placementId, un::ShowResult showResult) {
+void U::onFinish(const std::string& placementId, un::ShowResult showResult) {
     if (showResult == un::ShowResult::Failed) Log::warning("The ad did not finish due to an error.");
     Show* show = nullptr;
     for (auto it = shows_.rbegin(); it != shows_.rend(); ++it) {

@@ -31,10 +31,10 @@ public:
     void ShowBannerAd();
 
     // The notifications, on the main thread.
-    void OnUnityAdsReady(const std::string& placementId);
-    void OnUnityAdsDidError(const std::string& message);
-    void OnUnityAdsDidStart(const std::string& placementId);
-    void OnUnityAdsDidFinish(const std::string& placementId, platform::unetwork::ShowResult showResult);
+    void onReady(const std::string& placementId);
+    void onError(const std::string& message);
+    void onStart(const std::string& placementId);
+    void onFinish(const std::string& placementId, platform::unetwork::ShowResult showResult);
 
 protected:
     void singletonAwake() override;

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop/DesktopOptions.h"
+#include "app/Launch.h"
 #include "app/game/GameTypes.h"
 #include "app/headless/HeadlessRunner.h"
-#include "app/headless/Options.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -28,22 +27,12 @@ std::filesystem::path desktopProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    // The window's own switches come out first; the rest is the shared command line.
-    const auto desktop = app::desktop::takeDesktopOptions(args, error);
-    const auto options = desktop ? app::parseOptions(args, error) : std::nullopt;
-    if (!options) {
-        std::fprintf(stderr, "stunts: %s\n%s%s", error.c_str(), app::usage().c_str(),
-                     app::desktop::desktopUsage().c_str());
-        return 2;
-    }
-    if (options->help) {
-        std::fputs((app::usage() + app::desktop::desktopUsage()).c_str(), stdout);
-        return 0;
-    }
+    int exitCode = 0;
+    const auto launch = app::parseCommandLine(argc, argv, exitCode);
+    if (!launch) return exitCode;
+    const app::RunOptions& options = launch->run;
     // Proving a replay needs no window.
-    if (!options->headless && !(!options->replay.empty() && options->verifyReplay)) {
+    if (!options.headless && !(!options.replay.empty() && options.verifyReplay)) {
         if (app::desktop::displayAvailable()) {
             std::string program = desktopProgram().string();
             std::vector<char*> childArgs{program.data()};
@@ -56,27 +45,13 @@ int main(int argc, char** argv) {
         } else {
             engine::Log::info("no display: running headless");
         }
-        app::desktop::reportWindowSwitchesIgnored(*desktop);
-        app::reportUnusedLevelSwitches(*options, app::RunMode::NoWindow);
-        // Without a window the game shows itself being played: a level with the autopilot, or the whole
-        // game through its menus.
-        app::RunOptions fallback = *options;
-        if (fallback.scene.empty() && fallback.replay.empty()) {
-            if (fallback.level >= 0 && fallback.vehicle >= 0) {
-                fallback.autopilot = true;
-            } else {
-                fallback.playThrough = true;
-                fallback.level = fallback.vehicle = -1;
-            }
-        }
+        app::RunOptions fallback = app::withoutWindow(*launch);
         fallback.exitWhenDone = true;
         game::registerGameTypes();
         return app::runHeadless(fallback);
     }
-    app::desktop::reportWindowSwitchesIgnored(*desktop);
-    app::reportUnusedLevelSwitches(*options, app::RunMode::Headless);
+    app::RunOptions run = app::headless(*launch);
     game::registerGameTypes();
-    app::RunOptions run = *options;
     run.exitWhenDone = true;
     return app::runHeadless(run);
 }

@@ -5,12 +5,12 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/Required.h"
 #include "engine/frame/Time.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "play/GameManager.h"
 #include "play/GameObjectsContainer.h"
 #include "play/GameStateHandler.h"
-#include "play/Required.h"
 #include "play/TimeManager.h"
 
 namespace game {

@@ -11,6 +11,13 @@ const char* coinReasonName(CoinReason reason) noexcept {
         case CoinReason::Star: return "star";
         case CoinReason::LevelReward: return "level reward";
         case CoinReason::DoubleReward: return "double reward";
+        case CoinReason::RewardedVideo: return "rewarded video";
+        case CoinReason::VideoStore: return "video store";
+        case CoinReason::DailyPrize: return "daily prize";
+        case CoinReason::Achievement: return "achievement";
+        case CoinReason::Purchase: return "purchase";
+        case CoinReason::ShowroomGift: return "showroom gift";
+        case CoinReason::Direct: return "direct";
     }
     return "unknown";
 }

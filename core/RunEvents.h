@@ -1,10 +1,10 @@
 #pragma once
 // What happens in a level run, told to the subsystems above the run (the run report, analytics, ads,
-// achievements, reminders) without the run controller knowing any of them. The run controller and the
-// vehicle raise these events; listeners are called at once, on the main thread, in the order they
-// connected. A listener either holds the connection it gets (it ends when the connection goes) or names
-// an owner object (it ends when the owner is destroyed), so no listener outlives what it belongs to.
-// Listener lists start over with every new engine.
+// achievements, reminders) without the run controller knowing any of them. Each event has one owner, the
+// only class that can make its raiser (RaisedBy below); everyone else may only connect. Listeners are
+// called at once, on the main thread, in the order they connected. A listener either holds the connection it gets (it
+// ends when the connection goes) or names an owner object (it ends when the owner is destroyed), so no listener
+// outlives what it belongs to. Listener lists start over with every new engine.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,14 +17,29 @@
 
 namespace game {
 
-enum class CoinReason { Star, LevelReward, DoubleReward };
+// Why the balance changed. The first three are a run's own credits; the others come from the menus and
+// the rewarded videos.
+enum class CoinReason {
+    Star,
+    LevelReward,
+    DoubleReward,
+    RewardedVideo,
+    VideoStore,
+    DailyPrize,
+    Achievement,
+    Purchase,
+    ShowroomGift,
+    Direct,  // an operation that sets or adds coins by hand (the store wrapper's, the ledger's property)
+};
 [[nodiscard]] const char* coinReasonName(CoinReason reason) noexcept;
 
-// The run controller has read the stored choices and spawned the vehicle and the level.
+// The run controller has started the run and spawned the vehicle and the level.
 struct LevelStarted {
     int level = 0;
     int vehicle = 0;
     int mode = 0;
+    int lives = 3;        // the resets the run allows
+    int checkpoints = 0;  // the level's checkpoints
 };
 // The vehicle entered a checkpoint volume: its place among the level's checkpoints (-1 when it is none
 // of them) and how many the level has.
@@ -121,6 +136,53 @@ private:
     std::uint64_t id_ = 0;
 };
 
+class GameManager;
+class CarController;
+class AirScoreCounter;
+class CoinLedger;
+
+// The one class that raises each event; specialised beside the event.
+template <class Event>
+struct RaisedBy;
+template <>
+struct RaisedBy<LevelStarted> {
+    using Owner = GameManager;
+};
+template <>
+struct RaisedBy<CheckpointPassed> {
+    using Owner = CarController;
+};
+template <>
+struct RaisedBy<VehicleReset> {
+    using Owner = GameManager;
+};
+template <>
+struct RaisedBy<CoinsCredited> {
+    using Owner = CoinLedger;
+};
+template <>
+struct RaisedBy<StuntLanded> {
+    using Owner = AirScoreCounter;
+};
+template <>
+struct RaisedBy<LevelCompleted> {
+    using Owner = GameManager;
+};
+template <>
+struct RaisedBy<LevelFailed> {
+    using Owner = GameManager;
+};
+template <>
+struct RaisedBy<LevelLeft> {
+    using Owner = GameManager;
+};
+
+template <class Event>
+class RunRaiser;
+// Tests stand in for an owner; defined by the tests only.
+struct RunEventTestAccess;
+
+// The sink of one event: anyone may connect; only its raiser raises.
 template <class Event>
 class RunEvent {
 public:
@@ -133,10 +195,12 @@ public:
     static void connect(const engine::Object& owner, Listener listener) {
         channel().add(owner.lifeToken(), true, wrap(std::move(listener)));
     }
-    static void raise(const Event& event) { channel().raise(&event); }
     [[nodiscard]] static std::size_t listenerCount() noexcept { return channel().listenerCount(); }
 
 private:
+    friend class RunRaiser<Event>;
+    friend struct RunEventTestAccess;
+    static void raise(const Event& event) { channel().raise(&event); }
     static std::function<void(const void*)> wrap(Listener listener) {
         return [l = std::move(listener)](const void* e) { l(*static_cast<const Event*>(e)); };
     }
@@ -144,6 +208,17 @@ private:
         static detail::RunEventChannel c;
         return c;
     }
+};
+
+// The signal of one event: a member of its owner, which alone can make it.
+template <class Event>
+class RunRaiser {
+public:
+    void operator()(const Event& event) const { RunEvent<Event>::raise(event); }
+
+private:
+    friend typename RaisedBy<Event>::Owner;
+    RunRaiser() = default;
 };
 
 }  // namespace game

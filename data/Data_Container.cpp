@@ -3,18 +3,49 @@
 #include <string>
 
 #include "core/RunEvents.h"
-#include "data/PlayerPrefsHandler.h"
+#include "data/CoinLedger.h"
 #include "data/RewardTargets.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/frame/Engine.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Find.h"
-#include "engine/storage/PlayerPrefs.h"
 
 namespace game {
 
-using engine::PlayerPrefs;
+namespace {
+
+enum class Payout { Nothing, Coins, RandomCoins, VideoStore, DoubleLevelReward, NextLevel };
+
+// The payout of each reward identifier. `announced`: whether the coin labels following onCoinsUpdate hear
+// of it; the random bonus and identifier 9 pay silently, as they always have.
+struct RewardRow {
+    RewardId id;
+    Payout payout;
+    int coins;
+    bool announced;
+};
+constexpr RewardRow kRewards[] = {
+    {RewardId::VideoStoreSlot, Payout::VideoStore, 0, true},
+    {RewardId::RandomBonus, Payout::RandomCoins, 0, false},
+    {RewardId::ShopCoins, Payout::Coins, 500, true},
+    {RewardId::DoubleLevelReward, Payout::DoubleLevelReward, 0, true},
+    {RewardId::NextLevel, Payout::NextLevel, 0, true},
+    {RewardId::FacadeThousand, Payout::Coins, 1000, false},
+    {RewardId::RandomBonusToo, Payout::RandomCoins, 0, false},
+    {RewardId::RewardedInterstitial, Payout::Coins, 1000, true},
+    {RewardId::RewardedVideo, Payout::Coins, 1000, true},
+};
+constexpr int kRandomBonusLow = 100, kRandomBonusHigh = 1000;  // 100 to 999
+
+const RewardRow* rewardRow(int id) {
+    for (const RewardRow& row : kRewards) {
+        if (static_cast<int>(row.id) == id) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 void Data_Container::reflect(engine::TypeBuilder<Data_Container>& b) {
     reflectSingleton(b);
@@ -25,6 +56,9 @@ void Data_Container::reflect(engine::TypeBuilder<Data_Container>& b) {
 }
 
 void Data_Container::singletonAwake() {
+    RunEvent<CoinsChanged>::connect(*this, [this](const CoinsChanged& e) {
+        if (e.announced) onCoinsUpdate.invoke();
+    });
     RunEvent<LevelCompleted>::connect(*this, [this](const LevelCompleted&) { doubleRewardOpen_ = true; });
     RunEvent<LevelStarted>::connect(*this, [this](const LevelStarted&) { doubleRewardOpen_ = false; });
     RunEvent<LevelLeft>::connect(*this, [this](const LevelLeft&) { doubleRewardOpen_ = false; });
@@ -40,15 +74,12 @@ void Data_Container::start() {
     }
 }
 
-int Data_Container::Coins() const { return PlayerPrefs::getInt(PlayerPrefsHandler::coins, 0); }
+int Data_Container::Coins() const { return coinLedger().balance(); }
 
-void Data_Container::Coins(int value) {
-    PlayerPrefs::setInt(PlayerPrefsHandler::coins, value);
-    onCoinsUpdate.invoke();
-}
+void Data_Container::Coins(int value) { coinLedger().setBalance(value, CoinReason::Direct); }
 
-void Data_Container::CoinsAddition(int coins) {
-    if (Data_Container* ledger = Instance()) ledger->Coins(ledger->Coins() + coins);
+void Data_Container::CoinsAddition(int coins, CoinReason reason) {
+    if (Instance()) coinLedger().credit(coins, reason);
 }
 
 void Data_Container::RewardedAdWatched() { PayReward(currentRewardedAdId); }
@@ -56,22 +87,17 @@ void Data_Container::RewardedAdWatched() { PayReward(currentRewardedAdId); }
 void Data_Container::PayReward(int rewardId) {
     engine::Log::info("Reward Received");
     ++rewardsPaid.get();
-    switch (rewardId) {
-        case 0: {
-            engine::Behaviour* store = watchVideoStore.get();
-            auto* target = dynamic_cast<VideoStoreTarget*>(store);
-            if (store && target && store->isActiveAndEnabled()) target->WatchVideoSuccess(0);
+    const RewardRow* row = rewardRow(rewardId);
+    switch (row ? row->payout : Payout::Nothing) {
+        case Payout::Nothing: break;
+        case Payout::VideoStore: payVideoStore(); break;
+        case Payout::Coins: coinLedger().credit(row->coins, CoinReason::RewardedVideo, row->announced); break;
+        case Payout::RandomCoins: {
+            const int bonus = engine::Engine::current().random().range(kRandomBonusLow, kRandomBonusHigh);
+            coinLedger().credit(bonus, CoinReason::RewardedVideo, row->announced);
             break;
         }
-        case 5:
-        case 20: {
-            // A direct write: the coin labels that follow the ledger are not told.
-            const int bonus = engine::Engine::current().random().range(100, 1000);
-            PlayerPrefs::setInt(PlayerPrefsHandler::coins, PlayerPrefs::getInt(PlayerPrefsHandler::coins, 0) + bonus);
-            break;
-        }
-        case 6: CoinsAddition(500); break;
-        case 7:
+        case Payout::DoubleLevelReward:
             if (auto* run = engine::findObjectOfType<LevelRewardTarget>()) {
                 if (!doubleRewardOpen_) {
                     engine::Log::warning("Double reward refused: it was paid already for this level completion");
@@ -81,16 +107,18 @@ void Data_Container::PayReward(int rewardId) {
                 run->TwoxRewardCallBack();
             }
             break;
-        case 8:
+        case Payout::NextLevel:
             if (auto* run = engine::findObjectOfType<LevelRewardTarget>()) run->Next();
             break;
-        case 9: PlayerPrefsHandler::Coins(PlayerPrefsHandler::Coins() + 1000); break;
-        case 999:
-        case 9999: Coins(Coins() + 1000); break;
-        default: break;
     }
     const auto listeners = rewardListeners_;  // a listener may remove itself
     for (const auto& [id, listener] : listeners) listener(rewardId);
+}
+
+void Data_Container::payVideoStore() {
+    engine::Behaviour* store = watchVideoStore.get();
+    auto* target = dynamic_cast<VideoStoreTarget*>(store);
+    if (store && target && store->isActiveAndEnabled()) target->WatchVideoSuccess(0);
 }
 
 int Data_Container::addRewardListener(std::function<void(int)> listener) {
@@ -104,7 +132,7 @@ void Data_Container::removeRewardListener(int id) {
 
 void Data_Container::DailyRewardCallBack(int day, int reward) {
     engine::Log::error("Dialy reward call back day : " + std::to_string(day));
-    if (day >= 0 && day <= 6) CoinsAddition(reward);
+    if (day >= 0 && day <= 6) CoinsAddition(reward, CoinReason::DailyPrize);
 }
 
 void Data_Container::TimeRewardCallBack(int index) {

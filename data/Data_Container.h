@@ -1,17 +1,32 @@
 #pragma once
-// The coin ledger: the balance with its change event, and the payouts of rewarded videos by the reward
-// identifier their requester recorded. Process-wide; survives scene loads.
+// The scene face of the coin ledger (data/CoinLedger.h): the balance with its change event for the coin
+// labels, and the payouts of rewarded videos by the reward identifier their requester recorded.
+// Process-wide; survives scene loads.
 
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "core/RunEvents.h"
 #include "core/Singleton.h"
 #include "engine/frame/Statics.h"
 #include "engine/object/Ref.h"
 #include "engine/reflect/OperationList.h"
 
 namespace game {
+
+// What a rewarded video pays, by the identifier its requester recorded (the payout table is in the .cpp).
+enum class RewardId : int {
+    VideoStoreSlot = 0,
+    RandomBonus = 5,
+    ShopCoins = 6,
+    DoubleLevelReward = 7,
+    NextLevel = 8,
+    FacadeThousand = 9,
+    RandomBonusToo = 20,
+    RewardedInterstitial = 999,
+    RewardedVideo = 9999,
+};
 
 class Data_Container : public Singleton<Data_Container> {
 public:
@@ -26,10 +41,10 @@ public:
 
     static void reflect(engine::TypeBuilder<Data_Container>& b);
 
-    [[nodiscard]] int Coins() const;  // "Coins", default 0
-    void Coins(int value);            // writes, then raises onCoinsUpdate
+    [[nodiscard]] int Coins() const;  // the ledger's balance
+    void Coins(int value);            // through the ledger, which raises onCoinsUpdate
 
-    static void CoinsAddition(int coins);
+    static void CoinsAddition(int coins, CoinReason reason = CoinReason::Direct);
     // Pays the reward of currentRewardedAdId.
     void RewardedAdWatched();
     // Pays the reward of an identifier; the adapters pass the one recorded when their ad began.
@@ -50,6 +65,8 @@ protected:
     void start() override;
 
 private:
+    void payVideoStore();
+
     // The doubled level reward is paid once per level completion, however many videos claim it.
     bool doubleRewardOpen_ = false;
     std::vector<std::pair<int, std::function<void(int)>>> rewardListeners_;

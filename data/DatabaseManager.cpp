@@ -1,4 +1,5 @@
 #include "data/DatabaseManager.h"
+#include "data/CoinLedger.h"
 
 #include <algorithm>
 
@@ -25,7 +26,7 @@ void DatabaseManager::reflect(engine::TypeBuilder<DatabaseManager>& b) {
 
 void DatabaseManager::awake() {
     if (!claimInstance(instance, *this)) return;
-    coins = std::max(0, PlayerPrefs::getInt("Coins", 0));  // a negative stored balance reads as none
+    coins = coinLedger().balance();
     transform().setParent(nullptr);
     engine::dontDestroyOnLoad(gameObject());
 }
@@ -38,17 +39,12 @@ int DatabaseManager::GetCurrentLevel() { return PlayerPrefsHandler::CurrentLevel
 void DatabaseManager::SetCurrentLevel(int i) { PlayerPrefsHandler::CurrentLevel(i); }
 int DatabaseManager::GetCurrentMode() { return PlayerPrefsHandler::CurrentMode(); }
 void DatabaseManager::SetCurrentMode(int i) { PlayerPrefsHandler::CurrentMode(i); }
-int DatabaseManager::GetCoins() { return coins; }
+// The ledger's balance: one balance, whoever changed it last.
+int DatabaseManager::GetCoins() { return coins = coinLedger().balance(); }
 
-void DatabaseManager::AddCoins(int i) {
-    PlayerPrefsHandler::Coins(engine::saturatingAdd(PlayerPrefsHandler::Coins(), i));
-    coins = PlayerPrefsHandler::Coins();
-}
+void DatabaseManager::AddCoins(int i) { coins = std::max(0, coinLedger().credit(i, CoinReason::Direct)); }
 
-void DatabaseManager::SubtractCoins(int i) {
-    PlayerPrefsHandler::Coins(engine::saturatingSub(PlayerPrefsHandler::Coins(), i));
-    coins = PlayerPrefsHandler::Coins();
-}
+void DatabaseManager::SubtractCoins(int i) { coins = std::max(0, coinLedger().spend(i, CoinReason::Direct)); }
 
 int DatabaseManager::GetGenericInt(const std::string& key) { return PlayerPrefs::getInt(key, 0); }
 void DatabaseManager::SetGenericInt(const std::string& key, int v) { PlayerPrefs::setInt(key, v); }

@@ -13,7 +13,7 @@ namespace game {
 class DatabaseManager : public engine::Behaviour {
 public:
     static inline InstanceSlot<DatabaseManager> instance{};
-    int coins = 0;  // the balance read at creation, kept up to date by this class's own coin operations
+    int coins = 0;  // the ledger's balance as this wrapper last read or changed it
 
     static void reflect(engine::TypeBuilder<DatabaseManager>& b);
 

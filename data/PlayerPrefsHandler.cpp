@@ -1,4 +1,5 @@
 #include "data/PlayerPrefsHandler.h"
+#include "data/CoinLedger.h"
 
 #include "data/GameConstants.h"
 #include "engine/base/Clock.h"
@@ -55,8 +56,8 @@ INT_PROPERTY(AirStrikeAttacksRemaining, K::airStrikeAttacksRemaining, 5)
 
 // Values read back are held to their ranges, so a damaged or hand-edited store cannot carry a negative
 // balance or more unlocked levels than there are into the game.
-int PlayerPrefsHandler::Coins() { return std::max(0, readInt(coins, 1000)); }
-void PlayerPrefsHandler::Coins(int v) { writeInt(coins, v); }
+int PlayerPrefsHandler::Coins() { return coinLedger().balance(); }
+void PlayerPrefsHandler::Coins(int v) { coinLedger().setBalance(v, CoinReason::Direct); }
 int PlayerPrefsHandler::UnlockedLevel() { return std::clamp(readInt(K::unlockedLevelsCountBegMul, 1), 1, kLevelCount); }
 void PlayerPrefsHandler::UnlockedLevel(int v) { writeInt(K::unlockedLevelsCountBegMul, v); }
 int PlayerPrefsHandler::UnlockedLevelsCountBegMul() { return UnlockedLevel(); }

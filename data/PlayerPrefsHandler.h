@@ -22,6 +22,7 @@ public:
     // Levels 0 to 19; the unlocked-level count reads back within 1 and this.
     static constexpr int kLevelCount = 20;
 
+    // The coin ledger's balance (data/CoinLedger.h), which is the one writer of "Coins".
     static int Coins();
     static void Coins(int value);
     static int CurrentLevel();

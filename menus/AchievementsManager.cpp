@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/CoinLedger.h"
 #include "data/PlayerPrefsHandler.h"
 #include "engine/base/Log.h"
 #include "engine/math/Saturating.h"
@@ -77,9 +78,7 @@ void AchievementsManager::ClaimAchievement(int i) {
     show(row.claimButton, false);
     show(row.tick, true);
     show(row.claimedImage, true);
-    // The balance the menu shows (a direct read: 0 on a fresh install), not the store's default of 1000.
-    const int balance = engine::saturatingAdd(std::max(0, PlayerPrefs::getInt("Coins", 0)), row.reward);
-    PlayerPrefs::setInt("Coins", balance);
+    const int balance = coinLedger().credit(row.reward, CoinReason::Achievement);
     show(notification, false);
     if (MainMenu* menu = MainMenu::Instance()) menu->showCoins(balance);
     playClick();

@@ -1,6 +1,7 @@
 #include "menus/LevelSelection.h"
 
 #include "data/PlayerPrefsHandler.h"
+#include "data/RunSession.h"
 #include "engine/frame/Engine.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/SceneManager.h"
@@ -81,6 +82,7 @@ engine::Routine<> LevelSelection::ButtonsAnim() {
 
 void LevelSelection::SelectLevel(int i) {
     PlayerPrefsHandler::CurrentLevel(i);
+    runSessions().next().level = i;
     for (const auto& glow : GlowImage) show(glow, false);
     if (i >= 0 && i < static_cast<int>(GlowImage.size())) show(GlowImage[i], true);
     show(NextlevelButton, true);

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "ads/ShowAdsController.h"
+#include "data/CoinLedger.h"
 #include "data/PlayerPrefsHandler.h"
+#include "data/RunSession.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
@@ -122,7 +124,7 @@ void MainMenu::onDestroy() { prizeClaimed_.disconnect(); }
 void MainMenu::start() {
     engine::Time::setTimeScale(1);
     engine::AudioListener::setVolume(1);
-    showCoins(PlayerPrefs::getInt("Coins", 0));
+    showCoins(coinLedger().balance());
     if (!PlayerPrefs::hasKey("Sound")) PlayerPrefs::setInt("Sound", 1);
     engine::AudioListener::setVolume(static_cast<float>(PlayerPrefs::getInt("Sound", 0)));
     PlayerPrefs::setInt("Sceneno", 1);
@@ -157,6 +159,7 @@ void MainMenu::Play() {
 void MainMenu::SelectMode(int mode) {
     show(mainPanel, false);
     PlayerPrefsHandler::CurrentMode(mode);
+    runSessions().next().mode = mode;
     const int stored = PlayerPrefsHandler::CurrentMode();
     if (stored == 1) {
         kidsmode = false;
@@ -250,9 +253,7 @@ void MainMenu::EXIT() {
 void MainMenu::OnClaimPrizeDailyRewards(int day) {
     const int prize = prizeOfDay(day);
     if (prize == 0) return;
-    const int balance = engine::saturatingAdd(std::max(0, PlayerPrefs::getInt("Coins", 0)), prize);
-    PlayerPrefs::setInt("Coins", balance);
-    showCoins(balance);
+    showCoins(coinLedger().credit(prize, CoinReason::DailyPrize));
 }
 
 void MainMenu::TapToClaim() {

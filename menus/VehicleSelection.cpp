@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "data/CoinLedger.h"
+#include "data/RunSession.h"
 #include "engine/anim/Animator.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
@@ -97,7 +99,7 @@ void VehicleSelection::awake() {
 }
 
 void VehicleSelection::onEnable() {
-    coins = std::max(0, PlayerPrefs::getInt("Coins", 0));  // a negative stored balance reads as none
+    coins = coinLedger().balance();
     if (coinsText) coinsText->setText(std::to_string(coins));
     PlayerPrefs::setInt("carselectionpanel", 1);
     show(allcars, true);
@@ -187,13 +189,12 @@ void VehicleSelection::BuyVehicle() {
     if (i < 0 || i >= static_cast<int>(prices.size()) || isBought(i)) return;
     // The stored balance, not the one read when the showroom opened: coins credited meanwhile (a daily
     // prize, a reward) count, and are not overwritten.
-    coins = std::max(0, PlayerPrefs::getInt("Coins", 0));
+    coins = coinLedger().balance();
     if (coins < prices[i]) {
         show(notEnoughCashPanel, true);
         return;
     }
-    coins -= prices[i];
-    PlayerPrefs::setInt("Coins", coins);
+    coins = coinLedger().spend(prices[i], CoinReason::Purchase);
     if (coinsText) coinsText->setText(std::to_string(coins));
     unlock(i);
     show(buyButton, false);
@@ -208,8 +209,7 @@ void VehicleSelection::BuyVehicleWatchVideoad() {
 }
 
 void VehicleSelection::RewardUser() {
-    coins = engine::saturatingAdd(std::max(0, PlayerPrefs::getInt("Coins", 0)), 500);
-    PlayerPrefs::setInt("Coins", coins);
+    coins = coinLedger().credit(500, CoinReason::ShowroomGift);
     if (coinsText) coinsText->setText(std::to_string(coins));
 }
 
@@ -227,6 +227,7 @@ void VehicleSelection::Continue() {
     show(modeSelectionPanel, false);
     playClick();
     PlayerPrefs::setInt("CurrentVehicle", currentVehicle);
+    runSessions().next().vehicle = currentVehicle.get();
 }
 
 void VehicleSelection::Continue1() { show(Selectionpanel, true); }

@@ -5,6 +5,7 @@
 
 #include "ads/AdTriggers.h"
 #include "ads/ShowAdsController.h"
+#include "data/CoinLedger.h"
 #include "data/Data_Container.h"
 #include "data/PlayerPrefsHandler.h"
 #include "engine/base/Log.h"
@@ -84,8 +85,7 @@ void WatchVideoStore::WatchVideoSuccess(int slot) {
     SetWatchedVideo(slot, GetWatchedVideo(slot) + 1);
     if (s < numberOfvideo.size() && GetWatchedVideo(slot) >= numberOfvideo[s]) {
         if (s < watchVideoReward.size()) {
-            if (Data_Container* ledger = Data_Container::Instance())
-                ledger->Coins(ledger->Coins() + watchVideoReward[s]);
+            if (Data_Container::Instance()) coinLedger().credit(watchVideoReward[s], CoinReason::VideoStore);
         }
         SetWatchedVideo(slot, 0);
     }
@@ -164,7 +164,7 @@ void UpdateCoinsScript::awake() {
 }
 
 void UpdateCoinsScript::update() {
-    if (coinsText) coinsText->setText(std::to_string(PlayerPrefsHandler::Coins()));
+    if (coinsText) coinsText->setText(std::to_string(coinLedger().balance()));
 }
 
 }  // namespace game

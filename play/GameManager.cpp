@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "core/Required.h"
 #include "core/RunEvents.h"
 #include "core/SoundManager.h"
+#include "data/CoinLedger.h"
 #include "data/DatabaseManager.h"
 #include "data/PlayerPrefsHandler.h"
+#include "data/RunSession.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
@@ -19,11 +22,12 @@
 #include "play/GameObjectsContainer.h"
 #include "play/GameStateHandler.h"
 #include "play/LevelInfo.h"
-#include "play/Required.h"
 #include "play/TimeManager.h"
 #include "play/UiObjectsContainer.h"
+#include "play/course/CheckpointTrigger.h"
 #include "play/tutorial/TutorialLevelController.h"
 #include "vehicle/CarController.h"
+#include "vehicle/VehicleEvents.h"
 
 namespace game {
 
@@ -149,15 +153,16 @@ void GameManager::reflect(engine::TypeBuilder<GameManager>& b) {
 void GameManager::awake() {
     if (!claimInstance(instance, *this)) return;
     claimed_ = true;
+    listenToTheVehicle();
     Time::setTimeScale(1);
     GP_To_Garage = false;
 
-    currentLevel = PlayerPrefsHandler::CurrentLevel();
-    DatabaseManager& store = database();
-    currentVehicle = store.GetCurrentVehicle();
-    setActiveAt(Monster, store.GetCurrentVehicle(), true);
-    currentMode = PlayerPrefsHandler::CurrentMode();
-    showNumber(coinsTextGameplay, PlayerPrefsHandler::Coins());
+    const RunSession& run = runSessions().start();
+    currentLevel = run.level();
+    currentVehicle = run.vehicle();
+    setActiveAt(Monster, currentVehicle, true);
+    currentMode = run.mode();
+    showNumber(coinsTextGameplay, run.coins().balance());
 
     const int vehicle = isTestingMode ? vehicleNoTesting : currentVehicle;
     if (vehicle >= 0 && vehicle < static_cast<int>(vehicleTemplates.size())) {
@@ -198,8 +203,24 @@ void GameManager::awake() {
     startTime = wholeGameSeconds();
     accountedUntil_ = startTime;
     if (levelInfo) lastSavedPos = levelInfo->vehiclePos;
-    RunEvent<LevelStarted>::raise({isTestingMode ? levelNoForTesting : currentLevel, vehicle, currentMode});
+    const int checkpoints = levelInfo && levelInfo->checkPoints ? levelInfo->checkPoints->childCount() : 0;
+    started_({isTestingMode ? levelNoForTesting : currentLevel, vehicle, currentMode, livesCounter, checkpoints});
 }
+
+// The vehicle tells the run what happens to it.
+void GameManager::listenToTheVehicle() {
+    RunEvent<VehicleAtCheckpoint>::connect(*this, [this](const VehicleAtCheckpoint& e) {
+        const auto* checkpoint = e.volume ? e.volume->getComponent<CheckpointTrigger>() : nullptr;
+        if (checkpoint && checkpoint->targetPos) lastSavedPos = checkpoint->targetPos;
+    });
+    RunEvent<VehicleAtFinish>::connect(*this, [this](const VehicleAtFinish&) {
+        gameplayPanel->setActive(false);
+        MissionComplete();
+    });
+    RunEvent<VehicleResetAsked>::connect(*this, [this](const VehicleResetAsked& e) { ResetCar(e.reason); });
+}
+
+engine::Transform* GameManager::runCheckPoints() const { return levelInfo ? levelInfo->checkPoints.get() : nullptr; }
 
 void GameManager::onDestroy() {
     if (!claimed_) return;
@@ -211,7 +232,7 @@ void GameManager::onDestroy() {
 void GameManager::SkipCutScene() {
     if (levelInfo && levelInfo->cutSceneCamera) levelInfo->cutSceneCamera->gameObject().setActive(false);
     gameplayPanel->setActive(true);
-    if (PlayerPrefsHandler::CurrentLevel() != 0) return;
+    if (currentLevel != 0) return;
     TutorialLevelController* tutorial = engine::findObjectOfType<TutorialLevelController>();
     if (!tutorial) return;
     // The tutorial's first hints, and the screen that closes them.
@@ -250,12 +271,12 @@ void GameManager::MissionComplete() {
     rewardDue_ = true;
     dueReward_ = levelInfo ? levelInfo->levelReward : 0;
     startRoutine(BlackImageON());
-    RunEvent<LevelCompleted>::raise({currentLevel, dueReward_});
+    completed_({currentLevel, dueReward_});
 }
 
 engine::Routine<> GameManager::BlackImageON() {
     co_await WaitForSeconds(1.5f);
-    setActiveAt(Monster, database().GetCurrentVehicle(), true);
+    setActiveAt(Monster, currentVehicle, true);
     if (cutscene) cutscene->setActive(true);
     co_await LevelCompleteRoutine();
 }
@@ -297,22 +318,18 @@ engine::Routine<> GameManager::LevelCompleteRoutine() {
 int GameManager::creditLevelReward() {
     rewardDue_ = false;
     const int r = dueReward_;
-    const int c = engine::saturatingAdd(PlayerPrefsHandler::Coins(), r);
-    PlayerPrefs::setInt("Coins", c);
     levelEarning = r;
     if (unclaimed(5)) {
         const int earnings = engine::saturatingAdd(PlayerPrefs::getInt("GameEarnings", 0), r);
         PlayerPrefs::setInt("GameEarnings", earnings);
         if (earnings >= 50000) makeAvailable(5);
     }
-    RunEvent<CoinsCredited>::raise({r, c, CoinReason::LevelReward});
-    return c;
+    return coinLedger().credit(r, CoinReason::LevelReward);
 }
 
 void GameManager::TwoxRewardCallBack() {
-    PlayerPrefsHandler::Coins(engine::saturatingAdd(PlayerPrefsHandler::Coins(), levelReward));
     levelCompleteRewardText->setText(" " + std::to_string(2 * levelReward));
-    RunEvent<CoinsCredited>::raise({levelReward, PlayerPrefsHandler::Coins(), CoinReason::DoubleReward});
+    coinLedger().credit(levelReward, CoinReason::DoubleReward);
 }
 
 // ---- failure ----------------------------------------------------------------------------------------
@@ -321,14 +338,14 @@ void GameManager::MissionFail(int reason) {
     // Every cause fails the same way; listeners learn which it was.
     if (isGameOver) return;
     accountPlayTime();
-    coinsTextGameover->setText("Coins: " + std::to_string(PlayerPrefsHandler::Coins()));
+    coinsTextGameover->setText("Coins: " + std::to_string(coinLedger().balance()));
     isGameOver = true;
     gameplayPanel->setActive(false);
     stopCountdown();
     if (unclaimed(5) && PlayerPrefs::getInt("GameEarnings", 0) >= 50000) makeAvailable(5);
     cameraController->setEnabled(false);
     startRoutine(LevelFailRoutine());
-    RunEvent<LevelFailed>::raise({currentLevel, reason});
+    failed_({currentLevel, reason});
 }
 
 engine::Routine<> GameManager::LevelFailRoutine() {
@@ -358,7 +375,7 @@ void GameManager::leaveTo(const char* scene) {
     Time::setFixedDeltaTime(kNormalStep);
     engine::Engine::current().scenes().loadScene(scene);
     playSound(&SoundManager::buttonClickClip);
-    RunEvent<LevelLeft>::raise({currentLevel, scene});
+    left_({currentLevel, scene});
 }
 
 void GameManager::Home() { leaveTo("menu"); }
@@ -374,6 +391,7 @@ void GameManager::Next() {
     if (currentLevel <= kLastLevel - 1) {
         ++currentLevel;
         database().SetCurrentLevel(currentLevel);
+        runSessions().next().level = currentLevel;
     }
     leaveTo("GamePlay");
 }
@@ -408,7 +426,7 @@ void GameManager::ResetCar(int i) {
     --livesCounter;
     livesCounterText->setText(livesCounter == 0 ? "Ad. +1" : std::to_string(livesCounter));
     invoke("ResetCarAfter", 0.2f);
-    RunEvent<VehicleReset>::raise({livesCounter, i != 0});
+    reset_({livesCounter, i != 0});
 }
 
 void GameManager::ResetCarAfter() {
@@ -455,7 +473,7 @@ void GameManager::Pause() {
     if (vehicleObj->activeSelf()) velocity = vehicleBody().velocity();  // a second Pause keeps the first
     vehicleObj->setActive(false);
     playSound(&SoundManager::buttonClickClip);
-    if (PlayerPrefsHandler::CurrentLevel() == 0) uiObjects().pauseManueTutorial->setActive(true);
+    if (currentLevel == 0) uiObjects().pauseManueTutorial->setActive(true);
 }
 
 void GameManager::Resume() {
@@ -498,9 +516,7 @@ void GameManager::GunPickedUp() {
 }
 
 void GameManager::StarPickedUp(int value) {
-    PlayerPrefsHandler::Coins(engine::saturatingAdd(PlayerPrefsHandler::Coins(), value));
-    showNumber(coinsTextGameplay, PlayerPrefsHandler::Coins());
-    RunEvent<CoinsCredited>::raise({value, PlayerPrefsHandler::Coins(), CoinReason::Star});
+    showNumber(coinsTextGameplay, coinLedger().credit(value, CoinReason::Star));
 }
 
 void GameManager::EnemyKilled() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/RunEvents.h"
 #include "core/SceneInstance.h"
 #include "data/RewardTargets.h"
 #include "engine/content/Template.h"
@@ -20,6 +21,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "platform/vehicle/CameraController.h"
+#include "vehicle/VehicleRun.h"
 
 namespace engine {
 class Rigidbody;
@@ -30,7 +32,7 @@ namespace game {
 class LevelInfo;
 class CarController;
 
-class GameManager : public engine::Behaviour, public LevelRewardTarget {
+class GameManager : public engine::Behaviour, public LevelRewardTarget, public RunOfVehicle {
 public:
     static inline InstanceSlot<GameManager> instance{};
     [[nodiscard]] static GameManager* Instance() { return instanceOf(instance); }
@@ -116,6 +118,14 @@ public:
     void WatchVideoToGetMissilesCallBack();
     void BackFromWatchVideoToGetMissiles();
 
+    // What the vehicle reads of the run.
+    [[nodiscard]] engine::GameObject* runVehicle() const override { return vehicleObj.get(); }
+    [[nodiscard]] platform::CameraController* runCameraRig() const override { return cameraController.get(); }
+    [[nodiscard]] int runMode() const override { return currentMode; }
+    [[nodiscard]] engine::ui::Image* nitroBar() const override { return Nosbar.get(); }
+    [[nodiscard]] engine::ui::Text* nitroText() const override { return NosbarText.get(); }
+    [[nodiscard]] engine::Transform* runCheckPoints() const override;
+
     // The level countdown over timeLeft, shown in timerText; nothing in a normal run starts it.
     void StartCountdown();
     [[nodiscard]] bool isCountdownRunning() const { return countdown_.isRunning(); }
@@ -125,6 +135,7 @@ protected:
     void onDestroy() override;
 
 private:
+    void listenToTheVehicle();
     engine::Routine<> BlackImageON();
     engine::Routine<> LevelCompleteRoutine();
     engine::Routine<> LevelFailRoutine();
@@ -138,6 +149,11 @@ private:
     [[nodiscard]] engine::Rigidbody& vehicleBody() const;
     [[nodiscard]] engine::Rigidbody& carBody() const;
 
+    RunRaiser<LevelStarted> started_;
+    RunRaiser<VehicleReset> reset_;
+    RunRaiser<LevelCompleted> completed_;
+    RunRaiser<LevelFailed> failed_;
+    RunRaiser<LevelLeft> left_;
     engine::RoutineHandle countdown_;
     engine::RoutineHandle crashFade_;
     bool claimed_ = false;    // this is the scene's instance, not a duplicate on its way out

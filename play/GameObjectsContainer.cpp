@@ -18,4 +18,11 @@ void GameObjectsContainer::reflect(engine::TypeBuilder<GameObjectsContainer>& b)
 
 void GameObjectsContainer::awake() { claimInstance(instance, *this); }
 
+bool GameObjectsContainer::countingAir(float& seconds) const {
+    const AirScoreCounter* counter = airScoreCounterInstance.get();
+    if (!counter || !counter->DoCount) return false;
+    seconds = counter->timeInAir;
+    return true;
+}
+
 }  // namespace game

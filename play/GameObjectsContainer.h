@@ -12,10 +12,11 @@
 #include "platform/vehicle/CameraController.h"
 #include "platform/vehicle/VehicleController.h"
 #include "play/pickups/AirScoreCounter.h"
+#include "vehicle/VehicleRun.h"
 
 namespace game {
 
-class GameObjectsContainer : public engine::Behaviour {
+class GameObjectsContainer : public engine::Behaviour, public VehicleScene {
 public:
     static inline InstanceSlot<GameObjectsContainer> instance{};
     [[nodiscard]] static GameObjectsContainer* Instance() { return instanceOf(instance); }
@@ -30,6 +31,12 @@ public:
     engine::Ref<AirScoreCounter> airScoreCounterInstance;  // the vehicle's balance reads it to tell a landing
 
     static void reflect(engine::TypeBuilder<GameObjectsContainer>& b);
+
+    // What the vehicle reads of the scene.
+    [[nodiscard]] platform::FocusBlurFilter* nitroBlur() const override { return cameraBlur.get(); }
+    [[nodiscard]] platform::CameraController* mainCameraRig() const override { return playerMainCameraScript.get(); }
+    [[nodiscard]] engine::Camera* mainCamera() const override { return playerMainCamera.get(); }
+    [[nodiscard]] bool countingAir(float& seconds) const override;
 
 protected:
     void awake() override;

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "core/Required.h"
 #include "engine/frame/Engine.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/SceneManager.h"
 #include "play/GameManager.h"
 #include "play/GameStateHandler.h"
-#include "play/Required.h"
 #include "play/UiObjectsContainer.h"
 #include "vehicle/CarController.h"
 #include "vehicle/InputManager.h"

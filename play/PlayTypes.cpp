@@ -1,5 +1,7 @@
 #include "play/PlayTypes.h"
 
+#include "data/PlayerPrefsHandler.h"
+#include "data/RunSession.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "play/GameManager.h"
 #include "play/GameObjectsContainer.h"
@@ -35,10 +37,25 @@
 #include "play/tutorial/StartingCutScene.h"
 #include "play/tutorial/TutorialEventCallers.h"
 #include "play/tutorial/TutorialLevelController.h"
+#include "vehicle/InputManager.h"
 
 namespace game {
 
+namespace {
+// The vehicle (a layer below) finds the run's single instances through these.
+void lendTheRunToTheVehicle() {
+    RunOfVehicle::finder = []() -> RunOfVehicle* { return GameManager::Instance(); };
+    VehicleScene::finder = []() -> VehicleScene* { return GameObjectsContainer::Instance(); };
+    VehicleControls::finder = []() -> VehicleControls* { return UiObjectsContainer::Instance(); };
+    InputManager::nitroPressedHook = [] {
+        const RunSession* run = currentRun();
+        if (run ? run->tutorial() : PlayerPrefsHandler::CurrentLevel() == 0) TutorialLevelController::EndBoostStep();
+    };
+}
+}  // namespace
+
 void registerPlayTypes() {
+    lendTheRunToTheVehicle();
     engine::TypeRegistry& r = engine::TypeRegistry::instance();
     r.add<GameManager>("GameManager");
     r.add<GameplayKeys>("GameplayKeys");

@@ -1,11 +1,11 @@
 #include "play/SetActiveScene.h"
 
+#include "core/Required.h"
 #include "engine/frame/Engine.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/SceneManager.h"
 #include "play/GameManager.h"
 #include "play/LevelInfo.h"
-#include "play/Required.h"
 
 namespace game {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/Required.h"
 #include "engine/frame/Time.h"
 #include "engine/input/Input.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "play/GameStateHandler.h"
-#include "play/Required.h"
 
 namespace game {
 

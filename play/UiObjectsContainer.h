@@ -9,10 +9,11 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "vehicle/VehicleRun.h"
 
 namespace game {
 
-class UiObjectsContainer : public engine::Behaviour {
+class UiObjectsContainer : public engine::Behaviour, public VehicleControls {
 public:
     static inline InstanceSlot<UiObjectsContainer> instance{};
     [[nodiscard]] static UiObjectsContainer* Instance() { return instanceOf(instance); }
@@ -25,6 +26,10 @@ public:
     std::vector<engine::Ref<engine::GameObject>> objectsToDisableInShootingMode;
 
     static void reflect(engine::TypeBuilder<UiObjectsContainer>& b);
+
+    // The controls the vehicle's input works.
+    [[nodiscard]] engine::ui::Button* raceButton() const override { return raceBtn.get(); }
+    [[nodiscard]] engine::ui::Button* nitroButton() const override { return nosBtn.get(); }
 
 protected:
     void awake() override;

@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "promo/CustomCrossPromotionalReferenceContainer.h"
+#include "promo/GameLinks.h"
 #include "promo/PromoDocuments.h"
 
 namespace game {
@@ -149,17 +150,7 @@ void JsonParsing::ShowGame() {
     engine::Engine::current().application().openURL(GenaricURL);
 }
 
-const std::string& JsonParsing::gameUrl(int game) const {
-    static const std::string none;
-    switch (game) {
-        case 1: return Game1UrlWithoutInternet;
-        case 2: return Game2UrlWithoutInternet;
-        case 3: return Game3UrlWithoutInternet;
-        case 4: return Game4UrlWithoutInternet;
-        case 5: return Game5UrlWithoutInternet;
-        default: return none;
-    }
-}
+const std::string& JsonParsing::gameUrl(int game) const { return gameLinkOf(*this, game); }
 
 bool JsonParsing::hasPicture(int index) const {
     return index >= 0 && index < static_cast<int>(GameImageArray.size()) && GameImageArray[index] &&

@@ -8,6 +8,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/ui/Image.h"
 #include "promo/CustomCrossPromotionalReferenceContainer.h"
+#include "promo/GameLinks.h"
 #include "promo/JsonParsing.h"
 
 namespace game {
@@ -61,17 +62,7 @@ void PromotionalPanel::ShowGameWithId(int id) {
     engine::Engine::current().application().openURL(gameUrl(id + 1));
 }
 
-const std::string& PromotionalPanel::gameUrl(int game) const {
-    static const std::string none;
-    switch (game) {
-        case 1: return Game1UrlWithoutInternet;
-        case 2: return Game2UrlWithoutInternet;
-        case 3: return Game3UrlWithoutInternet;
-        case 4: return Game4UrlWithoutInternet;
-        case 5: return Game5UrlWithoutInternet;
-        default: return none;
-    }
-}
+const std::string& PromotionalPanel::gameUrl(int game) const { return gameLinkOf(*this, game); }
 
 bool PromotionalPanel::hasPicture(int index) const {
     return index >= 0 && index < static_cast<int>(GameImageArray.size()) && GameImageArray[index] &&

@@ -30,11 +30,11 @@ struct TAGS_Class {
     static constexpr const char* COMPANION_TAG = "Companion";
 };
 
-class detectection : public engine::Behaviour {};
+class Detection : public engine::Behaviour {};
 class wall : public engine::Behaviour {};
 class waypointno : public engine::Behaviour {};
 class ObjectSpawner : public engine::Behaviour {};
-class PEDestoryTimed : public engine::Behaviour {};
+class TimedEffectDestroyer : public engine::Behaviour {};
 class ChangeAnimatorSettingsInSplash : public engine::Behaviour {};
 class ACTIVE : public engine::Behaviour {};
 

@@ -9,27 +9,27 @@ namespace game {
 using engine::Time;
 using engine::Vec3;
 
-void rotator::reflect(engine::TypeBuilder<rotator>& b) { b.field("speed", &rotator::speed); }
+void ZSpinner::reflect(engine::TypeBuilder<ZSpinner>& b) { b.field("speed", &ZSpinner::speed); }
 
-void rotator::update() { transform().rotate(Vec3(0, 0, static_cast<float>(speed) * 15 * Time::deltaTime())); }
+void ZSpinner::update() { transform().rotate(Vec3(0, 0, static_cast<float>(speed) * 15 * Time::deltaTime())); }
 
-void rotator_Circle::reflect(engine::TypeBuilder<rotator_Circle>& b) { b.base<rotator>(); }
+void rotator_Circle::reflect(engine::TypeBuilder<rotator_Circle>& b) { b.base<ZSpinner>(); }
 
 void carrotate::update() { transform().rotate(Vec3(0, 2, 0)); }
 
-void camerroate::reflect(engine::TypeBuilder<camerroate>& b) { b.field("Player", &camerroate::Player); }
+void CameraOrbit::reflect(engine::TypeBuilder<CameraOrbit>& b) { b.field("Player", &CameraOrbit::Player); }
 
-float camerroate::degreesPerSecond() {
+float CameraOrbit::degreesPerSecond() {
     const GameManager* g = GameManager::Instance();
     return g && g->currentLevel == 5 ? 30.0f : 65.0f;
 }
 
-void camerroate::update() {
+void CameraOrbit::update() {
     if (!Player) return;
     transform().rotateAround(Player->position(), engine::math::kUp, degreesPerSecond() * Time::deltaTime());
 }
 
-void move::update() { transform().translate(Vec3(0, 0, Time::deltaTime())); }
+void ForwardMover::update() { transform().translate(Vec3(0, 0, Time::deltaTime())); }
 
 void FloatCurve::reflect(engine::TypeBuilder<FloatCurve>& b) { b.field("keys", &FloatCurve::keys); }
 
@@ -46,11 +46,13 @@ float FloatCurve::evaluate(float t) const {
     return keys.back().y;
 }
 
-void Rotator::reflect(engine::TypeBuilder<Rotator>& b) {
-    b.field("curve", &Rotator::curve).field("speed", &Rotator::speed).field("time", &Rotator::time);
+void CurveYawRotator::reflect(engine::TypeBuilder<CurveYawRotator>& b) {
+    b.field("curve", &CurveYawRotator::curve)
+        .field("speed", &CurveYawRotator::speed)
+        .field("time", &CurveYawRotator::time);
 }
 
-void Rotator::update() {
+void CurveYawRotator::update() {
     time += Time::deltaTime();
     const float yaw = transform().eulerAngles().y + curve.evaluate(time) * speed;
     transform().setEulerAngles(Vec3(0, yaw, 0));

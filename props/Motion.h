@@ -11,16 +11,16 @@
 namespace game {
 
 // Turns about its own z axis by speed x 15 degrees a second.
-class rotator : public engine::Behaviour {
+class ZSpinner : public engine::Behaviour {
 public:
     int speed = 0;
-    static void reflect(engine::TypeBuilder<rotator>& b);
+    static void reflect(engine::TypeBuilder<ZSpinner>& b);
 
 protected:
     void update() override;
 };
 
-class rotator_Circle : public rotator {
+class rotator_Circle : public ZSpinner {
 public:
     static void reflect(engine::TypeBuilder<rotator_Circle>& b);
 };
@@ -33,10 +33,10 @@ protected:
 
 // Circles about the vertical axis through `Player`: 30 degrees a second on level 5, 65 elsewhere (also in
 // a scene without a game manager).
-class camerroate : public engine::Behaviour {
+class CameraOrbit : public engine::Behaviour {
 public:
     engine::Ref<engine::Transform> Player;
-    static void reflect(engine::TypeBuilder<camerroate>& b);
+    static void reflect(engine::TypeBuilder<CameraOrbit>& b);
     [[nodiscard]] static float degreesPerSecond();
 
 protected:
@@ -44,7 +44,7 @@ protected:
 };
 
 // Moves along its own forward axis at 1 unit a second.
-class move : public engine::Behaviour {
+class ForwardMover : public engine::Behaviour {
 protected:
     void update() override;
 };
@@ -57,12 +57,12 @@ struct FloatCurve {
 };
 
 // Yaw grows by curve(time) x speed each frame; pitch and roll are held at 0.
-class Rotator : public engine::Behaviour {
+class CurveYawRotator : public engine::Behaviour {
 public:
     FloatCurve curve;
     float speed = 1;
     float time = 0;
-    static void reflect(engine::TypeBuilder<Rotator>& b);
+    static void reflect(engine::TypeBuilder<CurveYawRotator>& b);
 
 protected:
     void update() override;

@@ -27,12 +27,12 @@ void registerPropsTypes() {
     r.add<DontDestroyOnLoadInstance>("DontDestroyOnLoadInstance");
     r.add<Waypoint>("Waypoint");
     r.add<WaitAndAnimate>("WaitAndAnimate");
-    r.add<rotator>("rotator");
+    r.add<ZSpinner>("rotator");
     r.add<rotator_Circle>("rotator_Circle");
     r.add<carrotate>("carrotate");
-    r.add<camerroate>("camerroate");
-    r.add<move>("move");
-    r.add<Rotator>("Rotator");
+    r.add<CameraOrbit>("camerroate");
+    r.add<ForwardMover>("move");
+    r.add<CurveYawRotator>("Rotator");
     r.add<ParticleRotator>("ParticleRotator");
     r.add<NormalizeRotation>("NormalizeRotation");
     r.add<AnimatorIK>("AnimatorIK");
@@ -45,11 +45,11 @@ void registerPropsTypes() {
     r.add<FadeInOut>("FadeInOut");
     r.add<GP_RandomSounds>("GP_RandomSounds");
     r.add<FPSCS>("FPSCS");
-    r.add<detectection>("detectection");
+    r.add<Detection>("detectection");
     r.add<wall>("wall");
     r.add<waypointno>("waypointno");
     r.add<ObjectSpawner>("ObjectSpawner");
-    r.add<PEDestoryTimed>("PEDestoryTimed");
+    r.add<TimedEffectDestroyer>("PEDestoryTimed");
     r.add<ChangeAnimatorSettingsInSplash>("ChangeAnimatorSettingsInSplash");
     r.add<ACTIVE>("ACTIVE");
 }

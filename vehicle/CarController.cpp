@@ -6,20 +6,15 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeBuilder.h"
-#include "play/GameManager.h"
-#include "play/LevelInfo.h"
-#include "play/Required.h"
-#include "play/course/CheckpointTrigger.h"
+#include "vehicle/VehicleRun.h"
 
 namespace game {
 
 namespace {
-GameManager& run() { return required(GameManager::Instance(), "GameManager"); }
-
 // Where a checkpoint volume stands among the level's checkpoints (the children of its checkPoints).
 CheckpointPassed checkpointPlace(const engine::Transform& volume) {
-    const GameManager* g = GameManager::Instance();
-    const engine::Transform* gates = g && g->levelInfo ? g->levelInfo->checkPoints.get() : nullptr;
+    const RunOfVehicle* run = RunOfVehicle::current();
+    const engine::Transform* gates = run ? run->runCheckPoints() : nullptr;
     if (!gates) return {};
     for (const engine::Transform* t = &volume; t; t = t->parent()) {
         if (t->parent() == gates) return {t->siblingIndex(), gates->childCount()};
@@ -47,17 +42,14 @@ void CarController::start() {
 void CarController::onTriggerEnter(engine::Collider& other) {
     const engine::GameObject& o = other.gameObject();
     if (o.compareTag(CheckPoint)) {
-        if (const auto* checkpoint = o.getComponent<CheckpointTrigger>(); checkpoint && checkpoint->targetPos)
-            run().lastSavedPos = checkpoint->targetPos;
+        atCheckpoint_({&o});
         if (checkPointPS) checkPointPS->play();
-        RunEvent<CheckpointPassed>::raise(checkpointPlace(o.transform()));
+        checkpointPassed_(checkpointPlace(o.transform()));
         return;
     }
     if (o.compareTag(EndPoint)) {
         setDrag(kFinishDrag);
-        GameManager& g = run();
-        g.gameplayPanel->setActive(false);
-        g.MissionComplete();
+        atFinish_({});
     } else if (o.compareTag(Water)) {
         setDrag(kWaterDrag);
         // One plunge costs one life: a vehicle bobbing across the surface enters again before the reset.
@@ -70,7 +62,7 @@ void CarController::WaterEnter() {
     ResetPosition();
 }
 
-void CarController::ResetPosition() { run().ResetCar(1); }
+void CarController::ResetPosition() { resetAsked_({1}); }
 
 void CarController::setDrag(float drag) {
     // A trigger can meet the vehicle in the physics steps before its first frame.
@@ -83,7 +75,9 @@ void CarController::update() {
 }
 
 void CarController::nextCheckPoint() {
-    engine::Transform& parent = *run().levelInfo->checkPoints;
+    const RunOfVehicle* run = RunOfVehicle::current();
+    if (!run || !run->runCheckPoints()) return;
+    engine::Transform& parent = *run->runCheckPoints();
     if (parent.childCount() == 0) return;
     if (checkPointCounter < 0 || checkPointCounter >= parent.childCount()) checkPointCounter = 0;
     const engine::Transform& pose = parent.child(checkPointCounter).child(0);

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "core/RunEvents.h"
 #include "engine/anim/ParticleSystem.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Ref.h"
 #include "engine/object/Transform.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "platform/vehicle/VehicleController.h"
+#include "vehicle/VehicleEvents.h"
 
 namespace game {
 
@@ -39,6 +41,10 @@ protected:
     void onTriggerEnter(engine::Collider& other) override;
 
 private:
+    RunRaiser<CheckpointPassed> checkpointPassed_;
+    RunRaiser<VehicleAtCheckpoint> atCheckpoint_;
+    RunRaiser<VehicleAtFinish> atFinish_;
+    RunRaiser<VehicleResetAsked> resetAsked_;
     void setDrag(float drag);
     void nextCheckPoint();
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "data/PlayerPrefsHandler.h"
+#include "core/Required.h"
 #include "engine/anim/Animator.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
@@ -12,12 +12,10 @@
 #include "engine/math/Math.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Find.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "play/GameManager.h"
-#include "play/GameObjectsContainer.h"
-#include "play/Required.h"
-#include "play/UiObjectsContainer.h"
-#include "play/tutorial/TutorialLevelController.h"
+#include "platform/filters/ScreenFilters.h"
+#include "vehicle/VehicleRun.h"
 #include "vehicle/nitro/NosSound.h"
 
 namespace game {
@@ -188,8 +186,8 @@ void InputManager::update() {
 }
 
 void InputManager::nitroBlur() {
-    GameObjectsContainer* objects = GameObjectsContainer::Instance();
-    platform::FocusBlurFilter* blur = objects ? objects->cameraBlur.get() : nullptr;
+    const VehicleScene* scene = VehicleScene::current();
+    platform::FocusBlurFilter* blur = scene ? scene->nitroBlur() : nullptr;
     if (!blur) return;  // a scene without the filter shows no nitro blur
     const float nitroLeft = VN ? VN->currentNitroValue : 0.0f;
     if (nitor && nitroLeft > kBlurNitro) {
@@ -208,18 +206,18 @@ void InputManager::nitroBlur() {
 void InputManager::IsNitrodown() {
     nitor = true;
     VehicleNitro1::NitroClicked = true;
-    UiObjectsContainer& ui = required(UiObjectsContainer::Instance(), "UiObjectsContainer");
-    setRaceButtonLive(*ui.raceBtn, false);
-    if (auto* anim = ui.nosBtn->getComponent<engine::Animator>()) anim->setEnabled(false);
+    const VehicleControls& ui = required(VehicleControls::current(), "UiObjectsContainer");
+    setRaceButtonLive(required(ui.raceButton(), "raceBtn"), false);
+    if (auto* anim = required(ui.nitroButton(), "nosBtn").getComponent<engine::Animator>()) anim->setEnabled(false);
     playNosSound();
-    if (PlayerPrefsHandler::CurrentLevel() == 0) TutorialLevelController::EndBoostStep();
+    if (nitroPressedHook) nitroPressedHook();
 }
 
 void InputManager::IsNitroup() {
     nitor = false;
-    UiObjectsContainer& ui = required(UiObjectsContainer::Instance(), "UiObjectsContainer");
-    setRaceButtonLive(*ui.raceBtn, true);
-    engine::Transform& nos = ui.nosBtn->transform();
+    const VehicleControls& ui = required(VehicleControls::current(), "UiObjectsContainer");
+    setRaceButtonLive(required(ui.raceButton(), "raceBtn"), true);
+    engine::Transform& nos = required(ui.nitroButton(), "nosBtn").transform();
     if (nos.childCount() > 0) nos.child(0).gameObject().setActive(false);  // the pickup's highlight
     VehicleNitro1::NitroClicked = nitor;
 }
@@ -247,8 +245,8 @@ void InputManager::ButtonPointerUp(const std::string& btnName) {
 }
 
 void InputManager::GetWeaponsinPlayer() {
-    GameManager* run = GameManager::Instance();
-    engine::GameObject* vehicle = run ? run->vehicleObj.get() : nullptr;
+    const RunOfVehicle* run = RunOfVehicle::current();
+    engine::GameObject* vehicle = run ? run->runVehicle() : nullptr;
     if (!vehicle && target) vehicle = &target->gameObject();  // a scene without a run drives its own vehicle
     if (!vehicle) return;
     // Inactive launchers count too: a gun pickup mounts (activates) them later.

@@ -33,6 +33,8 @@ struct DriveInputs {
 class InputManager : public engine::Behaviour {
 public:
     static inline InstanceSlot<InputManager> instance{};
+    // Called when the nitro is pressed; the run's registration sets it (the tutorial's boost step).
+    static inline void (*nitroPressedHook)() = nullptr;
     [[nodiscard]] static InputManager* Instance() { return instanceOf(instance); }
 
     // Pedal thresholds of the one-pedal rule: speeds and pedals at or below these count as zero.

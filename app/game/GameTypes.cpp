@@ -23,8 +23,8 @@ void registerGameTypes() {
         platform::registerPlatformTypes();  // the engine's own types first, then the platform stand-ins
         registerCoreTypes();
         registerDataTypes();
-        registerPlayTypes();
         registerVehicleTypes();
+        registerPlayTypes();
         registerCameraTypes();
         registerAdsTypes();
         registerMenusTypes();

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/headless/Options.h"
 #include "engine/base/Application.h"
 #include "engine/math/Math.h"
 #include "engine/object/Ref.h"
@@ -153,10 +152,5 @@ private:
     game::TutorialLevelController* tutorial_ = nullptr;
     std::uint64_t tutorialAt_ = 0;  // the tree's version `tutorial_` was found at
 };
-
-// A whole run: stores the level and vehicle, opens the launch scene and then "GamePlay", drives until the
-// completion or failure panel shows, prints the run's events and a one-line summary. 0 completed, 1 failed,
-// 2 error (bad selection, a scene that does not load, no ending within the time limit).
-[[nodiscard]] int runAutopilot(const RunOptions& options);
 
 }  // namespace app

@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "app/headless/Autopilot.h"
+#include "app/headless/AutopilotRun.h"
 #include "app/headless/LevelStart.h"
 #include "app/headless/PlayThrough.h"
 #include "app/headless/ReplayRunner.h"

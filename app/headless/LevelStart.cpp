@@ -1,6 +1,7 @@
 #include "app/headless/LevelStart.h"
 
 #include "data/PlayerPrefsHandler.h"
+#include "data/RunSession.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/Find.h"
@@ -65,6 +66,7 @@ bool startLevelThroughMenu(engine::Engine& engine, const LevelStart& start, floa
             why += (why.empty() ? "" : " and ") + std::string("vehicle ") + std::to_string(vehicle) + " is not bought";
         // A trial: the saved progress is left as it is, and the run plays on a copy in memory.
         engine.settings().close();
+        game::runSessions().next().trial = true;
         engine::Log::warning("--level: " + why + "; playing it for this run only, nothing of it is saved");
         if (locked) game::PlayerPrefsHandler::UnlockedLevel(start.level + 1);
         if (notBought) PlayerPrefs::setInt(game::indexedKey("Vehicle", vehicle), 1);

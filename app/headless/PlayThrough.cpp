@@ -10,6 +10,7 @@
 #include "app/headless/AdsSummary.h"
 #include "app/headless/Autopilot.h"
 #include "app/headless/HeadlessRunner.h"
+#include "data/CoinLedger.h"
 #include "data/PlayerPrefsHandler.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
@@ -159,7 +160,7 @@ private:
         frames(1);
     }
 
-    static int coins() { return PlayerPrefs::getInt("Coins", 0); }
+    static int coins() { return game::coinLedger().balance(); }
 
     // A full-screen ad covers the game until it closes (by itself, headless).
     void waitForAd() {

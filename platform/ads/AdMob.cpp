@@ -1,5 +1,7 @@
 #include "platform/ads/AdMob.h"
 
+#include "platform/ads/SdkFaults.h"
+
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -44,17 +46,7 @@ public:
         return id;
     }
 
-    void maybeThrow(const std::string& call) {
-        std::string message;
-        {
-            std::lock_guard lock(mutex_);
-            auto it = throwNext_.find(call);
-            if (it == throwNext_.end()) return;
-            message = it->second;
-            throwNext_.erase(it);
-        }
-        throw std::runtime_error(message);
-    }
+    void maybeThrow(const std::string& call) { faults_.throwIfSet(mutex_, call); }
 
     enum class State { Idle, Loading, Loaded, Failed, Shown, Destroyed };
 
@@ -75,14 +67,14 @@ public:
             ++loads_[kind];
             if (states_[id] == State::Destroyed) return;
             states_[id] = State::Loading;
-            if (holdLoads_) return;  // never completes
+            if (faults_.holdLoads) return;  // never completes
         }
         thread_.at(now() + behaviour().loadSeconds, [this, id, done = std::move(done)] {
             bool filled;
             {
                 std::lock_guard lock(mutex_);
                 if (states_[id] == State::Destroyed) return;
-                filled = fill_ >= 1 || rng_.value() < fill_;
+                filled = faults_.filled(rng_);
                 states_[id] = filled ? State::Loaded : State::Failed;
             }
             done(filled, filled ? std::string() : behaviour().failureMessage);
@@ -100,7 +92,7 @@ public:
         std::optional<std::pair<std::vector<ShowStep>, bool>> script;
         {
             std::lock_guard lock(mutex_);
-            script.swap(script_);
+            script.swap(faults_.script);
             states_[id] = State::Shown;
         }
         const Reward reward{behaviour().rewardType, behaviour().rewardAmount};
@@ -141,7 +133,7 @@ public:
             status.push_back({name, ready ? AdapterState::Ready : AdapterState::NotReady});
         {
             std::lock_guard lock(mutex_);
-            if (holdLoads_) return;
+            if (faults_.holdLoads) return;
         }
         thread_.at(now() + behaviour().initSeconds, [this, status, onComplete = std::move(onComplete)] {
             {
@@ -203,19 +195,19 @@ public:
     }
     void setScript(std::vector<ShowStep> steps, bool anotherThread) {
         std::lock_guard lock(mutex_);
-        script_ = std::make_pair(std::move(steps), anotherThread);
+        faults_.script = std::make_pair(std::move(steps), anotherThread);
     }
     void setHold(bool hold) {
         std::lock_guard lock(mutex_);
-        holdLoads_ = hold;
+        faults_.holdLoads = hold;
     }
     void setThrow(const std::string& call, const std::string& message) {
         std::lock_guard lock(mutex_);
-        throwNext_[call] = message;
+        faults_.throwNext[call] = message;
     }
     void setFill(double f) {
         std::lock_guard lock(mutex_);
-        fill_ = f;
+        faults_.fill = f;
     }
 
 private:
@@ -224,17 +216,14 @@ private:
     AdNetworkSettings settings_;
     mutable std::mutex mutex_;
     engine::Random rng_;
-    double fill_ = settings_.admob.fillRate;
+    SdkFaults<ShowStep> faults_{settings_.admob.fillRate};
     uint64_t lastId_ = 0;
     std::map<uint64_t, State> states_;
     std::map<std::string, int> loads_;
-    std::map<std::string, std::string> throwNext_;
     std::vector<BannerState> banners_;
-    std::optional<std::pair<std::vector<ShowStep>, bool>> script_;
     RequestConfiguration configuration_;
     bool initialized_ = false;
     bool pauseOnBackground_ = false;
-    bool holdLoads_ = false;
     SdkThread thread_;  // last: it stops before anything its tasks use goes
 };
 

@@ -1,5 +1,7 @@
 #include "platform/ads/UNetwork.h"
 
+#include "platform/ads/SdkFaults.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -24,7 +26,7 @@ public:
           presenter_(engine.service<AdPresenter>()),
           settings_(AdNetworkSettings::load(engine.options().dataDir)),
           rng_(settings_.unetwork.seed),
-          fill_(settings_.unetwork.fillRate) {
+          faults_(settings_.unetwork.fillRate) {
         for (const auto& [name, kind] : settings_.unetworkPlacements) placements_[name] = Placement{kind};
         engine.addFrameHook(engine::FramePhase::Input, [this] { thread_.advance(engine_.time().unscaledTime); });
     }
@@ -33,24 +35,14 @@ public:
     [[nodiscard]] double now() const { return thread_.onThisThread() ? thread_.now() : engine_.time().unscaledTime; }
     [[nodiscard]] const AdNetworkBehaviour& behaviour() const { return settings_.unetwork; }
 
-    void maybeThrow(const std::string& call) {
-        std::string message;
-        {
-            std::lock_guard lock(mutex_);
-            auto it = throwNext_.find(call);
-            if (it == throwNext_.end()) return;
-            message = it->second;
-            throwNext_.erase(it);
-        }
-        throw std::runtime_error(message);
-    }
+    void maybeThrow(const std::string& call) { faults_.throwIfSet(mutex_, call); }
 
     void initialize(const std::string& gameId, bool testMode) {
         {
             std::lock_guard lock(mutex_);
             gameId_ = gameId;
             testMode_ = testMode;
-            if (initStarted_ || holdLoads_) return;  // one initialisation a run, as the real SDK
+            if (initStarted_ || faults_.holdLoads) return;  // one initialisation a run, as the real SDK
             initStarted_ = true;
         }
         thread_.at(now() + behaviour().initSeconds, [this] {
@@ -71,7 +63,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             Placement& p = placements_[name];
-            if (p.loading || holdLoads_) return;
+            if (p.loading || faults_.holdLoads) return;
             p.loading = true;
         }
         thread_.at(from + behaviour().loadSeconds, [this, name] {
@@ -80,13 +72,13 @@ public:
                 std::lock_guard lock(mutex_);
                 Placement& p = placements_[name];
                 p.loading = false;
-                filled = fill_ >= 1 || rng_.value() < fill_;
+                filled = faults_.filled(rng_);
                 p.ready = filled;
             }
             if (filled) {
-                notify([&](Listener& l) { l.OnUnityAdsReady(name); });
+                notify([&](Listener& l) { l.onReady(name); });
             } else {
-                notify([&](Listener& l) { l.OnUnityAdsDidError(behaviour().failureMessage + " (" + name + ")"); });
+                notify([&](Listener& l) { l.onError(behaviour().failureMessage + " (" + name + ")"); });
                 loadPlacement(name, now() + behaviour().retrySeconds - behaviour().loadSeconds);
             }
         });
@@ -107,12 +99,10 @@ public:
             auto run = [this, placement, steps] {
                 for (const ShowStep& s : steps) {
                     switch (s.kind) {
-                        case ShowStep::Start: notify([&](Listener& l) { l.OnUnityAdsDidStart(placement); }); break;
-                        case ShowStep::Finish:
-                            notify([&](Listener& l) { l.OnUnityAdsDidFinish(placement, s.result); });
-                            break;
+                        case ShowStep::Start: notify([&](Listener& l) { l.onStart(placement); }); break;
+                        case ShowStep::Finish: notify([&](Listener& l) { l.onFinish(placement, s.result); }); break;
                         case ShowStep::Error:
-                            notify([&](Listener& l) { l.OnUnityAdsDidError("Show failed (" + placement + ")"); });
+                            notify([&](Listener& l) { l.onError("Show failed (" + placement + ")"); });
                             break;
                     }
                 }
@@ -140,7 +130,7 @@ public:
             } else {
                 it->second.ready = false;
                 kind = it->second.kind;
-                script.swap(script_);
+                script.swap(faults_.script);
             }
         }
         if (kind.empty()) {
@@ -164,7 +154,7 @@ public:
     void bannerLoad(const std::string& name) {
         {
             std::lock_guard lock(mutex_);
-            if (!initialized_ || holdLoads_) return;
+            if (!initialized_ || faults_.holdLoads) return;
             banner_.placement = name;
             banner_.loaded = false;
         }
@@ -172,11 +162,10 @@ public:
             bool filled;
             {
                 std::lock_guard lock(mutex_);
-                filled = fill_ >= 1 || rng_.value() < fill_;
+                filled = faults_.filled(rng_);
                 if (banner_.placement == name) banner_.loaded = filled;
             }
-            if (!filled)
-                notify([&](Listener& l) { l.OnUnityAdsDidError(behaviour().failureMessage + " (" + name + ")"); });
+            if (!filled) notify([&](Listener& l) { l.onError(behaviour().failureMessage + " (" + name + ")"); });
         });
     }
 
@@ -185,7 +174,7 @@ public:
     AdPresenter& presenter_;
     AdNetworkSettings settings_;
     engine::Random rng_;
-    double fill_;
+    SdkFaults<ShowStep> faults_;
 
     struct Placement {
         std::string kind = "interstitial";
@@ -194,14 +183,11 @@ public:
     };
     std::map<std::string, Placement> placements_;
     std::vector<std::shared_ptr<Listener>> listeners_;
-    std::map<std::string, std::string> throwNext_;
-    std::optional<std::pair<std::vector<ShowStep>, bool>> script_;
     BannerState banner_;
     std::string gameId_;
     bool testMode_ = false;
     bool initStarted_ = false;
     bool initialized_ = false;
-    bool holdLoads_ = false;
     SdkThread thread_;  // last: it stops before anything its tasks use goes
 };
 
@@ -279,19 +265,19 @@ void Advertisement::Banner::Hide() {
 void TestHooks::scriptNextShow(std::vector<ShowStep> steps, bool anotherThread) {
     Core& c = core();
     std::lock_guard lock(c.mutex_);
-    c.script_ = std::make_pair(std::move(steps), anotherThread);
+    c.faults_.script = std::make_pair(std::move(steps), anotherThread);
 }
 
 void TestHooks::holdLoads(bool hold) {
     Core& c = core();
     std::lock_guard lock(c.mutex_);
-    c.holdLoads_ = hold;
+    c.faults_.holdLoads = hold;
 }
 
 void TestHooks::throwNext(const std::string& call, const std::string& message) {
     Core& c = core();
     std::lock_guard lock(c.mutex_);
-    c.throwNext_[call] = message;
+    c.faults_.throwNext[call] = message;
 }
 
 void TestHooks::settle() { core().settle(); }
@@ -303,7 +289,7 @@ void TestHooks::raiseFinish(const std::string& placementId, ShowResult result, b
 void TestHooks::setFill(double fillRate) {
     Core& c = core();
     std::lock_guard lock(c.mutex_);
-    c.fill_ = fillRate;
+    c.faults_.fill = fillRate;
 }
 
 BannerState banner() {

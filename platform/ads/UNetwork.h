@@ -25,10 +25,10 @@ enum class BannerPosition {
 class Listener {
 public:
     virtual ~Listener() = default;
-    virtual void OnUnityAdsReady(const std::string& placementId) = 0;
-    virtual void OnUnityAdsDidError(const std::string& message) = 0;
-    virtual void OnUnityAdsDidStart(const std::string& placementId) = 0;
-    virtual void OnUnityAdsDidFinish(const std::string& placementId, ShowResult result) = 0;
+    virtual void onReady(const std::string& placementId) = 0;
+    virtual void onError(const std::string& message) = 0;
+    virtual void onStart(const std::string& placementId) = 0;
+    virtual void onFinish(const std::string& placementId, ShowResult result) = 0;
 };
 
 class Advertisement {

@@ -1,9 +1,9 @@
 #include "play/course/OnTriggerExitReaction.h"
 
+#include "core/Required.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/reflect/TypeBuilder.h"
-#include "play/Required.h"
 #include "play/UiObjectsContainer.h"
 
 namespace game {

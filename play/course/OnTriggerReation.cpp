@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "core/Required.h"
 #include "engine/base/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "play/GameObjectsContainer.h"
-#include "play/Required.h"
 #include "play/TimeManager.h"
 #include "play/UiObjectsContainer.h"
 #include "play/pickups/Gun.h"

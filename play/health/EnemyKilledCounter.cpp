@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "core/Required.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "play/GameStateHandler.h"
-#include "play/Required.h"
 
 namespace game {
 

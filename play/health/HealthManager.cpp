@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/Required.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Time.h"
 #include "engine/object/GameObject.h"
@@ -10,7 +11,6 @@
 #include "platform/filters/ScreenFilters.h"
 #include "play/GameManager.h"
 #include "play/GameObjectsContainer.h"
-#include "play/Required.h"
 #include "play/TimeManager.h"
 
 namespace game {

@@ -43,7 +43,7 @@ void AirScoreCounter::StartAirScoreCounter() {
 }
 
 void AirScoreCounter::DisableCounter() {
-    if (DoCount) RunEvent<StuntLanded>::raise({score, timeInAir});
+    if (DoCount) stuntLanded_({score, timeInAir});
     DoCount = false;
     if (animator) animator->setTrigger("Play");
 }

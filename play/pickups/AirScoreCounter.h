@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/RunEvents.h"
 #include "engine/anim/Animator.h"
 #include "engine/frame/Routine.h"
 #include "engine/object/Behaviour.h"
@@ -33,6 +34,7 @@ protected:
     void update() override;
 
 private:
+    RunRaiser<StuntLanded> stuntLanded_;
     engine::Routine<> countAir();
     void showScore();
     void lightStar(size_t index);

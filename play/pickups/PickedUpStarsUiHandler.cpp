@@ -1,11 +1,11 @@
 #include "play/pickups/PickedUpStarsUiHandler.h"
 
+#include "core/Required.h"
 #include "engine/base/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/ui/Canvas.h"
 #include "play/GameManager.h"
-#include "play/Required.h"
 
 namespace game {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "core/Required.h"
 #include "engine/base/Log.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "play/GameManager.h"
-#include "play/Required.h"
 
 namespace game {
 

@@ -1,12 +1,12 @@
 #include "play/tutorial/TutorialLevelController.h"
 
+#include "core/Required.h"
 #include "engine/base/Application.h"
 #include "engine/frame/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Find.h"
 #include "engine/ui/Button.h"
-#include "play/Required.h"
 #include "play/UiObjectsContainer.h"
 #include "vehicle/nitro/VehicleNitro1.h"
 

@@ -56,6 +56,8 @@ protected:
         engine::Log::setConsole(false);
         engine::Log::setCapture(true);
         engine::Log::clearCaptured();
+        // A player without coins, so that the balance reads as what the ads paid.
+        engine::PlayerPrefs::setInt("Coins", 0);
     }
     ~AdsFixture() override = default;
 

@@ -1,11 +1,14 @@
 // The coin ledger: the balance and its change event, and the payout of each reward identifier.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "AdsFixture.h"
 #include "core/RunEvents.h"
 #include "data/PlayerPrefsHandler.h"
 #include "data/RewardTargets.h"
 #include "engine/ui/Text.h"
+#include "game/support/RaiseRunEvent.h"
 #include "menus/WatchVideoStore.h"
 
 using namespace engine;
@@ -39,17 +42,20 @@ protected:
 TEST_F(LedgerTest, FreshInstallPayoutsByIdentifier) {
     struct Case {
         int id;
-        int coinsAfter;  // of the stored key, read with default 0
-        int updates;     // onCoinsUpdate raised
+        int balanceAfter;  // a fresh install starts from 1000 everywhere
+        int updates;       // onCoinsUpdate raised
     };
-    const Case cases[] = {{9999, 1000, 1}, {999, 1000, 1}, {6, 500, 1}, {9, 2000, 0}, {1, 0, 0},
-                          {4, 0, 0},       {123, 0, 0},    {7, 0, 0},   {8, 0, 0},    {0, 0, 0}};
+    const Case cases[] = {{9999, 2000, 1}, {999, 2000, 1}, {6, 1500, 1}, {9, 2000, 0}, {1, 1000, 0},
+                          {4, 1000, 0},    {123, 1000, 0}, {7, 1000, 0}, {8, 1000, 0}, {0, 1000, 0}};
     for (const Case& c : cases) {
         PlayerPrefs::deleteAll();
         updates = 0;
         Log::clearCaptured();
+        EXPECT_EQ(ledger->Coins(), 1000) << "one balance from the first frame";
+        EXPECT_EQ(PlayerPrefsHandler::Coins(), 1000);
         pay(c.id);
-        EXPECT_EQ(coins(), c.coinsAfter) << "identifier " << c.id;
+        EXPECT_EQ(ledger->Coins(), c.balanceAfter) << "identifier " << c.id;
+        EXPECT_EQ(PlayerPrefsHandler::Coins(), c.balanceAfter) << "identifier " << c.id;
         EXPECT_EQ(updates, c.updates) << "identifier " << c.id;
         EXPECT_TRUE(Log::contains("Reward Received")) << c.id;
     }
@@ -88,12 +94,12 @@ TEST_F(LedgerTest, TheRunRewardsNeedARunAndTheDoubleOnlyOncePerCompletion) {
     auto& run = GameObject::create("Run")->addComponent<FakeRun>();
     pay(7);
     EXPECT_EQ(run.doubled, 0) << "no level was completed yet";
-    RunEvent<LevelCompleted>::raise({3, 200});
+    raiseRunEvent(LevelCompleted{3, 200});
     pay(7);
     pay(7);
     EXPECT_EQ(run.doubled, 1) << "one completion, one doubled reward";
-    RunEvent<LevelStarted>::raise({4, 0, 0});
-    RunEvent<LevelCompleted>::raise({4, 200});
+    raiseRunEvent(LevelStarted{4, 0, 0});
+    raiseRunEvent(LevelCompleted{4, 200});
     pay(7);
     EXPECT_EQ(run.doubled, 2);
     pay(8);
@@ -126,7 +132,7 @@ TEST_F(LedgerTest, DailyAndTimeRewardCallbacks) {
         int paid;
     };
     for (Case c : {Case{0, 250}, Case{6, 250}, Case{7, 0}, Case{-1, 0}}) {
-        PlayerPrefs::deleteAll();
+        PlayerPrefs::setInt("Coins", 0);
         Log::clearCaptured();
         Data_Container::DailyRewardCallBack(c.day, 250);
         EXPECT_EQ(coins(), c.paid) << "day " << c.day;
@@ -139,11 +145,15 @@ TEST_F(LedgerTest, DailyAndTimeRewardCallbacks) {
 
 TEST_F(LedgerTest, CoinsPropertyAndAddition) {
     EXPECT_EQ(ledger->Coins(), 0);
-    EXPECT_EQ(PlayerPrefsHandler::Coins(), 1000) << "the facade's default differs";
+    EXPECT_EQ(PlayerPrefsHandler::Coins(), 0) << "one balance";
     Data_Container::CoinsAddition(40);
     Data_Container::CoinsAddition(-50);
-    EXPECT_EQ(ledger->Coins(), -10) << "no floor";
+    EXPECT_EQ(coins(), -10) << "no floor on what is stored";
+    EXPECT_EQ(ledger->Coins(), 0) << "a balance below zero reads as none";
     EXPECT_EQ(updates, 2);
+    Data_Container::CoinsAddition(std::numeric_limits<int>::max());
+    Data_Container::CoinsAddition(5);
+    EXPECT_EQ(ledger->Coins(), std::numeric_limits<int>::max()) << "held at the top";
 }
 
 TEST_F(LedgerTest, SurvivesSceneLoadsFromItsFirstFrame) {

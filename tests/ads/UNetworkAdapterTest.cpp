@@ -43,7 +43,7 @@ TEST_F(UNetworkTest, ShowResults) {
         {false, {{un::ShowStep::Start}, {un::ShowStep::Finish, un::ShowResult::Finished}}, 0, false},
     };
     for (const Case& c : cases) {
-        PlayerPrefs::deleteAll();
+        PlayerPrefs::setInt("Coins", 0);
         Log::clearCaptured();
         Data_Container::currentRewardedAdId = 9999;
         un::TestHooks::scriptNextShow(c.steps);

@@ -102,6 +102,7 @@ TEST_F(VideoStoreTest, OpenAndBack) {
 }
 
 TEST_F(VideoStoreTest, TheTwoCoinLabelsOnAFreshInstall) {
+    PlayerPrefs::deleteAll();
     auto* a = GameObject::create("LedgerLabel");
     auto& ledgerText = a->addComponent<ui::Text>();
     a->setActive(false);
@@ -111,11 +112,11 @@ TEST_F(VideoStoreTest, TheTwoCoinLabelsOnAFreshInstall) {
     auto& storedText = b->addComponent<ui::Text>();
     b->addComponent<UpdateCoinsScript>();
     step(0.05);
-    EXPECT_EQ(ledgerText.text, "0");
+    EXPECT_EQ(ledgerText.text, "1000") << "one balance from the first frame";
     EXPECT_EQ(storedText.text, "1000");
     PlayerPrefs::setInt("Coins", 70);  // a direct write: only the per-frame label follows
     step(0.05);
-    EXPECT_EQ(ledgerText.text, "0");
+    EXPECT_EQ(ledgerText.text, "1000");
     EXPECT_EQ(storedText.text, "70");
     ledger->Coins(80);
     EXPECT_EQ(ledgerText.text, "80");

@@ -82,7 +82,7 @@ const std::map<std::string, CodeCaller> kCalledByCode = {
     {"Explosion.Shatter", {"platform/weapons/Explosion.cpp", R"(Shatter()"}},
     {"GameEventListener.OnEventRaised", {"core/GameEvent.cpp", R"(OnEventRaised()"}},
     {"GameManager.SkipCutScene", {"play/tutorial/StartingCutScene.cpp", R"(SkipCutScene()"}},
-    {"GameManager.MissionComplete", {"vehicle/CarController.cpp", R"(MissionComplete()"}},
+    {"GameManager.MissionComplete", {"play/GameManager.cpp", R"(MissionComplete();)"}},
     {"GameManager.MissionFail", {"play/GameManager.cpp", R"(MissionFail()"}},
     {"GameManager.TwoxRewardCallBack", {"data/Data_Container.cpp", R"(TwoxRewardCallBack()"}},
     {"GameManager.ResetCarAfter", {"play/GameManager.cpp", R"(ResetCarAfter()"}},

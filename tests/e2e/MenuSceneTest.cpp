@@ -142,14 +142,14 @@ TEST_F(MenuScene, ALoaderWithoutASceneSaysSo) {
     }
 }
 
-TEST_F(MenuScene, AFreshInstallShowsThePrivacyPanelTheOverlaysAndNoCoins) {
+TEST_F(MenuScene, AFreshInstallShowsThePrivacyPanelTheOverlaysAndTheStartingBalance) {
     open();
     EXPECT_EQ(PlayerPrefs::getInt("Sound", -1), 1);
     EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 1.0f);
     EXPECT_TRUE(shown("Canvas/Privacy"));
     for (const char* overlay : {"Canvas/Main/Tutorial", "Canvas/TapToClaim", "Canvas/Blocker"})
         EXPECT_TRUE(shown(overlay)) << overlay;
-    EXPECT_EQ(textAt("Canvas/Main/CoinBar/Coins"), "0");
+    EXPECT_EQ(textAt("Canvas/Main/CoinBar/Coins"), "1000") << "the balance a level shows too";
     // The blocker takes the touches meant for the panel under it.
     click("Canvas/Privacy/Accept");
     UiTestDriver ui(engine());
@@ -174,8 +174,8 @@ TEST_F(MenuScene, TheDailyPrizePaysByDayOnceADay) {
     ASSERT_TRUE(shown("Canvas/Daily"));
     EXPECT_FALSE(shown("Canvas/Blocker"));
     click("Canvas/Daily/Claim");
-    EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), 5000);
-    EXPECT_EQ(textAt("Canvas/Main/CoinBar/Coins"), "5000");
+    EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), 6000) << "on top of the starting 1000";
+    EXPECT_EQ(textAt("Canvas/Main/CoinBar/Coins"), "6000");
     EXPECT_FALSE(shown("Canvas/Daily/Claim")) << "claimable twice in a day";
 
     // Day 3 pays 15000, any other day number nothing; a menu enabled twice is paid once.
@@ -184,10 +184,10 @@ TEST_F(MenuScene, TheDailyPrizePaysByDayOnceADay) {
     menu.setEnabled(true);
     EXPECT_EQ(platform::PrizeClaimedEvent::listenerCount(), 1);
     platform::PrizeClaimedEvent::raise(3);
-    EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), 20000);
+    EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), 21000);
     platform::PrizeClaimedEvent::raise(8);
-    EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), 20000);
-    EXPECT_EQ(textAt("Canvas/Main/CoinBar/Coins"), "20000");
+    EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), 21000);
+    EXPECT_EQ(textAt("Canvas/Main/CoinBar/Coins"), "21000");
     menu.setEnabled(false);
     EXPECT_EQ(platform::PrizeClaimedEvent::listenerCount(), 0);
 }
@@ -388,14 +388,14 @@ TEST_F(MenuScene, AchievementRowsShowTheirStateAndPayOnce) {
     auto& manager = *engine::findObjectOfType<game::AchievementsManager>();
     const int reward = manager.achievements[3].reward;
     click(rows + "3/Claim");
-    EXPECT_EQ(PlayerPrefs::getInt("Coins", -1), reward) << "the menu's balance, not the default 1000";
-    EXPECT_EQ(textAt("Canvas/Main/CoinBar/Coins"), std::to_string(reward));
+    EXPECT_EQ(PlayerPrefs::getInt("Coins", -1), 1000 + reward) << "the one balance, 1000 on a fresh install";
+    EXPECT_EQ(textAt("Canvas/Main/CoinBar/Coins"), std::to_string(1000 + reward));
     EXPECT_TRUE(shown(rows + "3/Tick"));
     EXPECT_TRUE(shown(rows + "3/Claimed"));
     EXPECT_FALSE(shown("Canvas/Main/Achievements/Badge"));
     manager.ClaimAchievement(3);
     manager.ClaimAchievement(4);
-    EXPECT_EQ(PlayerPrefs::getInt("Coins", -1), reward) << "paid twice";
+    EXPECT_EQ(PlayerPrefs::getInt("Coins", -1), 1000 + reward) << "paid twice";
     EXPECT_EQ(PlayerPrefs::getInt("Achievement3Claimed", 0), 1);
     EXPECT_EQ(PlayerPrefs::getInt("Achievement3Available", -1), 0);
 }

@@ -90,7 +90,7 @@ TEST(PlayThrough, GoesFromAFreshInstallThroughTheMenusAndEveryLevel) {
     std::ofstream(dir.path() / "ad_networks.json") << R"({"admob": {"fillRate": 1}, "unetwork": {"fillRate": 1}})";
     const GameRun run = runGame("--headless --play-through --data-dir " + dir.path().string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const char* step : {"play-through: launch scene: the loading screen", "play-through: menu opened: 0 coins",
+    for (const char* step : {"play-through: launch scene: the loading screen", "play-through: menu opened: 1000 coins",
                              "play-through: privacy policy accepted", "play-through: daily prize claimed: day 1",
                              "play-through: vehicle 1 bought", "play-through: level 0 chosen",
                              "play-through: level 19 completed", "play-through: rate prompt closed"}) {

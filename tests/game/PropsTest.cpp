@@ -152,7 +152,7 @@ TEST_F(PropsTest, TheCameraCirclesSlowerOnLevelFive) {
         GameManager& gm = open(level);
         ASSERT_EQ(gm.currentLevel, level);
         GameObject& player = *GameObject::create("Player");
-        auto& c = prop<camerroate>("Cam");
+        auto& c = prop<CameraOrbit>("Cam");
         c.Player = &player.transform();
         c.transform().setPosition({0, 0, -10});
         c.gameObject().setActive(true);
@@ -169,7 +169,7 @@ TEST_F(PropsTest, TheCameraCirclesAtItsUsualRateInASceneWithoutAGameManager) {
     frames(1);
     ASSERT_EQ(GameManager::Instance(), nullptr);
     GameObject& player = *GameObject::create("Player");
-    auto& c = prop<camerroate>("Cam");
+    auto& c = prop<CameraOrbit>("Cam");
     c.Player = &player.transform();
     c.transform().setPosition({0, 0, -10});
     c.gameObject().setActive(true);

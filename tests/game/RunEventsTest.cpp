@@ -4,15 +4,27 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/RunEvents.h"
 #include "engine/frame/Engine.h"
 #include "engine/object/GameObject.h"
+#include "game/support/RaiseRunEvent.h"
 
 using namespace game;
 
 namespace {
+
+// Only an event's owner raises it: no one else can call raise or make a raiser.
+template <class E>
+concept RaisableByAnyone = requires(const E& e) {
+    RunEvent<E>::raise(e);
+};
+static_assert(!RaisableByAnyone<LevelStarted> && !RaisableByAnyone<CheckpointPassed> &&
+              !RaisableByAnyone<CoinsCredited>);
+static_assert(!std::is_default_constructible_v<RunRaiser<LevelStarted>> &&
+              !std::is_default_constructible_v<RunRaiser<CoinsCredited>>);
 
 class RunEventsTest : public ::testing::Test {
 protected:
@@ -27,8 +39,8 @@ protected:
 TEST_F(RunEventsTest, ListenersHearEveryRaiseInTheOrderTheyConnected) {
     RunConnection a = RunEvent<CheckpointPassed>::connect(record("a"));
     RunConnection b = RunEvent<CheckpointPassed>::connect(record("b"));
-    RunEvent<CheckpointPassed>::raise({0, 2});
-    RunEvent<CheckpointPassed>::raise({1, 2});
+    raiseRunEvent(CheckpointPassed{0, 2});
+    raiseRunEvent(CheckpointPassed{1, 2});
     EXPECT_EQ(heard, (std::vector<std::string>{"a0", "b0", "a1", "b1"}));
     // Another event type has its own list.
     EXPECT_EQ(RunEvent<LevelFailed>::listenerCount(), 0u);
@@ -41,7 +53,7 @@ TEST_F(RunEventsTest, AConnectionEndsItsListenerWhenDroppedOrDisconnected) {
     cut.disconnect();
     RunConnection moved = RunEvent<CheckpointPassed>::connect(record("moved"));
     RunConnection target = std::move(moved);  // the moved-from connection ends nothing
-    RunEvent<CheckpointPassed>::raise({3, 4});
+    raiseRunEvent(CheckpointPassed{3, 4});
     EXPECT_EQ(heard, (std::vector<std::string>{"kept3", "moved3"}));
     EXPECT_EQ(RunEvent<CheckpointPassed>::listenerCount(), 2u);
 }
@@ -49,10 +61,10 @@ TEST_F(RunEventsTest, AConnectionEndsItsListenerWhenDroppedOrDisconnected) {
 TEST_F(RunEventsTest, AListenerOwnedByAnObjectIsNotCalledOnceTheObjectIsDestroyed) {
     engine::GameObject* owner = engine::GameObject::create("Listener");
     RunEvent<CheckpointPassed>::connect(*owner, record("owned"));
-    RunEvent<CheckpointPassed>::raise({0, 1});
+    raiseRunEvent(CheckpointPassed{0, 1});
     engine::destroy(owner);
     engine.frame(1.0f / 60);  // destruction takes effect at the end of the frame
-    RunEvent<CheckpointPassed>::raise({1, 1});
+    raiseRunEvent(CheckpointPassed{1, 1});
     EXPECT_EQ(heard, (std::vector<std::string>{"owned0"}));
     EXPECT_EQ(RunEvent<CheckpointPassed>::listenerCount(), 0u);
 }
@@ -71,8 +83,8 @@ TEST_F(RunEventsTest, ListenersMayConnectAndDisconnectWhileTheEventIsRaised) {
         self.disconnect();
     });
     skipped = RunEvent<CheckpointPassed>::connect(record("skipped"));
-    RunEvent<CheckpointPassed>::raise({0, 1});
-    RunEvent<CheckpointPassed>::raise({1, 1});
+    raiseRunEvent(CheckpointPassed{0, 1});
+    raiseRunEvent(CheckpointPassed{1, 1});
     EXPECT_EQ(heard, (std::vector<std::string>{"first0", "self0", "first1", "later1"}));
 }
 
@@ -84,7 +96,7 @@ TEST(RunEventsEngineTest, ANewEngineStartsWithNoListeners) {
     RunConnection held = RunEvent<LevelStarted>::connect([&](const LevelStarted&) { ++calls; });
     first.reset();
     engine::Engine second;
-    RunEvent<LevelStarted>::raise({});
+    raiseRunEvent(LevelStarted{});
     EXPECT_EQ(calls, 0);
     held.disconnect();  // a connection from the old engine ends quietly
     EXPECT_EQ(RunEvent<LevelStarted>::listenerCount(), 0u);

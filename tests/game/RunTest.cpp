@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/PlayerPrefsHandler.h"
+#include "data/RunSession.h"
 #include "engine/frame/Time.h"
 #include "fixtures/run/RunScene.h"
 #include "play/GameObjectsContainer.h"
@@ -273,6 +274,27 @@ TEST_F(RunTest, NextStoresAndLoadsTheFollowingLevel) {
         EXPECT_EQ(PlayerPrefsHandler::CurrentLevel(), c.expected) << c.level;
         EXPECT_EQ(engine().scenes().activeScene().name(), "GamePlay");
     }
+}
+
+TEST_F(RunTest, TheRunIsTheOneChosenNotWhatTheStoreSays) {
+    GameManager& g = open(5, [] {
+        RunChoice& next = runSessions().next();
+        next.level = 3;
+        next.vehicle = 1;
+        next.trial = true;
+    });
+    EXPECT_EQ(g.currentLevel, 3);
+    EXPECT_EQ(g.currentVehicle, 1);
+    ASSERT_NE(currentRun(), nullptr);
+    EXPECT_EQ(currentRun()->level(), 3);
+    EXPECT_TRUE(currentRun()->trial());
+    g.Next();
+    frames(1);
+    PlayerPrefs::setInt("currentLevel", 9);  // whatever the store says meanwhile
+    ASSERT_NE(engine().scenes().openScene("RunPlay"), nullptr);
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_EQ(GameManager::Instance()->currentLevel, 4) << "the next level follows the run, not the store";
+    EXPECT_EQ(currentRun()->vehicle(), 1);
 }
 
 TEST_F(RunTest, LeavingLoadsTheSceneAndLiftsAPause) {

@@ -3,7 +3,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/ui/Image.h"
-#include "play/GameManager.h"
+#include "vehicle/VehicleRun.h"
 
 namespace game {
 
@@ -28,8 +28,8 @@ void Nos::update() {
 void Nos::wait() {
     once = false;
     once1 = false;
-    GameManager* run = GameManager::Instance();
-    if (run && run->Nosbar) run->Nosbar->fillAmount = 1;
+    const RunOfVehicle* run = RunOfVehicle::current();
+    if (engine::ui::Image* bar = run ? run->nitroBar() : nullptr) bar->fillAmount = 1;
 }
 
 }  // namespace game

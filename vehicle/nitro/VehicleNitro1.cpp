@@ -15,13 +15,12 @@
 #include "engine/physics/Collider.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Find.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "platform/vehicle/CameraController.h"
-#include "play/GameManager.h"
-#include "play/GameObjectsContainer.h"
-#include "play/UiObjectsContainer.h"
 #include "vehicle/InputManager.h"
+#include "vehicle/VehicleRun.h"
 #include "vehicle/nitro/NosSound.h"
 
 namespace game {
@@ -71,13 +70,13 @@ void VehicleNitro1::reflect(engine::TypeBuilder<VehicleNitro1>& b) {
 }
 
 engine::ui::Button* VehicleNitro1::RACE() const {
-    UiObjectsContainer* ui = UiObjectsContainer::Instance();
-    return ui ? ui->raceBtn.get() : nullptr;
+    const VehicleControls* ui = VehicleControls::current();
+    return ui ? ui->raceButton() : nullptr;
 }
 
 engine::ui::Button* VehicleNitro1::Nos() const {
-    UiObjectsContainer* ui = UiObjectsContainer::Instance();
-    return ui ? ui->nosBtn.get() : nullptr;
+    const VehicleControls* ui = VehicleControls::current();
+    return ui ? ui->nitroButton() : nullptr;
 }
 
 void VehicleNitro1::start() {
@@ -92,14 +91,14 @@ void VehicleNitro1::start() {
 // The camera beneath the gameplay camera rig: the registry's rig, else the run's, else any in the scene.
 void VehicleNitro1::findCamera() {
     platform::CameraController* rig = nullptr;
-    GameObjectsContainer* objects = GameObjectsContainer::Instance();
-    if (objects) rig = objects->playerMainCameraScript.get();
+    const VehicleScene* scene = VehicleScene::current();
+    if (scene) rig = scene->mainCameraRig();
     if (!rig) {
-        if (GameManager* run = GameManager::Instance()) rig = run->cameraController.get();
+        if (const RunOfVehicle* run = RunOfVehicle::current()) rig = run->runCameraRig();
     }
     if (!rig) rig = engine::findObjectOfType<platform::CameraController>();
     if (rig) cam = rig->camera();
-    if (!cam && objects) cam = objects->playerMainCamera;
+    if (!cam && scene) cam = scene->mainCamera();
 }
 
 void VehicleNitro1::onEnable() {
@@ -108,15 +107,15 @@ void VehicleNitro1::onEnable() {
 }
 
 int VehicleNitro1::gameMode() const {
-    if (GameManager* run = GameManager::Instance()) return run->currentMode;
+    if (const RunOfVehicle* run = RunOfVehicle::current()) return run->runMode();
     return PlayerPrefsHandler::CurrentMode();
 }
 
 void VehicleNitro1::UpdateNosBarAndText() {
-    GameManager* run = GameManager::Instance();
+    const RunOfVehicle* run = RunOfVehicle::current();
     if (!run) return;  // no meter outside a run (the showroom's vehicles)
-    if (run->Nosbar) run->Nosbar->fillAmount = std::max(0.0f, std::fmod(currentNitroValue, 1.0f));
-    if (run->NosbarText) run->NosbarText->text = std::to_string(static_cast<int>(currentNitroValue));
+    if (engine::ui::Image* bar = run->nitroBar()) bar->fillAmount = std::max(0.0f, std::fmod(currentNitroValue, 1.0f));
+    if (engine::ui::Text* text = run->nitroText()) text->text = std::to_string(static_cast<int>(currentNitroValue));
 }
 
 void VehicleNitro1::setRaceLive(bool live, bool setAlpha) {
@@ -244,8 +243,8 @@ void VehicleNitro1::onTriggerEnter(engine::Collider& other) {
 }
 
 void VehicleNitro1::takePickup(engine::GameObject& pickup, bool autoFire) {
-    GameManager* run = GameManager::Instance();
-    if (run && run->Nosbar) run->Nosbar->setEnabled(true);
+    const RunOfVehicle* run = RunOfVehicle::current();
+    if (engine::ui::Image* bar = run ? run->nitroBar() : nullptr) bar->setEnabled(true);
     if (!autoFire) {
         if (engine::ui::Button* nos = Nos()) {
             if (auto* anim = nos->getComponent<engine::Animator>()) anim->setEnabled(true);

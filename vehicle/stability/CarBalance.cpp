@@ -3,8 +3,7 @@
 #include "engine/frame/Time.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeBuilder.h"
-#include "play/GameObjectsContainer.h"
-#include "play/pickups/AirScoreCounter.h"
+#include "vehicle/VehicleRun.h"
 
 namespace game {
 
@@ -60,9 +59,9 @@ bool CarBalance::checkGround() {
 void CarBalance::onGround() {
     if (body_) body_->angularDrag = static_cast<float>(defaultAngularDrag);
     if (groundedEventCalled) return;
-    GameObjectsContainer* registry = GameObjectsContainer::Instance();
-    const AirScoreCounter* counter = registry ? registry->airScoreCounterInstance.get() : nullptr;
-    if (!counter || !counter->DoCount || counter->timeInAir < kLongJumpSeconds) return;
+    const VehicleScene* scene = VehicleScene::current();
+    float airTime = 0;
+    if (!scene || !scene->countingAir(airTime) || airTime < kLongJumpSeconds) return;
     groundedEventCalled = true;
     if (groundedEvent) groundedEvent->Raise();
 }

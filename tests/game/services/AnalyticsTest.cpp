@@ -21,6 +21,8 @@
 #include "engine/frame/Engine.h"
 #include "engine/object/GameObject.h"
 #include "game/fixtures/run/RunScene.h"
+#include "game/services/ServicesFixture.h"
+#include "game/support/RaiseRunEvent.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "services/GameAnalyticsController.h"
 #include "services/IDFAConsentStatusController.h"
@@ -32,8 +34,6 @@ using platform::AnalyticsEvent;
 using platform::TrackingAuthorization;
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 // "start ModeNo0/EnvironmentNo0/LevelNo3" or "design world1:kill:robot:laser = 0".
 std::vector<std::string> sentEvents() {
@@ -52,31 +52,10 @@ std::vector<std::string> sentEvents() {
     return out;
 }
 
-class AnalyticsTest : public ::testing::Test {
+class AnalyticsTest : public services_test::ServicesFixture {
 protected:
     AnalyticsTest()
-        : dir_(std::filesystem::temp_directory_path() /
-               ("stunts-analytics-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
-        registerGameTypes();
-        std::filesystem::remove_all(dir_);
-        Log::setConsole(false);
-        Log::setCapture(true);
-        Log::clearCaptured();
-        restart();
-    }
-    ~AnalyticsTest() override {
-        engine_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-    void restart(Platform platform = Platform::Desktop) {
-        engine_.reset();
-        EngineOptions options;
-        options.dataDir = dir_;
-        engine_ = std::make_unique<Engine>(options);
-        engine_->setClock(&clock);
-        engine_->application().setPlatform(platform);
-    }
-    void frames(int n = 1) { engine_->runFrames(n, kFrame); }
+        : ServicesFixture("stunts-analytics", makeUtc(2024, 5, 1, 12, 0, 0) + std::chrono::milliseconds(250)) {}
     GameAnalyticsController& controller() {
         return GameObject::create("GameAnalytics")->addComponent<GameAnalyticsController>();
     }
@@ -86,10 +65,6 @@ protected:
         for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
         return out;
     }
-
-    FixedClock clock{makeUtc(2024, 5, 1, 12, 0, 0) + std::chrono::milliseconds(250)};
-    std::filesystem::path dir_;
-    std::unique_ptr<Engine> engine_;
 };
 
 TEST_F(AnalyticsTest, OffTheIPhoneTheFirstFrameInitialisesAndLevelZeroIsLevelNo0) {
@@ -287,7 +262,7 @@ TEST_F(AnalyticsTest, ALaterControllerDestroysItselfAndTheFirstSurvivesSceneLoad
     EXPECT_FALSE(second);
     EXPECT_EQ(GameAnalyticsController::Instance(), &first);
     EXPECT_EQ(first.gameObject().scene(), &engine_->scenes().keptScene());
-    RunEvent<LevelStarted>::raise({5, 0, 0});
+    raiseRunEvent(LevelStarted{5, 0, 0});
     EXPECT_EQ(sentEvents(), (std::vector<std::string>{"start ModeNo0/EnvironmentNo0/LevelNo5"})) << "reported once";
 }
 

@@ -16,6 +16,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTestDriver.h"
+#include "game/services/ServicesFixture.h"
 #include "platform/notifications/NotificationService.h"
 #include "platform/notifications/NotificationStore.h"
 #include "services/NotificationManager.h"
@@ -28,36 +29,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 const TimePoint kNoon = makeUtc(2024, 5, 1, 12, 0, 0);
 
 // One run of the game in this process: a fresh engine on the test's data folder and a clock held still.
-class NotificationsTest : public ::testing::Test {
+class NotificationsTest : public services_test::ServicesFixture {
 protected:
-    NotificationsTest()
-        : dir_(std::filesystem::temp_directory_path() /
-               ("stunts-notifications-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
-        registerGameTypes();
-        std::filesystem::remove_all(dir_);
-        Log::setConsole(false);
-        Log::setCapture(true);
-        Log::clearCaptured();
-        restart();
-    }
-    ~NotificationsTest() override {
-        engine_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-
-    void restart() {
-        engine_.reset();
-        EngineOptions options;
-        options.dataDir = dir_;
-        engine_ = std::make_unique<Engine>(options);
-        engine_->setClock(&clock);
-    }
-    void frames(int n = 1) { engine_->runFrames(n, kFrame); }
+    NotificationsTest() : ServicesFixture("stunts-notifications", kNoon) {}
 
     // The service alone, as a game would set it up; initialised unless told otherwise.
     NotificationService& service(bool initialise = true) {
@@ -95,10 +72,6 @@ protected:
             if (e.level == level) return true;
         return false;
     }
-
-    FixedClock clock{kNoon};
-    std::filesystem::path dir_;
-    std::unique_ptr<Engine> engine_;
 };
 
 // ---- the service --------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "engine/frame/Engine.h"
 #include "engine/object/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "game/services/ServicesFixture.h"
 #include "platform/notifications/NotificationService.h"
 #include "services/DailyRetentionCaller.h"
 #include "services/NotificationManager.h"
@@ -23,7 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 const TimePoint kStart = makeUtc(2024, 5, 1, 8, 30, 0);
 
 struct Reminder {
@@ -38,30 +38,9 @@ const std::vector<Reminder> kExpected = {
     {5, 600000s, "You've been away for 7 day"},
 };
 
-class RemindersTest : public ::testing::Test {
+class RemindersTest : public services_test::ServicesFixture {
 protected:
-    RemindersTest()
-        : dir_(std::filesystem::temp_directory_path() /
-               ("stunts-reminders-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
-        registerGameTypes();
-        std::filesystem::remove_all(dir_);
-        Log::setConsole(false);
-        Log::setCapture(true);
-        Log::clearCaptured();
-        restart();
-    }
-    ~RemindersTest() override {
-        engine_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-    void restart() {
-        engine_.reset();
-        EngineOptions options;
-        options.dataDir = dir_;
-        engine_ = std::make_unique<Engine>(options);
-        engine_->setClock(&clock);
-    }
-    void frames(int n = 1) { engine_->runFrames(n, kFrame); }
+    RemindersTest() : ServicesFixture("stunts-reminders", kStart) {}
 
     NotificationManager& manager(bool refuse = false) {
         GameObject* o = GameObject::createDetached("NotificationManager").release();
@@ -91,10 +70,6 @@ protected:
             EXPECT_FALSE(pending[i]->reschedule);
         }
     }
-
-    FixedClock clock{kStart};
-    std::filesystem::path dir_;
-    std::unique_ptr<Engine> engine_;
 };
 
 TEST_F(RemindersTest, EachStartCancelsTheLastRunsNotesThenSchedulesTheFourAgainFromNow) {
