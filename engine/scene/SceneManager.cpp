@@ -13,7 +13,6 @@
 #include "engine/formats/Json.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/Lifecycle.h"
-#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -342,7 +341,6 @@ Scene* SceneManager::open(const Source& source, const ContentDocument& document,
             if (getSceneByHandle(s->handle()) == s) closeScene(*s);
         }
         active_ = &scene;
-        Engine::current().physics().startOverIfEmpty();
     }
     const auto opening = openingListeners_;  // a listener may remove itself
     for (const auto& [id, listener] : opening) listener(source.name, mode);
