@@ -21,6 +21,7 @@
 
 #include "app/desktop/DesktopFrontEnd.h"
 #include "app/desktop/Gl.h"
+#include "app/desktop/SurfaceTextures.h"
 #include "app/desktop/Window.h"
 #include "app/game/GameTypes.h"
 #include "data/PlayerPrefsHandler.h"
@@ -256,7 +257,29 @@ void stressFrame(benchmark::State& state) {
     measure(state, run);
 }
 
+// The surface layers the window bakes before its first frame, one after another (0) or side by side (1).
+void bakeSurfaceTextures(benchmark::State& state) {
+    constexpr int kSize = 512;  // the renderer's
+    for (auto _ : state) {
+        if (state.range(0) != 0) {
+            benchmark::DoNotOptimize(app::desktop::bakeSurfaceLayers(kSize));
+        } else {
+            for (int layer = 0; layer < app::desktop::kSurfaceLayers; ++layer) {
+                benchmark::DoNotOptimize(app::desktop::bakeSurface(engine::SurfacePattern(layer), kSize));
+            }
+        }
+    }
+}
+
 }  // namespace
+
+BENCHMARK(bakeSurfaceTextures)
+    ->Name("Render/BakeSurfaces512")
+    ->ArgName("sideBySide")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(busiestLevelFrame)
     ->Name("Render/BusiestLevel1280x720")

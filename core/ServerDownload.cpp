@@ -2,10 +2,10 @@
 
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
-#include "engine/formats/PictureDecoder.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/Statics.h"
 #include "engine/net/Download.h"
+#include "engine/net/PictureDecoder.h"
 #include "engine/storage/PlayerPrefs.h"
 
 namespace game {

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "engine/reflect/EngineTypes.h"
 #include "engine/reflect/TypeBuilder.h"
+#include "engine/runtime/EngineTypes.h"
 #include "platform/camera/LookAtConstraint.h"
 #include "platform/filters/ScreenFilters.h"
 #include "platform/haptics/Haptics.h"

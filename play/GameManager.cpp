@@ -150,6 +150,8 @@ void GameManager::reflect(engine::TypeBuilder<GameManager>& b) {
         .op("StartCountdown", &G::StartCountdown);
 }
 
+std::shared_ptr<engine::Template> GameManager::courseLevel;
+
 // ---- creation ---------------------------------------------------------------------------------------
 
 void GameManager::awake() {
@@ -188,7 +190,9 @@ void GameManager::awake() {
     }
 
     engine::GameObject* level = nullptr;
-    if (isTestingMode) {
+    if (courseLevel) {
+        level = engine::instantiate(courseLevel);
+    } else if (isTestingMode) {
         if (levelNoForTesting >= 0 && levelNoForTesting < static_cast<int>(levelsInScene.size()))
             level = levelsInScene[levelNoForTesting].get();
     } else if (currentLevel >= 0 && currentLevel < static_cast<int>(levelTemplates.size())) {

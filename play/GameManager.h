@@ -45,6 +45,9 @@ public:
     int vehicleNoTesting = 0;
     std::vector<std::shared_ptr<engine::Template>> vehicleTemplates;  // by vehicle index
     std::vector<std::shared_ptr<engine::Template>> levelTemplates;    // by level index, 0 to 19
+    // A course built from its pieces, spawned instead of the stored level's template while set (set and
+    // cleared by app/headless/CourseRun.h, the one place a course becomes a run).
+    static std::shared_ptr<engine::Template> courseLevel;
     // Testing mode: the levels that already stand (inactive) in the scene, by level index; none is spawned.
     std::vector<engine::Ref<engine::GameObject>> levelsInScene;
     engine::Ref<engine::GameObject> vehicleObj;            // the player vehicle that the level moves, pauses and hides

@@ -182,7 +182,9 @@ void RunRecorder::keep() {
         lastFinished = run;
         return;
     }
-    run.newBest = !run.previousBest || ms < *run.previousBest;
+    // A course's run is no level's best: only its own file (the author's replay) is written.
+    const bool course = GameManager::courseLevel != nullptr;
+    run.newBest = !course && (!run.previousBest || ms < *run.previousBest);
     std::string error;
     if (!recordTo.get().empty()) {
         if (writeReplayFile(recordTo.get(), replay_, error)) {

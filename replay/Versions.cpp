@@ -172,6 +172,9 @@ void mix(std::uint64_t& h, std::string_view bytes) {
 // The names from the run's GameManager; nullopt when it is not playing this level and vehicle of the content.
 std::optional<RunContent> runContentPlayed(int level, int vehicle) {
     const GameManager* g = GameManager::Instance();
+    // A course is not content: its run is versioned on the content of the level it is opened as, and the
+    // course file holds the pieces it was driven on.
+    if (GameManager::courseLevel) return std::nullopt;
     if (!g || g->isTestingMode || !g->levelInfo || g->currentLevel != level || g->currentVehicle != vehicle)
         return std::nullopt;
     if (level < 0 || level >= int(g->levelTemplates.size()) || vehicle < 0 ||

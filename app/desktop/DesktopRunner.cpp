@@ -10,6 +10,7 @@
 
 #include "app/desktop/DesktopFrontEnd.h"
 #include "app/desktop/DesktopNotifier.h"
+#include "app/desktop/EditorTestDrive.h"
 #include "app/desktop/ReplayEndPanel.h"
 #include "app/desktop/Window.h"
 #include "app/headless/HeadlessRunner.h"
@@ -72,6 +73,7 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
     }
 
     ReplayEndPanel endPanel(engine);
+    EditorTestDrive testDrive(engine);
     std::optional<double> recordingEnded;  // unscaled time
 
     const int limit = desktop.framesGiven ? options.frames : -1;
@@ -101,6 +103,7 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
             }
         }
         engine.frame(float(dt));
+        testDrive.frame();
         endPanel.afterFrame();
         ++frame;
         if (const int fps = engine.application().targetFrameRate(); fps > 0) {

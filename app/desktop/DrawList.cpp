@@ -1,6 +1,7 @@
 #include "app/desktop/DrawList.h"
 
 #include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/anim/ParticleSystem.h"
 #include "engine/frame/Engine.h"

@@ -531,11 +531,12 @@ SceneRenderer::~SceneRenderer() = default;
 void SceneRenderer::bakeSurfaces() {
     // One plain 2D texture a layer, of the channels it uses (the clouds red, the patterns red and green):
     // the software renderer samples a 2D texture in about two thirds of the time of an array layer.
+    const auto baked = bakeSurfaceLayers(kSurfaceSize);
     glActiveTexture(GL_TEXTURE1);
     for (int layer = 0; layer < kSurfaceLayers; ++layer) {
         surfaces_[size_t(layer)] = makeTexture();
         glBindTexture(GL_TEXTURE_2D, surfaces_[size_t(layer)].get());
-        const std::vector<uint8_t> texels = bakeSurface(static_cast<engine::SurfacePattern>(layer), kSurfaceSize);
+        const std::vector<uint8_t>& texels = baked[size_t(layer)];
         // What the layer makes of the two colours on average, for the look without it: a texel gives
         // colour * (1 - red) * 2 green + second * red * 2 green.
         double first = 0, second = 0;

@@ -1,7 +1,9 @@
 #include "app/desktop/SurfaceTextures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace app::desktop {
 namespace {
@@ -17,10 +19,15 @@ uint32_t mixBits(uint32_t x) noexcept {
     return x;
 }
 
-// 0..1 for a lattice point, wrapped to the period so the noise tiles.
+uint32_t wrapTo(int v, int period) noexcept { return uint32_t(((v % period) + period) % period); }
+
+// 0..1 for a lattice point already wrapped to the period, so the noise tiles.
+float latticeWrapped(uint32_t x, uint32_t y, uint32_t seed) noexcept {
+    return float(mixBits(x * 0x9e3779b1U ^ mixBits(y + seed * 0x85ebca6bU)) >> 8) / float(1 << 24);
+}
+
 float lattice(int x, int y, int period, uint32_t seed) noexcept {
-    const auto wrap = [period](int v) { return uint32_t(((v % period) + period) % period); };
-    return float(mixBits(wrap(x) * 0x9e3779b1U ^ mixBits(wrap(y) + seed * 0x85ebca6bU)) >> 8) / float(1 << 24);
+    return latticeWrapped(wrapTo(x, period), wrapTo(y, period), seed);
 }
 
 float valueNoise(float x, float y, int period, uint32_t seed) noexcept {
@@ -28,10 +35,13 @@ float valueNoise(float x, float y, int period, uint32_t seed) noexcept {
     const int ix = int(fx), iy = int(fy);
     const float u = x - fx, v = y - fy;
     const float su = u * u * (3 - 2 * u), sv = v * v * (3 - 2 * v);
-    const float bottom =
-        lattice(ix, iy, period, seed) + (lattice(ix + 1, iy, period, seed) - lattice(ix, iy, period, seed)) * su;
-    const float top = lattice(ix, iy + 1, period, seed) +
-                      (lattice(ix + 1, iy + 1, period, seed) - lattice(ix, iy + 1, period, seed)) * su;
+    // The four corners once each, every coordinate wrapped once.
+    const uint32_t x0 = wrapTo(ix, period), x1 = wrapTo(ix + 1, period);
+    const uint32_t y0 = wrapTo(iy, period), y1 = wrapTo(iy + 1, period);
+    const float l00 = latticeWrapped(x0, y0, seed), l10 = latticeWrapped(x1, y0, seed);
+    const float l01 = latticeWrapped(x0, y1, seed), l11 = latticeWrapped(x1, y1, seed);
+    const float bottom = l00 + (l10 - l00) * su;
+    const float top = l01 + (l11 - l01) * su;
     return bottom + (top - bottom) * sv;
 }
 
@@ -56,11 +66,12 @@ float periodicFbm(float x, float y, int period, uint32_t seed) noexcept {
     return v / 0.875f;
 }
 
-std::vector<uint8_t> bakeSurface(SurfacePattern pattern, int size) {
-    size = std::max(size, 1);
-    std::vector<uint8_t> out(size_t(size) * size * 4);
+namespace {
+
+// Rows [first, last) of a layer into `out` (size x size RGBA8).
+void bakeRows(SurfacePattern pattern, int size, int first, int last, uint8_t* out) {
     constexpr int repeat = kTilesPerRepeat;
-    for (int j = 0; j < size; ++j) {
+    for (int j = first; j < last; ++j) {
         for (int i = 0; i < size; ++i) {
             // In tiles: the pattern's lattice has one cell a tile.
             const float x = (float(i) + 0.5f) / float(size) * repeat, y = (float(j) + 0.5f) / float(size) * repeat;
@@ -102,6 +113,36 @@ std::vector<uint8_t> bakeSurface(SurfacePattern pattern, int size) {
             p[3] = 255;
         }
     }
+}
+
+}  // namespace
+
+std::vector<uint8_t> bakeSurface(SurfacePattern pattern, int size) {
+    size = std::max(size, 1);
+    std::vector<uint8_t> out(size_t(size) * size * 4);
+    bakeRows(pattern, size, 0, size, out.data());
+    return out;
+}
+
+std::array<std::vector<uint8_t>, kSurfaceLayers> bakeSurfaceLayers(int size) {
+    size = std::max(size, 1);
+    std::array<std::vector<uint8_t>, kSurfaceLayers> out;
+    for (auto& layer : out) layer.resize(size_t(size) * size * 4);
+    // Bands of rows, taken in turn by every thread: the layers differ in cost, the bands even it out.
+    constexpr int kBands = 8;
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int task; (task = next.fetch_add(1)) < kSurfaceLayers * kBands;) {
+            const int layer = task / kBands, band = task % kBands;
+            bakeRows(SurfacePattern(layer), size, size * band / kBands, size * (band + 1) / kBands,
+                     out[size_t(layer)].data());
+        }
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();  // this thread bakes too
+    for (auto& helper : helpers) helper.join();
     return out;
 }
 

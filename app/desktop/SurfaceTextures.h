@@ -8,6 +8,7 @@
 // The water layer holds two ripple noises instead (red, green), which its shader drifts apart in time;
 // layer 0 (Plain) holds the clouds' noise in red. Plain data, no GL, so it is tested headless.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,9 @@ inline constexpr int kSurfaceLayers = 7;
 
 // RGBA8, size x size texels covering kTilesPerRepeat tiles each way.
 [[nodiscard]] std::vector<uint8_t> bakeSurface(engine::SurfacePattern pattern, int size);
+// Every layer, in pattern order, baked in bands of rows on every core: the same texels as
+// bakeSurface, in a fraction of the start-up's time.
+[[nodiscard]] std::array<std::vector<uint8_t>, kSurfaceLayers> bakeSurfaceLayers(int size);
 
 // Periodic value noise, three octaves over `period` lattice cells: 0..1, tiling over the period.
 [[nodiscard]] float periodicFbm(float x, float y, int period, uint32_t seed = 0) noexcept;

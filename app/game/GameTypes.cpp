@@ -5,6 +5,7 @@
 #include "ads/AdsTypes.h"
 #include "camera/CameraTypes.h"
 #include "core/CoreTypes.h"
+#include "course/EditorScreen.h"
 #include "data/DataTypes.h"
 #include "menus/MenusTypes.h"
 #include "platform/PlatformTypes.h"
@@ -32,6 +33,7 @@ void registerGameTypes() {
         registerPropsTypes();
         registerServicesTypes();
         registerReplayTypes();
+        course::registerCourseTypes();
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/headless/AdsSummary.h"
 #include "app/headless/Autopilot.h"
+#include "app/headless/CourseRun.h"
 #include "app/headless/HeadlessRunner.h"
 #include "app/headless/LevelStart.h"
 #include "app/headless/RunReport.h"
@@ -140,6 +141,8 @@ int drive(const RunOptions& options) {
     startEngine(engine, options);
     const float dt = options.frameTime;
     RunReport report;
+    std::unique_ptr<CourseRun> course;
+    if (!options.course.empty() && !(course = openCourseFile(engine, options.course))) return 2;
 
     engine::SceneManager& scenes = engine.scenes();
     const auto& build = scenes.buildList();
@@ -155,7 +158,8 @@ int drive(const RunOptions& options) {
     if (options.platform != engine::Platform::Desktop) game::PlayerPrefsHandler::CarControl(0);
     const int coinsBefore = game::coinLedger().balance();
     // The menus choose the vehicle and the level and open "GamePlay".
-    if (!startLevelThroughMenu(engine, LevelStart{options.level, options.vehicle}, dt)) return 2;
+    if (!startLevelThroughMenu(engine, LevelStart{course ? kCourseRunLevel : options.level, options.vehicle}, dt))
+        return 2;
     game::GameManager* g = game::GameManager::Instance();
 
     Autopilot pilot(engine);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/headless/AutopilotRun.h"
+#include "app/headless/CourseRun.h"
 #include "app/headless/LevelStart.h"
 #include "app/headless/PlayThrough.h"
 #include "app/headless/ReplayRunner.h"
@@ -100,6 +101,7 @@ int finishRun(const RunOptions& options, engine::Engine& engine, int status) {
 }
 
 int runHeadless(const RunOptions& options) {
+    if (options.verifyCourse) return verifyCourse(options);
     if (!options.replay.empty()) return options.verifyReplay ? verifyReplay(options) : playReplay(options);
     if (options.autopilot) return runAutopilot(options);
     if (options.playThrough) return runPlayThrough(options);

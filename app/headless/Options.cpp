@@ -78,12 +78,25 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
                 o.replay = v;
                 o.verifyReplay = arg == "--verify-replay";
             }
+        } else if (arg == "--course" || arg == "--verify-course") {
+            if (!value(v)) return std::nullopt;
+            if (v.empty()) return error = arg + " needs a course file", std::nullopt;
+            if (!o.course.empty()) return error = "one --course or --verify-course at a time", std::nullopt;
+            o.course = v;
+            o.verifyCourse = arg == "--verify-course";
         } else {
             error = "unknown argument '" + arg + "'";
             return std::nullopt;
         }
     }
-    if (o.autopilot && (o.level < 0 || o.vehicle < 0)) {
+    if (!o.course.empty() && (o.level >= 0 || o.playThrough || !o.replay.empty() || !o.scene.empty())) {
+        return error = "a course is its own level, without --level, --scene, --replay or --play-through", std::nullopt;
+    }
+    if (!o.course.empty() && !o.verifyCourse && !o.autopilot) {
+        return error = "--course FILE is driven headless with --autopilot", std::nullopt;
+    }
+    if (o.autopilot && !o.course.empty() && o.vehicle < 0) o.vehicle = 0;
+    if (o.autopilot && o.course.empty() && (o.level < 0 || o.vehicle < 0)) {
         return error = "--autopilot needs --level N and --vehicle V", std::nullopt;
     }
     if (o.autopilot && !o.scene.empty()) {
@@ -113,6 +126,7 @@ std::string usage() {
            "       stunts --headless --level N --vehicle V --autopilot [--data-dir DIR]\n"
            "       stunts --headless --play-through [--data-dir DIR]\n"
            "       stunts [--headless] --replay FILE | --headless --verify-replay FILE\n"
+           "       stunts --headless --course FILE --autopilot [--vehicle V] | --headless --verify-course FILE\n"
            "  --headless   run without a window at a fixed frame time\n"
            "  --scene      first scene: a name from the content or a scene file (default: build index 0)\n"
            "  --frames     frames to run headless (default 600)\n"
@@ -135,6 +149,9 @@ std::string usage() {
            "  --replay     play a recorded run again from its input (in the window, or headless)\n"
            "  --verify-replay  re-simulate a recorded run headless: exits 0 when it reaches the finish at the\n"
            "               recorded frame, time and pose, 1 when it does not, 2 for a file that cannot be used\n"
+           "  --course     drive a course file (courses/NAME.course in the data folder) with the autopilot\n"
+           "  --verify-course  exits 0 when the course file is sound and its author's replay proves it, 1 when\n"
+           "               the replay does not (or there is none), 2 for a file that cannot be used\n"
            "  --record     write every run of this session that reaches the finish to FILE (a replay)\n";
 }
 

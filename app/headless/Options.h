@@ -34,6 +34,9 @@ struct RunOptions {
     std::filesystem::path replay;
     bool verifyReplay = false;
     std::filesystem::path record;
+    // A course file (courses/NAME.course): driven by the autopilot, or its author run proven.
+    std::filesystem::path course;
+    bool verifyCourse = false;
     // Set by the program, not a switch: once the run is over and its settings are saved, end the process
     // without taking the scenes apart (see finishRun).
     bool exitWhenDone = false;

@@ -1,5 +1,6 @@
 #include "engine/math/Math.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::math {

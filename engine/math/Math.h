@@ -2,11 +2,9 @@
 // Vector math for the engine and the game. Axes: +x right, +y up, +z forward; a positive turn about +y turns
 // forward toward right. Euler angles are in degrees and applied z, then x, then y.
 
+// The matrix builders (glm/gtc/matrix_transform.hpp) are included where matrices are made.
 #include <glm/glm.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
-
-#include <algorithm>
 
 namespace engine {
 
@@ -42,8 +40,10 @@ float angle(const Quat& a, const Quat& b);  // degrees
 Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees);
 float deltaAngle(float current, float target);  // shortest signed difference in degrees
 
-inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline float clampSigned(float v) { return std::clamp(v, -1.0f, 1.0f); }  // into -1..1
+// As std::clamp (a NaN stays NaN), without <algorithm> in every source.
+inline float clamp(float v, float lo, float hi) { return v < lo ? lo : (hi < v ? hi : v); }
+inline float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
+inline float clampSigned(float v) { return clamp(v, -1.0f, 1.0f); }  // into -1..1
 inline float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
 inline Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
 inline Quat slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, clamp01(t)); }

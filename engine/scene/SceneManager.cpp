@@ -13,7 +13,6 @@
 #include "engine/formats/Json.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/Lifecycle.h"
-#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -23,7 +22,15 @@ struct SceneManager::Source {
     int buildIndex = -1;
     std::filesystem::path file;
     std::string displayName;
+    std::shared_ptr<const std::string> text;  // a provided scene's document, instead of the file
 };
+
+namespace {
+std::optional<ContentDocument> readSource(const std::filesystem::path& file, const std::string& displayName,
+                                          const std::shared_ptr<const std::string>& text, std::string& error) {
+    return text ? ContentDocument::parse(*text, displayName, error) : ContentDocument::read(file, displayName, error);
+}
+}  // namespace
 
 struct SceneManager::Pending {
     std::shared_ptr<AsyncOperation> op;
@@ -191,6 +198,11 @@ bool SceneManager::resolve(std::string_view name, Source& out) {
     out.buildIndex = buildIndexOf(name);
     out.file = assets_->contentPath(relative);
     out.displayName = contentDisplayName(assets_->contentDir(), relative);
+    if (auto it = provided_.find(name); it != provided_.end()) {
+        out.text = it->second;
+        out.displayName = "scene " + out.name + " (made in code)";
+        return true;
+    }
     std::error_code ec;
     if (!name.empty() && (out.buildIndex >= 0 || std::filesystem::is_regular_file(out.file, ec))) return true;
     Log::error("Scene '" + std::string(name) + "' couldn't be loaded: it is not in the build list (" +
@@ -232,7 +244,7 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int buildIndex, Loa
 
 std::shared_ptr<AsyncOperation> SceneManager::request(const Source& source, LoadSceneMode mode, int frames) {
     std::string error;
-    auto document = ContentDocument::read(source.file, source.displayName, error);
+    auto document = readSource(source.file, source.displayName, source.text, error);
     if (!document) {
         Log::error(error);
         return nullptr;
@@ -270,12 +282,20 @@ Scene* SceneManager::openScene(std::string_view name, LoadSceneMode mode) {
     Source source;
     if (!resolve(name, source)) return nullptr;
     std::string error;
-    auto document = ContentDocument::read(source.file, source.displayName, error);
+    auto document = readSource(source.file, source.displayName, source.text, error);
     if (!document) {
         Log::error(error);
         return nullptr;
     }
     return open(source, *document, mode);
+}
+
+void SceneManager::provideScene(const std::string& name, std::string documentText) {
+    if (documentText.empty()) {
+        provided_.erase(name);
+    } else {
+        provided_[name] = std::make_shared<const std::string>(std::move(documentText));
+    }
 }
 
 Scene* SceneManager::openSceneFile(const std::filesystem::path& file, LoadSceneMode mode) {
@@ -321,7 +341,6 @@ Scene* SceneManager::open(const Source& source, const ContentDocument& document,
             if (getSceneByHandle(s->handle()) == s) closeScene(*s);
         }
         active_ = &scene;
-        Engine::current().physics().startOverIfEmpty();
     }
     const auto opening = openingListeners_;  // a listener may remove itself
     for (const auto& [id, listener] : opening) listener(source.name, mode);

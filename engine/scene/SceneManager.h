@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,6 +92,9 @@ public:
     // and then nothing changed.
     Scene* openScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
     Scene* openSceneFile(const std::filesystem::path& file, LoadSceneMode mode = LoadSceneMode::Single);
+    // A scene made in code (a course built from its pieces): found by name before the scenes folder, until
+    // provided again or withdrawn (empty text).
+    void provideScene(const std::string& name, std::string documentText);
 
     // Frames a background load takes to reach 0.9 (0: ready at the end of the frame it was asked for).
     void setAsyncLoadFrames(int frames) noexcept { asyncLoadFrames_ = frames < 0 ? 0 : frames; }
@@ -123,6 +127,7 @@ private:
     Scene* active_ = nullptr;
     std::unique_ptr<AssetDatabase> assets_;
     std::vector<std::string> buildList_;
+    std::map<std::string, std::shared_ptr<const std::string>, std::less<>> provided_;
     bool buildListRead_ = false;
     int asyncLoadFrames_ = 2;
     std::vector<std::unique_ptr<Pending>> pending_;

@@ -96,4 +96,11 @@ TEST(SurfaceTextures, EachPatternShowsInItsLayer) {
     EXPECT_EQ(texel(checker, cell / 2, cell / 2, 0), texel(checker, cell + cell / 2, cell + cell / 2, 0));
 }
 
+TEST(SurfaceTextures, EveryLayerBakedSideBySideIsTheLayerBakedAlone) {
+    const auto layers = bakeSurfaceLayers(kSize);
+    for (int layer = 0; layer < kSurfaceLayers; ++layer) {
+        EXPECT_EQ(layers[size_t(layer)], bakeSurface(SurfacePattern(layer), kSize)) << "layer " << layer;
+    }
+}
+
 }  // namespace

@@ -25,6 +25,8 @@ const std::filesystem::path kSource = STUNTS_SOURCE_DIR;
 const std::map<std::string, std::string> kMadeByCode = {
     {"WeaponProjectile", "platform/weapons/WeaponLauncher.cpp"},
     {"TextMesh", "ads/AdsController.cpp"},
+    // The course editor's scene is made in code.
+    {"CourseEditorScreen", "course/EditorScene.cpp"},
 };
 
 // Operations the code calls itself ("Type.Operation"), the file that calls them and the call as it is written
@@ -34,6 +36,21 @@ struct CodeCaller {
     const char* call;
 };
 const std::map<std::string, CodeCaller> kCalledByCode = {
+    // The editor screen's keys call what its buttons (in its scene, made in code) call.
+    {"CourseEditorScreen.Place", {"course/EditorScreen.cpp", R"(Place()"}},
+    {"CourseEditorScreen.Choose", {"course/EditorScreen.cpp", R"(Choose()"}},
+    {"CourseEditorScreen.Rotate", {"course/EditorScreen.cpp", R"(Rotate()"}},
+    {"CourseEditorScreen.Delete", {"course/EditorScreen.cpp", R"(Delete()"}},
+    {"CourseEditorScreen.Undo", {"course/EditorScreen.cpp", R"(Undo()"}},
+    {"CourseEditorScreen.Redo", {"course/EditorScreen.cpp", R"(Redo()"}},
+    {"CourseEditorScreen.SelectPrevious", {"course/EditorScreen.cpp", R"(SelectPrevious()"}},
+    {"CourseEditorScreen.SelectNext", {"course/EditorScreen.cpp", R"(SelectNext()"}},
+    {"CourseEditorScreen.ToggleView", {"course/EditorScreen.cpp", R"(ToggleView()"}},
+    {"CourseEditorScreen.DriveFromStart", {"course/EditorScreen.cpp", R"(DriveFromStart()"}},
+    {"CourseEditorScreen.DriveFromSelection", {"course/EditorScreen.cpp", R"(DriveFromSelection()"}},
+    {"CourseEditorScreen.Save", {"course/EditorScreen.cpp", R"(Save()"}},
+    {"CourseEditorScreen.Open", {"course/EditorScreen.cpp", R"(Open()"}},
+    {"CourseEditorScreen.Menu", {"course/EditorScreen.cpp", R"(Menu()"}},
     {"AchievementsManager.Refresh", {"replay/RunTimes.cpp", R"(Refresh()"}},
     {"AdCaller.ShowRewardedAd", {"ads/AdTriggers.cpp", R"(ShowRewardedAd()"}},
     {"AdmobAdsController.ShowInterstitialAd", {"ads/AdTriggers.cpp", R"(ShowInterstitialAd()"}},

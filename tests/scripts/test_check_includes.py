@@ -59,6 +59,29 @@ class IncludeCheckTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 1)
                 self.assertIn(message, result.stdout)
 
+    def test_layers_inside_a_library_keep_their_order(self):
+        nested = """\
+base   : engine/base
+world  : engine/object engine/scene <- base
+engine : engine <- base world
+core   : core <- engine
+"""
+        files = {
+            "engine/base/Log.h": "#pragma once\n",
+            "engine/object/Ref.h": '#include "engine/base/Log.h"\n#include "engine/scene/Scene.h"\n',
+            "engine/scene/Scene.h": '#include "engine/object/Ref.h"\n',
+            "core/Event.h": '#include "engine/object/Ref.h"\n#include "engine/base/Log.h"\n',
+        }
+        root = self.tree(files)
+        (root / "cmake" / "layers.txt").write_text(nested)
+        result = run_check(root)
+        self.assertEqual(result.returncode, 0, result.stdout)
+
+        (root / "engine" / "base" / "Log.h").write_text('#pragma once\n#include "engine/scene/Scene.h"\n')
+        result = run_check(root)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn('engine/base/Log.h:2: base may not include "engine/scene/Scene.h" (world)', result.stdout)
+
     def test_unreadable_table_is_an_error(self):
         root = self.tree({})
         (root / "cmake" / "layers.txt").write_text("core : core <- nowhere\n")

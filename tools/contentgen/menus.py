@@ -79,6 +79,11 @@ def main_panel():
         items.append(button(name, caption, "left", (220, y + (60 if big else 0)), (340, 110 if big else 66), [op],
                             color="#2e9d4a" if big else "#2d6cdf", font=40 if big else 24,
                             children=[dict(badge)] if name in ("Achievements", "Daily") else ()))
+    # The course editor: its door opens the editor's scene (made by the game, not a content file).
+    editor = button("Editor", "EDITOR", "left", (220, -30), (340, 56),
+                    [call(C + "/Main/Editor", "Open", component="CourseEditorDoor")], color="#e67e22", font=24)
+    editor["components"].append(comp("CourseEditorDoor"))
+    items.append(editor)
     small = [("Rate", "RATE US", "RateUs"), ("MoreGames", "MORE GAMES", "MoreGame"),
              ("Privacy", "PRIVACY", "privacypolicybtn"), ("Exit", "EXIT", "AskExit")]
     for k, (name, caption, op) in enumerate(small):

@@ -1,4 +1,4 @@
-#include "engine/reflect/EngineTypes.h"
+#include "engine/runtime/EngineTypes.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "engine/formats/PictureDecoder.h"
+#include "engine/net/PictureDecoder.h"
 
 #include <span>
 

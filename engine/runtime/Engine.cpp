@@ -9,14 +9,14 @@
 #include "engine/base/Application.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
-#include "engine/formats/PictureDecoder.h"
 #include "engine/frame/Lifecycle.h"
 #include "engine/frame/RoutineScheduler.h"
 #include "engine/frame/Statics.h"
 #include "engine/input/InputSystem.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/PictureDecoder.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/reflect/EngineTypes.h"
+#include "engine/runtime/EngineTypes.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/EventSystem.h"
@@ -50,6 +50,11 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     settings_ = std::make_unique<SettingsStore>();
     if (!options_.dataDir.empty()) settings_->open(options_.dataDir);
     scenes_->createScene("Untitled");
+    // A single load starts the physics world over once the old scenes are gone, before anyone else hears
+    // of the new scene.
+    scenes_->addSceneOpeningListener([this](const std::string&, LoadSceneMode mode) {
+        if (mode == LoadSceneMode::Single) physics_->startOverIfEmpty();
+    });
     setPhysicsStep([this](float dt) { physics_->step(dt); });
 
     // Voices advance first, by the real time that passed since the last frame; pointers then see this

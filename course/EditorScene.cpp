@@ -1,0 +1,105 @@
+#include "course/EditorScene.h"
+
+#include <nlohmann/json.hpp>
+
+#include "course/CourseEditor.h"
+#include "course/EditorSession.h"
+#include "engine/frame/Engine.h"
+#include "engine/scene/SceneManager.h"
+
+namespace course {
+
+namespace {
+
+using nlohmann::json;
+
+json rect(json anchor, json at, json size) {
+    return {{"type", "RectTransform"},
+            {"fields", {{"anchorMin", anchor}, {"anchorMax", anchor}, {"anchoredPosition", at}, {"sizeDelta", size}}}};
+}
+
+json label(const std::string& name, const std::string& text, json anchor, json at, json size, int font,
+           const char* colour = "#ffffff") {
+    return {
+        {"name", name},
+        {"components",
+         {rect(anchor, at, size),
+          {{"type", "Text"},
+           {"fields",
+            {{"text", text}, {"fontSize", font}, {"alignment", 4}, {"color", colour}, {"raycastTarget", false}}}}}}};
+}
+
+json button(const std::string& name, const std::string& caption, json anchor, json at, json size, const char* op,
+            json arg = nullptr, const char* colour = "#2d6cdf") {
+    json call = {{"target", "Editor"}, {"component", "CourseEditorScreen"}, {"operation", op}};
+    if (!arg.is_null()) call["arg"] = arg;
+    return {{"name", name},
+            {"components",
+             {rect(anchor, at, size),
+              {{"type", "Image"}, {"fields", {{"color", colour}}}},
+              {{"type", "Button"}, {"fields", {{"onClick", json::array({call})}}}}}},
+            {"children", {label("Label", caption, {0.5, 0.5}, {0, 0}, size, 16)}}};
+}
+
+}  // namespace
+
+std::string editorSceneDocument() {
+    json canvasChildren = json::array();
+    const auto& entries = palette();
+    // The bar: two rows of pieces along the bottom.
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const int row = static_cast<int>(k / 9), column = static_cast<int>(k % 9);
+        canvasChildren.push_back(button("Piece" + std::to_string(k), entries[k].label, {0, 0},
+                                        {78 + 141 * column, 82 - 50 * row}, {134, 44}, "Place", static_cast<int>(k),
+                                        "#2e9d4a"));
+    }
+    const std::pair<const char*, const char*> tools[] = {{"ROTATE", "Rotate"},
+                                                         {"DELETE", "Delete"},
+                                                         {"UNDO", "Undo"},
+                                                         {"REDO", "Redo"},
+                                                         {"VIEW", "ToggleView"},
+                                                         {"DRIVE", "DriveFromStart"},
+                                                         {"DRIVE HERE", "DriveFromSelection"},
+                                                         {"SAVE", "Save"},
+                                                         {"OPEN", "Open"},
+                                                         {"MENU", "Menu"}};
+    for (size_t k = 0; k < std::size(tools); ++k) {
+        canvasChildren.push_back(button(std::string("Tool") + tools[k].second, tools[k].first, {0, 1},
+                                        {70 + 126 * static_cast<int>(k), -30}, {120, 44}, tools[k].second, nullptr,
+                                        k >= 5 && k <= 6 ? "#e67e22" : "#2d6cdf"));
+    }
+    canvasChildren.push_back(label("Status", "", {0.5, 1}, {0, -78}, {1240, 34}, 20, "#ffd23f"));
+    canvasChildren.push_back(label("Piece", "", {0.5, 1}, {0, -108}, {1240, 30}, 18));
+    json objects = json::array({
+        {{"name", "EditorCamera"},
+         {"tag", "MainCamera"},
+         {"position", {0, 80, -20}},
+         {"rotation", {90, 0, 0}},
+         {"components", {{{"type", "Camera"}, {"fields", {{"fieldOfView", 55}, {"farClipPlane", 3000}}}}}}},
+        {{"name", "Sun"},
+         {"rotation", {50, -30, 0}},
+         {"components",
+          {{{"type", "Light"}, {"fields", {{"intensity", 1.1}, {"ambient", 0.45}, {"shadows", false}}}},
+           {{"type", "Sky"}, {"fields", {{"horizonColor", "#c9dcec"}, {"cloudCover", 0.3}}}}}}},
+        {{"name", "Preview"}},
+        {{"name", "Marker"},
+         {"scale", {2, 6, 2}},
+         {"components", {{{"type", "MeshRenderer"}, {"fields", {{"mesh", 2}, {"color", "#ffd23f"}}}}}}},
+        {{"name", "Editor"}, {"components", {{{"type", "CourseEditorScreen"}}}}},
+        {{"name", "EditorCanvas"},
+         {"components", {{{"type", "Canvas"}, {"fields", {{"sortingOrder", 2}}}}}},
+         {"children", canvasChildren}},
+    });
+    return json{{"types", json::array({"Camera", "Light", "Sky", "MeshRenderer", "CourseEditorScreen", "Canvas",
+                                       "RectTransform", "Image", "Button", "Text"})},
+                {"objects", objects}}
+        .dump();
+}
+
+void openEditor() {
+    auto& scenes = engine::Engine::current().scenes();
+    scenes.provideScene(kEditorScene, editorSceneDocument());
+    scenes.loadScene(kEditorScene);
+}
+
+}  // namespace course

@@ -1,0 +1,110 @@
+// The course editor in the window, played with the mouse and the keys (xdotool) in a virtual display: from
+// the menu's EDITOR button, pieces from the bar and by keys, a test drive by keys from the start to the
+// finish (a straight course, so holding the throttle is the whole drive), which validates it; saved, then
+// edited and opened again from the file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "desktop/support/GameProcess.h"
+#include "engine/storage/SettingsStore.h"
+
+using namespace desktop_test;
+
+namespace {
+
+class DesktopEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(display_.running()) << display_.error();
+        env_ = windowEnvironment(display_);
+        engine::SettingsStore store;
+        ASSERT_TRUE(store.open(dir_.path() + "/data"));
+        store.setInt("PRIVACYPOLICEY", 1);
+        store.setInt("unlockedLevelsCountBegMul", 2);
+        store.setInt("Coins", 2000);
+        ASSERT_TRUE(store.commit());
+    }
+
+    int xdotool(std::vector<std::string> action) {
+        std::vector<std::string> args = {"xdotool", "search",      "--sync", "--name",
+                                         "stunts",  "windowfocus", "--sync", "%1"};
+        args.insert(args.end(), action.begin(), action.end());
+        return runTool(args, env_);
+    }
+    void click(int x, int y) {
+        ASSERT_EQ(runTool({"xdotool", "search", "--sync", "--name", "stunts", "mousemove", "--window", "%1",
+                           std::to_string(x), std::to_string(y), "click", "1"},
+                          env_),
+                  0);
+        pause(0.6);
+    }
+    void key(const std::string& name) {
+        ASSERT_EQ(xdotool({"key", name}), 0);
+        pause(0.5);
+    }
+    static void pause(double seconds) { runTool({"sleep", std::to_string(seconds)}, {}); }
+    std::string file(const std::string& relative) const {
+        std::ifstream in(dir_.path() + "/" + relative);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    VirtualDisplay display_;
+    TempDir dir_{"stunts-editor"};
+    std::map<std::string, std::optional<std::string>> env_;
+};
+
+TEST_F(DesktopEditor, LayDriveToTheFinishSaveAndOpen) {
+    BackgroundGame game({"--data-dir", dir_.path() + "/data", "--fps", "30"}, env_, dir_.path() + "/game.txt");
+    ASSERT_TRUE(game.running());
+    ASSERT_TRUE(game.waitFor("scene loaded: menu", 60)) << game.output();
+    pause(1.5);
+    click(220, 390);  // EDITOR
+    ASSERT_TRUE(game.waitFor("scene loaded: Editor", 30)) << game.output();
+    pause(1);
+    click(219, 637);  // LONG ROAD from the bar
+    ASSERT_TRUE(game.waitFor("editor: placed LONG ROAD", 10)) << game.output();
+    key("1");       // the bar's first piece, ROAD
+    key("Return");  // placed after the selection
+    ASSERT_TRUE(game.waitFor("editor: placed ROAD", 10)) << game.output();
+    click(574, 30);  // VIEW: the orbit view
+    ASSERT_TRUE(game.waitFor("editor: orbit view", 10)) << game.output();
+
+    key("t");  // drive from the start
+    ASSERT_TRUE(game.waitFor("scene loaded: MyCourseEnv (additive)", 30)) << game.output();
+    pause(2);
+    ASSERT_EQ(xdotool({"keydown", "Up"}), 0);
+    const bool validated = game.waitFor("editor: VALIDATED: the author reached the finish", 60);
+    xdotool({"keyup", "Up"});
+    ASSERT_TRUE(validated) << game.output();
+    ASSERT_TRUE(game.waitFor("scene loaded: Editor", 30)) << game.output();
+    pause(1);
+
+    key("F5");  // save
+    ASSERT_TRUE(game.waitFor("editor: saved", 10)) << game.output();
+    const std::string saved = file("data/courses/MyCourse.course");
+    EXPECT_NE(saved.find("\"author\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"straight\""), std::string::npos) << saved;
+
+    key("Delete");  // the road goes, and the course is no longer the one driven
+    ASSERT_TRUE(game.waitFor("editor: deleted", 10)) << game.output();
+    click(1078, 30);  // OPEN: the saved one back
+    ASSERT_TRUE(game.waitFor("editor: opened", 10)) << game.output();
+    click(952, 30);  // SAVE again: the same course, still validated
+    ASSERT_TRUE(game.waitFor("(validated)", 10)) << game.output();
+    EXPECT_EQ(file("data/courses/MyCourse.course"), saved);
+    EXPECT_EQ(game.output().find("error"), std::string::npos) << game.output();
+
+    // The drive was a trial: the player's coins are as they were.
+    key("Escape");  // back to the menu
+    ASSERT_TRUE(game.waitFor("scene loaded: menu", 30)) << game.output();
+    engine::SettingsStore store;
+    store.open(dir_.path() + "/data");
+    EXPECT_EQ(store.getInt("Coins", -1), 2000);
+}
+
+}  // namespace
