@@ -4,49 +4,74 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "app/CommandLine.h"
 
 namespace app::desktop {
 
-std::optional<std::vector<ScriptedKey>> parseKeyScript(const std::string& text, std::string& error) {
-    std::vector<ScriptedKey> out;
+namespace {
+
+// One item of a key or pad script: "NAME:FRAME" (a tap, down for one frame) or "NAME:FROM-TO".
+struct ScriptItem {
+    std::string text;  // the whole item, for messages
+    std::string name;
+    int downFrame = 0;
+    int upFrame = 0;
+};
+
+// Splits a script at its commas and reads each item's frames; `take` reads the name (false with `error`
+// set when it cannot). `kind` and `what` name the script and its names in messages.
+bool forEachScriptItem(const std::string& text, const std::string& kind, const std::string& what, std::string& error,
+                       const std::function<bool(const ScriptItem&)>& take) {
     size_t start = 0;
     while (start <= text.size()) {
         const size_t comma = std::min(text.find(',', start), text.size());
-        const std::string item = text.substr(start, comma - start);
+        ScriptItem it{text.substr(start, comma - start)};
         start = comma + 1;
-        if (item.empty()) {
+        if (it.text.empty()) {
             if (comma == text.size()) break;
             continue;
         }
-        const size_t colon = item.rfind(':');
+        const size_t colon = it.text.rfind(':');
         if (colon == std::string::npos || colon == 0) {
-            error = "key script: '" + item + "' is not KEY:FRAME or KEY:FROM-TO";
-            return std::nullopt;
+            error = kind + ": '" + it.text + "' is not " + what + ":FRAME or " + what + ":FROM-TO";
+            return false;
         }
-        const auto key = engine::keyCodeFromName(item.substr(0, colon));
-        if (!key || *key == engine::KeyCode::None) {
-            error = "key script: unknown key '" + item.substr(0, colon) + "'";
-            return std::nullopt;
-        }
-        const std::string frames = item.substr(colon + 1);
+        it.name = it.text.substr(0, colon);
+        const std::string frames = it.text.substr(colon + 1);
         const size_t dash = frames.find('-');
-        ScriptedKey k{*key, 0, 0};
         bool ok = false;
         if (dash == std::string::npos) {
-            ok = parseInt(frames, k.downFrame);
-            k.upFrame = k.downFrame + 1;  // a tap: down for one frame
+            ok = parseInt(frames, it.downFrame);
+            it.upFrame = it.downFrame + 1;
         } else {
-            ok = parseInt(std::string_view(frames).substr(0, dash), k.downFrame) &&
-                 parseInt(std::string_view(frames).substr(dash + 1), k.upFrame);
+            ok = parseInt(std::string_view(frames).substr(0, dash), it.downFrame) &&
+                 parseInt(std::string_view(frames).substr(dash + 1), it.upFrame);
         }
-        if (!ok || k.downFrame < 0 || k.upFrame <= k.downFrame) {
-            error = "key script: '" + item + "' needs frames FROM-TO with FROM < TO, both 0 or more";
-            return std::nullopt;
+        if (!ok || it.downFrame < 0 || it.upFrame <= it.downFrame) {
+            error = kind + ": '" + it.text + "' needs frames FROM-TO with FROM < TO, both 0 or more";
+            return false;
         }
-        out.push_back(k);
+        if (!take(it)) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptedKey>> parseKeyScript(const std::string& text, std::string& error) {
+    std::vector<ScriptedKey> out;
+    const bool ok = forEachScriptItem(text, "key script", "KEY", error, [&](const ScriptItem& it) {
+        const auto key = engine::keyCodeFromName(it.name);
+        if (!key || *key == engine::KeyCode::None) {
+            error = "key script: unknown key '" + it.name + "'";
+            return false;
+        }
+        out.push_back({*key, it.downFrame, it.upFrame});
+        return true;
+    });
+    if (!ok) return std::nullopt;
     return out;
 }
 
@@ -72,61 +97,32 @@ std::optional<std::vector<ScriptedPad>> parsePadScript(const std::string& text, 
                                                        {"ry", C::RightY},
                                                        {"lt", C::LeftTrigger},
                                                        {"rt", C::RightTrigger}};
-    // The key script's grammar, with the key names swapped for the pad's.
+    // The key script's grammar, with the key names swapped for the pad's and an optional "=VALUE".
     std::vector<ScriptedPad> out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t comma = std::min(text.find(',', start), text.size());
-        const std::string item = text.substr(start, comma - start);
-        start = comma + 1;
-        if (item.empty()) {
-            if (comma == text.size()) break;
-            continue;
-        }
-        const size_t colon = item.rfind(':');
-        if (colon == std::string::npos || colon == 0) {
-            error = "pad script: '" + item + "' is not CONTROL:FRAME or CONTROL:FROM-TO";
-            return std::nullopt;
-        }
-        std::string name = item.substr(0, colon);
-        ScriptedPad p{C::A, 1, 0, 0};
+    const bool ok = forEachScriptItem(text, "pad script", "CONTROL", error, [&](const ScriptItem& it) {
+        std::string name = it.name;
+        ScriptedPad p{C::A, 1, it.downFrame, it.upFrame};
         if (const size_t eq = name.find('='); eq != std::string::npos) {
             char* end = nullptr;
             const std::string number = name.substr(eq + 1);
             p.value = std::strtof(number.c_str(), &end);
             if (number.empty() || *end != '\0' || !(p.value >= -1 && p.value <= 1)) {
-                error = "pad script: '" + item + "' needs a value from -1 to 1";
-                return std::nullopt;
+                error = "pad script: '" + it.text + "' needs a value from -1 to 1";
+                return false;
             }
             name = name.substr(0, eq);
         }
-        bool known = false;
-        for (const auto& [n, c] : kNames) {
-            if (name == n) {
-                p.control = c;
-                known = true;
-            }
-        }
-        if (!known) {
+        const auto* found =
+            std::find_if(std::begin(kNames), std::end(kNames), [&](const auto& entry) { return name == entry.first; });
+        if (found == std::end(kNames)) {
             error = "pad script: unknown control '" + name + "'";
-            return std::nullopt;
+            return false;
         }
-        const std::string frames = item.substr(colon + 1);
-        const size_t dash = frames.find('-');
-        bool ok = false;
-        if (dash == std::string::npos) {
-            ok = parseInt(frames, p.downFrame);
-            p.upFrame = p.downFrame + 1;
-        } else {
-            ok = parseInt(std::string_view(frames).substr(0, dash), p.downFrame) &&
-                 parseInt(std::string_view(frames).substr(dash + 1), p.upFrame);
-        }
-        if (!ok || p.downFrame < 0 || p.upFrame <= p.downFrame) {
-            error = "pad script: '" + item + "' needs frames FROM-TO with FROM < TO, both 0 or more";
-            return std::nullopt;
-        }
+        p.control = found->second;
         out.push_back(p);
-    }
+        return true;
+    });
+    if (!ok) return std::nullopt;
     return out;
 }
 

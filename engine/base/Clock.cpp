@@ -44,4 +44,13 @@ TimePoint makeUtc(int year, int month, int day, int hour, int minute, int second
     return sys_days{ym / 1} + days{day - 1} + hours{hour} + minutes{minute} + seconds{second};
 }
 
+std::string utcFileStamp() {
+    const std::time_t now = system_clock::to_time_t(system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
 }  // namespace engine

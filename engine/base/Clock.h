@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace engine {
 
@@ -52,5 +53,7 @@ struct CalendarTime {
 [[nodiscard]] TimePoint fromUnixSeconds(int64_t seconds);
 // A UTC time from calendar fields; a month or day past its range rolls over into the next.
 [[nodiscard]] TimePoint makeUtc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+// The machine's UTC time now as "20270104T132501Z": the stamp on files set aside (corrupt or torn).
+[[nodiscard]] std::string utcFileStamp();
 
 }  // namespace engine

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/Clock.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 
@@ -43,18 +44,9 @@ constexpr int kStartWaitMs = 2000;
 // What the write-ahead log keeps of its file when it starts over (the rest goes back to the disk).
 constexpr int kWalKeptBytes = 512 * 1024;
 
-std::string utcStamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
-
 // Renames a bad database and its sidecars out of the way; they are kept so the damage can be looked at.
 std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file, std::string& why) {
-    const std::string base = file.string() + ".corrupt-" + utcStamp();
+    const std::string base = file.string() + ".corrupt-" + utcFileStamp();
     std::error_code ec;
     std::filesystem::path aside = base;
     for (int n = 2; std::filesystem::exists(aside, ec) || std::filesystem::exists(aside.string() + "-wal", ec); ++n)

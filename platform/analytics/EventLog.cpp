@@ -11,19 +11,11 @@
 #include <ctime>
 #include <system_error>
 
+#include "engine/base/Clock.h"
 #include "engine/base/Files.h"
 
 namespace platform {
 namespace {
-
-std::string utcStamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
 
 std::string systemError(const std::filesystem::path& file, const char* what) {
     return file.string() + ": " + what + " (" + std::strerror(errno) + ")";
@@ -91,7 +83,7 @@ bool EventLog::setAsideTornLine(std::string& error) {
         ok = ::pwrite(fd, "\n", 1, static_cast<off_t>(size)) == 1;
         if (!ok) error = systemError(file_, "cannot end its torn last line");
     } else if (end < tailStart + tail.size()) {
-        const std::filesystem::path aside = file_.string() + ".torn-" + utcStamp();
+        const std::filesystem::path aside = file_.string() + ".torn-" + engine::utcFileStamp();
         std::string why;
         ok = engine::writeFileAtomically(aside, std::string_view(tail).substr(end - tailStart), &why) &&
              ::ftruncate(fd, static_cast<off_t>(end)) == 0;

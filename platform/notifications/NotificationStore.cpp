@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/base/Clock.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/formats/Json.h"
@@ -36,15 +37,6 @@ engine::TimePoint fromMillis(int64_t ms) {
 int64_t storedMillis(const nlohmann::json& v) {
     if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return INT64_MAX;
     return v.get<int64_t>();
-}
-
-std::string utcStamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
 }
 
 bool readString(const nlohmann::json& o, const char* key, std::string& out, std::string& error) {
@@ -158,9 +150,9 @@ StoredNotifications loadNotifications(const std::filesystem::path& file) {
     std::string error;
     if (auto stored = decodeNotifications(read.bytes, error)) return std::move(*stored);
     std::error_code ec;
-    std::filesystem::path aside = file.string() + ".corrupt-" + utcStamp();
+    std::filesystem::path aside = file.string() + ".corrupt-" + engine::utcFileStamp();
     for (int n = 2; std::filesystem::exists(aside, ec); ++n)
-        aside = file.string() + ".corrupt-" + utcStamp() + "-" + std::to_string(n);
+        aside = file.string() + ".corrupt-" + engine::utcFileStamp() + "-" + std::to_string(n);
     std::filesystem::rename(file, aside, ec);
     engine::Log::error("notifications: " + file.string() + " is corrupt (" + error + "); " +
                        (ec ? "could not move it aside: " + ec.message() : "moved to " + aside.string()) +
