@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/desktop/OverlayCanvas.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
@@ -68,10 +69,7 @@ AdOverlay::AdOverlay(engine::Engine& engine) : engine_(engine) {
 }
 
 void AdOverlay::build() {
-    GameObject* root = GameObject::create("AdOverlay");
-    engine::dontDestroyOnLoad(*root);
-    root->addComponent<ui::RectTransform>();
-    root->addComponent<ui::Canvas>().sortingOrder = kOverlayOrder;
+    GameObject* root = &makeOverlayCanvas("AdOverlay", kOverlayOrder);
     root_ = root;
 
     auto strip = [&](const char* name, engine::Ref<ui::Image>& image, engine::Ref<ui::Text>& text) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ads/AdScreen.h"
+#include "app/desktop/OverlayCanvas.h"
 #include "engine/frame/Engine.h"
 #include "engine/input/InputSystem.h"
 #include "engine/scene/Find.h"
@@ -51,10 +52,7 @@ bool within(const GameObject* hit, const GameObject& target) {
 }  // namespace
 
 void PadNavigator::build() {
-    GameObject* root = GameObject::create("PadFocus");
-    engine::dontDestroyOnLoad(*root);
-    root->addComponent<ui::RectTransform>();
-    root->addComponent<ui::Canvas>().sortingOrder = kFocusOrder;
+    GameObject* root = &makeOverlayCanvas("PadFocus", kFocusOrder);
     root_ = root;
     GameObject* frame = GameObject::create("Frame", &root->transform());
     auto& r = frame->addComponent<ui::RectTransform>();

@@ -1,5 +1,6 @@
 #include "app/desktop/ReplayEndPanel.h"
 
+#include "app/desktop/OverlayCanvas.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
@@ -43,10 +44,7 @@ void label(GameObject& o, const std::string& value, int size, engine::Color colo
 void ReplayEndPanel::show(const std::string& title, const std::string& detail) {
     if (shown_) return;
     shown_ = true;
-    GameObject* root = GameObject::create("ReplayEndPanel");
-    engine::dontDestroyOnLoad(*root);
-    root->addComponent<ui::RectTransform>();
-    root->addComponent<ui::Canvas>().sortingOrder = kPanelOrder;
+    GameObject* root = &makeOverlayCanvas("ReplayEndPanel", kPanelOrder);
     root_ = root;
 
     // The dimmed screen takes every pointer: the game behind is only watched.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/desktop/OverlayCanvas.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -74,10 +75,7 @@ std::optional<RunHudLines> runHudLines() {
 }
 
 void RunHud::build() {
-    GameObject* root = GameObject::create("RunHud");
-    engine::dontDestroyOnLoad(*root);
-    root->addComponent<ui::RectTransform>();
-    root->addComponent<ui::Canvas>().sortingOrder = kHudOrder;
+    GameObject* root = &makeOverlayCanvas("RunHud", kHudOrder);
     root_ = root;
 
     // Top middle, between the coins and the camera buttons and above the nitro bar.
