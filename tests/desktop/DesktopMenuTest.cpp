@@ -3,6 +3,7 @@
 // pixel regions of the window's picture (ImageMagick's import), never against a golden image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "desktop/support/GameProcess.h"
@@ -35,6 +36,8 @@ bool blue(Rgb c) { return c.b > 0.7f && c.b > c.r + 0.3f; }
 bool dark(Rgb c) { return c.r < 0.2f && c.g < 0.2f && c.b < 0.25f; }
 bool red(Rgb c) { return c.r > 0.45f && c.r > c.g + 0.25f && c.r > c.b + 0.25f; }
 bool orange(Rgb c) { return c.r > 0.8f && c.g > 0.5f && c.g < 0.75f && c.b < 0.3f; }
+// The native ad's wide picture under the showroom's light: orange to gold, darker where shaded.
+bool adOrange(Rgb c) { return c.r > 0.45f && c.r > c.g + 0.12f && c.g > c.b + 0.12f && c.b < 0.4f; }
 
 class DesktopMenu : public ::testing::Test {
 protected:
@@ -134,6 +137,31 @@ TEST_F(DesktopMenu, TheMouseGoesFromTheMenuThroughTheShowroomIntoALevel) {
     EXPECT_EQ(store.getInt("CurrentVehicle", -1), 1);
     EXPECT_EQ(store.getInt("currentLevel", -1), 1);
     EXPECT_EQ(store.getInt("Coins", -1), 500);
+}
+
+TEST_F(DesktopMenu, TheShowroomBillboardsShowTheNativeAdsPictures) {
+    BackgroundGame game({"--data-dir", dir_.path() + "/data", "--fps", "30"}, env_, dir_.path() + "/game.txt");
+    ASSERT_TRUE(game.running());
+    ASSERT_TRUE(game.waitFor("scene loaded: menu", 60)) << game.output();
+    pause(1.5);
+    pictureWhen("menu", [](const engine::Image& i) { return share(i, 80, 260, 360, 340, green) > 0.8f; });
+    click(220, 300);  // PLAY
+    pictureWhen("modes", [](const engine::Image& i) { return share(i, 600, 260, 760, 300, blue) > 0.8f; });
+    click(260, 330);  // NORMAL
+    // The board straight ahead beyond the podium carries the wide picture: orange at its top left to gold
+    // at its bottom right, so a mirrored or upside-down picture reads the other way round.
+    engine::Image showroom = pictureWhen(
+        "showroom", [](const engine::Image& i) { return share(i, 615, 152, 722, 208, adOrange) > 0.9f; }, 15);
+    ASSERT_EQ(showroom.width, 1280);
+    EXPECT_GT(share(showroom, 615, 152, 722, 208, adOrange), 0.9f) << "the billboard does not show the ad's picture";
+    auto goldness = [&](int x0, int y0) {
+        float r = 0, g = 0;
+        for (int y = y0; y < y0 + 10; ++y) {
+            for (int x = x0; x < x0 + 20; ++x) r += at(showroom, x, y).r, g += at(showroom, x, y).g;
+        }
+        return g / std::max(r, 1e-3f);
+    };
+    EXPECT_LT(goldness(615, 152) + 0.15f, goldness(700, 198)) << "the picture is turned over";
 }
 
 }  // namespace
