@@ -5,6 +5,7 @@
 #include "ads/AdsController.h"
 #include "ads/ChartboostManager.h"
 #include "ads/Native_AdsController.h"
+#include "ads/RunEndInterstitial.h"
 #include "ads/ShouldGamePlayNativeBeShown.h"
 #include "ads/ShowAdsController.h"
 #include "ads/ShowAdsFlag_ServerDownload.h"
@@ -20,6 +21,7 @@ void registerAdsTypes() {
     r.add<UNetworkAdsController>("UNetworkAdsController");
     r.add<AdCaller>("AdCaller");
     r.add<ShowInterstitialAd>("ShowInterstitialAd");
+    r.add<RunEndInterstitial>("RunEndInterstitial");
     r.add<ShowRewardedAd>("ShowRewardedAd");
     r.add<SoundManagerAdsCaller>("SoundManagerAdsCaller");
     r.add<DestroyAdsLoadPannel>("DestroyAdsLoadPannel");

@@ -41,6 +41,11 @@ struct LevelStarted {
     int lives = 3;        // the resets the run allows
     int checkpoints = 0;  // the level's checkpoints
 };
+// The player has control: the opening tour and any dialog before the drive are over. The run clock
+// starts here.
+struct ControlGiven {
+    int level = 0;
+};
 // The vehicle entered a checkpoint volume: its place among the level's checkpoints (-1 when it is none
 // of them) and how many the level has.
 struct CheckpointPassed {
@@ -146,6 +151,10 @@ template <class Event>
 struct RaisedBy;
 template <>
 struct RaisedBy<LevelStarted> {
+    using Owner = GameManager;
+};
+template <>
+struct RaisedBy<ControlGiven> {
     using Owner = GameManager;
 };
 template <>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/RatePrompt.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
@@ -24,13 +25,22 @@ void CheckRating::start() { CheckIncentivePopup(); }
 void CheckRating::CheckIncentivePopup() {
     if (!incentiveRating) return;
     if (PlayerPrefs::getString("CanshowCustomPopup", "") != "YES") return;
-    // The reward is paid once: a player who rated is not asked again.
-    if (PlayerPrefs::getInt("AlreadyRated", 0) == 1) return;
+    // Shared with the completion panel's card: once a session, never once answered, not for a new player.
+    if (!ratePrompt::mayAsk()) return;
     incentiveRating->setActive(true);
+    ratePrompt::asked();
 }
 
 void IncentiveRate::reflect(engine::TypeBuilder<IncentiveRate>& b) {
-    b.field("storeUrl", &IncentiveRate::storeUrl).op("Rate", &IncentiveRate::Rate);
+    b.field("storeUrl", &IncentiveRate::storeUrl)
+        .op("Rate", &IncentiveRate::Rate)
+        .op("Decline", &IncentiveRate::Decline);
+}
+
+void IncentiveRate::Decline() {
+    playClick();
+    ratePrompt::answered();
+    gameObject().setActive(false);
 }
 
 void IncentiveRate::onPointerClick(const engine::ui::PointerEvent&) { Rate(); }
@@ -39,6 +49,7 @@ void IncentiveRate::Rate() {
     playClick();
     // A refused address is logged by the opener; the click still counts.
     (void)engine::Engine::current().application().openURL(storeUrl);
+    ratePrompt::answered();
     if (PlayerPrefs::getInt("AlreadyRated", 0) != 1) {
         PlayerPrefs::setInt("AlreadyRated", 1);
         PlayerPrefs::save();

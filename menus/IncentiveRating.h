@@ -1,8 +1,9 @@
 #pragma once
 // The incentive rating popup of the main menu. `CheckRating` shows its popup when the stored string
-// "CanshowCustomPopup" (from the maker's server, menus/RatingDocuments.h) is "YES" and the player has not
-// rated yet. `IncentiveRate` is the popup itself: a click on it opens the game's store page, stores 1
-// under "AlreadyRated", adds 1000 to "coincollected" (each write saved at once) and hides the popup.
+// "CanshowCustomPopup" (from the maker's server, menus/RatingDocuments.h) is "YES" and the rate prompt's
+// pacing allows (data/RatePrompt.h: once a session, never once rated or declined, after a few levels). `IncentiveRate`
+// is the popup itself: a click on it opens the game's store page, stores 1 under "AlreadyRated", adds 1000 to
+// "coincollected" (each write saved at once) and hides the popup.
 
 #include <string>
 
@@ -38,6 +39,8 @@ public:
 
     static void reflect(engine::TypeBuilder<IncentiveRate>& b);
     void Rate();
+    // Its X: the player declined, and is not asked again.
+    void Decline();
     void onPointerClick(const engine::ui::PointerEvent& event) override;
 };
 

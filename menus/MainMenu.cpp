@@ -163,6 +163,8 @@ void MainMenu::SelectMode(int mode) {
     const int stored = PlayerPrefsHandler::CurrentMode();
     if (stored == 1) {
         kidsmode = false;
+        // Straight into the next level: the newest one unlocked, not the last one chosen.
+        PlayerPrefsHandler::CurrentLevel(PlayerPrefsHandler::UnlockedLevel() - 1);
         show(Loading, true);
         show(modePanel, false);
         engine::Engine::current().scenes().loadScene(kGamePlayBuildIndex);
@@ -310,8 +312,9 @@ void MainMenu::Back() {
         if (auto* showroom = vehicleSelectionPanel->getComponent<VehicleSelection>()) return showroom->Back();
     }
     if (shown(modePanel)) return BackFromMode();
-    // The rating card over the main panel closes before the question to quit.
+    // The rating card over the main panel closes before the question to quit, as its X does: declined.
     if (auto* rating = engine::findObjectOfType<CheckRating>(); rating && shown(rating->incentiveRating)) {
+        if (auto* card = rating->incentiveRating->getComponent<IncentiveRate>()) return card->Decline();
         show(rating->incentiveRating, false);
         return playClick();
     }

@@ -117,6 +117,14 @@ void VehicleSelection::update() {
 }
 
 void VehicleSelection::showModel() {
+    // A new start of the game shows the player's chosen vehicle, not the first: the session's vehicle on
+    // show begins as the stored choice, when the player owns it.
+    if (!takenFromStore) {
+        takenFromStore = true;
+        const int stored = PlayerPrefs::getInt("CurrentVehicle", 0);
+        if (stored >= 0 && stored < count() && PlayerPrefs::getInt(indexedKey("Vehicle", stored), 0) == 1)
+            currentVehicle = stored;
+    }
     currentVehicle = std::clamp<int>(currentVehicle, 0, std::max(0, count() - 1));
     for (int i = 0; i < count(); ++i) show(vehicles[i], i == currentVehicle);
 }

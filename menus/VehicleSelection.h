@@ -25,6 +25,8 @@ class VehicleSelection : public engine::Behaviour {
 public:
     // The vehicle on show; kept across scene loads and visits of the showroom.
     static inline engine::Static<int> currentVehicle{0};
+    // Whether currentVehicle began this session from the stored "CurrentVehicle".
+    static inline engine::Static<bool> takenFromStore{false};
 
     std::vector<engine::Ref<engine::GameObject>> vehicles;  // display models, by vehicle index
     std::vector<int> prices;

@@ -8,6 +8,7 @@
 #include "data/CoinLedger.h"
 #include "data/DatabaseManager.h"
 #include "data/PlayerPrefsHandler.h"
+#include "data/RatePrompt.h"
 #include "data/RunSession.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
@@ -27,6 +28,7 @@
 #include "play/course/CheckpointTrigger.h"
 #include "play/tutorial/TutorialLevelController.h"
 #include "vehicle/CarController.h"
+#include "vehicle/InputManager.h"
 #include "vehicle/VehicleEvents.h"
 
 namespace game {
@@ -232,14 +234,24 @@ void GameManager::onDestroy() {
 void GameManager::SkipCutScene() {
     if (levelInfo && levelInfo->cutSceneCamera) levelInfo->cutSceneCamera->gameObject().setActive(false);
     gameplayPanel->setActive(true);
-    if (currentLevel != 0) return;
-    TutorialLevelController* tutorial = engine::findObjectOfType<TutorialLevelController>();
-    if (!tutorial) return;
-    // The tutorial's first hints, and the screen that closes them.
+    TutorialLevelController* tutorial =
+        currentLevel == 0 ? engine::findObjectOfType<TutorialLevelController>() : nullptr;
+    if (!tutorial) {
+        GiveControl();
+        return;
+    }
+    // The tutorial's first hints, and the screen that closes them (and gives control).
     const engine::Ref<engine::GameObject>* hints[] = {
         &tutorial->raceTapHere, &uiObjects().bulletGlowImage, &tutorial->brakeTapHere,  &tutorial->rightTapHere,
         &tutorial->leftTapHere, &tutorial->resetTapHere,      &tutorial->continueScreen};
     for (const auto* hint : hints) required(hint->get(), "tutorial hint").setActive(true);
+}
+
+void GameManager::GiveControl() {
+    if (controlGiven_ || isGameOver) return;
+    controlGiven_ = true;
+    if (InputManager* input = InputManager::Instance()) input->driverHasControl = true;
+    controlRaised_({isTestingMode ? levelNoForTesting : currentLevel});
 }
 
 // ---- completion -------------------------------------------------------------------------------------
@@ -285,7 +297,11 @@ engine::Routine<> GameManager::LevelCompleteRoutine() {
     co_await WaitForSeconds(8.0f);
     gameplayPanel->setActive(false);
     missionCompletePanel->setActive(true);
-    if (PlayerPrefs::getInt("RateDone", 0) != 1) RateUsPanel->setActive(true);
+    // Not on the tutorial's finish; at most once a session and never once answered (data/RatePrompt).
+    if (currentLevel != 0 && ratePrompt::mayAsk()) {
+        RateUsPanel->setActive(true);
+        ratePrompt::asked();
+    }
     if (blackimage) blackimage->setActive(false);
     vehicleObj->setActive(false);
     if (cutscene) cutscene->setActive(false);
@@ -500,13 +516,17 @@ void GameManager::RateUsButtonEvent(int ratenum) {
 }
 
 void GameManager::RateLink() {
-    PlayerPrefs::setInt("RateDone", 1);
+    ratePrompt::answered();
     engine::Application& app = engine::Engine::current().application();
     app.openURL("market://details?id=" + app.identifier());
     RateUsPanel->setActive(false);
 }
 
-void GameManager::CloseRate() { RateUsPanel->setActive(false); }
+// Closed, or a low rating given: the player answered, and is not asked again.
+void GameManager::CloseRate() {
+    ratePrompt::answered();
+    RateUsPanel->setActive(false);
+}
 
 // ---- pickups and shooting ---------------------------------------------------------------------------
 

@@ -83,6 +83,10 @@ public:
 
     // Ending and leaving the run.
     void SkipCutScene();
+    // The player drives from now on (raises ControlGiven once a run): the tour ended without a dialog, a
+    // level without a tour is placed, or the tutorial's first dialog was closed.
+    void GiveControl();
+    [[nodiscard]] bool hasControl() const noexcept { return controlGiven_; }
     void MissionComplete();
     void MissionFail(int reason);
     void TwoxRewardCallBack() override;
@@ -150,6 +154,7 @@ private:
     [[nodiscard]] engine::Rigidbody& carBody() const;
 
     RunRaiser<LevelStarted> started_;
+    RunRaiser<ControlGiven> controlRaised_;
     RunRaiser<VehicleReset> reset_;
     RunRaiser<LevelCompleted> completed_;
     RunRaiser<LevelFailed> failed_;
@@ -159,6 +164,7 @@ private:
     bool claimed_ = false;    // this is the scene's instance, not a duplicate on its way out
     int accountedUntil_ = 0;  // game second up to which play time has been added to "GameTime"
     bool rewardDue_ = false;  // the finish earned a reward that is not credited yet
+    bool controlGiven_ = false;
     int dueReward_ = 0;
 };
 

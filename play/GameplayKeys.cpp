@@ -8,7 +8,10 @@
 namespace game {
 
 void GameplayKeys::reflect(engine::TypeBuilder<GameplayKeys>& b) {
-    b.field("pauseKey", &GameplayKeys::pauseKey).field("cameraKey", &GameplayKeys::cameraKey);
+    b.field("pauseKey", &GameplayKeys::pauseKey)
+        .field("cameraKey", &GameplayKeys::cameraKey)
+        .field("pausePadKey", &GameplayKeys::pausePadKey)
+        .field("cameraPadKey", &GameplayKeys::cameraPadKey);
 }
 
 void GameplayKeys::update() {
@@ -18,14 +21,15 @@ void GameplayKeys::update() {
     const engine::GameObject* paused = gm->pausePanel.get();
     const bool inPlay = playing && playing->activeInHierarchy();
     const bool inPause = paused && paused->activeInHierarchy();
-    if (engine::Input::getKeyDown(pauseKey)) {
+    using engine::Input;
+    if (Input::getKeyDown(pauseKey) || Input::getKeyDown(pausePadKey)) {
         if (inPause) {
             gm->Resume();
         } else if (inPlay) {
             gm->Pause();
         }
     }
-    if (inPlay && !inPause && engine::Input::getKeyDown(cameraKey)) gm->ChangeCamera();
+    if (inPlay && !inPause && (Input::getKeyDown(cameraKey) || Input::getKeyDown(cameraPadKey))) gm->ChangeCamera();
 }
 
 }  // namespace game

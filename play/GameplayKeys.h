@@ -1,6 +1,6 @@
 #pragma once
-// The desktop's keys for a level in play: Esc pauses and resumes (the pause button's and the resume
-// button's operations), C cycles the gameplay camera (the CAM button's). They act only while their
+// The desktop's keys for a level in play: Esc (a pad's Start) pauses and resumes (the pause button's and the
+// resume button's operations), C (Y) cycles the gameplay camera (the CAM button's). They act only while their
 // button could be pressed: Esc while the gameplay or pause panel shows, C while the gameplay panel does.
 
 #include "engine/input/KeyCode.h"
@@ -13,6 +13,8 @@ class GameplayKeys : public engine::Behaviour {
 public:
     engine::KeyCode pauseKey = engine::KeyCode::Escape;
     engine::KeyCode cameraKey = engine::KeyCode::C;
+    engine::KeyCode pausePadKey = engine::KeyCode::GamepadStart;  // the same on a gamepad
+    engine::KeyCode cameraPadKey = engine::KeyCode::GamepadY;
 
     static void reflect(engine::TypeBuilder<GameplayKeys>& b);
 

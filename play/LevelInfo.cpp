@@ -45,11 +45,16 @@ void LevelInfo::OnInitialized() {
     g.vehicleTransform = &vehicle;
     vehicle.setRotation(vehiclePos->rotation());
     g.carController = g.vehicleObj->getComponent<CarController>();
-    required(InputManager::Instance(), "InputManager").target =
-        g.vehicleObj->getComponent<platform::VehicleController>();
+    InputManager& input = required(InputManager::Instance(), "InputManager");
+    input.target = g.vehicleObj->getComponent<platform::VehicleController>();
+    input.driverHasControl = false;  // until GiveControl, below or at the end of the tour
     g.cameraController->target = &vehicle;
     g.assetsAreaLoading->setActive(false);
-    if (doesDependOnCutScene) cutSceneCamera->gameObject().setActive(true);
+    if (doesDependOnCutScene) {
+        cutSceneCamera->gameObject().setActive(true);
+    } else {
+        g.GiveControl();
+    }
 }
 
 }  // namespace game

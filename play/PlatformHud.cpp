@@ -2,6 +2,7 @@
 
 #include "engine/base/Application.h"
 #include "engine/frame/Engine.h"
+#include "engine/input/InputSystem.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/storage/PlayerPrefs.h"
 
@@ -11,7 +12,9 @@ void PlatformHud::reflect(engine::TypeBuilder<PlatformHud>& b) {
     b.field("touchControls", &PlatformHud::touchControls)
         .field("desktopOnly", &PlatformHud::desktopOnly)
         .field("hints", &PlatformHud::hints)
-        .field("desktopHints", &PlatformHud::desktopHints);
+        .field("desktopHints", &PlatformHud::desktopHints)
+        .field("keyHints", &PlatformHud::keyHints)
+        .field("padHints", &PlatformHud::padHints);
 }
 
 bool PlatformHud::hidesTouchControls() {
@@ -25,6 +28,7 @@ void PlatformHud::onEnable() {
             if (engine::ui::Text* t = hints[i].get()) t->setText(desktopHints[i]);
         }
     }
+    if (keyHints && keyHintsText_.empty()) keyHintsText_ = keyHints->text;
     lateUpdate();
 }
 
@@ -32,6 +36,10 @@ void PlatformHud::lateUpdate() {
     const bool hide = hidesTouchControls();
     for (const auto& ref : desktopOnly) {
         if (engine::GameObject* o = ref.get(); o && o->activeSelf() != hide) o->setActive(hide);
+    }
+    if (keyHints && !padHints.empty()) {
+        const std::string& wanted = engine::Engine::current().input().gamepadInUse() ? padHints : keyHintsText_;
+        if (keyHints->text != wanted) keyHints->setText(wanted);
     }
     if (!hide) return;
     for (const auto& ref : touchControls) {

@@ -23,6 +23,9 @@ public:
     std::vector<engine::Ref<engine::GameObject>> desktopOnly;  // shown exactly when the touch controls are not
     std::vector<engine::Ref<engine::ui::Text>> hints;
     std::vector<std::string> desktopHints;  // by hint, the text shown on the desktop
+    // The key hints along the bottom, and what they read while a gamepad is in use (its buttons).
+    engine::Ref<engine::ui::Text> keyHints;
+    std::string padHints;
 
     static void reflect(engine::TypeBuilder<PlatformHud>& b);
 
@@ -32,6 +35,9 @@ public:
 protected:
     void onEnable() override;
     void lateUpdate() override;
+
+private:
+    std::string keyHintsText_;  // the keyboard's, as the content has it
 };
 
 }  // namespace game

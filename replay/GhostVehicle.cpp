@@ -20,6 +20,10 @@ bool GhostVehicle::enabledBySetting() { return engine::PlayerPrefs::getInt(kSett
 
 void GhostVehicle::awake() {
     RunEvent<LevelStarted>::connect(*this, [this](const LevelStarted& e) { levelStarted(e); });
+    RunEvent<ControlGiven>::connect(*this, [this](const ControlGiven&) {
+        startTime_ = engine::Time::timeAsDouble();
+        clockRunning_ = true;
+    });
     // Woken after the run controller in the same scene: the level has just started, in this very moment.
     GameManager* g = GameManager::Instance();
     if (g && g->vehicleObj) {
@@ -28,7 +32,9 @@ void GhostVehicle::awake() {
     }
 }
 
+// The run clock's: the ghost waits at its first pose until the player has control.
 float GhostVehicle::runTime() const {
+    if (!clockRunning_) return 0;
     return static_cast<float>(engine::Engine::current().time().fixedTime - startTime_);
 }
 
@@ -36,6 +42,7 @@ void GhostVehicle::levelStarted(const LevelStarted& e) {
     if (model_) engine::destroy(model_.get());
     model_ = nullptr;
     track_.clear();
+    clockRunning_ = false;
     if (!allowed || !enabledBySetting()) return;
     const std::filesystem::path dir = engine::Engine::current().options().dataDir;
     if (dir.empty()) return;

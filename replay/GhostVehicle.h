@@ -52,6 +52,7 @@ private:
     engine::Ref<engine::GameObject> model_;
     std::vector<PoseSample> track_;
     double startTime_ = 0;
+    bool clockRunning_ = false;
 };
 
 }  // namespace game

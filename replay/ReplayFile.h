@@ -45,13 +45,14 @@ struct ReplayStart {
 struct ReplayResult {
     bool finished = false;
     std::uint32_t finishFrame = 0;  // frames from the start, the finish's own frame counted
-    double finishTime = 0;          // run time: game seconds from the level's start to the finish trigger
+    double finishTime = 0;          // run time: game seconds from the player's control to the finish trigger
     engine::Vec3 position{0};       // the vehicle at the finish, exactly
     engine::Quat rotation{1, 0, 0, 0};
 };
 
 struct Replay {
-    static constexpr std::uint32_t kFormatVersion = 1;
+    // 2: the run time and the pose track count from the player's control, not from the level's start.
+    static constexpr std::uint32_t kFormatVersion = 2;
     // Bounds a reader holds any file to (and a recorder stops at).
     static constexpr std::uint64_t kMaxFileBytes = 16u << 20;
     static constexpr std::uint32_t kMaxFrames = 216000;  // an hour at 60 frames a second

@@ -44,6 +44,7 @@ void RunRecorder::awake() {
         if (name == kGameplayScene) begin();
     });
     connections_.push_back(RunEvent<LevelStarted>::connect([this](const LevelStarted& ev) { started(ev); }));
+    connections_.push_back(RunEvent<ControlGiven>::connect([this](const ControlGiven&) { startClock(); }));
     connections_.push_back(RunEvent<LevelCompleted>::connect([this](const LevelCompleted&) { finished(); }));
     connections_.push_back(RunEvent<LevelFailed>::connect([this](const LevelFailed&) { drop("the level failed"); }));
 }
@@ -91,8 +92,23 @@ void RunRecorder::started(const LevelStarted& ev) {
     }
     replay_.contentVersion = *content;
     startTime_ = engine::Time::timeAsDouble();
+    clockRunning_ = false;
     nextSample_ = 0;
     state_ = State::Recording;
+}
+
+// The clock counts game time, so it stands still while the game is paused.
+void RunRecorder::startClock() {
+    if (state_ != State::Recording || clockRunning_) return;
+    startTime_ = engine::Time::timeAsDouble();
+    clockRunning_ = true;
+    engine::Log::info("run clock: started on level " + std::to_string(replay_.level));
+}
+
+double RunRecorder::runSeconds() const {
+    if (state_ == State::Finished) return replay_.result.finishTime;
+    if (state_ != State::Recording || !clockRunning_) return 0;
+    return engine::Time::timeAsDouble() - startTime_;
 }
 
 void RunRecorder::frameInput(float unscaledDelta, const std::vector<engine::InputEvent>& applied) {
@@ -106,7 +122,7 @@ void RunRecorder::frameInput(float unscaledDelta, const std::vector<engine::Inpu
 
 // After the frame's physics: the pose as the last step left it, stamped with that step's time.
 void RunRecorder::update() {
-    if (state_ != State::Recording) return;
+    if (state_ != State::Recording || !clockRunning_) return;
     const auto t = static_cast<float>(engine::Engine::current().time().fixedTime - startTime_);
     if (t < nextSample_) return;
     PoseSample p;
@@ -136,6 +152,7 @@ void RunRecorder::finished() {
     r.finished = true;
     // The finish is raised inside a physics step, whose time this is.
     r.finishFrame = static_cast<std::uint32_t>(replay_.frames.size());
+    // A finish before control (content that places the finish at the start) counts from the start.
     r.finishTime = engine::Time::timeAsDouble() - startTime_;
     if (!vehiclePose(r.position, r.rotation)) {
         drop("the vehicle is gone at the finish");

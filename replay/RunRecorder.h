@@ -1,6 +1,7 @@
 #pragma once
 // Records every level run: from the moment "GamePlay" opens it notes down what the run starts from, then
-// each frame's time and the input the engine applied in it, and the vehicle's pose at a fixed rate; at the
+// each frame's time and the input the engine applied in it, and, once the player has control (the run
+// clock's start), the vehicle's pose at a fixed rate; at the
 // finish it keeps the run as the best of its level and vehicle when it is faster (best time in the stored
 // settings, replay file beside them). A run that fails or is left is dropped. It stands in the launch scene
 // and survives scene loads; it learns of the run from the run events and reads the input from the engine,
@@ -51,6 +52,9 @@ public:
     [[nodiscard]] State state() const noexcept { return state_; }
     // The run being recorded, or the last one finished (until the next one opens).
     [[nodiscard]] const Replay& replay() const noexcept { return replay_; }
+    // The run clock: game seconds since the player got control (0 before), the finish time once finished.
+    [[nodiscard]] double runSeconds() const;
+    [[nodiscard]] bool clockRunning() const noexcept { return state_ == State::Recording && clockRunning_; }
     // Frames recorded so far since "GamePlay" opened.
     [[nodiscard]] size_t frames() const noexcept { return replay_.frames.size(); }
 
@@ -62,6 +66,7 @@ protected:
 private:
     void begin();
     void started(const LevelStarted& e);
+    void startClock();
     void finished();
     void drop(const char* why);
     void keep();
@@ -71,7 +76,8 @@ private:
     bool claimed_ = false;
     State state_ = State::Idle;
     Replay replay_;
-    double startTime_ = 0;
+    double startTime_ = 0;  // game time the run clock counts from
+    bool clockRunning_ = false;
     float nextSample_ = 0;
     int inputListener_ = 0;
     int sceneListener_ = 0;

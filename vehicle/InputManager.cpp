@@ -75,6 +75,7 @@ void InputManager::reflect(engine::TypeBuilder<InputManager>& b) {
         .field("brakeAxis", &I::brakeAxis)
         .field("handbrakeAxis", &I::handbrakeAxis)
         .field("resetVehicleKey", &I::resetVehicleKey)
+        .field("resetVehiclePadKey", &I::resetVehiclePadKey)
         .field("m_doReset", &I::m_doReset)
         .field("nitor", &I::nitor)
         .field("VN", &I::VN)
@@ -160,7 +161,9 @@ DriveInputs InputManager::continuousPedals(DriveInputs in, float v) {
 void InputManager::fixedUpdate() {
     if (!claimed_ || !target) return;
     DriveInputs in = readRawInputs();
-    if (continuousForwardAndReverse) {
+    if (!driverHasControl) {
+        in = {0, 0, 1, 0};  // held on the brakes; the one-pedal rule would reverse on them
+    } else if (continuousForwardAndReverse) {
         in = continuousPedals(in, target->speed());
     } else if (Input::getKey(KeyCode::LeftControl) || Input::getKey(KeyCode::RightControl)) {
         in.throttle = -in.brake;
@@ -182,7 +185,8 @@ void InputManager::update() {
     if (miniRocketShootFlag) ShootMiniRockets();
     if (missileShootFlag) ShootMissiles();
     nitroBlur();
-    if (Input::getKeyDown(resetVehicleKey)) m_doReset = true;
+    if (driverHasControl && (Input::getKeyDown(resetVehicleKey) || Input::getKeyDown(resetVehiclePadKey)))
+        m_doReset = true;
 }
 
 void InputManager::nitroBlur() {

@@ -50,6 +50,14 @@ public:
     std::string brakeAxis = "Fire3";
     std::string handbrakeAxis = "Jump";
     engine::KeyCode resetVehicleKey = engine::KeyCode::Return;
+    engine::KeyCode resetVehiclePadKey = engine::KeyCode::GamepadBack;
+    // Off while the run holds the wheel (the opening tour, the tutorial's first dialog): the vehicle is held
+    // on its brakes and the keys do not drive, so no driving happens before the run clock starts.
+    bool driverHasControl = true;
+    [[nodiscard]] static bool playerDrives() {
+        const InputManager* m = Instance();
+        return !m || m->driverHasControl;
+    }
     bool m_doReset = false;         // served in the next physics step
     bool nitor = false;             // the nitro button is held
     engine::Ref<VehicleNitro1> VN;  // the scene's nitro, found on the first frame

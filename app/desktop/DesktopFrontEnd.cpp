@@ -35,7 +35,14 @@ constexpr QualitySettings kQuality[3] = {
 }  // namespace
 
 DesktopFrontEnd::DesktopFrontEnd(Window& window, engine::Engine& engine, const DesktopOptions& options)
-    : window_(window), engine_(engine), ui_(text_), ads_(engine), keys_(options.keys), quality_(options.quality) {
+    : window_(window),
+      engine_(engine),
+      ui_(text_),
+      ads_(engine),
+      pad_(engine),
+      scriptedPad_(options.pad),
+      keys_(options.keys),
+      quality_(options.quality) {
     scene_.setInstancing(options.instancing);
     updateScreen();
     engine_.setFrontEnd(this);
@@ -69,7 +76,10 @@ void DesktopFrontEnd::pushScriptedKeys() {
 }
 
 void DesktopFrontEnd::beginFrame() {
-    if (deviceInput_) pushScriptedKeys();
+    if (deviceInput_) {
+        pushScriptedKeys();
+        scriptedPad_.play(frame_);
+    }
     devices_.setMouseIsFinger(engine_.application().platform() != engine::Platform::Desktop);
     engine::InputSystem& input = engine_.input();
     SDL_Event e;
@@ -112,6 +122,8 @@ void DesktopFrontEnd::setQuality(int level) noexcept { engine_.application().set
 void DesktopFrontEnd::draw() {
     const engine::Vec2 size = window_.drawableSize();
     report_ = {};
+    hud_.update();  // the frame's own figures, before the UI is drawn
+    if (deviceInput_) pad_.update();
     collectDrawList(list_);
     scene_.upload(list_);
     quality_ = engine_.application().qualityLevel();

@@ -10,10 +10,13 @@
 #include "app/desktop/DesktopOptions.h"
 #include "app/desktop/DrawList.h"
 #include "app/desktop/InputDevices.h"
+#include "app/desktop/PadNavigator.h"
+#include "app/desktop/RunHud.h"
 #include "app/desktop/SceneRenderer.h"
 #include "app/desktop/ScreenEffects.h"
 #include "app/desktop/TextCache.h"
 #include "app/desktop/UiRenderer.h"
+#include "app/desktop/VirtualPad.h"
 #include "engine/frame/Engine.h"
 
 namespace app::desktop {
@@ -64,6 +67,9 @@ private:
     UiRenderer ui_;
     DrawList list_;
     AdOverlay ads_;
+    RunHud hud_;
+    PadNavigator pad_;
+    VirtualPad scriptedPad_;
     std::vector<ScriptedKey> keys_;
     int frame_ = 0;
     int quality_ = 1;

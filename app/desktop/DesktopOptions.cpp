@@ -50,6 +50,86 @@ std::optional<std::vector<ScriptedKey>> parseKeyScript(const std::string& text, 
     return out;
 }
 
+std::optional<std::vector<ScriptedPad>> parsePadScript(const std::string& text, std::string& error) {
+    using C = ScriptedPad::Control;
+    static const std::pair<const char*, C> kNames[] = {{"a", C::A},
+                                                       {"b", C::B},
+                                                       {"x", C::X},
+                                                       {"y", C::Y},
+                                                       {"back", C::Back},
+                                                       {"start", C::Start},
+                                                       {"lb", C::LeftBumper},
+                                                       {"rb", C::RightBumper},
+                                                       {"ls", C::LeftStick},
+                                                       {"rs", C::RightStick},
+                                                       {"up", C::Up},
+                                                       {"down", C::Down},
+                                                       {"left", C::Left},
+                                                       {"right", C::Right},
+                                                       {"lx", C::LeftX},
+                                                       {"ly", C::LeftY},
+                                                       {"rx", C::RightX},
+                                                       {"ry", C::RightY},
+                                                       {"lt", C::LeftTrigger},
+                                                       {"rt", C::RightTrigger}};
+    // The key script's grammar, with the key names swapped for the pad's.
+    std::vector<ScriptedPad> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, comma - start);
+        start = comma + 1;
+        if (item.empty()) {
+            if (comma == text.size()) break;
+            continue;
+        }
+        const size_t colon = item.rfind(':');
+        if (colon == std::string::npos || colon == 0) {
+            error = "pad script: '" + item + "' is not CONTROL:FRAME or CONTROL:FROM-TO";
+            return std::nullopt;
+        }
+        std::string name = item.substr(0, colon);
+        ScriptedPad p{C::A, 1, 0, 0};
+        if (const size_t eq = name.find('='); eq != std::string::npos) {
+            char* end = nullptr;
+            const std::string number = name.substr(eq + 1);
+            p.value = std::strtof(number.c_str(), &end);
+            if (number.empty() || *end != '\0' || !(p.value >= -1 && p.value <= 1)) {
+                error = "pad script: '" + item + "' needs a value from -1 to 1";
+                return std::nullopt;
+            }
+            name = name.substr(0, eq);
+        }
+        bool known = false;
+        for (const auto& [n, c] : kNames) {
+            if (name == n) {
+                p.control = c;
+                known = true;
+            }
+        }
+        if (!known) {
+            error = "pad script: unknown control '" + name + "'";
+            return std::nullopt;
+        }
+        const std::string frames = item.substr(colon + 1);
+        const size_t dash = frames.find('-');
+        bool ok = false;
+        if (dash == std::string::npos) {
+            ok = parseInt(frames, p.downFrame);
+            p.upFrame = p.downFrame + 1;
+        } else {
+            ok = parseInt(std::string_view(frames).substr(0, dash), p.downFrame) &&
+                 parseInt(std::string_view(frames).substr(dash + 1), p.upFrame);
+        }
+        if (!ok || p.downFrame < 0 || p.upFrame <= p.downFrame) {
+            error = "pad script: '" + item + "' needs frames FROM-TO with FROM < TO, both 0 or more";
+            return std::nullopt;
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
 std::optional<DesktopOptions> takeDesktopOptions(std::vector<std::string>& args, std::string& error) {
     DesktopOptions o;
     std::vector<std::string> rest;
@@ -89,6 +169,11 @@ std::optional<DesktopOptions> takeDesktopOptions(std::vector<std::string>& args,
             o.qualityGiven = true;
         } else if (arg == "--no-instancing") {
             o.instancing = false;
+        } else if (arg == "--pad") {
+            if (!value(v)) return std::nullopt;
+            auto pad = parsePadScript(v, error);
+            if (!pad) return std::nullopt;
+            o.pad = std::move(*pad);
         } else if (arg == "--keys") {
             if (!value(v)) return std::nullopt;
             auto keys = parseKeyScript(v, error);
@@ -121,6 +206,7 @@ std::string desktopUsage() {
            "                     softer shadows, moving water, clouds); for this run only (default: the settings\n"
            "                     panel's choice)\n"
            "  --keys SCRIPT      scripted keys by frame, e.g. w:0-120,space:60-90,c:100\n"
+           "  --pad SCRIPT       a scripted gamepad by frame, e.g. rt:0-300,lx=-0.5:100-140,a:20\n"
            "  --dt SECONDS       every frame advances the game by this much, however long it takes to draw\n"
            "  --no-instancing    one draw per object (to measure the instanced path)\n";
 }

@@ -20,6 +20,41 @@ struct ScriptedKey {
 };
 [[nodiscard]] std::optional<std::vector<ScriptedKey>> parseKeyScript(const std::string& text, std::string& error);
 
+// A gamepad played by frame number, through a virtual controller SDL maps like a real one (tests and demos
+// on a machine without one): "rt:0-300,lx=-0.5:100-140,a:20" holds the right trigger from frame 0 to 300,
+// the left stick half left from 100 to 140 and taps A at 20. Buttons a b x y back start lb rb ls rs up down
+// left right; axes lx ly rx ry (-1..1, +y up) and lt rt (0..1), at full push unless "=VALUE" says.
+struct ScriptedPad {
+    enum class Control {
+        A,
+        B,
+        X,
+        Y,
+        Back,
+        Start,
+        LeftBumper,
+        RightBumper,
+        LeftStick,
+        RightStick,
+        Up,
+        Down,
+        Left,
+        Right,
+        LeftX,
+        LeftY,
+        RightX,
+        RightY,
+        LeftTrigger,
+        RightTrigger
+    };
+    Control control;
+    float value;  // axes only
+    int downFrame;
+    int upFrame;
+    [[nodiscard]] bool isAxis() const noexcept { return control >= Control::LeftX; }
+};
+[[nodiscard]] std::optional<std::vector<ScriptedPad>> parsePadScript(const std::string& text, std::string& error);
+
 struct DesktopOptions {
     std::filesystem::path screenshot;  // written after the last frame
     bool stats = false;                // print the average and worst frame time at the end
@@ -33,6 +68,7 @@ struct DesktopOptions {
     bool qualityGiven = false;  // --quality wins over the stored choice, for this run only
     bool instancing = true;
     std::vector<ScriptedKey> keys;
+    std::vector<ScriptedPad> pad;
     std::vector<std::string> given;  // the window's switches on the command line, for reporting them when unused
 };
 

@@ -57,6 +57,11 @@ InputAxes::InputAxes() {
     define("Horizontal", gamepad(GamepadAxis::LeftStickX));
     define("Vertical", keys(K::DownArrow, K::UpArrow, K::S, K::W));
     define("Vertical", gamepad(GamepadAxis::LeftStickY));
+    // A racing pad's pedals: the right trigger drives, the left brakes and reverses.
+    define("Vertical", gamepad(GamepadAxis::RightTrigger));
+    AxisBinding reverse = gamepad(GamepadAxis::LeftTrigger);
+    reverse.invert = true;
+    define("Vertical", reverse);
     define("Jump", buttonKeys(K::Space, K::GamepadA));
     define("Fire1", buttonKeys(K::LeftControl, K::Mouse0));
     define("Fire2", buttonKeys(K::LeftAlt, K::Mouse1));

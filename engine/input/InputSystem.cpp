@@ -156,6 +156,8 @@ bool InputSystem::apply(const Event& e) {
             held_.set(e.code, e.down);
             (e.down ? down_ : up_).set(e.code);
             if (isMouse) mouseButtonChanged_ = true;
+            // The mouse leaves it as it is: a pad's focus clicks through the pointer.
+            if (e.down && !isMouse) gamepadInUse_ = isGamepadButton(e.code);
             return true;
         }
         case EventKind::MouseMove:
@@ -165,8 +167,11 @@ bool InputSystem::apply(const Event& e) {
             mousePosition_ = e.position;
             return true;
         case EventKind::Wheel: wheelDelta_ += e.value; return true;
-        case EventKind::GamepadAxis: gamepad_[e.code] = e.value; return true;
-        case EventKind::Touch: return applyTouch(e);
+        case EventKind::GamepadAxis:
+            gamepad_[e.code] = e.value;
+            if (std::abs(e.value) > kGamepadInUse) gamepadInUse_ = true;
+            return true;
+        case EventKind::Touch: gamepadInUse_ = false; return applyTouch(e);
         case EventKind::ScreenSize:
             if (e.position.x > 0 && e.position.y > 0) screenSize_ = e.position;
             return true;

@@ -102,6 +102,10 @@ public:
     // Touches in the order they began; those that ended stay one frame with phase Ended or Canceled.
     [[nodiscard]] const std::vector<Touch>& touches() const noexcept { return touches_; }
 
+    // The player's hands are on a gamepad: its last press or clear stick push came after the last key or
+    // touch. For hints that name the controls in hand.
+    [[nodiscard]] bool gamepadInUse() const noexcept { return gamepadInUse_; }
+
     [[nodiscard]] InputAxes& axes() noexcept { return axes_; }
     [[nodiscard]] const InputAxes& axes() const noexcept { return axes_; }
 
@@ -139,6 +143,12 @@ private:
     Vec2 screenSize_ = kHeadlessScreen;
     Vec2 reportedScreen_{0, 0};  // the size the frame listeners last heard of
     bool screenLocked_ = false;
+    bool gamepadInUse_ = false;
+    static constexpr float kGamepadInUse = 0.5f;  // a stick or trigger pushed this far is meant
+    [[nodiscard]] static bool isGamepadButton(int code) noexcept {
+        return code >= static_cast<int>(KeyCode::JoystickButton0) &&
+               code <= static_cast<int>(KeyCode::JoystickButton19);
+    }
     InputAxes axes_;
     std::vector<Event> applied_;  // this frame's, for the listeners
     std::vector<std::pair<int, FrameListener>> listeners_;

@@ -153,6 +153,10 @@ enum class KeyCode : int {
     GamepadStart = JoystickButton7,
     GamepadLeftStick = JoystickButton8,
     GamepadRightStick = JoystickButton9,
+    GamepadDpadUp = JoystickButton10,
+    GamepadDpadDown = JoystickButton11,
+    GamepadDpadLeft = JoystickButton12,
+    GamepadDpadRight = JoystickButton13,
 };
 
 // Every code is below this; key tables are sized by it.

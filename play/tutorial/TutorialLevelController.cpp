@@ -7,6 +7,7 @@
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Find.h"
 #include "engine/ui/Button.h"
+#include "play/GameManager.h"
 #include "play/UiObjectsContainer.h"
 #include "vehicle/nitro/VehicleNitro1.h"
 
@@ -92,7 +93,7 @@ void TutorialLevelController::update() {
     if (!boostTapHere || !boostTapHere->activeSelf()) return;
     if (engine::Engine::current().application().platform() != engine::Platform::Desktop) return;
     const VehicleNitro1* nitro = engine::findObjectOfType<VehicleNitro1>();
-    if (engine::Input::getKeyDown(nitro ? nitro->key : engine::KeyCode::N)) EndBoostStep();
+    if (VehicleNitro1::pressed(nitro)) EndBoostStep();
 }
 
 void TutorialLevelController::lateUpdate() {
@@ -118,6 +119,7 @@ void TutorialLevelController::ContinueBtnPressed() {
     for (const auto* o :
          {&raceTapHere, &brakeTapHere, &rightTapHere, &leftTapHere, &boostTapHere, &resetTapHere, &continueScreen})
         show(*o, false);
+    if (GameManager* g = GameManager::Instance()) g->GiveControl();
 }
 
 void TutorialLevelController::EnableBrakeControls() {

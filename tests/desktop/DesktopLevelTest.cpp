@@ -65,7 +65,9 @@ TEST(DesktopLevelTest, ALevelInPlayShowsTheCarTheCourseAndTheLabelsAndIsHeard) {
     EXPECT_GT(colours.size(), 40u);
 
     auto sky = [](Rgb c) { return c.b > c.r + 0.15f && c.b >= c.g; };
-    EXPECT_GT(share(*image, 420, 20, 860, 110, sky), 0.9f) << "no sky above the course";
+    // Beside the HUD's clock (top middle, its backing over the sky) and left of the camera button.
+    EXPECT_GT(share(*image, 800, 20, 925, 110, sky), 0.9f) << "no sky above the course";
+    EXPECT_LT(share(*image, 500, 20, 780, 110, sky), 0.2f) << "no run clock at the top";
     // The course fills the lower middle, between the on-screen controls.
     EXPECT_LT(share(*image, 360, 580, 920, 700, sky), 0.02f) << "no course below the horizon";
     // The car's red body and pale cabin sit where the follow camera looks, low in the middle.

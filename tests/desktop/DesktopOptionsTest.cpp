@@ -80,3 +80,35 @@ TEST(DesktopOptionsTest, KeyScriptsHoldAndTapKeysByFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DesktopOptionsTest, ReadsThePadScript) {
+    using C = ScriptedPad::Control;
+    std::string error;
+    const auto pad = parsePadScript("rt:0-300,lx=-0.5:100-140,a:20,up:7", error);
+    ASSERT_TRUE(pad) << error;
+    ASSERT_EQ(pad->size(), 4u);
+    EXPECT_EQ((*pad)[0].control, C::RightTrigger);
+    EXPECT_EQ((*pad)[0].value, 1.0f);
+    EXPECT_EQ((*pad)[1].control, C::LeftX);
+    EXPECT_EQ((*pad)[1].value, -0.5f);
+    EXPECT_EQ((*pad)[1].upFrame, 140);
+    EXPECT_EQ((*pad)[2].control, C::A);
+    EXPECT_EQ((*pad)[2].upFrame, 21) << "a tap lasts one frame";
+    EXPECT_FALSE((*pad)[2].isAxis());
+    EXPECT_EQ((*pad)[3].control, C::Up);
+    const struct {
+        const char* script;
+        const char* says;
+    } bad[] = {{"z:1", "unknown control 'z'"},
+               {"lx=2:1-3", "a value from -1 to 1"},
+               {"a:5-5", "FROM < TO"},
+               {"a", "is not CONTROL:FRAME"}};
+    for (const auto& b : bad) {
+        EXPECT_FALSE(parsePadScript(b.script, error)) << b.script;
+        EXPECT_NE(error.find(b.says), std::string::npos) << b.script << ": " << error;
+    }
+}
+
+}  // namespace

@@ -193,13 +193,17 @@ TEST_F(MenuScene, TheDailyPrizePaysByDayOnceADay) {
 }
 
 TEST_F(MenuScene, QuickPlayGoesStraightToGameplayAndTheGarageReturnOpensTheShowroomOnce) {
-    open();
+    open([] {
+        game::PlayerPrefsHandler::UnlockedLevel(4);  // levels 0 to 3 open
+        PlayerPrefs::setInt("currentLevel", 1);      // the last one chosen
+    });
     pastFirstRun();
     click("Canvas/Main/Play");
     click("Canvas/Mode/Quick");
     EXPECT_EQ(PlayerPrefs::getInt("SelectedMode", -1), 1);
     EXPECT_FALSE(game::MainMenu::kidsmode);
     ASSERT_TRUE(until([] { return game::GameManager::Instance() != nullptr; }, 1)) << "no GamePlay";
+    EXPECT_EQ(game::GameManager::Instance()->currentLevel, 3) << "not the newest unlocked level";
 
     game::GameManager::GP_To_Garage = true;
     engine().scenes().loadScene("menu");
@@ -284,6 +288,39 @@ TEST_F(MenuScene, ShowroomBoundsChoiceAndReturn) {
     EXPECT_FALSE(shown("Stage/Models/Monster0"));
     toShowroom();
     EXPECT_TRUE(shown("Canvas/Showroom/Select"));
+}
+
+// A new start of the game: the podium and the showroom show the stored vehicle, and SELECT keeps it.
+TEST_F(MenuScene, TheShowroomOpensOnTheStoredVehicle) {
+    open([] {
+        PlayerPrefs::setInt("Vehicle3", 1);
+        PlayerPrefs::setInt("CurrentVehicle", 3);
+    });
+    EXPECT_TRUE(shown("Stage/Models/Monster3"));
+    EXPECT_FALSE(shown("Stage/Models/Monster0"));
+    toShowroom();
+    EXPECT_EQ(textAt("Canvas/Showroom/Name"), "MUSCLE");
+    EXPECT_TRUE(shown("Canvas/Showroom/Select"));
+    click("Canvas/Showroom/Select");
+    EXPECT_EQ(PlayerPrefs::getInt("CurrentVehicle", -1), 3);
+    // A stored vehicle the player does not own (an old save) opens on the starter.
+    open([] { PlayerPrefs::setInt("CurrentVehicle", 5); });
+    toShowroom();
+    EXPECT_EQ(game::VehicleSelection::currentVehicle, 0);
+}
+
+// A modal takes the clicks meant for what is behind it.
+TEST_F(MenuScene, NotEnoughCoinsBlocksTheShowroomBehindIt) {
+    open();
+    toShowroom();
+    click("Canvas/Showroom/Next");
+    click("Canvas/Showroom/Buy");
+    ASSERT_TRUE(shown("Canvas/Showroom/NotEnoughCash"));
+    UiTestDriver ui(engine());
+    const auto r = ui.clickPath("Canvas/Showroom/Back");
+    EXPECT_FALSE(r.reachedTarget()) << "BACK behind the modal took the click";
+    EXPECT_TRUE(shown("Canvas/Showroom"));
+    EXPECT_TRUE(shown("Canvas/Showroom/NotEnoughCash"));
 }
 
 TEST_F(MenuScene, TheShowroomNamesTheVehicleOnShow) {
@@ -410,7 +447,7 @@ TEST_F(MenuScene, EscapeGoesBackOnePanelAndAsksBeforeQuitting) {
     };
     toShowroom();
     click("Canvas/Showroom/Select");
-    const char* expected[] = {"Canvas/Showroom", "Canvas/Main", "Canvas/ExitConfirm"};
+    const char* expected[] = {"Canvas/Showroom", "Canvas/Mode", "Canvas/Main", "Canvas/ExitConfirm"};
     for (const char* panel : expected) {
         escape();
         EXPECT_TRUE(shown(panel)) << panel;

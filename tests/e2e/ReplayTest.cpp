@@ -492,7 +492,7 @@ protected:
 // The second run of a session starts from whatever the first left (time, random, input, a used physics
 // world); its replay on a fresh engine still follows it exactly.
 TEST_F(ReplaySession, ARunAfterAnotherInTheSameSessionReplaysExactly) {
-    play(0, 0);
+    play(1, 0);  // the tutorial would wait for its dialog
     playFrames(0, 400);
     game::GameManager::Instance()->Restart();
     ASSERT_TRUE(until(
@@ -522,7 +522,9 @@ TEST_F(ReplaySession, ARunAfterAnotherInTheSameSessionReplaysExactly) {
         ASSERT_EQ(again.poses[i].position, recorded.poses[i].position) << "pose " << i;
         ASSERT_EQ(again.poses[i].rotation, recorded.poses[i].rotation) << "pose " << i;
     }
-    const float travelled = glm::distance(recorded.poses.front().position, recorded.poses.back().position);
+    float travelled = 0;  // the furthest from the start (a crash may put it back there)
+    for (const auto& p : recorded.poses)
+        travelled = std::max(travelled, glm::distance(recorded.poses.front().position, p.position));
     EXPECT_GT(travelled, 50) << "the vehicle went somewhere";
 }
 
@@ -533,17 +535,17 @@ TEST_F(ReplaySession, TheGhostFollowsTheBestRunAndTheSettingTurnsItOff) {
     options.dataDir = dir.path();
     // The best run: recorded by the game itself as it is driven.
     resetEngine(options);
-    openLevel(0, 0);
+    openLevel(1, 0);
     playFrames(0, 500);
     game::Replay best = game::RunRecorder::Instance()->replay();
     best.result = {true, static_cast<std::uint32_t>(best.frames.size()), 9.0, best.poses.back().position,
                    best.poses.back().rotation};
     std::string error;
-    ASSERT_TRUE(game::writeReplayFile(game::best::replayFile(dir.path(), 0, 0), best, error)) << error;
+    ASSERT_TRUE(game::writeReplayFile(game::best::replayFile(dir.path(), 1, 0), best, error)) << error;
 
     // The next run: the ghost is where the track says at every sampled moment, and touches nothing.
     resetEngine(options);
-    openLevel(0, 0);
+    openLevel(1, 0);
     auto* ghost = engine::findObjectOfType<game::GhostVehicle>();
     ASSERT_TRUE(ghost);
     ASSERT_TRUE(ghost->model()) << firstError();
@@ -572,7 +574,7 @@ TEST_F(ReplaySession, TheGhostFollowsTheBestRunAndTheSettingTurnsItOff) {
     // Turned off in the settings: no ghost.
     resetEngine(options);
     engine::PlayerPrefs::setInt(game::GhostVehicle::kSettingKey, 0);
-    openLevel(0, 0);
+    openLevel(1, 0);
     ghost = engine::findObjectOfType<game::GhostVehicle>();
     ASSERT_TRUE(ghost);
     EXPECT_FALSE(ghost->model());

@@ -100,13 +100,15 @@ TEST(PlayThrough, GoesFromAFreshInstallThroughTheMenusAndEveryLevel) {
     EXPECT_EQ(count(run.output, "autopilot summary"), 0);
     EXPECT_NE(run.output.find("play-through: summary: 20 of 20 levels completed, 20 unlocked"), std::string::npos)
         << run.output;
-    // The end panels showed interstitials, and each double-reward video shown was paid, once.
+    // The end panels showed interstitials, at most one in three minutes (twenty levels and their panels are
+    // about a quarter of an hour of game time), and each double-reward video shown was paid, once.
     std::smatch ads;
     ASSERT_TRUE(std::regex_search(run.output, ads,
                                   std::regex(R"(ads shown (\d+) \(interstitial (\d+), rewarded (\d+), )"
                                              R"(rewarded interstitial (\d+)\), rewards paid (\d+))")))
         << run.output;
-    EXPECT_GE(std::stoi(ads[2]), 10) << ads[0];
+    EXPECT_GE(std::stoi(ads[2]), 1) << ads[0];
+    EXPECT_LE(std::stoi(ads[2]), 6) << ads[0];
     EXPECT_GE(std::stoi(ads[3]), 1) << ads[0];
     EXPECT_EQ(std::stoi(ads[5]), std::stoi(ads[3]) + std::stoi(ads[4])) << ads[0];
     EXPECT_EQ(count(run.output, "double-reward video watched"), std::stoi(ads[3]));

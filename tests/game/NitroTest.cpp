@@ -83,6 +83,7 @@ protected:
         step(1);
         // The environment places the vehicle (a teleport) and hands it to the input hub.
         until([] { return bool(GameManager::Instance()->vehicleTransform); }, 10);
+        GameManager::Instance()->GiveControl();  // the fixture's level waits for a tour that never plays
         return *nitro;
     }
     static AudioSource& addSound(GameObject& o) {

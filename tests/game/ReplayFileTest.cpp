@@ -120,7 +120,7 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithAReason) {
     const Case cases[] = {
         {"empty", [](auto& b) { b.clear(); }, "not a replay file"},
         {"another mark", [](auto& b) { b[0] = 'X'; }, "not a replay file"},
-        {"another format", [](auto& b) { b[kFormatAt] = 9; }, "replay format 9, this program reads format 1"},
+        {"another format", [](auto& b) { b[kFormatAt] = 9; }, "replay format 9, this program reads format 2"},
         {"cut in the header", [](auto& b) { b.resize(20); }, "truncated"},
         {"cut in the frames", [&](auto& b) { b.resize(good.size() / 2); }, "truncated"},
         {"last byte gone", [](auto& b) { b.pop_back(); }, "truncated"},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/PlayerPrefsHandler.h"
+#include "data/RatePrompt.h"
 #include "data/RunSession.h"
 #include "engine/frame/Time.h"
 #include "fixtures/run/RunScene.h"
@@ -97,7 +98,7 @@ TEST_F(RunTest, CompletionUnlocksTheNextLevelAndFlagsAchievements) {
 }
 
 TEST_F(RunTest, FinishRoutineRunsCutSceneThenPanel) {
-    GameManager& g = open(1);
+    GameManager& g = open(1, [] { PlayerPrefsHandler::UnlockedLevel(4); });  // asked for a rating
     frames(3);
     g.MissionComplete();
     EXPECT_TRUE(g.isGameOver);
@@ -307,8 +308,31 @@ TEST_F(RunTest, LeavingLoadsTheSceneAndLiftsAPause) {
     EXPECT_EQ(Time::timeScale(), 1.0f);
 }
 
-TEST_F(RunTest, RatePromptIsNotShownOnceRated) {
-    GameManager& g = open(1, [] { PlayerPrefs::setInt("RateDone", 1); });
-    finishAndWaitForPanel(g);
-    EXPECT_FALSE(shown("Canvas/Rate"));
+// The completion panel's card: for a player of three levels or more, once a session, never once answered
+// (either card), never on the tutorial.
+TEST_F(RunTest, RatePromptIsPacedForThePlayer) {
+    struct Case {
+        const char* name;
+        int level, unlocked, answered;
+        bool askedThisSession, shown;
+    };
+    const Case cases[] = {
+        {"three levels finished", 1, 4, 0, false, true}, {"the tutorial", 0, 4, 0, false, false},
+        {"two levels finished", 1, 3, 0, false, false},  {"rated or declined", 1, 4, 1, false, false},
+        {"asked this session", 1, 4, 0, true, false},    {"rated on the menu's card", 1, 4, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameManager& g = open(c.level, [&] {
+            PlayerPrefsHandler::UnlockedLevel(c.unlocked);
+            if (c.answered == 1) PlayerPrefs::setInt(ratePrompt::kAnsweredKey, 1);
+            if (c.answered == 2) PlayerPrefs::setInt("AlreadyRated", 1);
+            if (c.askedThisSession) ratePrompt::asked();
+        });
+        finishAndWaitForPanel(g);
+        EXPECT_EQ(shown("Canvas/Rate"), c.shown);
+        if (!c.shown) continue;
+        g.CloseRate();
+        EXPECT_EQ(PlayerPrefs::getInt(ratePrompt::kAnsweredKey, 0), 1) << "closing is declining";
+    }
 }

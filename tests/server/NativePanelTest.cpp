@@ -231,7 +231,7 @@ TEST_F(AdConfigurationTest, ThisGamesRecordSetsTheDispatcherAndMakesTheFirstCall
     EXPECT_TRUE(dispatcher->showCustomNativeAdsFlag);
     EXPECT_TRUE(dispatcher->showAdmonNativeAdsFlag);
     EXPECT_TRUE(dispatcher->showBannerAdsFlag);
-    EXPECT_EQ(dispatcher->interstitialAdDelayTime, 40);
+    EXPECT_EQ(dispatcher->interstitialAdDelayTime, 180);
     EXPECT_EQ(dispatcher->adNetworksPriority, "AFU");
     step(0.2);
     EXPECT_FALSE(admob::liveBanners().empty()) << "the first calls asked for the banner";
@@ -251,7 +251,7 @@ TEST_F(AdConfigurationTest, TheRunningVersionSwitchesEveryFlagOffButTakesDelaysA
     EXPECT_FALSE(dispatcher->showInterstitialAdsFlag);
     EXPECT_FALSE(dispatcher->showBannerAdsFlag);
     EXPECT_FALSE(dispatcher->showRewardedAdsFlag);
-    EXPECT_EQ(dispatcher->interstitialAdDelayTime, 40);
+    EXPECT_EQ(dispatcher->interstitialAdDelayTime, 180);
     EXPECT_EQ(dispatcher->adNetworksPriority, "AFU");
     step(0.2);
     EXPECT_TRUE(admob::liveBanners().empty());

@@ -2,6 +2,8 @@
 // documents, the incentive popup of the real menu scene shows when the server allows it, and its click
 // opens the store page and writes the reward once. Faults of the server leave the stored values alone.
 #include "ServerFixture.h"
+#include "data/PlayerPrefsHandler.h"
+#include "data/RatePrompt.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/UiTestDriver.h"
 #include "menus/IncentiveRating.h"
@@ -56,13 +58,15 @@ protected:
     }
 
     // A run of the game's menu scene on this data directory, past the first-run panels.
-    void openMenu(bool withServer = true) {
+    // `unlocked` 4: a player who finished three levels, whom the card may ask.
+    void openMenu(bool withServer = true, int unlocked = 4) {
         engine_.reset();
         engine::EngineOptions options;
         options.dataDir = data_.path();
         options.contentDir = std::filesystem::path(STUNTS_SOURCE_DIR) / "content";
         engine_ = std::make_unique<engine::Engine>(options);
         engine::PlayerPrefs::setString(kServerUrlKey, withServer ? server_.url() : "");
+        PlayerPrefsHandler::UnlockedLevel(unlocked);
         engine_->application().setOpener(nullptr);
         engine::Log::clearCaptured();
         ASSERT_NE(engine_->scenes().openScene("menu"), nullptr);
@@ -202,29 +206,51 @@ TEST_F(RatingPromptTest, TheRewardIsSavedAtOnceNotAtTheEndOfTheFrame) {
     EXPECT_EQ(onDisk("coincollected"), 250 + kIncentiveRatingCoins);
 }
 
-TEST_F(RatingPromptTest, ClosingThePopupPaysNothingAndItComesBackNextVisit) {
+TEST_F(RatingPromptTest, ClosingThePopupDeclinesAndItIsNotAskedAgain) {
     openMenu();
     ASSERT_TRUE(menuFetched());
     ASSERT_TRUE(runUntil([] { return shown(kPopup); }, 2));
     click(std::string(kPopup) + "/Close");
     EXPECT_FALSE(shown(kPopup));
     EXPECT_TRUE(opened().empty());
-    EXPECT_EQ(PlayerPrefs::getInt("AlreadyRated", 0), 0);
     EXPECT_EQ(PlayerPrefs::getInt("coincollected", 0), 0);
-    // Esc closes it too, before the main panel's question to quit.
+    EXPECT_EQ(PlayerPrefs::getInt(ratePrompt::kAnsweredKey, 0), 1) << "the one key both cards read";
+    openMenu();
+    ASSERT_TRUE(menuFetched());
+    runFor(0.3);
+    EXPECT_FALSE(shown(kPopup)) << "asked again after declining";
+
+    // Esc declines too, before the main panel's question to quit.
+    PlayerPrefs::setInt(ratePrompt::kAnsweredKey, 0);
     openMenu();
     ASSERT_TRUE(runUntil([] { return shown(kPopup); }, 2));
     MainMenu::Instance()->Back();
     EXPECT_FALSE(shown(kPopup));
     EXPECT_FALSE(shown("Canvas/ExitConfirm"));
-    EXPECT_EQ(PlayerPrefs::getInt("coincollected", 0), 0);
+    EXPECT_EQ(PlayerPrefs::getInt(ratePrompt::kAnsweredKey, 0), 1);
     MainMenu::Instance()->Back();
     EXPECT_TRUE(shown("Canvas/ExitConfirm"));
-    // Back from a level: the menu opens again with the stored YES, before any answer.
-    server_.setFault(kSplashPath, {app::server::FaultKind::ErrorStatus});
+}
+
+// The card asks at most once a session, not a new player, and not one who rated on the completion panel.
+TEST_F(RatingPromptTest, ThePopupIsPacedLikeTheCompletionPanelsCard) {
+    openMenu(true, 3);  // two levels finished
+    ASSERT_TRUE(menuFetched());
+    runFor(0.3);
+    EXPECT_FALSE(shown(kPopup)) << "asked before three levels were finished";
+
     openMenu();
-    runFor(0.1);
-    EXPECT_TRUE(shown(kPopup));
+    ASSERT_TRUE(runUntil([] { return shown(kPopup); }, 2));
+    engine_->scenes().loadScene("menu");  // back in the menu, the same session
+    frame();
+    frame();
+    runFor(0.3);
+    EXPECT_FALSE(shown(kPopup)) << "asked twice in a session";
+
+    PlayerPrefs::setInt(ratePrompt::kAnsweredKey, 1);  // what RATE NOW on a completion panel stores
+    openMenu();
+    runFor(0.3);
+    EXPECT_FALSE(shown(kPopup)) << "asked after rating";
 }
 
 TEST_F(RatingPromptTest, TheServerSayingNoKeepsThePopupHidden) {

@@ -28,6 +28,10 @@ VEHICLE_UNLOCK = 4
 STORE_SLOTS = [(3, 2500, STORE_SLOT), (1, 500, PLUS_500), (1, 1000, PLUS_1000)]
 
 
+# At most one interstitial in three minutes of play, here and in the shipped server configuration.
+INTERSTITIAL_SECONDS = 180
+
+
 def process_wide():
     """Stand in the launch scene and survive every load. The dispatcher comes before AdMob, which reads its
     banner size and position as it wakes; the server configuration (when it comes) overwrites the flags."""
@@ -36,7 +40,7 @@ def process_wide():
         obj("Ads", [comp("ShowAdsController", {
             "dontDestroyOnLoad": True, "showInterstitialAdsFlag": True, "showRewardedInterstitialAdsFlag": True,
             "showRewardedAdsFlag": True, "showBannerAdsFlag": True, "showCustomNativeAdsFlag": False,
-            "showAdmonNativeAdsFlag": False, "interstitialAdDelayTime": 10, "rewardedAdDelayTime": 30,
+            "showAdmonNativeAdsFlag": False, "interstitialAdDelayTime": INTERSTITIAL_SECONDS, "rewardedAdDelayTime": 30,
             "adNetworksPriority": "AU", "_bannerSize": 0, "_bannerPosition": 1})]),
         obj("AdMob", [comp("AdmobAdsController", dict({"dontDestroyOnLoad": True, "_appId": ADMOB_APP_ID},
                                                       **ADMOB_UNITS))]),

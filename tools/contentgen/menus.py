@@ -114,12 +114,12 @@ def main_panel():
 
 def incentive_popup():
     """The incentive rating card over the showroom stage: a click anywhere on it rates (IncentiveRate), its X
-    closes it for this visit. Shown by CheckRating when the maker's server allows it."""
+    declines (neither card asks again). Shown by CheckRating when the maker's server and the pacing allow."""
     stars = obj("Stars", [rect("center", (0, -10), (300, 50))],
                 [label("Star%d" % k, "\u2605", at=(-120 + 60 * k, 0), size=(56, 56), font=48, color="#ffd23f")
                  for k in range(5)])
     close = button("Close", "X", "top-right", (-28, -28), (44, 44),
-                   [call(C + "/Main/IncentiveRating", "SetActive", False)], color="#3a3a3a", font=24)
+                   [call(C + "/Main/IncentiveRating", "Decline", component="IncentiveRate")], color="#3a3a3a", font=24)
     return obj("IncentiveRating", [rect("center", (0, -30), (480, 240)), image("#1c2833f2"),
                                    comp("IncentiveRate", {"storeUrl": STORE_URL})], [
         label("Title", "ENJOYING STUNTS?", "top", (0, -40), (440, 60), 34, "#ffd23f"),
@@ -173,7 +173,8 @@ def showroom_panel():
         "priceText": p + "Buy/Label", "coinsText": p + "Coins",
         "selectButton": p + "Select", "buyButton": p + "Buy", "next": p + "Next", "perivous": p + "Previous",
         "notEnoughCashPanel": p + "NotEnoughCash", "vehicleAnimator": None, "allcars": "Stage/Models",
-        "Selectionpanel": C + "/Levels", "mainPanel": C + "/Main", "modeSelectionPanel": C + "/Mode",
+        # BACK goes where the player came from: the mode panel.
+        "Selectionpanel": C + "/Levels", "mainPanel": C + "/Mode", "modeSelectionPanel": C + "/Mode",
         "Mainmenu": C + "/Levels",
         "vehicleNames": [t[0].upper() for t in TUNINGS], "nameText": p + "Name",
     }

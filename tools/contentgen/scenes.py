@@ -205,6 +205,8 @@ def damage_numbers():
 
 DESKTOP_KEYS = ("W / S or arrows: drive    A / D: steer    SPACE: handbrake    N: nitro    C: camera    "
                 "RETURN: reset    ESC: pause")
+PAD_KEYS = ("LEFT STICK: steer    RT / LT: drive    A: handbrake    B: nitro    Y: camera    "
+            "BACK: reset    START: pause")
 DESKTOP_TUTORIAL = "Hold W or Up to drive, steer with A and D or the arrows; Esc goes back to the course"
 
 
@@ -284,7 +286,10 @@ def panel(name, title, children, active=False, extra=()):
 
 # The end panels ask for an interstitial each time they show (the dispatcher's pacing decides) and carry the
 # AdCaller their video buttons call.
-AD_PANEL = [comp("ShowInterstitialAd"), comp("AdCaller")]
+# The end-of-run panels' interstitial is paced for the player (none after the tutorial or a level's first
+# failure); the dispatcher's interval does the rest.
+AD_PANEL = [comp("RunEndInterstitial"), comp("AdCaller")]
+FAIL_AD_PANEL = [comp("RunEndInterstitial", {"failurePanel": True}), comp("AdCaller")]
 
 
 def leave_buttons(y, with_next):
@@ -354,11 +359,12 @@ def fail_panel():
     # Pressed once: the next level is on its way (the video pays it), so the button goes.
     skip["components"][2]["fields"]["onClick"].append(call(FAIL + "/Skip", "Set1", component="coldisable"))
     skip["components"].append(comp("coldisable"))
-    leave = leave_buttons(-120, True)
+    # No free NEXT after a failure: the way on is SKIP LEVEL's video, or the level again.
+    leave = leave_buttons(-120, False)
     # A restart may bring an interstitial first (the dispatcher's pacing decides).
     restart = next(b for b in leave if b["name"] == "Restart")
     restart["components"][2]["fields"]["onClick"].insert(0, call(FAIL, "ShowStaticAd", component="AdCaller"))
-    return panel("Fail", "LEVEL FAILED", rows + [skip] + leave + [promo.gameplay_promo(FAIL, 1)], extra=AD_PANEL)
+    return panel("Fail", "LEVEL FAILED", rows + [skip] + leave + [promo.gameplay_promo(FAIL, 1)], extra=FAIL_AD_PANEL)
 
 
 def rate_panel():
@@ -387,7 +393,8 @@ def canvas():
         "tick": [PAUSE + "/Controls/Buttons/Tick", PAUSE + "/Controls/Wheel/Tick"]}),
         comp("PlatformHud", {"touchControls": [CONTROLS, PAUSE + "/Controls"],
                              "desktopOnly": [HUD + "/KeyHints"],
-                             "hints": [PAUSE + "/Tutorial"], "desktopHints": [DESKTOP_TUTORIAL]})], [
+                             "hints": [PAUSE + "/Tutorial"], "desktopHints": [DESKTOP_TUTORIAL],
+                             "keyHints": HUD + "/KeyHints", "padHints": PAD_KEYS})], [
         gameplay_panel(),
         pause_panel(),
         complete_panel(),

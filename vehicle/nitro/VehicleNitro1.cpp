@@ -26,6 +26,7 @@
 namespace game {
 
 using engine::Input;
+using engine::KeyCode;
 
 namespace {
 
@@ -63,6 +64,7 @@ void VehicleNitro1::reflect(engine::TypeBuilder<VehicleNitro1>& b) {
         .field("m_rigidbody", &V::m_rigidbody)
         .field("isNitro", &V::isNitro)
         .field("key", &V::key)
+        .field("padKey", &V::padKey)
         .op("NitroButtonClickedDown1", &V::NitroButtonClickedDown1)
         .op("NitroButtonClickedUp1", &V::NitroButtonClickedUp1)
         .op("UpdateNosBarAndText", &V::UpdateNosBarAndText)
@@ -135,6 +137,15 @@ void VehicleNitro1::pushForward() {
                           mode == Mode::Impulse ? engine::ForceMode::VelocityChange : engine::ForceMode::Acceleration);
 }
 
+bool VehicleNitro1::held(const VehicleNitro1* nitro) {
+    return Input::getKey(nitro ? nitro->key : KeyCode::N) || Input::getKey(nitro ? nitro->padKey : KeyCode::GamepadB);
+}
+
+bool VehicleNitro1::pressed(const VehicleNitro1* nitro) {
+    return Input::getKeyDown(nitro ? nitro->key : KeyCode::N) ||
+           Input::getKeyDown(nitro ? nitro->padKey : KeyCode::GamepadB);
+}
+
 void VehicleNitro1::fixedUpdate() {
     if (onPhone()) {
         phoneStep(engine::Time::deltaTime());
@@ -167,8 +178,8 @@ void VehicleNitro1::phoneStep(float dt) {
 void VehicleNitro1::keyStep() {
     const float dt = engine::Time::deltaTime();
     // An empty meter does not burn: without this the key would burn forever and the meter count below 0.
-    // A kids' pickup burns the meter as the held key would.
-    const bool burning = (Input::getKey(key) || autoBurn_) && currentNitroValue > kEmpty;
+    // A kids' pickup burns the meter as the held key would; neither before the player has control.
+    const bool burning = (held(this) || autoBurn_) && currentNitroValue > kEmpty && InputManager::playerDrives();
     if (mode == Mode::Acceleration && burning) {
         currentNitroValue -= kBurnRate * dt;
         UpdateNosBarAndText();
@@ -197,7 +208,7 @@ void VehicleNitro1::update() {
         }
         return;
     }
-    if (mode == Mode::Impulse && Input::getKeyDown(key)) {
+    if (mode == Mode::Impulse && pressed(this) && InputManager::playerDrives()) {
         NitroClicked = true;
         setRaceLive(false, false);
         pushForward();

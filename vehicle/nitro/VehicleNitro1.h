@@ -67,6 +67,9 @@ public:
     engine::Ref<engine::Rigidbody> m_rigidbody;  // taken when enabled
     bool isNitro = false;                        // the nitro key is held (off the phone)
     engine::KeyCode key = engine::KeyCode::N;
+    engine::KeyCode padKey = engine::KeyCode::GamepadB;  // the same on a gamepad
+    [[nodiscard]] static bool held(const VehicleNitro1* nitro);
+    [[nodiscard]] static bool pressed(const VehicleNitro1* nitro);
 
     static void reflect(engine::TypeBuilder<VehicleNitro1>& b);
 
