@@ -148,20 +148,28 @@ TEST_F(DesktopMenu, TheShowroomBillboardsShowTheNativeAdsPictures) {
     click(220, 300);  // PLAY
     pictureWhen("modes", [](const engine::Image& i) { return share(i, 600, 260, 760, 300, blue) > 0.8f; });
     click(260, 330);  // NORMAL
-    // The board straight ahead beyond the podium carries the wide picture: orange at its top left to gold
-    // at its bottom right, so a mirrored or upside-down picture reads the other way round.
+    // The stage turns, so the boards are looked for along the band they stand in, above the podium and
+    // below the car's name. The wide picture runs from orange at its top left to gold at its bottom right:
+    // along a board's rows and down its columns it turns golder, unless it is mirrored or upside down.
+    constexpr int kTop = 145, kBottom = 320;
     engine::Image showroom = pictureWhen(
-        "showroom", [](const engine::Image& i) { return share(i, 615, 152, 722, 208, adOrange) > 0.9f; }, 15);
+        "showroom", [](const engine::Image& i) { return share(i, 0, kTop, 1280, kBottom, adOrange) > 0.01f; }, 15);
     ASSERT_EQ(showroom.width, 1280);
-    EXPECT_GT(share(showroom, 615, 152, 722, 208, adOrange), 0.9f) << "the billboard does not show the ad's picture";
-    auto goldness = [&](int x0, int y0) {
-        float r = 0, g = 0;
-        for (int y = y0; y < y0 + 10; ++y) {
-            for (int x = x0; x < x0 + 20; ++x) r += at(showroom, x, y).r, g += at(showroom, x, y).g;
+    EXPECT_GT(share(showroom, 0, kTop, 1280, kBottom, adOrange), 0.01f) << "no billboard shows the ad's picture";
+    auto goldness = [&](int x, int y) { return at(showroom, x, y).g / std::max(at(showroom, x, y).r, 1e-3f); };
+    int golder = 0, redder = 0;
+    for (int y = kTop; y + 8 < kBottom; y += 2) {
+        for (int x = 0; x + 12 < 1280; x += 2) {
+            if (!adOrange(at(showroom, x, y))) continue;
+            for (auto [dx, dy] : {std::pair{12, 0}, std::pair{0, 8}}) {
+                if (!adOrange(at(showroom, x + dx, y + dy))) continue;
+                const float step = goldness(x + dx, y + dy) - goldness(x, y);
+                golder += step > 0.01f ? 1 : 0;
+                redder += step < -0.01f ? 1 : 0;
+            }
         }
-        return g / std::max(r, 1e-3f);
-    };
-    EXPECT_LT(goldness(615, 152) + 0.15f, goldness(700, 198)) << "the picture is turned over";
+    }
+    EXPECT_GT(golder, 3 * redder) << "the picture is mirrored or upside down";
 }
 
 }  // namespace
