@@ -36,10 +36,12 @@ void addMesh(DrawList& out, const engine::MeshRenderer& r, const Mat4& world) {
     inst.pattern.w = r.castShadows ? 0.0f : 1.0f;
     const bool mirrored = glm::determinant(glm::mat3(world)) < 0;
     const auto kind = static_cast<size_t>(r.mesh);
-    if (inst.color.a >= 0.999f && !mirrored && kind < out.opaque.size()) {
+    const bool pictured = r.mainTexture && r.mainTexture->width > 0 && r.mainTexture->height > 0;
+    if (pictured) inst.pattern = {0, 0, 0, inst.pattern.w};  // the picture takes the pattern's place
+    if (inst.color.a >= 0.999f && !mirrored && !pictured && kind < out.opaque.size()) {
         out.opaque[kind].push_back(inst);
     } else if (kind < out.opaque.size()) {
-        out.separate.push_back({r.mesh, inst, Vec3(world[3]), mirrored});
+        out.separate.push_back({r.mesh, inst, Vec3(world[3]), mirrored, pictured ? r.mainTexture : nullptr});
     }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // What a frame draws, gathered once from the open scenes and shared by every camera: mesh instances
-// grouped by primitive (one instanced draw each), see-through ones apart (sorted per camera), particles
+// grouped by primitive (one instanced draw each), see-through and pictured ones apart (sorted per camera), particles
 // as sprites, the cameras in depth order and the light. Plain data, no GL, so it is tested headless.
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -33,6 +34,8 @@ struct SeparateInstance {
     MeshInstance instance;
     engine::Vec3 centre;
     bool mirrored;  // a negative scale turns the winding over
+    // The renderer's own picture (MeshRenderer::mainTexture), drawn over its colour instead of a pattern.
+    std::shared_ptr<const engine::Image> picture;
 };
 
 // Position and size, colour, then the streak (world velocity times the system's velocityScale; zero for

@@ -36,8 +36,16 @@ uniform vec3 uLightColor;
 uniform float uAmbient;
 uniform float uRepeat;  // tiles a baked layer covers
 uniform float uFogDensity;
+// A baked pattern or water: they lie on the world's planes.
+#define PATTERNED (SURFACE == 1 || SURFACE == 2)
 #if SURFACE == 2 && DETAIL
 out vec3 vWorld;  // for the water's highlight
+#endif
+#if SURFACE == 3
+// The renderer's own picture lies on the mesh's faces: the corner and the face's normal in the mesh's
+// own space (corners are shared between faces, so the face is told by the flat normal, per pixel).
+out vec3 vLocal;
+flat out vec3 vLocalNormal;
 #endif
 // The fog's exponent from the view depth, over the reach of the fragment's curve: the depth is linear
 // across a triangle, so it interpolates exactly.
@@ -46,7 +54,7 @@ flat out vec4 vColor;
 flat out vec3 vChecker;
 flat out vec3 vDirect;  // the sun's share of the light on the face, before shadows
 flat out vec3 vNormal;
-#if SURFACE > 0
+#if PATTERNED
 out vec2 vPlane;  // the pattern's coordinates in layer repeats
 #endif
 #if SHADOW_TAPS > 0
@@ -69,7 +77,11 @@ void main() {
     if (dot(n, uCameraPosition - world.xyz) < 0.0) n = -n;
     vNormal = n;
     vDirect = (1.0 - uAmbient) * max(dot(n, -uLightDirection), 0.0) * uLightColor;
-#if SURFACE > 0
+#if SURFACE == 3
+    vLocal = aPosition;
+    vLocalNormal = aNormal;
+#endif
+#if PATTERNED
     // Patterns lie on the face's own plane: the axis the face looks along is left out, so a floor at
     // y = 0 does not flicker between two rows.
     vec3 a = abs(n);
@@ -110,8 +122,14 @@ void main() {}
 // renderer a filtered fetch costs a pixel more than the rest of its shading, and the water fills half the
 // screen on some levels): it takes its layer's average look and no highlight.
 constexpr const char* kMeshFragment = R"(
+#define PATTERNED (SURFACE == 1 || SURFACE == 2)
 #if SURFACE == 2 && DETAIL
 in vec3 vWorld;
+#endif
+#if SURFACE == 3
+in vec3 vLocal;
+flat in vec3 vLocalNormal;
+uniform sampler2D uPicture;  // rows top first: t = 0 is the picture's top
 #endif
 in float vFog;
 flat in vec4 vColor;
@@ -131,7 +149,7 @@ uniform sampler2D uSurface;  // the pattern's baked layer
 // The layer's average weights of the colour and the second colour (for the water without DETAIL).
 uniform vec2 uMean;
 out vec4 fragColor;
-#if SURFACE > 0
+#if PATTERNED
 in vec2 vPlane;
 #endif
 
@@ -170,6 +188,16 @@ void main() {
     vec3 n = normalize(vNormal + vec3(w1 - 0.5, 0.0, w2 - 0.5) * 0.35);
     float diffuse = max(dot(n, -uLightDirection), 0.0);
     direct = (1.0 - uAmbient) * diffuse * uLightColor;
+#elif SURFACE == 3
+    // Each face shows the whole picture upright and unmirrored to one looking at it from outside; the
+    // top and bottom faces have it with its top toward +z.
+    vec3 a = abs(vLocalNormal);
+    vec3 s = sign(vLocalNormal);
+    vec2 uv = a.z >= a.x && a.z >= a.y ? vec2(0.5 - s.z * vLocal.x, 0.5 - vLocal.y)
+            : a.x >= a.y               ? vec2(0.5 + s.x * vLocal.z, 0.5 - vLocal.y)
+                                       : vec2(0.5 + vLocal.x, 0.5 - s.y * vLocal.z);
+    vec4 picture = texture(uPicture, uv);
+    albedo = mix(albedo, picture.rgb, picture.a);
 #endif
 #if SHADOW_TAPS > 0
     direct *= sunlight();
@@ -585,7 +613,37 @@ void SceneRenderer::useSurface(ShaderProgram& program, int layer) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+void SceneRenderer::uploadPictures(const DrawList& list) {
+    for (auto& [key, picture] : pictures_) picture.used = false;
+    for (const SeparateInstance& s : list.separate) {
+        const engine::Image* image = s.picture.get();
+        if (!image) continue;
+        Picture& picture = pictures_[image];
+        picture.used = true;
+        if (picture.texture && picture.image.lock() == s.picture) continue;
+        picture.image = s.picture;
+        picture.texture = makeTexture();
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, picture.texture.get());
+        const bool whole = image->rgba.size() == size_t(image->width) * size_t(image->height) * 4;
+        // A picture short of its pixels is drawn white rather than read past its end.
+        static constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, whole ? image->width : 1, whole ? image->height : 1, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, whole ? image->rgba.data() : kWhite);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    std::erase_if(pictures_, [](const auto& entry) { return !entry.second.used; });
+}
+
 void SceneRenderer::upload(const DrawList& list) {
+    uploadPictures(list);
     std::vector<MeshInstance> separate;
     separate.reserve(list.separate.size());
     for (const SeparateInstance& s : list.separate) separate.push_back(s.instance);
@@ -769,6 +827,7 @@ void SceneRenderer::setViewUniforms(ShaderProgram& program, const ViewUniforms& 
                 shadowSize_ > 0 ? 5.0f * (2 * shadowReach_ / float(shadowSize_)) / (2 * kShadowDepth) : 0.0f);
     program.set("uShadowMap", 0);
     program.set("uSurface", 1);
+    program.set("uPicture", 2);
     program.set("uRepeat", float(kTilesPerRepeat));
 }
 
@@ -806,6 +865,8 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
     // By kind of surface, without and with the shadow lookup.
     std::array<std::array<ShaderProgram*, 2>, kSurfaceKinds> programs{};
     for (int kind = 0; kind < kSurfaceKinds; ++kind) {
+        // A view without pictures neither compiles nor sets up their program.
+        if (kind == kPictureSurface && pictures_.empty()) continue;
         for (int lookup = 0; lookup < 2; ++lookup) {
             programs[kind][lookup] = &meshProgram(kind, lookup ? taps : 0, detail_);
             setViewUniforms(*programs[kind][lookup], u);
@@ -908,8 +969,15 @@ ViewStats SceneRenderer::drawView(const DrawList& list, const engine::Camera& ca
             glDepthMask(seeThrough ? GL_FALSE : GL_TRUE);
             glFrontFace(s.mirrored ? GL_CCW : GL_CW);
             const Mesh& mesh = meshes_[static_cast<size_t>(s.kind)];
-            const int layer = surfaceLayer(s.instance);
-            useSurface(*programs[kindOfLayer(layer)][1], layer);
+            if (s.picture) {
+                programs[kPictureSurface][1]->use();
+                glActiveTexture(GL_TEXTURE2);
+                glBindTexture(GL_TEXTURE_2D, pictures_.at(s.picture.get()).texture.get());
+                glActiveTexture(GL_TEXTURE0);
+            } else {
+                const int layer = surfaceLayer(s.instance);
+                useSurface(*programs[kindOfLayer(layer)][1], layer);
+            }
             pointInstances(mesh, separateInstances_.get(), i);
             glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
             ++stats.drawCalls;

@@ -1,11 +1,12 @@
 #pragma once
 // Draws one camera's view of a DrawList into the bound framebuffer: the sky gradient, the meshes lit by
-// the one directional light (flat shaded, checkered where the material asks), see-through meshes back to
-// front, then particles as soft sprites.
+// the one directional light (flat shaded, checkered where the material asks), see-through and pictured
+// meshes back to front, then particles as soft sprites.
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <unordered_map>
 
 #include "app/desktop/DrawList.h"
 #include "app/desktop/GlObjects.h"
@@ -80,8 +81,8 @@ private:
         float shadowStrength = 0;
     };
     void bakeSurfaces();
-    // The mesh program for a kind of surface (0 plain, 1 baked pattern, 2 water) and shadow taps (0, 1, 4),
-    // compiled when first asked for.
+    // The mesh program for a kind of surface (0 plain, 1 baked pattern, 2 water, 3 the renderer's own
+    // picture) and shadow taps (0, 1, 4), compiled when first asked for.
     ShaderProgram& meshProgram(int surface, int taps, bool detail);
     // Uses the program and what it needs of a baked layer: its texture and its averages.
     void useSurface(ShaderProgram& program, int layer);
@@ -93,7 +94,17 @@ private:
     // The depth the shadow map takes in either way from its centre (m).
     static constexpr float kShadowDepth = 150;
 
-    static constexpr int kSurfaceKinds = 3;
+    static constexpr int kSurfaceKinds = 4;
+    static constexpr int kPictureSurface = 3;
+    // Pictures on the GPU, one texture per Image, kept while a frame draws it. The weak pointer tells a
+    // new Image at a freed one's address from the one uploaded.
+    struct Picture {
+        std::weak_ptr<const engine::Image> image;
+        GlTexture texture;
+        bool used = false;
+    };
+    void uploadPictures(const DrawList& list);
+    std::unordered_map<const engine::Image*, Picture> pictures_;
     std::array<std::unique_ptr<ShaderProgram>, kSurfaceKinds * 3 * 2> meshPrograms_;
     std::unique_ptr<ShaderProgram> skyShader_;
     std::unique_ptr<ShaderProgram> clearSkyShader_;  // no clouds

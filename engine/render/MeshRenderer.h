@@ -69,8 +69,8 @@ public:
     std::shared_ptr<Material> material;  // when set, its look wins over `color`
     // Off for what nothing stands under (the ground, a lake): the light's depth map then skips it.
     bool castShadows = true;
-    // A picture of this renderer's own (a downloaded billboard), over the shared material's look. The
-    // desktop renderer does not draw it yet.
+    // A picture of this renderer's own (a downloaded billboard), over the shared material's look: each
+    // face of the mesh shows it whole.
     std::shared_ptr<const Image> mainTexture;
 
     static void reflect(TypeBuilder<MeshRenderer>& b);

@@ -3,6 +3,7 @@
 // pixel regions of the window's picture (ImageMagick's import), never against a golden image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "desktop/support/GameProcess.h"
@@ -35,6 +36,8 @@ bool blue(Rgb c) { return c.b > 0.7f && c.b > c.r + 0.3f; }
 bool dark(Rgb c) { return c.r < 0.2f && c.g < 0.2f && c.b < 0.25f; }
 bool red(Rgb c) { return c.r > 0.45f && c.r > c.g + 0.25f && c.r > c.b + 0.25f; }
 bool orange(Rgb c) { return c.r > 0.8f && c.g > 0.5f && c.g < 0.75f && c.b < 0.3f; }
+// The native ad's wide picture under the showroom's light: orange to gold, darker where shaded.
+bool adOrange(Rgb c) { return c.r > 0.45f && c.r > c.g + 0.12f && c.g > c.b + 0.12f && c.b < 0.4f; }
 
 class DesktopMenu : public ::testing::Test {
 protected:
@@ -134,6 +137,39 @@ TEST_F(DesktopMenu, TheMouseGoesFromTheMenuThroughTheShowroomIntoALevel) {
     EXPECT_EQ(store.getInt("CurrentVehicle", -1), 1);
     EXPECT_EQ(store.getInt("currentLevel", -1), 1);
     EXPECT_EQ(store.getInt("Coins", -1), 500);
+}
+
+TEST_F(DesktopMenu, TheShowroomBillboardsShowTheNativeAdsPictures) {
+    BackgroundGame game({"--data-dir", dir_.path() + "/data", "--fps", "30"}, env_, dir_.path() + "/game.txt");
+    ASSERT_TRUE(game.running());
+    ASSERT_TRUE(game.waitFor("scene loaded: menu", 60)) << game.output();
+    pause(1.5);
+    pictureWhen("menu", [](const engine::Image& i) { return share(i, 80, 260, 360, 340, green) > 0.8f; });
+    click(220, 300);  // PLAY
+    pictureWhen("modes", [](const engine::Image& i) { return share(i, 600, 260, 760, 300, blue) > 0.8f; });
+    click(260, 330);  // NORMAL
+    // The stage turns, so the boards are looked for along the band they stand in, above the podium and
+    // below the car's name. The wide picture runs from orange at its top left to gold at its bottom right:
+    // along a board's rows and down its columns it turns golder, unless it is mirrored or upside down.
+    constexpr int kTop = 145, kBottom = 320;
+    engine::Image showroom = pictureWhen(
+        "showroom", [](const engine::Image& i) { return share(i, 0, kTop, 1280, kBottom, adOrange) > 0.01f; }, 15);
+    ASSERT_EQ(showroom.width, 1280);
+    EXPECT_GT(share(showroom, 0, kTop, 1280, kBottom, adOrange), 0.01f) << "no billboard shows the ad's picture";
+    auto goldness = [&](int x, int y) { return at(showroom, x, y).g / std::max(at(showroom, x, y).r, 1e-3f); };
+    int golder = 0, redder = 0;
+    for (int y = kTop; y + 8 < kBottom; y += 2) {
+        for (int x = 0; x + 12 < 1280; x += 2) {
+            if (!adOrange(at(showroom, x, y))) continue;
+            for (auto [dx, dy] : {std::pair{12, 0}, std::pair{0, 8}}) {
+                if (!adOrange(at(showroom, x + dx, y + dy))) continue;
+                const float step = goldness(x + dx, y + dy) - goldness(x, y);
+                golder += step > 0.01f ? 1 : 0;
+                redder += step < -0.01f ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(golder, 3 * redder) << "the picture is mirrored or upside down";
 }
 
 }  // namespace
