@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Files.h"
 #include "engine/formats/Json.h"
 
 namespace course {
@@ -397,6 +398,28 @@ std::string writeCourse(const Course& course) {
     }
     if (course.author) root["author"] = {{"time", course.author->time}, {"replay", course.author->replay}};
     return root.dump(1) + "\n";
+}
+
+std::optional<Course> readCourseFile(const std::filesystem::path& file, std::string& error,
+                                     const CourseLimits& limits) {
+    engine::FileRead read = engine::readFileBounded(file, limits.maxBytes, "course");
+    if (!read) {
+        error = read.error;
+        return std::nullopt;
+    }
+    auto result = readCourse(read.bytes, limits);
+    if (auto* refusal = std::get_if<CourseError>(&result)) {
+        error = file.string() + ": " + refusal->text();
+        return std::nullopt;
+    }
+    return std::get<Course>(std::move(result));
+}
+
+bool writeCourseFile(const std::filesystem::path& file, const Course& course, std::string& error) {
+    std::string why;
+    if (engine::writeFileAtomically(file, writeCourse(course), &why)) return true;
+    error = file.string() + ": " + why;
+    return false;
 }
 
 }  // namespace course

@@ -2,6 +2,8 @@
 // The course file: strict and bounded. Every field is checked against its range and every piece against
 // the ones before it, and a refusal names the piece (by index and type) and the field.
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,6 +32,13 @@ using CourseResult = std::variant<Course, CourseError>;
 [[nodiscard]] CourseResult readCourse(std::string_view text, const CourseLimits& limits = {});
 // The file text of a course; reading it back gives the same course.
 [[nodiscard]] std::string writeCourse(const Course& course);
+
+// A course file (courses/NAME.course, a --course file): read through the engine's bounded reader (a
+// regular file of at most `limits.maxBytes`) and checked; nullopt with `error` naming the file and why.
+[[nodiscard]] std::optional<Course> readCourseFile(const std::filesystem::path& file, std::string& error,
+                                                   const CourseLimits& limits = {});
+// Written atomically, so a course is never left half saved; false with `error` naming the file.
+[[nodiscard]] bool writeCourseFile(const std::filesystem::path& file, const Course& course, std::string& error);
 
 // The largest gap a ramp can clear on its own; wider needs a flight.
 constexpr double kMaxJumpGap = 12.0;

@@ -11,7 +11,6 @@
 #include "course/EditorScene.h"
 #include "course/EditorSession.h"
 #include "engine/base/Application.h"
-#include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/content/ContentDocument.h"
 #include "engine/frame/Engine.h"
@@ -257,17 +256,16 @@ void EditorScreen::Save() {
     if (const auto fault = editor().check()) return show("cannot save: " + fault->text());
     const auto file = EditorSession::folder() / (c.name + ".course");
     std::string error;
-    if (!engine::writeFileAtomically(file, writeCourse(c), &error)) return show("not saved: " + error);
+    if (!writeCourseFile(file, c, error)) return show("not saved: " + error);
     show("saved " + file.string() + (c.author ? " (validated)" : " (not validated)"));
 }
 
 void EditorScreen::Open() {
     const auto file = EditorSession::folder() / (editor().course().name + ".course");
-    const auto bytes = engine::readFileBytes(file);
-    if (!bytes) return show("no course " + file.string());
-    auto result = readCourse(*bytes);
-    if (auto* error = std::get_if<CourseError>(&result)) return show(file.string() + ": " + error->text());
-    EditorSession::current().editor = std::make_unique<CourseEditor>(std::get<Course>(std::move(result)));
+    std::string error;
+    auto opened = readCourseFile(file, error);
+    if (!opened) return show(error);
+    EditorSession::current().editor = std::make_unique<CourseEditor>(std::move(*opened));
     show("opened " + file.string());
     rebuild();
 }

@@ -51,7 +51,7 @@ std::unique_ptr<CourseRun> CourseRun::install(engine::Engine& engine, const cour
 
 std::unique_ptr<CourseRun> openCourseFile(engine::Engine& engine, const std::filesystem::path& file) {
     std::string error;
-    auto course = readCourseFile(file, error);
+    auto course = course::readCourseFile(file, error);
     std::unique_ptr<CourseRun> run;
     if (course) run = CourseRun::install(engine, *course, error);
     if (!run) {
@@ -82,7 +82,7 @@ std::optional<game::Replay> authorReplay(const course::Course& course, const std
 
 int verify(const RunOptions& options) {
     std::string error;
-    const auto course = readCourseFile(options.course, error);
+    const auto course = course::readCourseFile(options.course, error);
     if (!course) {
         engine::Log::error("course refused: " + error);
         return 2;
@@ -135,32 +135,6 @@ int verifyCourse(const RunOptions& options) {
         engine::Log::error(std::string("course verification stopped: ") + e.what());
         return 2;
     }
-}
-
-std::optional<course::Course> readCourseFile(const std::filesystem::path& file, std::string& error) {
-    const course::CourseLimits limits;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) return error = file.string() + ": cannot be read (" + ec.message() + ")", std::nullopt;
-    if (size > limits.maxBytes) {
-        return error = file.string() + ": course: the file is " + std::to_string(size) + " bytes, more than the " +
-                       std::to_string(limits.maxBytes) + " a course may have",
-               std::nullopt;
-    }
-    const auto bytes = engine::readFileBytes(file);
-    if (!bytes) return error = file.string() + ": cannot be read", std::nullopt;
-    auto result = course::readCourse(*bytes, limits);
-    if (auto* refusal = std::get_if<course::CourseError>(&result)) {
-        return error = file.string() + ": " + refusal->text(), std::nullopt;
-    }
-    return std::get<course::Course>(std::move(result));
-}
-
-bool writeCourseFile(const std::filesystem::path& file, const course::Course& course, std::string& error) {
-    std::string why;
-    if (engine::writeFileAtomically(file, course::writeCourse(course), &why)) return true;
-    error = file.string() + ": " + why;
-    return false;
 }
 
 }  // namespace app

@@ -49,9 +49,4 @@ private:
 // file that cannot be used.
 [[nodiscard]] int verifyCourse(const RunOptions& options);
 
-// Reads a course file (bounded); nullopt with `error` = "FILE: piece 3 (jump), field "gap": ...".
-[[nodiscard]] std::optional<course::Course> readCourseFile(const std::filesystem::path& file, std::string& error);
-// Writes it in one piece (a crash leaves the old file or the new one); false with `error` set.
-bool writeCourseFile(const std::filesystem::path& file, const course::Course& course, std::string& error);
-
 }  // namespace app

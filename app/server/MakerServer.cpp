@@ -188,10 +188,10 @@ struct ByteRange {
 ByteRange rangeOf(const std::string* header, size_t size) {
     ByteRange r;
     if (!header || header->rfind("bytes=", 0) != 0 || header->find(',') != std::string::npos) return r;
-    const std::string spec = header->substr(6);
-    const size_t dash = spec.find('-');
+    const std::string bounds = header->substr(6);
+    const size_t dash = bounds.find('-');
     if (dash == std::string::npos) return r;
-    const std::string from = spec.substr(0, dash), to = spec.substr(dash + 1);
+    const std::string from = bounds.substr(0, dash), to = bounds.substr(dash + 1);
     const auto a = from.empty() ? std::optional<long long>(-1) : wholeNumber(from, 0, 1LL << 50);
     const auto b = to.empty() ? std::optional<long long>(-1) : wholeNumber(to, 0, 1LL << 50);
     if (!a || !b || (*a < 0 && *b < 0)) return r;

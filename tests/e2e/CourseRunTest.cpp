@@ -8,6 +8,7 @@
 #include "app/headless/CourseRun.h"
 #include "course/Base64.h"
 #include "course/CourseEditor.h"
+#include "course/CourseReader.h"
 #include "replay/ReplayFile.h"
 
 namespace e2e {
@@ -73,7 +74,7 @@ course::Course editedCourse() {
 
 void write(const std::filesystem::path& file, const course::Course& c) {
     std::string error;
-    ASSERT_TRUE(app::writeCourseFile(file, c, error)) << error;
+    ASSERT_TRUE(course::writeCourseFile(file, c, error)) << error;
 }
 
 TEST(CourseRun, AutopilotCompletesACourseLaidInTheEditor) {
