@@ -32,16 +32,6 @@ ui::RectTransform& rectOf(GameObject& o, Vec2 anchor, Vec2 at, Vec2 size) {
     return r;
 }
 
-ui::Text& textOn(GameObject& o, const std::string& value, int size, engine::Color color) {
-    auto& t = o.addComponent<ui::Text>();
-    t.text = value;
-    t.fontSize = size;
-    t.color = color;
-    t.alignment = ui::TextAnchor::MiddleCenter;
-    t.raycastTarget = false;
-    return t;
-}
-
 Vec2 admobAnchor(platform::admob::AdPosition p) {
     using P = platform::admob::AdPosition;
     switch (p) {
@@ -80,7 +70,7 @@ void AdOverlay::build() {
         image = &img;
         GameObject* label = GameObject::create("Text", &o->transform());
         label->addComponent<ui::RectTransform>().fillParent();
-        text = &textOn(*label, "", 20, {0.15f, 0.15f, 0.2f, 1});
+        text = &addOverlayText(*label, "", 20, {0.15f, 0.15f, 0.2f, 1});
         o->setActive(false);
         return o;
     };
@@ -96,17 +86,17 @@ void AdOverlay::build() {
     card->addComponent<ui::Image>().color = {0.85f, 0.45f, 0.15f, 1};
     GameObject* title = GameObject::create("Title", &card->transform());
     rectOf(*title, {0.5f, 0.5f}, {0, 70}, {720, 90});
-    title_ = &textOn(*title, "", 40, {1, 1, 1, 1});
+    title_ = &addOverlayText(*title, "", 40, {1, 1, 1, 1});
     GameObject* countdown = GameObject::create("Countdown", &card->transform());
     rectOf(*countdown, {0.5f, 0.5f}, {0, -60}, {720, 80});
-    countdown_ = &textOn(*countdown, "", 30, {1, 0.95f, 0.8f, 1});
+    countdown_ = &addOverlayText(*countdown, "", 30, {1, 0.95f, 0.8f, 1});
     GameObject* close = GameObject::create("Close", &screen->transform());
     rectOf(*close, {1, 1}, {-30, -30}, {200, 70});
     close->addComponent<ui::Image>().color = {0.2f, 0.2f, 0.2f, 0.95f};
     close->addComponent<ui::Button>().onClick.addListener([this] { engine_.service<platform::AdPresenter>().close(); });
     GameObject* closeLabel = GameObject::create("Label", &close->transform());
     closeLabel->addComponent<ui::RectTransform>().fillParent();
-    closeLabel_ = &textOn(*closeLabel, "CLOSE  X", 24, {1, 1, 1, 1});
+    closeLabel_ = &addOverlayText(*closeLabel, "CLOSE  X", 24, {1, 1, 1, 1});
     screen_ = screen;
     close_ = close;
     screen->setActive(false);

@@ -4,6 +4,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace app::desktop {
 
@@ -13,6 +14,16 @@ engine::GameObject& makeOverlayCanvas(const char* name, int sortingOrder) {
     root->addComponent<engine::ui::RectTransform>();
     root->addComponent<engine::ui::Canvas>().sortingOrder = sortingOrder;
     return *root;
+}
+
+engine::ui::Text& addOverlayText(engine::GameObject& o, const std::string& value, int size, engine::Color color) {
+    auto& t = o.addComponent<engine::ui::Text>();
+    t.text = value;
+    t.fontSize = size;
+    t.color = color;
+    t.alignment = engine::ui::TextAnchor::MiddleCenter;
+    t.raycastTarget = false;
+    return t;
 }
 
 }  // namespace app::desktop

@@ -30,15 +30,6 @@ GameObject& child(GameObject& parent, const char* name, Vec2 at, Vec2 size) {
     return *o;
 }
 
-void label(GameObject& o, const std::string& value, int size, engine::Color color) {
-    auto& t = o.addComponent<ui::Text>();
-    t.text = value;
-    t.fontSize = size;
-    t.color = color;
-    t.alignment = ui::TextAnchor::MiddleCenter;
-    t.raycastTarget = false;
-}
-
 }  // namespace
 
 void ReplayEndPanel::show(const std::string& title, const std::string& detail) {
@@ -53,13 +44,14 @@ void ReplayEndPanel::show(const std::string& title, const std::string& detail) {
     screen->addComponent<ui::Image>().color = {0, 0, 0, 0.55f};
     GameObject& card = child(*screen, "Card", {0, 0}, {820, 360});
     card.addComponent<ui::Image>().color = {0.12f, 0.16f, 0.24f, 0.96f};
-    label(child(card, "Title", {0, 110}, {780, 70}), title, 44, {1, 0.85f, 0.3f, 1});
-    label(child(card, "Detail", {0, 30}, {780, 70}), detail, 24, {1, 1, 1, 1});
-    label(child(card, "Hint", {0, -40}, {780, 40}), "Esc or CLOSE ends the replay", 20, {0.75f, 0.8f, 0.9f, 1});
+    addOverlayText(child(card, "Title", {0, 110}, {780, 70}), title, 44, {1, 0.85f, 0.3f, 1});
+    addOverlayText(child(card, "Detail", {0, 30}, {780, 70}), detail, 24, {1, 1, 1, 1});
+    addOverlayText(child(card, "Hint", {0, -40}, {780, 40}), "Esc or CLOSE ends the replay", 20,
+                   {0.75f, 0.8f, 0.9f, 1});
     GameObject& button = child(card, "Close", {0, -115}, {240, 70});
     button.addComponent<ui::Image>().color = {0.85f, 0.45f, 0.15f, 1};
     button.addComponent<ui::Button>().onClick.addListener([this] { close(); });
-    label(child(button, "Label", {0, 0}, {240, 70}), "CLOSE", 28, {1, 1, 1, 1});
+    addOverlayText(child(button, "Label", {0, 0}, {240, 70}), "CLOSE", 28, {1, 1, 1, 1});
     engine::Log::info("replay: the end panel is up (Esc or CLOSE ends the replay)");
 }
 
