@@ -86,7 +86,7 @@ def measure_lines(build, source, jobs):
             del stack[depth:]
             parent = stack[-1]
             stack.append(header)
-            if parent.startswith(src) and "/build/" not in parent:
+            if parent.startswith(src) and not parent[len(src):].startswith("build/"):
                 direct.add(header)
                 example.setdefault(header, entry)
         for header in {h for _, h in headers}:

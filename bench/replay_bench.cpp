@@ -10,14 +10,14 @@
 
 namespace {
 
-std::filesystem::path contentDir() { return std::filesystem::path(STUNTS_SOURCE_DIR) / "content"; }
+std::filesystem::path sourceContentDir() { return std::filesystem::path(STUNTS_SOURCE_DIR) / "content"; }
 
 void contentVersion(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     std::string error;
-    const auto run = game::runContentOf(contentDir(), level, 0, error);
-    if (!run || !game::contentVersion(contentDir(), *run, error)) state.SkipWithError(error.c_str());
-    for (auto _ : state) benchmark::DoNotOptimize(game::contentVersion(contentDir(), *run, error));
+    const auto run = game::runContentOf(sourceContentDir(), level, 0, error);
+    if (!run || !game::contentVersion(sourceContentDir(), *run, error)) state.SkipWithError(error.c_str());
+    for (auto _ : state) benchmark::DoNotOptimize(game::contentVersion(sourceContentDir(), *run, error));
 }
 BENCHMARK(contentVersion)->Name("Engine/content_version_level")->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 

@@ -10,17 +10,12 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuClick.h"
+#include "menus/Show.h"
 #include "play/AchievementFlags.h"
 
 namespace game {
 
 using engine::PlayerPrefs;
-
-namespace {
-void show(const engine::Ref<engine::GameObject>& o, bool on) {
-    if (o) o->setActive(on);
-}
-}  // namespace
 
 void Achievements::reflect(engine::TypeBuilder<Achievements>& b) {
     b.field("claimButton", &Achievements::claimButton)

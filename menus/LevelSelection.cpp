@@ -7,17 +7,13 @@
 #include "engine/scene/SceneManager.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuClick.h"
+#include "menus/Show.h"
 
 namespace game {
 
 namespace {
 
-constexpr int kGamePlayBuildIndex = 2;
 constexpr int kLevels = 20;
-
-void show(const engine::Ref<engine::GameObject>& o, bool on) {
-    if (o) o->setActive(on);
-}
 
 }  // namespace
 

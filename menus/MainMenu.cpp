@@ -30,7 +30,6 @@ namespace game {
 using engine::PlayerPrefs;
 
 namespace {
-constexpr int kGamePlayBuildIndex = 2;
 constexpr int kPrizes[] = {5000, 10000, 15000, 20000, 25000, 30000, 100000};
 }  // namespace
 

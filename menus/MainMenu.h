@@ -22,6 +22,9 @@ class TypeBuilder;
 
 namespace game {
 
+// The gameplay scene's place in the build list.
+inline constexpr int kGamePlayBuildIndex = 2;
+
 class MainMenu : public engine::Behaviour {
 public:
     static inline InstanceSlot<MainMenu> instance{};

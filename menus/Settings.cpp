@@ -7,6 +7,7 @@
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "menus/MenuClick.h"
+#include "menus/Show.h"
 
 namespace game {
 
@@ -15,10 +16,6 @@ using engine::PlayerPrefs;
 namespace {
 
 constexpr const char* kQuality = "QualityLevel";
-
-void show(const engine::Ref<engine::GameObject>& o, bool on) {
-    if (o) o->setActive(on);
-}
 
 void applyLevel(int level) { engine::Engine::current().application().setQualityLevel(level); }
 

@@ -12,6 +12,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "menus/MenuClick.h"
+#include "menus/Show.h"
 #include "play/AchievementFlags.h"
 
 namespace game {
@@ -22,10 +23,6 @@ namespace {
 
 constexpr int kAchievementVehicle = 2;
 constexpr int kStarterVehicle = 0;
-
-void show(const engine::Ref<engine::GameObject>& o, bool on) {
-    if (o) o->setActive(on);
-}
 
 float statAt(const std::vector<float>& stats, int i) {
     return i >= 0 && i < static_cast<int>(stats.size()) ? stats[i] : 0.0f;

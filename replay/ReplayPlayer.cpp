@@ -21,8 +21,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* kGameplayScene = "GamePlay";
-
 void putSettings(engine::SettingsStore& store,
                  const std::vector<std::pair<std::string, engine::SettingsStore::StoredValue>>& settings) {
     store.deleteAll();

@@ -19,10 +19,6 @@
 
 namespace game {
 
-namespace {
-constexpr const char* kGameplayScene = "GamePlay";
-}
-
 void RunRecorder::reflect(engine::TypeBuilder<RunRecorder>& b) { b.field("poseInterval", &RunRecorder::poseInterval); }
 
 void RunRecorder::awake() {

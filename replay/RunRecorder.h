@@ -23,6 +23,9 @@ class TypeBuilder;
 
 namespace game {
 
+// The scene a run is played in.
+inline constexpr const char* kGameplayScene = "GamePlay";
+
 // How the last run that reached the finish went, for the completion panel.
 struct FinishedRun {
     int level = 0;

@@ -69,8 +69,6 @@ constexpr float kOffCourseDrop = 1.5f;  // below the route this far and off its 
 constexpr float kOffCourseOffset = 10;  // metres beside the route: off the course whatever the height
 constexpr float kOffCourseSeconds = 1.5f;
 constexpr float kOverturnedSeconds = 1;
-constexpr float kTimeLimit = 300;   // game seconds: a run that has not ended by then is stuck
-constexpr float kCountUpLimit = 6;  // game seconds for the completion panel's count-ups
 
 float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -109,14 +107,14 @@ Vec3 pointAt(const std::vector<Vec3>& route, const std::vector<float>& lengths, 
     return last + dir * ((along - lengths.back()) / len);
 }
 
+}  // namespace
+
 bool shown(const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); }
 
-bool shownAt(const char* path) {
+bool shownAt(const std::string& path) {
     engine::GameObject* o = engine::ui::UiTestDriver::find(path);
     return o && o->activeInHierarchy();
 }
-
-}  // namespace
 
 // ---- route geometry ---------------------------------------------------------------------------------
 

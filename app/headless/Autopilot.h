@@ -32,6 +32,13 @@ class VehicleNitro1;
 
 namespace app {
 
+inline constexpr float kTimeLimit = 300;   // game seconds: a run that has not ended by then is stuck
+inline constexpr float kCountUpLimit = 6;  // game seconds for the completion panel's count-ups
+
+// Whether the object, or the UI object at a path, is there and shown.
+bool shown(const engine::Ref<engine::GameObject>& o);
+bool shownAt(const std::string& path);
+
 // How far a route is followed, and how the vehicle is doing on it; shared with the tests.
 struct RouteProgress {
     size_t segment = 0;  // the route segment the vehicle is on: points [segment, segment + 1]

@@ -35,11 +35,6 @@ namespace app {
 
 namespace {
 
-constexpr float kTimeLimit = 300;   // game seconds: a run that has not ended by then is stuck
-constexpr float kCountUpLimit = 6;  // game seconds for the completion panel's count-ups
-
-bool shown(const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); }
-
 // What only the driver sees of its drive: the stars on the course, the course's stunts, the shots, the
 // nitro burnt and the air score.
 class DriveNotes {

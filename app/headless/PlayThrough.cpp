@@ -35,8 +35,7 @@ constexpr int kLevels = 20;
 constexpr int kAchievements = 6;
 constexpr int kTries = 3;
 constexpr float kLevelTimeLimit = 300;  // game seconds, as the autopilot's
-constexpr float kCountUpLimit = 6;
-constexpr int kHomeEvery = 4;  // back through the menus after every fourth level
+constexpr int kHomeEvery = 4;           // back through the menus after every fourth level
 
 // The menu scene's controls.
 constexpr const char* kPrivacyAccept = "Canvas/Privacy/Accept";
@@ -64,11 +63,6 @@ constexpr const char* kDoubleVideo = "Canvas/Complete/Double";
 struct Stop : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-bool shownAt(const std::string& path) {
-    engine::GameObject* o = UiTestDriver::find(path);
-    return o && o->activeInHierarchy();
-}
 
 template <class... A>
 void say(const char* format, A... args) {

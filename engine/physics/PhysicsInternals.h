@@ -19,6 +19,9 @@ class WheelCollider;
 
 namespace detail {
 
+// The least mass a dynamic body is given (a zero mass would make it a static body to Bullet).
+constexpr float kMinMass = 1e-4f;
+
 inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
 inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }

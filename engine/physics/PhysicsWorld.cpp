@@ -85,8 +85,6 @@ struct Retired {
 
 namespace {
 
-constexpr float kMinMass = 1e-4f;
-
 // Bullet damping that keeps 1 / (1 + drag * h) of the velocity over a substep of h seconds.
 float dampingFor(float drag, float h) {
     if (drag <= 0 || h <= 0) return 0;
@@ -503,7 +501,7 @@ void PhysicsWorld::applyBodySettings(Rigidbody& rb, float h) {
     BodyBinding& b = rb.binding();
     btRigidBody& body = *b.body;
     const bool kinematic = rb.isKinematic;
-    const float mass = std::max(rb.mass, kMinMass);
+    const float mass = std::max(rb.mass, detail::kMinMass);
     if (b.massDirty || kinematic != b.kinematic || mass != b.mass) {
         const bool regroup = b.inWorld && kinematic != b.kinematic;
         b.massDirty = false;

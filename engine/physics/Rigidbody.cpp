@@ -14,10 +14,6 @@ namespace engine {
 using detail::toBt;
 using detail::toVec;
 
-namespace {
-constexpr float kMinMass = 1e-4f;
-}
-
 detail::BodyBinding::BodyBinding() {
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &empty, btVector3(1, 1, 1));
     body = std::make_unique<btRigidBody>(info);
@@ -71,7 +67,7 @@ void Rigidbody::setAngularVelocity(const Vec3& w) {
 void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
     if (isKinematic) return;
     btRigidBody& body = *binding_->body;
-    const float m = std::max(mass, kMinMass);
+    const float m = std::max(mass, detail::kMinMass);
     switch (mode) {
         case ForceMode::Force: binding_->force += force; break;
         case ForceMode::Acceleration: binding_->force += force * m; break;
@@ -112,7 +108,7 @@ void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
 void Rigidbody::addForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode) {
     if (isKinematic) return;
     const Vec3 arm = worldPoint - worldCenterOfMass();
-    const float m = std::max(mass, kMinMass);
+    const float m = std::max(mass, detail::kMinMass);
     btRigidBody& body = *binding_->body;
     switch (mode) {
         case ForceMode::Force: binding_->torque += glm::cross(arm, force); break;

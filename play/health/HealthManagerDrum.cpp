@@ -7,7 +7,7 @@
 namespace game {
 
 namespace {
-constexpr float kRemoveAfter = 0.2f;
+constexpr float kDrumRemoveAfter = 0.2f;
 }
 
 void HealthManagerDrum::reflect(engine::TypeBuilder<HealthManagerDrum>& b) {
@@ -26,7 +26,7 @@ void HealthManagerDrum::ApplyDamage(float damage) { takeDamage(damage); }
 
 void HealthManagerDrum::die() {
     // Scheduled first: shattering switches the drum off, and a scheduled call still runs on it.
-    invoke("Destroy", kRemoveAfter);
+    invoke("Destroy", kDrumRemoveAfter);
     if (auto* explosion = getComponent<platform::Explosion>()) {
         explosion->Explode();
     } else {

@@ -17,24 +17,6 @@ using namespace desktop_test;
 
 namespace {
 
-struct Rgb {
-    float r, g, b;
-};
-
-Rgb at(const engine::Image& image, int x, int y) {
-    const size_t i = (size_t(y) * image.width + x) * 4;
-    return {image.rgba[i] / 255.0f, image.rgba[i + 1] / 255.0f, image.rgba[i + 2] / 255.0f};
-}
-
-template <class Test>
-float share(const engine::Image& image, int x0, int y0, int x1, int y1, Test test) {
-    int hits = 0, total = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x, ++total) hits += test(at(image, x, y)) ? 1 : 0;
-    }
-    return total ? float(hits) / float(total) : 0;
-}
-
 TEST(DesktopLevelTest, ALevelInPlayShowsTheCarTheCourseAndTheLabelsAndIsHeard) {
     VirtualDisplay display;
     ASSERT_TRUE(display.running()) << display.error();

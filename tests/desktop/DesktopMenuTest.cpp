@@ -13,24 +13,6 @@ using namespace desktop_test;
 
 namespace {
 
-struct Rgb {
-    float r, g, b;
-};
-
-Rgb at(const engine::Image& image, int x, int y) {
-    const size_t i = (size_t(y) * image.width + x) * 4;
-    return {image.rgba[i] / 255.0f, image.rgba[i + 1] / 255.0f, image.rgba[i + 2] / 255.0f};
-}
-
-template <class Test>
-float share(const engine::Image& image, int x0, int y0, int x1, int y1, Test test) {
-    int hits = 0, total = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x, ++total) hits += test(at(image, x, y)) ? 1 : 0;
-    }
-    return total ? float(hits) / float(total) : 0;
-}
-
 bool green(Rgb c) { return c.g > 0.5f && c.g > c.r + 0.2f && c.g > c.b + 0.2f; }
 bool blue(Rgb c) { return c.b > 0.7f && c.b > c.r + 0.3f; }
 bool dark(Rgb c) { return c.r < 0.2f && c.g < 0.2f && c.b < 0.25f; }

@@ -14,10 +14,6 @@ using namespace desktop_test;
 
 namespace {
 
-struct Rgb {
-    float r, g, b;
-};
-
 class Shot {
 public:
     explicit Shot(engine::Image image) : image_(std::move(image)) {}

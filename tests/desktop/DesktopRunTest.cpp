@@ -15,10 +15,6 @@ namespace {
 
 const std::string kFixtures = std::string(STUNTS_SOURCE_DIR) + "/tests/desktop/fixtures";
 
-struct Rgb {
-    float r, g, b;
-};
-
 // Regions are written in pixels of the 1280 x 720 reference, top-left origin, and scaled to the picture.
 class Picture {
 public:
@@ -61,11 +57,11 @@ private:
 
 bool sky(Rgb c) { return c.b > c.r + 0.15f && c.b > c.g; }
 bool grass(Rgb c) { return c.g > c.r + 0.1f && c.g > c.b + 0.1f; }
-bool red(Rgb c) { return c.r > 0.4f && c.r > 2 * c.g && c.r > 2 * c.b; }
+bool strongRed(Rgb c) { return c.r > 0.4f && c.r > 2 * c.g && c.r > 2 * c.b; }
 bool white(Rgb c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
 bool magenta(Rgb c) { return c.r > 0.8f && c.b > 0.8f && c.g < 0.25f; }
-bool orange(Rgb c) { return c.r > 0.9f && c.g > 0.35f && c.g < 0.65f && c.b < 0.15f; }
-bool dark(Rgb c) { return c.r < 0.2f && c.g < 0.2f && c.b < 0.2f; }
+bool vividOrange(Rgb c) { return c.r > 0.9f && c.g > 0.35f && c.g < 0.65f && c.b < 0.15f; }
+bool nearBlack(Rgb c) { return c.r < 0.2f && c.g < 0.2f && c.b < 0.2f; }
 bool pureGreen(Rgb c) { return c.g > 0.8f && c.r < 0.3f && c.b < 0.3f; }
 bool cyan(Rgb c) { return c.g > 0.8f && c.b > 0.8f && c.r < 0.3f; }
 
@@ -114,7 +110,7 @@ TEST_P(DesktopRunTest, DrawsTheSceneAndItsUiWhereTheyBelong) {
     const Rgb light = p.mean(660, 650, 700, 700), darker = p.mean(580, 650, 620, 700);
     EXPECT_GT(std::abs(light.g - darker.g), 0.08f) << "one tone only: no checker";
     // The crate where the camera looks, and its world-space health bar above it.
-    EXPECT_GT(p.share(600, 340, 680, 430, red), 0.95f);
+    EXPECT_GT(p.share(600, 340, 680, 430, strongRed), 0.95f);
     EXPECT_GT(p.share(600, 255, 680, 265, pureGreen), 0.9f);
     // The particles of a puff that stands still, as sprites facing the camera.
     EXPECT_GT(p.share(333, 123, 373, 163, cyan), 0.9f);
@@ -129,9 +125,9 @@ TEST_P(DesktopRunTest, DrawsTheSceneAndItsUiWhereTheyBelong) {
     EXPECT_LT(p.share(1120, 35, 1255, 65, magenta), 0.01f);
     // The button bottom-right with its dark label in the middle; the one left of it is disabled and
     // drawn in the disabled look.
-    EXPECT_GT(p.share(1025, 605, 1090, 695, orange), 0.95f);
-    EXPECT_GT(p.share(1100, 625, 1180, 675, dark), 0.1f);
-    EXPECT_LT(p.share(810, 610, 990, 690, orange), 0.01f);
+    EXPECT_GT(p.share(1025, 605, 1090, 695, vividOrange), 0.95f);
+    EXPECT_GT(p.share(1100, 625, 1180, 675, nearBlack), 0.1f);
+    EXPECT_LT(p.share(810, 610, 990, 690, vividOrange), 0.01f);
     EXPECT_LT(p.mean(810, 610, 990, 690).r, p.mean(1025, 605, 1090, 695).r - 0.2f);
 }
 

@@ -15,7 +15,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kLevels = 20;
 constexpr int kFreshCoins = 1000;  // a fresh install's balance
 
 int levelReward(int level) {

@@ -28,6 +28,8 @@ namespace e2e {
 
 inline const std::filesystem::path kContent = STUNTS_SOURCE_DIR "/content";
 inline constexpr float kFrame = 1.0f / 60.0f;
+// The built-in levels.
+inline constexpr int kLevels = 20;
 
 struct GameRun {
     int exitCode = -1;

@@ -24,7 +24,6 @@ namespace {
 using engine::GameObject;
 using Action = game::OnTriggerReation::Action;
 
-constexpr int kLevels = 20;
 const std::set<int> kShootingLevels = {2, 3, 12, 13};
 
 std::shared_ptr<game::GameEvent> channel(const char* name) {

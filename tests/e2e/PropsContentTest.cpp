@@ -14,7 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kLevels = 20;
 const std::set<int> kWaterLevels = {2, 5, 7, 10, 13, 15, 17, 19};
 
 const json& named(const json& objects, const std::string& name) {
@@ -39,7 +38,7 @@ float segmentDistance(float px, float pz, const json& a, const json& b) {
 }
 
 TEST(PropsContent, EveryCourseHasStaticPropsOffTheRoute) {
-    for (int level = 0; level < kLevels; ++level) {
+    for (int level = 0; level < e2e::kLevels; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         const json env = e2e::contentFile("scenes/Env" + std::to_string(level) + ".json");
         const json level_ = e2e::contentFile("templates/Level" + std::to_string(level) + ".json");

@@ -30,8 +30,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kLevels = 20;
-
 std::string record(int level, int vehicle, const std::filesystem::path& file, const std::string& data = ":memory:") {
     return "--headless --level " + std::to_string(level) + " --vehicle " + std::to_string(vehicle) +
            " --autopilot --data-dir " + data + " --record " + file.string();

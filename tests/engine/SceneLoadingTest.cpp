@@ -26,7 +26,7 @@ namespace {
 
 const char* const kFixtures = STUNTS_SOURCE_DIR "/tests/engine/fixtures";
 
-std::vector<std::string> journal;
+std::vector<std::string> sceneJournal;
 
 class SceneProbe : public Behaviour {
 public:
@@ -34,19 +34,19 @@ public:
     static void reflect(TypeBuilder<SceneProbe>& b) { b.field("label", &SceneProbe::label); }
 
 protected:
-    void awake() override { journal.push_back(label + ".awake"); }
-    void onDestroy() override { journal.push_back(label + ".destroy"); }
+    void awake() override { sceneJournal.push_back(label + ".awake"); }
+    void onDestroy() override { sceneJournal.push_back(label + ".destroy"); }
 };
 
 class SceneLoadingTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { TypeRegistry::instance().add<SceneProbe>("SceneProbe"); }
     void SetUp() override {
-        journal.clear();
+        sceneJournal.clear();
         Log::setCapture(true);
         Log::clearCaptured();
         ASSERT_NE(scenes().openScene("Start"), nullptr);
-        journal.clear();
+        sceneJournal.clear();
     }
 
     SceneManager& scenes() { return engine.scenes(); }
@@ -70,7 +70,7 @@ TEST_F(SceneLoadingTest, LoadSceneReplacesTheOpenScenesAtTheEndOfTheFrame) {
 
     engine.frame(1.0f / 60);
     EXPECT_FALSE(loader);
-    EXPECT_EQ(journal, (std::vector<std::string>{"start.destroy", "menu.awake"}));
+    EXPECT_EQ(sceneJournal, (std::vector<std::string>{"start.destroy", "menu.awake"}));
     EXPECT_EQ(scenes().sceneCount(), 1);
     EXPECT_EQ(scenes().activeScene().name(), "menu");
     EXPECT_EQ(scenes().activeScene().buildIndex(), 1);
@@ -134,7 +134,7 @@ TEST_F(SceneLoadingTest, UnknownOrBrokenScenesAreLoggedAndChangeNothing) {
         EXPECT_EQ(scenes().sceneCount(), 1);
         EXPECT_EQ(scenes().activeScene().name(), "Start");
     }
-    EXPECT_TRUE(journal.empty()) << "nothing of a failed file ran";
+    EXPECT_TRUE(sceneJournal.empty()) << "nothing of a failed file ran";
 }
 
 TEST_F(SceneLoadingTest, BackgroundLoadHoldsAtNinetyUntilActivationIsAllowed) {
@@ -195,7 +195,7 @@ TEST_F(SceneLoadingTest, AdditiveLoadJoinsTheOpenScenes) {
     EXPECT_EQ(scenes().sceneCount(), 1);
     EXPECT_EQ(scenes().activeScene().name(), "Start");
     EXPECT_EQ(scenes().unloadSceneAsync("Start"), nullptr) << "the last open scene stays";
-    EXPECT_EQ(journal, (std::vector<std::string>{"desert.awake", "desert.destroy"}));
+    EXPECT_EQ(sceneJournal, (std::vector<std::string>{"desert.awake", "desert.destroy"}));
 }
 
 TEST_F(SceneLoadingTest, LaterLoadsWaitForAHeldOne) {
@@ -328,16 +328,16 @@ TEST(HeadlessRunner, RunsASceneFromTheCommandLine) {
 TEST_F(SceneLoadingTest, OpeningListenersAreHeardAfterTheOldSceneClosesAndBeforeTheNewOneWakes) {
     std::vector<std::string> heard;
     const int id = scenes().addSceneOpeningListener([&](const std::string& name, LoadSceneMode mode) {
-        journal.push_back("opening " + name + (mode == LoadSceneMode::Additive ? " additive" : ""));
+        sceneJournal.push_back("opening " + name + (mode == LoadSceneMode::Additive ? " additive" : ""));
         engine.time().time = 100;  // a restored start
     });
     scenes().loadScene("menu");
     engine.frame(1.0f / 60);
-    EXPECT_EQ(journal, (std::vector<std::string>{"start.destroy", "opening menu", "menu.awake"}));
+    EXPECT_EQ(sceneJournal, (std::vector<std::string>{"start.destroy", "opening menu", "menu.awake"}));
     EXPECT_DOUBLE_EQ(engine.time().levelLoadTime, 100);
     scenes().removeSceneOpeningListener(id);
-    journal.clear();
+    sceneJournal.clear();
     scenes().loadScene("Start");
     engine.frame(1.0f / 60);
-    EXPECT_EQ(journal, (std::vector<std::string>{"menu.destroy", "start.awake"}));
+    EXPECT_EQ(sceneJournal, (std::vector<std::string>{"menu.destroy", "start.awake"}));
 }

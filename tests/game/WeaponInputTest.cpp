@@ -15,7 +15,7 @@ using namespace game;
 
 namespace {
 
-constexpr float kStep = 0.02f;
+constexpr float kFrameStep = 0.02f;
 
 class WeaponInputTest : public runtest::RunScene {
 protected:
@@ -83,9 +83,9 @@ TEST_F(WeaponInputTest, AHeldFireButtonFiresItsLaunchersEveryFrame) {
         openArmed();
         seconds(1.1f);
         hub().ButtonPointerDown(c.button);
-        for (int i = 0; i < 4; ++i) engine().frame(kStep);
+        for (int i = 0; i < 4; ++i) engine().frame(kFrameStep);
         hub().ButtonPointerUp(c.button);
-        for (int i = 0; i < 3; ++i) engine().frame(kStep);
+        for (int i = 0; i < 3; ++i) engine().frame(kFrameStep);
         EXPECT_EQ(bullets->shotsFired(), c.bullets) << c.button;
         EXPECT_EQ(rockets->shotsFired(), c.rockets) << c.button;
         EXPECT_EQ(missiles->shotsFired(), c.missiles) << c.button;
