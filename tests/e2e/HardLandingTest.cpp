@@ -29,7 +29,7 @@ int levelWithTallestRamp() {
     float tallest = 0;
     std::string scene;
     std::function<void(const nlohmann::json&, const std::string&)> visit = [&](const nlohmann::json& o,
-                                                                              const std::string& env) {
+                                                                               const std::string& env) {
         if (o.value("name", "").rfind("Ramp", 0) == 0 && o.contains("scale") && o["scale"][1] > tallest) {
             tallest = o["scale"][1];
             scene = env;
@@ -106,7 +106,8 @@ protected:
         for (int k = 0; k < 8; ++k) {
             const engine::Vec3 corner(k & 1 ? half.x : -half.x, k & 2 ? half.y : -half.y, k & 4 ? half.z : -half.z);
             const engine::Vec3 at = body->transformPoint(box->center + corner);
-            for (const auto& hit : engine::Physics::raycastAll(at + engine::Vec3(0, 3, 0), engine::Vec3(0, -1, 0), 20)) {
+            for (const auto& hit :
+                 engine::Physics::raycastAll(at + engine::Vec3(0, 3, 0), engine::Vec3(0, -1, 0), 20)) {
                 if (hit.rigidbody == v.rigidbody()) continue;
                 lowest = std::min(lowest, hit.point.y > at.y ? -(hit.point.y - at.y) : at.y - hit.point.y);
                 break;
@@ -197,7 +198,8 @@ TEST_F(HardLanding, DroppedFiveMetresOntoFlatGroundTheBodyStaysOffTheGround) {
         v.transform().setPosition(v.transform().position() + engine::Vec3(0, 5, 0));
         v.rigidbody()->setVelocity(engine::Vec3(0));
         v.rigidbody()->setAngularVelocity(engine::Vec3(0));
-        const Landing landing = watchLanding(nullptr, [] { return true; }, 5);
+        const Landing landing = watchLanding(
+            nullptr, [] { return true; }, 5);
         expectHeld(landing, v, "vehicle " + std::to_string(index) + " dropped 5 m");
     }
 }

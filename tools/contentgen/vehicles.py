@@ -20,18 +20,18 @@ DRIVE = {"rear": 0, "front": 1, "all": 2}
 # (VehicleController's torque curve), so 0-100 km/h takes 4.5 to 8 s (docs/physics.md); the tyres hold about
 # a tenth more than the vehicle's cornering budget below.
 TUNINGS = [
-    ("Hatch", 1100, 4900, 33, 1.4, "front", (1.70, 0.70, 3.90), 0.33, 0.25, "#d83a34"),
+    ("Hatch", 1100, 4900, 33, 1.4, "front", (1.70, 0.70, 3.90), 0.33, 0.27, "#d83a34"),
     ("Rally", 1200, 6700, 36, 1.55, "all", (1.80, 0.70, 4.10), 0.35, 0.30, "#2f7de1"),
     ("Pickup", 1600, 7500, 34, 1.35, "rear", (1.90, 0.90, 4.60), 0.40, 0.32, "#3f8f3a"),
     ("Muscle", 1500, 9900, 42, 1.45, "rear", (1.90, 0.75, 4.50), 0.36, 0.26, "#f0a020"),
     ("Buggy", 900, 4800, 34, 1.5, "rear", (1.70, 0.65, 3.40), 0.38, 0.36, "#e8d04a"),
     ("Van", 1900, 8500, 33, 1.35, "rear", (1.95, 1.10, 4.70), 0.37, 0.28, "#f4f4f4"),
-    ("Sport", 1300, 8600, 45, 1.6, "rear", (1.85, 0.65, 4.30), 0.35, 0.22, "#b0202a"),
+    ("Sport", 1300, 8600, 45, 1.6, "rear", (1.85, 0.65, 4.30), 0.35, 0.26, "#b0202a"),
     ("Suv", 2000, 9600, 36, 1.4, "all", (1.95, 1.00, 4.60), 0.42, 0.34, "#50585f"),
-    ("Coupe", 1250, 7100, 40, 1.5, "rear", (1.80, 0.68, 4.20), 0.34, 0.24, "#7a3fc0"),
+    ("Coupe", 1250, 7100, 40, 1.5, "rear", (1.80, 0.68, 4.20), 0.34, 0.27, "#7a3fc0"),
     ("Police", 1600, 9900, 42, 1.5, "rear", (1.90, 0.75, 4.70), 0.36, 0.26, "#1d2b57"),
     ("Truck", 2600, 12100, 32, 1.35, "all", (2.20, 1.20, 5.20), 0.50, 0.36, "#c0642a"),
-    ("Racer", 1000, 6600, 46, 1.6, "rear", (1.80, 0.55, 4.10), 0.33, 0.20, "#19b3a6"),
+    ("Racer", 1000, 6600, 46, 1.6, "rear", (1.80, 0.55, 4.10), 0.33, 0.26, "#19b3a6"),
     ("Monster", 2400, 11800, 36, 1.45, "all", (2.30, 1.10, 4.60), 0.60, 0.45, "#2a2a2a"),
 ]
 
@@ -143,16 +143,6 @@ def _body_box(body, radius, travel):
     top = BODY_Y + h / 2
     bottom = max(BODY_Y - h / 2, floor)
     return round((top + bottom) / 2, 3), (w, round(top - bottom, 3), l)
-
-
-# The bump stop catches the last 30% of the travel, and never less than this much of it: the short-travel
-# vehicles ran through a stop of 6 cm when a long jump came down on their rear wheels alone.
-BUMP_STOP = 0.3
-BUMP_STOP_DEPTH = 0.08
-
-
-def _bump_stop(travel):
-    return round(max(BUMP_STOP, BUMP_STOP_DEPTH / travel), 3)
 
 
 def _wheel_model(radius, travel):
@@ -310,8 +300,7 @@ def vehicle_template(index):
                 "maxSteerAngle": 34, "highSpeedSteerAngle": 9, "cornerGrip": corner,
                 "brakeForce": round(mass * 9.81 * braking), "handbrakeForce": mass * 7, "tyreGrip": grip,
                 "drive": DRIVE[drive], "suspensionStiffness": 22 if travel < 0.3 else 18, "suspensionDamping": 4.4,
-                "suspensionRelaxation": 2.3, "bumpStop": num(_bump_stop(travel)), "bodyRoll": roll,
-                "downforce": 50}),
+                "suspensionRelaxation": 2.3, "bodyRoll": roll, "downforce": 50}),
             comp("CarController", {"checkPointPS": path("CheckPointFX")}),
             comp("PlayerCar", {"isplayercar": True}),
             comp("VehicleNitro1", {
