@@ -96,7 +96,8 @@ protected:
         return *v;
     }
 
-    // The body box's lowest corner over the ground under it.
+    // How high the body box's lowest corner is over the ground under it (the top surface below the corner,
+    // looked for from half a metre above it).
     static float clearance(const platform::VehicleController& v) {
         const engine::Transform* body = v.transform().find("Body");
         const auto* box = body ? body->gameObject().getComponent<engine::BoxCollider>() : nullptr;
@@ -106,12 +107,12 @@ protected:
         for (int k = 0; k < 8; ++k) {
             const engine::Vec3 corner(k & 1 ? half.x : -half.x, k & 2 ? half.y : -half.y, k & 4 ? half.z : -half.z);
             const engine::Vec3 at = body->transformPoint(box->center + corner);
+            float ground = -std::numeric_limits<float>::max();
             for (const auto& hit :
-                 engine::Physics::raycastAll(at + engine::Vec3(0, 3, 0), engine::Vec3(0, -1, 0), 20)) {
-                if (hit.rigidbody == v.rigidbody()) continue;
-                lowest = std::min(lowest, hit.point.y > at.y ? -(hit.point.y - at.y) : at.y - hit.point.y);
-                break;
+                 engine::Physics::raycastAll(at + engine::Vec3(0, 0.5f, 0), engine::Vec3(0, -1, 0), 20)) {
+                if (hit.rigidbody != v.rigidbody()) ground = std::max(ground, hit.point.y);
             }
+            lowest = std::min(lowest, at.y - ground);
         }
         return lowest;
     }
@@ -123,8 +124,9 @@ protected:
         return false;
     }
 
-    // Steps the game (with the autopilot driving when given) through the next landing after `airborne` seconds
-    // with no wheel on the ground, once `started` says the jump has begun; gives up after `limit` seconds.
+    // Steps the game (with the autopilot driving when given) until `started` says the jump has begun, then
+    // through the first touch of a wheel after kLeastAirSeconds in the air and kWatchSeconds beyond it; gives
+    // up after `limit` seconds.
     Landing watchLanding(app::Autopilot* pilot, const std::function<bool()>& started, float limit) {
         platform::VehicleController& v = vehicle();
         auto& touches = v.gameObject().addComponent<GroundTouches>();
@@ -198,8 +200,8 @@ TEST_F(HardLanding, DroppedFiveMetresOntoFlatGroundTheBodyStaysOffTheGround) {
         v.transform().setPosition(v.transform().position() + engine::Vec3(0, 5, 0));
         v.rigidbody()->setVelocity(engine::Vec3(0));
         v.rigidbody()->setAngularVelocity(engine::Vec3(0));
-        const Landing landing = watchLanding(
-            nullptr, [] { return true; }, 5);
+        const auto atOnce = [] { return true; };
+        const Landing landing = watchLanding(nullptr, atOnce, 5);
         expectHeld(landing, v, "vehicle " + std::to_string(index) + " dropped 5 m");
     }
 }
