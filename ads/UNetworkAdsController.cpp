@@ -19,7 +19,7 @@ using U = UNetworkAdsController;
 
 namespace {
 
-constexpr size_t kShowsKept = 8;
+constexpr size_t kUnetShowsKept = 8;
 
 // Every SDK failure is logged as a warning and passed on.
 template <class F>
@@ -105,7 +105,7 @@ void U::show(const std::string& placement, bool rewarded) {
         (rewarded ? d->lastTimeRewardedAdCalled : d->lastTimeInterstitialAdCalled) = Time::time();
     }
     shows_.push_back(Show{placement, Data_Container::currentRewardedAdId.get(), screen, false});
-    while (shows_.size() > kShowsKept) shows_.pop_front();
+    while (shows_.size() > kUnetShowsKept) shows_.pop_front();
     try {
         warned([&] { un::Advertisement::Show(placement); });
     } catch (...) {

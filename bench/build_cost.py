@@ -7,7 +7,12 @@ The line counts come from a configured build's compile_commands.json (any preset
 makes one). A header's weight is the lines it brings when preprocessed alone times its includers, so a
 large header included by few sources and a small one included everywhere can be compared.
 
-usage: bench/build_cost.py [--build build/debug] [--source .] [--jobs 3] [--time] [--cores 0,1]
+With --test-command it runs the README's test command (scripts/test without the package check) from a
+clean copy of the committed tree, every step pinned to the same cores, and prints each step's wall and CPU
+time: the CPU time (user + sys) holds when the machine is shared, the wall time only when it is quiet.
+
+usage: bench/build_cost.py [--build build/debug] [--source .] [--jobs 3] [--time] [--test-command]
+                           [--cores 0,1]
 """
 import argparse
 import collections
@@ -116,6 +121,47 @@ def clean_build_seconds(source, preset, cores, targets=()):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def timed(command, cores, cwd, env):
+    """Wall and CPU seconds of one command pinned to the cores, and its exit status."""
+    start = time.monotonic()
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    done = subprocess.run(["taskset", "-c", cores, *command], cwd=cwd, env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.STDOUT)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return time.monotonic() - start, cpu, done.returncode
+
+
+def test_command(source, cores):
+    """The steps of scripts/test, from a clean copy of the committed tree, without a compiler cache."""
+    work = pathlib.Path(tempfile.mkdtemp(prefix="build-cost-test-"))
+    jobs = str(len(cores.split(",")))
+    steps = [
+        ("check-format", ["scripts/check-format"]),
+        ("configure debug", ["cmake", "--preset", "debug"]),
+        ("build debug", ["cmake", "--build", "--preset", "debug", "-j", jobs]),
+        ("ctest", ["ctest", "--test-dir", "build/debug", "--output-on-failure", "--timeout", "900", "-j", jobs]),
+        ("configure tsan", ["cmake", "--preset", "tsan"]),
+        ("build tsan ads_tests", ["cmake", "--build", "--preset", "tsan", "-j", jobs]),
+        ("run tsan ads_tests", ["build/tsan/tests/ads_tests", "--gtest_brief=1"]),
+    ]
+    env = dict(os.environ, CCACHE_DISABLE="1", TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1")
+    try:
+        archive = subprocess.run(["git", "-C", str(source), "archive", "HEAD"], check=True, capture_output=True)
+        subprocess.run(["tar", "-x", "-C", str(work)], input=archive.stdout, check=True)
+        total_wall = total_cpu = 0.0
+        for name, command in steps:
+            wall, cpu, status = timed(command, cores, work, env)
+            total_wall += wall
+            total_cpu += cpu
+            note = "" if status == 0 else f" (exit status {status})"
+            print(f"  {name:<22} {minutes(wall)} wall, {minutes(cpu)} CPU{note}")
+            sys.stdout.flush()
+        print(f"the test command on cores {cores}: {minutes(total_wall)} wall, {minutes(total_cpu)} CPU")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def minutes(seconds):
     return f"{int(seconds // 60)} m {int(seconds % 60):02d} s"
 
@@ -135,6 +181,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--top", type=int, default=10)
     parser.add_argument("--time", action="store_true", help="also time clean release and debug builds")
+    parser.add_argument("--test-command", action="store_true", help="time the README's test command")
     parser.add_argument("--no-lines", action="store_true", help="only the build times")
     parser.add_argument("--cores", default="0,1")
     args = parser.parse_args()
@@ -147,6 +194,8 @@ def main():
             wall, cpu = clean_build_seconds(source, preset, args.cores)
             print(f"clean {preset} build on cores {args.cores}: {minutes(wall)} wall, {minutes(cpu)} CPU")
             sys.stdout.flush()
+    if args.test_command:
+        test_command(source, args.cores)
     return 0
 
 

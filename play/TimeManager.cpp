@@ -13,7 +13,7 @@ namespace game {
 using engine::Time;
 
 namespace {
-constexpr float kNormalStep = 0.02f;  // physics step length at time scale 1
+constexpr float kStepAtScaleOne = 0.02f;  // physics step length at time scale 1
 }
 
 void TimeManager::reflect(engine::TypeBuilder<TimeManager>& b) {
@@ -27,20 +27,20 @@ void TimeManager::awake() { claimInstance(instance, *this); }
 void TimeManager::DoSlowmotion() {
     required(GameStateHandler::Instance(), "GameStateHandler").IsInSlowMotionEffect(true);
     Time::setTimeScale(slowdownFactor);
-    Time::setFixedDeltaTime(Time::timeScale() * kNormalStep);
+    Time::setFixedDeltaTime(Time::timeScale() * kStepAtScaleOne);
 }
 
 void TimeManager::update() {
     GameStateHandler& state = required(GameStateHandler::Instance(), "GameStateHandler");
     if (state.IsTimeScalePaused()) {
         Time::setTimeScale(0);
-        Time::setFixedDeltaTime(kNormalStep);
+        Time::setFixedDeltaTime(kStepAtScaleOne);
     } else {
         // Any scale below 1 climbs back, whoever lowered it.
         const float scale =
             std::clamp(Time::timeScale() + (1.0f / slowdownLength) * Time::unscaledDeltaTime(), 0.0f, 1.0f);
         Time::setTimeScale(scale);
-        Time::setFixedDeltaTime(scale * kNormalStep);
+        Time::setFixedDeltaTime(scale * kStepAtScaleOne);
         if (scale == 1.0f) state.IsInSlowMotionEffect(false);
     }
     // Debug keys: U starts slow motion, holding I keeps it going.

@@ -38,7 +38,7 @@ bool driving() {
     return playing && !paused && game::InputManager::playerDrives();
 }
 
-ui::RectTransform* rectOf(const GameObject& o) { return o.getComponent<ui::RectTransform>(); }
+ui::RectTransform* rectTransformOf(const GameObject& o) { return o.getComponent<ui::RectTransform>(); }
 
 bool within(const GameObject* hit, const GameObject& target) {
     for (const GameObject* o = hit; o;) {
@@ -82,7 +82,7 @@ void PadNavigator::build() {
 bool PadNavigator::reachable(const ui::Button& b) const {
     const GameObject& o = b.gameObject();
     if (!o.activeInHierarchy() || !b.enabled()) return false;
-    const ui::RectTransform* r = rectOf(o);
+    const ui::RectTransform* r = rectTransformOf(o);
     if (!r) return false;
     const ui::Rect rect = r->screenRect();
     if (rect.empty()) return false;
@@ -99,12 +99,12 @@ ui::Button* PadNavigator::focusedButton() const {
 // To the nearest reachable button that way; with nothing focused, to the largest (the screen's main one).
 void PadNavigator::move(Vec2 direction) {
     const ui::Button* current = focusedButton();
-    const Vec2 from = current ? rectOf(current->gameObject())->screenRect().center() : Vec2{0, 0};
+    const Vec2 from = current ? rectTransformOf(current->gameObject())->screenRect().center() : Vec2{0, 0};
     ui::Button* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
     for (ui::Button* b : engine::findObjectsOfType<ui::Button>()) {
         if (b == current || !reachable(*b)) continue;
-        const ui::Rect rect = rectOf(b->gameObject())->screenRect();
+        const ui::Rect rect = rectTransformOf(b->gameObject())->screenRect();
         float score = 0;
         if (!current) {
             // The screen's main button is its largest; of two alike, the first in reading order.
@@ -116,7 +116,7 @@ void PadNavigator::move(Vec2 direction) {
             const float across = std::abs(d.x * direction.y - d.y * direction.x);
             if (across > along) continue;  // within 45 degrees of the way pushed
             // One in the same row (or column) first: a grid is walked along its lines.
-            const ui::Rect here = rectOf(current->gameObject())->screenRect();
+            const ui::Rect here = rectTransformOf(current->gameObject())->screenRect();
             const bool sideways = direction.x != 0;
             const float lo = sideways ? std::max(rect.min.y, here.min.y) : std::max(rect.min.x, here.min.x);
             const float hi = sideways ? std::min(rect.max.y, here.max.y) : std::min(rect.max.x, here.max.x);
@@ -136,8 +136,8 @@ void PadNavigator::showFrame() {
     if (frame_->activeSelf() != on) frame_->setActive(on);
     if (!on) return;
     const float scale = root_->getComponent<ui::Canvas>()->scaleFactor();
-    const ui::Rect rect = rectOf(b->gameObject())->screenRect();
-    ui::RectTransform* r = rectOf(*frame_);
+    const ui::Rect rect = rectTransformOf(b->gameObject())->screenRect();
+    ui::RectTransform* r = rectTransformOf(*frame_);
     r->anchoredPosition = rect.min / scale;
     r->sizeDelta = rect.size() / scale;
 }
@@ -174,7 +174,7 @@ void PadNavigator::update() {
     if (!focusedButton() && in.gamepadInUse()) move({0, 0});
     if (in.wentDown(KeyCode::GamepadA)) {
         if (ui::Button* b = focusedButton()) {
-            in.feedMouseMove(rectOf(b->gameObject())->screenRect().center());
+            in.feedMouseMove(rectTransformOf(b->gameObject())->screenRect().center());
             in.feedMouseButton(0, true);
             releaseMouse_ = true;
         }

@@ -53,7 +53,7 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-Vec4 toVec4(const engine::Color& c) { return {c.r, c.g, c.b, c.a}; }
+Vec4 colorVec4(const engine::Color& c) { return {c.r, c.g, c.b, c.a}; }
 
 const std::vector<Vec2>& wholeQuad() {
     static const std::vector<Vec2> quad{{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
@@ -211,7 +211,7 @@ UiStats UiRenderer::draw(Vec2 screen) {
     std::unordered_map<const ui::Graphic*, Vec4> tints;
     for (ui::Button* b : engine::findObjectsOfType<ui::Button>()) {
         if (!b->enabled()) continue;
-        if (const ui::Graphic* g = b->graphic()) tints[g] = toVec4(b->stateColor());
+        if (const ui::Graphic* g = b->graphic()) tints[g] = colorVec4(b->stateColor());
     }
 
     glViewport(0, 0, GLsizei(screen.x), GLsizei(screen.y));
@@ -230,7 +230,7 @@ UiStats UiRenderer::draw(Vec2 screen) {
         Placement p;
         float pixelsPerUnit = 1;
         if (!place(*g, screen, p, pixelsPerUnit)) continue;
-        Vec4 color = toVec4(g->color);
+        Vec4 color = colorVec4(g->color);
         if (auto it = tints.find(g); it != tints.end()) color *= it->second;
         if (color.a <= 0) continue;
         if (const auto* image = dynamic_cast<const ui::Image*>(g)) {

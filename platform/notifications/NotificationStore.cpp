@@ -55,7 +55,7 @@ bool readInt(const nlohmann::json& v, const char* key, int& out, std::string& er
     return true;
 }
 
-bool writeAll(int fd, const std::string& text) {
+bool writeWhole(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -166,7 +166,7 @@ bool saveNotifications(const std::filesystem::path& file, const StoredNotificati
     const std::string temp = file.string() + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return error = temp + ": " + std::strerror(errno), false;
-    const bool written = writeAll(fd, encodeNotifications(stored)) && ::fsync(fd) == 0;
+    const bool written = writeWhole(fd, encodeNotifications(stored)) && ::fsync(fd) == 0;
     const int writeErrno = errno;
     ::close(fd);
     if (!written) {

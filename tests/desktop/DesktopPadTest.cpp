@@ -12,7 +12,7 @@ using namespace desktop_test;
 
 namespace {
 
-bool orange(const engine::Image& im, int x, int y) {
+bool orangeAt(const engine::Image& im, int x, int y) {
     const size_t i = (size_t(y) * im.width + x) * 4;
     const int r = im.rgba[i], g = im.rgba[i + 1], b = im.rgba[i + 2];
     return r > 180 && g > 90 && g < 200 && b < 90;
@@ -21,7 +21,7 @@ bool orange(const engine::Image& im, int x, int y) {
 float orangeShare(const engine::Image& im, int x0, int y0, int x1, int y1) {
     int hits = 0, total = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x, ++total) hits += orange(im, x, y) ? 1 : 0;
+        for (int x = x0; x < x1; ++x, ++total) hits += orangeAt(im, x, y) ? 1 : 0;
     return total ? float(hits) / float(total) : 0;
 }
 

@@ -22,6 +22,8 @@
 #include "engine/frame/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiTestDriver.h"
 #include "play/GameManager.h"
 
 namespace e2e {
@@ -30,6 +32,17 @@ inline const std::filesystem::path kContent = STUNTS_SOURCE_DIR "/content";
 inline constexpr float kFrame = 1.0f / 60.0f;
 // The built-in levels.
 inline constexpr int kLevels = 20;
+
+// Whether the UI object at a path is there and shown, and the text of its label ("<none>" when absent).
+inline bool shown(std::string_view path) {
+    engine::GameObject* o = engine::ui::UiTestDriver::find(path);
+    return o && o->activeInHierarchy();
+}
+
+inline std::string textAt(std::string_view path) {
+    engine::GameObject* o = engine::ui::UiTestDriver::find(path);
+    return o ? o->getComponent<engine::ui::Text>()->text : "<none>";
+}
 
 struct GameRun {
     int exitCode = -1;

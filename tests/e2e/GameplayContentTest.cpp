@@ -26,16 +26,6 @@ namespace {
 using engine::GameObject;
 using engine::ui::UiTestDriver;
 
-bool shown(std::string_view path) {
-    GameObject* o = UiTestDriver::find(path);
-    return o && o->activeInHierarchy();
-}
-
-std::string textAt(std::string_view path) {
-    GameObject* o = UiTestDriver::find(path);
-    return o ? o->getComponent<engine::ui::Text>()->text : "<none>";
-}
-
 class GameplayControls : public GameplayScene {
 protected:
     // A button that loads another scene takes its click with it: `leaves` skips the look at what took it.

@@ -26,7 +26,7 @@ using Action = game::OnTriggerReation::Action;
 
 const std::set<int> kShootingLevels = {2, 3, 12, 13};
 
-std::shared_ptr<game::GameEvent> channel(const char* name) {
+std::shared_ptr<game::GameEvent> eventChannel(const char* name) {
     return engine::AssetDatabase::current().get<game::GameEvent>(name);
 }
 
@@ -47,7 +47,8 @@ struct RunContent {
 
     void count(GameObject& o) {
         const std::string& name = o.name();
-        if (auto* star = o.getComponent<game::PickUp_Class>(); star && star->eventToCall == channel("StarPicked")) {
+        if (auto* star = o.getComponent<game::PickUp_Class>();
+            star && star->eventToCall == eventChannel("StarPicked")) {
             ++stars;
             EXPECT_TRUE(isTrigger(o)) << name;
         }
@@ -56,11 +57,11 @@ struct RunContent {
             EXPECT_TRUE(isTrigger(o)) << name;
         }
         if (auto* boost = o.getComponent<game::BoostPickUP>()) {
-            boosts += boost->boostPickUp == channel("BoostPicked");
+            boosts += boost->boostPickUp == eventChannel("BoostPicked");
             EXPECT_TRUE(isTrigger(o)) << name;
         }
         if (auto* gun = o.getComponent<game::Gun>()) {
-            guns += gun->gunNo == 0 && gun->eventToTrigger == channel("GunPicked");
+            guns += gun->gunNo == 0 && gun->eventToTrigger == eventChannel("GunPicked");
             EXPECT_TRUE(isTrigger(o)) << name;
         }
         if (auto* t = o.getComponent<game::OnTriggerReation>()) trigger(o, *t);
@@ -70,9 +71,9 @@ struct RunContent {
         const std::string& name = o.name();
         switch (t.action) {
             case Action::CallEvent:
-                airStarts += t.eventToCall == channel("AirScoreStart");
-                airStops += t.eventToCall == channel("AirScoreStop");
-                shootingEnds += t.eventToCall == channel("ShootingEnd");
+                airStarts += t.eventToCall == eventChannel("AirScoreStart");
+                airStops += t.eventToCall == eventChannel("AirScoreStop");
+                shootingEnds += t.eventToCall == eventChannel("ShootingEnd");
                 break;
             case Action::AssignTargetPosition:
             case Action::AssignTargetPositionAndRotation:
@@ -89,7 +90,7 @@ struct RunContent {
             case Action::ShootTargetInThisArea:
                 ++shootingAreas;
                 EXPECT_TRUE(isTrigger(o)) << name;
-                EXPECT_EQ(t.eventToCall, channel("ShootingStart")) << name;
+                EXPECT_EQ(t.eventToCall, eventChannel("ShootingStart")) << name;
                 EXPECT_FALSE(t.gunToPick) << name << " would never start";
                 ASSERT_TRUE(t.target && t.positionAssign) << name;
                 EXPECT_TRUE(t.target->activeSelf()) << name << " would never start";

@@ -25,16 +25,6 @@ using engine::GameObject;
 using engine::PlayerPrefs;
 using engine::ui::UiTestDriver;
 
-bool shown(std::string_view path) {
-    GameObject* o = UiTestDriver::find(path);
-    return o && o->activeInHierarchy();
-}
-
-std::string textAt(std::string_view path) {
-    GameObject* o = UiTestDriver::find(path);
-    return o ? o->getComponent<engine::ui::Text>()->text : "<none>";
-}
-
 class MenuScene : public ::testing::Test {
 protected:
     MenuScene() {

@@ -27,7 +27,7 @@ Progress progressIn(const std::filesystem::path& dir) {
             store.getInt("Vehicle1", 0)};
 }
 
-int count(const std::string& text, const std::string& what) {
+int occurrences(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
@@ -96,8 +96,8 @@ TEST(PlayThrough, GoesFromAFreshInstallThroughTheMenusAndEveryLevel) {
                              "play-through: level 19 completed", "play-through: rate prompt closed"}) {
         EXPECT_NE(run.output.find(step), std::string::npos) << step << "\n" << run.output;
     }
-    EXPECT_EQ(count(run.output, "scene loaded: menu"), 6) << "the launch, and Home after every fourth level";
-    EXPECT_EQ(count(run.output, "autopilot summary"), 0);
+    EXPECT_EQ(occurrences(run.output, "scene loaded: menu"), 6) << "the launch, and Home after every fourth level";
+    EXPECT_EQ(occurrences(run.output, "autopilot summary"), 0);
     EXPECT_NE(run.output.find("play-through: summary: 20 of 20 levels completed, 20 unlocked"), std::string::npos)
         << run.output;
     // The end panels showed interstitials, at most one in three minutes (twenty levels and their panels are
@@ -111,7 +111,7 @@ TEST(PlayThrough, GoesFromAFreshInstallThroughTheMenusAndEveryLevel) {
     EXPECT_LE(std::stoi(ads[2]), 6) << ads[0];
     EXPECT_GE(std::stoi(ads[3]), 1) << ads[0];
     EXPECT_EQ(std::stoi(ads[5]), std::stoi(ads[3]) + std::stoi(ads[4])) << ads[0];
-    EXPECT_EQ(count(run.output, "double-reward video watched"), std::stoi(ads[3]));
+    EXPECT_EQ(occurrences(run.output, "double-reward video watched"), std::stoi(ads[3]));
     // Nothing that opens an address was pressed.
     EXPECT_EQ(run.output.find("open url"), std::string::npos);
     EXPECT_EQ(run.output.find("error"), std::string::npos) << run.output;

@@ -27,7 +27,7 @@ public:
     static constexpr const char* assetKind = "TestChannel";
 };
 
-std::vector<std::string> journal;
+std::vector<std::string> loaderJournal;
 
 class ContentProbe : public Behaviour {
 public:
@@ -65,10 +65,10 @@ public:
 
 protected:
     void awake() override {
-        journal.push_back(gameObject().name() + ".awake");
+        loaderJournal.push_back(gameObject().name() + ".awake");
         if (Scene* scene = gameObject().scene()) rootsSeenAtAwake = scene->rootCount();
     }
-    void onEnable() override { journal.push_back(gameObject().name() + ".enable"); }
+    void onEnable() override { loaderJournal.push_back(gameObject().name() + ".enable"); }
 };
 
 // Objects nested `depth` deep through "children".
@@ -87,7 +87,7 @@ protected:
         AssetDatabase::registerCreatedOnUse<TestChannel>();
     }
     void SetUp() override {
-        journal.clear();
+        loaderJournal.clear();
         Log::setCapture(true);
         Log::clearCaptured();
     }
@@ -140,7 +140,7 @@ TEST_F(ContentTest, BuildsObjectsAndResolvesReferencesRegardlessOfOrder) {
     GameObject& car = *roots[1];
     EXPECT_EQ(probe->target.get(), &car.transform().child(0).gameObject());
     EXPECT_EQ(probe->peer.get(), car.getComponent<ContentProbe>());
-    EXPECT_TRUE(journal.empty()) << "nothing runs before the objects are attached";
+    EXPECT_TRUE(loaderJournal.empty()) << "nothing runs before the objects are attached";
 }
 
 TEST_F(ContentTest, ColoursAreHexOrListsOfNumbers) {
@@ -276,7 +276,7 @@ TEST_F(ContentTest, BadFilesFailWithOneErrorNamingFileObjectAndField) {
         EXPECT_TRUE(roots.empty());
         EXPECT_EQ(error_.rfind(c.error, 0), 0u) << error_;
     }
-    EXPECT_TRUE(journal.empty());
+    EXPECT_TRUE(loaderJournal.empty());
     EXPECT_TRUE(Log::captured().empty()) << "the one error is the caller's to report";
 }
 
@@ -297,7 +297,8 @@ TEST_F(ContentTest, BoundOperationsCallTheirTargets) {
     EXPECT_EQ(panel->getComponent<ContentProbe>()->hits, 3);
     EXPECT_FALSE(scene.find("Panel/Overlay")->activeSelf());
     // Creation callbacks ran in file order, after every object was in the scene.
-    EXPECT_EQ(journal, (std::vector<std::string>{"Button.awake", "Button.enable", "Panel.awake", "Panel.enable"}));
+    EXPECT_EQ(loaderJournal,
+              (std::vector<std::string>{"Button.awake", "Button.enable", "Panel.awake", "Panel.enable"}));
     EXPECT_EQ(scene.find("Button")->getComponent<ContentProbe>()->rootsSeenAtAwake, 2);
 }
 
@@ -341,7 +342,7 @@ TEST_F(ContentTest, TemplateSpawnedIntoActiveParentRunsCreationInsideTheCall) {
 
     GameObject* a = instantiate(crate, &parent->transform());
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(journal, (std::vector<std::string>{"Crate(Clone).awake", "Crate(Clone).enable"}));
+    EXPECT_EQ(loaderJournal, (std::vector<std::string>{"Crate(Clone).awake", "Crate(Clone).enable"}));
     EXPECT_EQ(&a->transform().parent()->gameObject(), parent);
     // References inside a template point into the new copy.
     EXPECT_EQ(a->getComponent<ContentProbe>()->target.get(), &a->transform().child(0).gameObject());
@@ -359,9 +360,9 @@ TEST_F(ContentTest, TemplateIntoInactiveParentWaitsForActivation) {
     parent->setActive(false);
     GameObject* a = instantiate(AssetDatabase::current().get<Template>("Crate"), &parent->transform());
     ASSERT_NE(a, nullptr);
-    EXPECT_TRUE(journal.empty());
+    EXPECT_TRUE(loaderJournal.empty());
     parent->setActive(true);
-    EXPECT_EQ(journal, (std::vector<std::string>{"Crate(Clone).awake", "Crate(Clone).enable"}));
+    EXPECT_EQ(loaderJournal, (std::vector<std::string>{"Crate(Clone).awake", "Crate(Clone).enable"}));
 }
 
 TEST_F(ContentTest, BadTemplatesAreRefusedWhenLoaded) {

@@ -17,7 +17,7 @@ using namespace engine;
 
 namespace {
 
-std::vector<std::string> journal;
+std::vector<std::string> lifecycleJournal;
 
 class Recorder : public Behaviour {
 public:
@@ -28,33 +28,33 @@ public:
 
 protected:
     void awake() override {
-        journal.push_back(label + ".awake");
+        lifecycleJournal.push_back(label + ".awake");
         if (onAwake) onAwake(*this);
     }
-    void onEnable() override { journal.push_back(label + ".enable"); }
-    void start() override { journal.push_back(label + ".start"); }
+    void onEnable() override { lifecycleJournal.push_back(label + ".enable"); }
+    void start() override { lifecycleJournal.push_back(label + ".start"); }
     void update() override {
         ++updates;
-        journal.push_back(label + ".update");
+        lifecycleJournal.push_back(label + ".update");
         if (onUpdate) onUpdate(*this);
     }
-    void fixedUpdate() override { journal.push_back(label + ".fixed"); }
-    void lateUpdate() override { journal.push_back(label + ".late"); }
-    void onDisable() override { journal.push_back(label + ".disable"); }
-    void onDestroy() override { journal.push_back(label + ".destroy"); }
+    void fixedUpdate() override { lifecycleJournal.push_back(label + ".fixed"); }
+    void lateUpdate() override { lifecycleJournal.push_back(label + ".late"); }
+    void onDisable() override { lifecycleJournal.push_back(label + ".disable"); }
+    void onDestroy() override { lifecycleJournal.push_back(label + ".destroy"); }
 };
 
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        journal.clear();
+        lifecycleJournal.clear();
         Log::setCapture(true);
         Log::clearCaptured();
     }
     Engine engine;
 };
 
-std::vector<std::string> take() { return std::exchange(journal, {}); }
+std::vector<std::string> take() { return std::exchange(lifecycleJournal, {}); }
 
 }  // namespace
 
@@ -137,7 +137,7 @@ TEST_F(LifecycleTest, SpawnIntoActiveParentRunsCreationAtOnce) {
         auto child = GameObject::createDetached("Spawned");
         child->addComponent<Recorder>().label = "s";
         self.gameObject().scene()->attach(std::move(child), &self.transform());
-        journal.push_back("after-spawn");
+        lifecycleJournal.push_back("after-spawn");
     };
     take();
     engine.time().fixedDeltaTime = 1.0f;

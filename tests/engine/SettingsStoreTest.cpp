@@ -128,14 +128,14 @@ protected:
 
 // ---- Values of every type, with awkward keys -------------------------------------------------------
 
-struct Sample {
+struct StoredSample {
     const char* name;
     std::string key;
     std::variant<std::int32_t, float, std::string> value;
 };
 
-const std::vector<Sample>& samples() {
-    static const std::vector<Sample> all = {
+const std::vector<StoredSample>& samples() {
+    static const std::vector<StoredSample> all = {
         {"int zero", "zero", 0},
         {"int negative", "minus one", -1},
         {"int min", "min", std::numeric_limits<std::int32_t>::min()},
@@ -157,14 +157,14 @@ const std::vector<Sample>& samples() {
     return all;
 }
 
-void write(SettingsStore& store, const Sample& s) {
+void write(SettingsStore& store, const StoredSample& s) {
     if (const auto* i = std::get_if<std::int32_t>(&s.value)) store.setInt(s.key, *i);
     if (const auto* f = std::get_if<float>(&s.value)) store.setFloat(s.key, *f);
     if (const auto* t = std::get_if<std::string>(&s.value)) store.setString(s.key, *t);
 }
 
 // Its own getter gives the value back; the other types' getters give their defaults.
-void expectHolds(const SettingsStore& store, const Sample& s) {
+void expectHolds(const SettingsStore& store, const StoredSample& s) {
     SCOPED_TRACE(s.name);
     EXPECT_TRUE(store.hasKey(s.key));
     if (const auto* i = std::get_if<std::int32_t>(&s.value)) {
@@ -199,15 +199,15 @@ void expectAbsent(const SettingsStore& store, std::string_view key) {
 
 TEST(SettingsStoreValues, UnknownKeysGiveTheDefaultOfEveryRead) {
     SettingsStore store;
-    for (const Sample& s : samples()) expectAbsent(store, s.key);
+    for (const StoredSample& s : samples()) expectAbsent(store, s.key);
     EXPECT_EQ(store.getInt("x", 1), 1);
     EXPECT_EQ(store.getInt("x", 2), 2);
 }
 
 TEST(SettingsStoreValues, EachTypeRoundTripsAndOtherTypesReadAsDefault) {
     SettingsStore store;
-    for (const Sample& s : samples()) write(store, s);
-    for (const Sample& s : samples()) expectHolds(store, s);
+    for (const StoredSample& s : samples()) write(store, s);
+    for (const StoredSample& s : samples()) expectHolds(store, s);
 }
 
 TEST(SettingsStoreValues, TheLastWriteDecidesTheType) {
@@ -221,13 +221,13 @@ TEST(SettingsStoreValues, TheLastWriteDecidesTheType) {
 
 TEST(SettingsStoreValues, DeletesForgetKeys) {
     SettingsStore store;
-    for (const Sample& s : samples()) write(store, s);
+    for (const StoredSample& s : samples()) write(store, s);
     store.deleteKey("tenth");
     expectAbsent(store, "tenth");
     expectHolds(store, samples().front());
     store.deleteKey("never written");
     store.deleteAll();
-    for (const Sample& s : samples()) expectAbsent(store, s.key);
+    for (const StoredSample& s : samples()) expectAbsent(store, s.key);
 }
 
 TEST(SettingsStoreValues, WithoutADatabaseCommitJustClearsPending) {
@@ -272,12 +272,12 @@ TEST_F(SettingsStorePersistence, EveryValueSurvivesCloseAndOpen) {
     {
         SettingsStore store;
         ASSERT_TRUE(store.open(dir_.path()));
-        for (const Sample& s : samples()) write(store, s);
+        for (const StoredSample& s : samples()) write(store, s);
         EXPECT_TRUE(store.commit());
     }
     SettingsStore store;
     ASSERT_TRUE(store.open(dir_.path()));
-    for (const Sample& s : samples()) expectHolds(store, s);
+    for (const StoredSample& s : samples()) expectHolds(store, s);
     EXPECT_EQ(RawDb(dir_.db()).query("SELECT count(*) FROM settings"), std::to_string(samples().size()));
 }
 

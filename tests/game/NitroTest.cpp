@@ -40,7 +40,7 @@ using namespace game;
 
 namespace {
 
-constexpr float kStep = 0.02f;  // frames of one physics step each
+constexpr float kNitroFrameStep = 0.02f;  // frames of one physics step each
 
 // The run scene with a nitro on its vehicle, the race and nitro buttons, the nitro sound, the pickup
 // feedback and a haptics service.
@@ -109,9 +109,9 @@ protected:
     }
 
     void step(int n) {
-        for (int i = 0; i < n; ++i) engine().frame(kStep);
+        for (int i = 0; i < n; ++i) engine().frame(kNitroFrameStep);
     }
-    void stepSeconds(float s) { step(static_cast<int>(std::lround(s / kStep))); }
+    void stepSeconds(float s) { step(static_cast<int>(std::lround(s / kNitroFrameStep))); }
     static GameObject& vehicle() { return at("Vehicle"); }
     static Rigidbody& body() { return *vehicle().getComponent<Rigidbody>(); }
     static float forwardSpeed() { return glm::dot(body().velocity(), vehicle().transform().forward()); }
@@ -161,12 +161,12 @@ TEST_F(NitroTest, PhonePressWithAnEmptyMeterBurnsOnlyUntilTheNextFrame) {
     n.currentNitroValue = 0;
     const float before = forwardSpeed();
     hub().IsNitrodown();
-    engine().frame(3 * kStep);  // three steps, then the frame
-    EXPECT_NEAR(n.currentNitroValue, -3 * kStep * VehicleNitro1::kBurnRate, 1e-5f);
+    engine().frame(3 * kNitroFrameStep);  // three steps, then the frame
+    EXPECT_NEAR(n.currentNitroValue, -3 * kNitroFrameStep * VehicleNitro1::kBurnRate, 1e-5f);
     EXPECT_FALSE(VehicleNitro1::NitroClicked) << "the frame lets go at 0.01 or less";
     EXPECT_TRUE(race().interactable);
     const float pushed = forwardSpeed();
-    EXPECT_NEAR(pushed - before, 100 * 3 * kStep, 0.3f);
+    EXPECT_NEAR(pushed - before, 100 * 3 * kNitroFrameStep, 0.3f);
     step(5);
     EXPECT_NEAR(forwardSpeed(), pushed, 0.05f) << "idle steps push no more";
     EXPECT_FALSE(burnersShown());
@@ -195,7 +195,7 @@ TEST_F(NitroTest, RefillWaitsThreeSecondsOfModeOneThenAddsFivePerSecond) {
             step(1);
             EXPECT_EQ(n.nitroresttime, 0) << c.name;
             GameManager::Instance()->currentMode = 1;
-            t = 2 + kStep;
+            t = 2 + kNitroFrameStep;
         }
         stepSeconds(c.unchangedUntil - t);
         EXPECT_FLOAT_EQ(n.currentNitroValue, 1) << c.name;
@@ -316,7 +316,7 @@ TEST_F(NitroTest, KeyPathBurnsWhileTheKeyIsHeldAndNotOnAnEmptyMeter) {
     EXPECT_TRUE(n.isNitro);
     EXPECT_FALSE(race().interactable);
     EXPECT_TRUE(burnersShown());
-    EXPECT_NEAR(n.currentNitroValue, 4 - 10 * kStep * VehicleNitro1::kBurnRate, 1e-4f);
+    EXPECT_NEAR(n.currentNitroValue, 4 - 10 * kNitroFrameStep * VehicleNitro1::kBurnRate, 1e-4f);
     EXPECT_GT(forwardSpeed(), 1.0f);
     engine().input().feedKey(KeyCode::N, false);
     step(2);
@@ -341,7 +341,7 @@ TEST_F(NitroTest, KeyPathRefillsALowMeterWhenAllowed) {
         n.nitrobarimage = allowed;
         n.currentNitroValue = 0.5f;
         step(2);  // the first frame lifts it past 1, where the refill stops
-        EXPECT_NEAR(n.currentNitroValue, allowed ? 0.5f + kStep * 35 : 0.5f, 1e-4f) << allowed;
+        EXPECT_NEAR(n.currentNitroValue, allowed ? 0.5f + kNitroFrameStep * 35 : 0.5f, 1e-4f) << allowed;
     }
 }
 
@@ -455,7 +455,7 @@ TEST(VehicleNitroTest, PushesOnlyBelowTheSpeedCap) {
         n.mode = c.mode;
         rb.setVelocity({0, 0, c.startSpeed});
         e.input().feedKey(KeyCode::N, true);
-        for (int i = 0; i < 25; ++i) e.frame(kStep);
+        for (int i = 0; i < 25; ++i) e.frame(kNitroFrameStep);
         EXPECT_NEAR(rb.velocity().z, c.wantSpeed, 0.1f) << static_cast<int>(c.mode) << " from " << c.startSpeed;
     }
 }

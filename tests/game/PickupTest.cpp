@@ -40,7 +40,7 @@ using namespace game;
 
 namespace {
 
-constexpr Vec3 kAway{-200, 1, -200};
+constexpr Vec3 kFarAway{-200, 1, -200};
 constexpr Vec2 kScreenCentre{640, 360};  // the headless screen is 1280 x 720
 constexpr Vec2 kCounterAt{1040, 560};    // StarUi/End: 400, 200 from the centre
 
@@ -140,7 +140,7 @@ protected:
         nitro_->setEnabled(false);
         nitro_->currentNitroValue = 3;
         AssetDatabase::current().add("AudioClip", "coin", AudioClip::silent("coin", 0.5f));
-        vehicle().transform().setPosition(kAway);
+        vehicle().transform().setPosition(kFarAway);
         frames(2);
         return g;
     }
@@ -166,7 +166,7 @@ protected:
     void touch(Vec3 at) {
         vehicle().transform().setPosition(at);
         frames(2);
-        vehicle().transform().setPosition(kAway);
+        vehicle().transform().setPosition(kFarAway);
         frames(2);
     }
     // Runs `answer` whenever the channel is raised (a listener added in code, as the scene's would be).

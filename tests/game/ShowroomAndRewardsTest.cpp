@@ -20,7 +20,7 @@ namespace {
 
 using engine::PlayerPrefs;
 using namespace std::chrono_literals;
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kShowroomFrame = 1.0f / 60.0f;
 
 class Fixture : public ::testing::Test {
 protected:
@@ -119,20 +119,20 @@ TEST_F(ShowroomCameraTest, ADragOfFiftyPixelsTurnsTheTurntableTenDegrees) {
     turntable.MonsterObj = &model.transform();
     turntable.speed = 30;
     engine::InputSystem& in = engine_->input();
-    engine_->frame(kFrame);
+    engine_->frame(kShowroomFrame);
     const float spun = pivot.transform().eulerAngles().y;
-    EXPECT_NEAR(spun, 30 * kFrame, 1e-3f) << "self-spin without a pointer";
+    EXPECT_NEAR(spun, 30 * kShowroomFrame, 1e-3f) << "self-spin without a pointer";
 
     in.feedTouch(0, {600, 300}, engine::TouchPhase::Began);
-    engine_->frame(kFrame);
+    engine_->frame(kShowroomFrame);
     for (int i = 1; i <= 5; ++i) {
         in.feedTouch(0, {600.0f + 10 * i, 300}, engine::TouchPhase::Moved);
-        engine_->frame(kFrame);
+        engine_->frame(kShowroomFrame);
     }
     EXPECT_NEAR(pivot.transform().eulerAngles().y, spun + 10, 1e-2f);
     in.feedTouch(0, {650, 300}, engine::TouchPhase::Ended);
     turntable.speed = 0;
-    engine_->runFrames(120, kFrame);
+    engine_->runFrames(120, kShowroomFrame);
     // The model follows the pivot smoothly, and has caught up after two seconds.
     EXPECT_LT(engine::math::angle(model.transform().rotation(), pivot.transform().rotation()), 0.5f);
 }
@@ -147,15 +147,15 @@ TEST_F(ShowroomCameraTest, AFastSwipeTurnsTheShowroomCameraAtMostTenDegreesAFram
     circle.vehicleRoot = &root.transform();
     engine::InputSystem& in = engine_->input();
     in.feedTouch(0, {100, 300}, engine::TouchPhase::Began);
-    engine_->frame(kFrame);
+    engine_->frame(kShowroomFrame);
     for (int i = 1; i <= 600; ++i) {
         in.feedTouch(0, {100.0f + 300 * (i % 2 ? 1 : 0), 300}, engine::TouchPhase::Moved);
-        engine_->frame(kFrame);
+        engine_->frame(kShowroomFrame);
         ASSERT_LE(std::abs(circle.x), 2 * circle.cameraRotateSpeed + 1e-4f);
     }
     EXPECT_LT(lens.fieldOfView, 50.5f) << "the lens narrows while dragging";
     in.feedTouch(0, {100, 300}, engine::TouchPhase::Ended);
-    engine_->runFrames(600, kFrame);
+    engine_->runFrames(600, kShowroomFrame);
     EXPECT_NEAR(circle.x, 0.1f, 1e-3f) << "drifts back to a slow turn";
     EXPECT_NEAR(lens.fieldOfView, 60, 0.05f);
 }

@@ -37,7 +37,7 @@ using namespace game;
 
 namespace {
 
-constexpr float kStep = 0.02f;  // one frame is one physics step, so step counts are exact
+constexpr float kStabilityStep = 0.02f;  // one frame is one physics step, so step counts are exact
 constexpr float kRideHeight = 0.65f;
 
 // 1200 kg on four wheels (0.36 m, 0.3 m travel), with the vehicle's stability behaviours. The wheel
@@ -94,8 +94,8 @@ protected:
         engine_.reset();
         engine_ = std::make_unique<Engine>(EngineOptions{});
     }
-    void steps(int n) { engine_->runFrames(n, kStep); }
-    void seconds(float s) { steps(static_cast<int>(std::lround(s / kStep))); }
+    void steps(int n) { engine_->runFrames(n, kStabilityStep); }
+    void seconds(float s) { steps(static_cast<int>(std::lround(s / kStabilityStep))); }
 
     GameObject& load(const std::string& text) {
         std::string error;
@@ -306,7 +306,7 @@ TEST_F(StabilityTest, ForcedMoveEndsAfterOneSecondOnlyWithAutoEnd) {
 
         seconds(2);
         EXPECT_TRUE(assigner().assignPositionFlag) << "however long it takes";
-        EXPECT_TRUE(engine_->runUntil([&] { return !assigner().assignPositionFlag; }, 600, kStep));
+        EXPECT_TRUE(engine_->runUntil([&] { return !assigner().assignPositionFlag; }, 600, kStabilityStep));
         EXPECT_LT(glm::distance(car_->transform().position(), t.transform().position()),
                   CarForceFullPositionAssigner::kArriveDistance + 0.01f);
         EXPECT_FALSE(paused()) << "arrival lifts the pause";
@@ -355,7 +355,7 @@ TEST_F(StabilityTest, AMoveAndTurnWithoutAutoEndLetsTheVehicleGoOnArrival) {
     assigner().doDisableAuto = false;
     assigner().AssignRotationForceFully(t.transform());
     assigner().AssignPositionForceFully(t.transform());
-    EXPECT_TRUE(engine_->runUntil([&] { return !assigner().assignPositionFlag; }, 900, kStep));
+    EXPECT_TRUE(engine_->runUntil([&] { return !assigner().assignPositionFlag; }, 900, kStabilityStep));
     steps(2);
     EXPECT_FALSE(assigner().assignRotationFlag) << "the turn ends with the move";
     EXPECT_FALSE(paused());
@@ -391,7 +391,7 @@ TEST_F(StabilityTest, SteeringNudgesTheVehicleSidewaysByAFixedStepPerFrame) {
         const Vec3 moved = car_->transform().position() - before;
         EXPECT_NEAR(moved.x, c.shift.x, 1e-3f);
         EXPECT_NEAR(moved.z, c.shift.z, 1e-3f);
-        EXPECT_NEAR(moved.y, (60 - before.y) * kStep, 1e-3f) << "blend factor is the frame time";
+        EXPECT_NEAR(moved.y, (60 - before.y) * kStabilityStep, 1e-3f) << "blend factor is the frame time";
     }
 }
 

@@ -18,7 +18,7 @@ using engine::GameObject;
 using engine::Ref;
 namespace ui = engine::ui;
 
-GameObject* under(GameObject* parent, const std::string& name, bool active = true) {
+GameObject* childUnder(GameObject* parent, const std::string& name, bool active = true) {
     GameObject* o = GameObject::create(name);
     if (parent) o->transform().setParent(&parent->transform());
     o->setActive(active);
@@ -28,29 +28,29 @@ GameObject* under(GameObject* parent, const std::string& name, bool active = tru
 std::vector<Ref<ui::Image>> images(GameObject* parent, int n) {
     std::vector<Ref<ui::Image>> out;
     for (int i = 0; i < n; ++i)
-        out.emplace_back(&under(parent, "Game" + std::to_string(i + 1))->addComponent<ui::Image>());
+        out.emplace_back(&childUnder(parent, "Game" + std::to_string(i + 1))->addComponent<ui::Image>());
     return out;
 }
 
 class PromoRotationTest : public ServerFixture {
 protected:
     void SetUp() override {
-        ads_ = &under(nullptr, "Ads")->addComponent<ShowAdsController>();
+        ads_ = &childUnder(nullptr, "Ads")->addComponent<ShowAdsController>();
         ads_->showCustomNativeAdsFlag = true;
-        registryObject_ = under(nullptr, "Registry");
+        registryObject_ = childUnder(nullptr, "Registry");
         registry_ = &registryObject_->addComponent<CustomCrossPromotionalReferenceContainer>();
     }
 
     // A data source for list n (0 or 1) downloading `pictures` of the five games.
     JsonParsing& addSource(int pictures = 5) {
         const int list = static_cast<int>(registry_->jsonParsersArray.size());
-        GameObject* o = under(registryObject_, "List" + std::to_string(list + 1));
+        GameObject* o = childUnder(registryObject_, "List" + std::to_string(list + 1));
         auto& s = o->addComponent<JsonParsing>();
         s.ServerUrlForLinks = "{server}/promo/links" + std::to_string(list + 1) + ".json";
         s.ServerUrlForNameAndDescription = "{server}/promo/names" + std::to_string(list + 1) + ".json";
         for (int i = 0; i < pictures; ++i)
             s.GameImagesURLs.push_back("{server}/promo/games/game" + std::to_string(i + 1) + ".png");
-        s.GameImageArray = images(under(o, "Data"), 5);
+        s.GameImageArray = images(childUnder(o, "Data"), 5);
         s.Game1UrlWithoutInternet = "market://details?id=fallback1";
         s.Game3UrlWithoutInternet = "market://details?id=fallback3";
         s.Game5UrlWithoutInternet = "market://details?id=fallback5";
@@ -61,14 +61,14 @@ protected:
     }
 
     CustomNativeAdAutoLoader& addIcon(int list = 0, bool active = false) {
-        GameObject* o = under(nullptr, "PromoIcon", false);
+        GameObject* o = childUnder(nullptr, "PromoIcon", false);
         auto& icon = o->addComponent<CustomNativeAdAutoLoader>();
         icon.customPrmotionalListNo = static_cast<CustomPrmotionalListNo>(list);
-        GameObject* holder = under(o, "Icon", false);
+        GameObject* holder = childUnder(o, "Icon", false);
         icon.IconObject = Ref<GameObject>(holder);
         icon.GameImageArray = images(holder, 5);
-        icon.crossButton = Ref<GameObject>(under(o, "Cross", false));
-        icon.label = Ref<GameObject>(under(o, "Label", false));
+        icon.crossButton = Ref<GameObject>(childUnder(o, "Cross", false));
+        icon.label = Ref<GameObject>(childUnder(o, "Label", false));
         if (active) o->setActive(true);
         return icon;
     }
@@ -232,14 +232,14 @@ TEST_F(PromoRotationTest, OfflineAtStartNothingIsFetchedAndTheIconShowsNothing) 
 TEST_F(PromoRotationTest, TheLargerPanelFillsInAsPicturesArrive) {
     server_.setFault("/promo/games/game3.png", {app::server::FaultKind::Delay, 1500});
     JsonParsing& s = addSource();
-    GameObject* panelObject = under(registryObject_, "PromoPanel", false);
+    GameObject* panelObject = childUnder(registryObject_, "PromoPanel", false);
     auto& panel = panelObject->addComponent<CustomNativeAdvanceAdAutoLoader>();
-    GameObject* games = under(panelObject, "Games", false);
+    GameObject* games = childUnder(panelObject, "Games", false);
     panel.IconObject = Ref<GameObject>(games);
     panel.GameImageArray = images(games, 5);
     for (auto& image : panel.GameImageArray) image->gameObject().setActive(false);
     for (int i = 0; i < 4; ++i) {
-        panel.GameNamesArray.emplace_back(&under(games, "Name" + std::to_string(i))->addComponent<ui::Text>());
+        panel.GameNamesArray.emplace_back(&childUnder(games, "Name" + std::to_string(i))->addComponent<ui::Text>());
     }
     registry_->customNativeAdvanceAdAutoLoader = Ref<CustomNativeAdvanceAdAutoLoader>(&panel);
     ASSERT_TRUE(picturesArrived(s, 2));

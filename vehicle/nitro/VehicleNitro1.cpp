@@ -30,7 +30,7 @@ using engine::KeyCode;
 
 namespace {
 
-bool onPhone() {
+bool nitroOnPhone() {
     const engine::Platform p = engine::Engine::current().application().platform();
     return p == engine::Platform::Android || p == engine::Platform::IPhone;
 }
@@ -147,7 +147,7 @@ bool VehicleNitro1::pressed(const VehicleNitro1* nitro) {
 }
 
 void VehicleNitro1::fixedUpdate() {
-    if (onPhone()) {
+    if (nitroOnPhone()) {
         phoneStep(engine::Time::deltaTime());
     } else {
         keyStep();
@@ -200,7 +200,7 @@ void VehicleNitro1::idleTail() {
 }
 
 void VehicleNitro1::update() {
-    if (onPhone()) {
+    if (nitroOnPhone()) {
         if (mode == Mode::Impulse && NitroClicked) pushForward();
         if (currentNitroValue <= kEmpty) {
             NitroClicked = false;
