@@ -4,7 +4,7 @@ preprocessed lines times the sources that include them), and with --time the cle
 release and the test build pinned to two cores.
 
 The line counts come from a configured build's compile_commands.json (any preset; `cmake --preset debug`
-makes one). A header's weight is the lines it brings when preprocessed alone times its includers, so a
+makes one); in a unity build its translation units are the batches, each parsing its headers once. A header's weight is the lines it brings when preprocessed alone times its includers, so a
 large header included by few sources and a small one included everywhere can be compared.
 
 With --test-command it runs the README's test command (scripts/test without the package check) from a
@@ -77,7 +77,8 @@ def header_lines(entry, header):
 
 def measure_lines(build, source, jobs):
     entries = json.loads((build / "compile_commands.json").read_text())
-    entries = [e for e in entries if e["file"].endswith(".cpp")]
+    # A unity build's batch files (.cxx) are its translation units; the sources they include are not.
+    entries = [e for e in entries if e["file"].endswith((".cpp", ".cxx"))]
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         units = list(pool.map(preprocess, entries))
     total = sum(lines for _, lines, _ in units)
