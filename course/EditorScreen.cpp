@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "course/CourseBuilder.h"
+#include "course/CourseContent.h"
 #include "course/CourseEditor.h"
 #include "course/CourseReader.h"
 #include "course/EditorScene.h"
@@ -276,6 +277,7 @@ void registerCourseTypes() {
     engine::TypeRegistry& r = engine::TypeRegistry::instance();
     r.add<EditorScreen>("CourseEditorScreen");
     r.add<EditorDoor>("CourseEditorDoor");
+    registerCourseContent();  // the built-in levels are courses laid when they are loaded
 }
 
 }  // namespace course

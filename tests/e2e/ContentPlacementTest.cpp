@@ -207,6 +207,12 @@ Placed placedByContent() {
     Placed placed;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(e2e::kContent)) {
         if (entry.path().extension() != ".json" || entry.path().parent_path().filename() == "server") continue;
+        // Scenes and templates as the game loads them: a level's course is laid from its pieces.
+        const auto folder = entry.path().parent_path().filename();
+        if (folder == "scenes" || folder == "templates") {
+            collect(e2e::loadedContent(entry.path().lexically_relative(e2e::kContent).generic_string()), placed);
+            continue;
+        }
         std::ifstream in(entry.path());
         collect(json::parse(in), placed);
     }
