@@ -4,6 +4,7 @@
 #include <cctype>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <variant>
 
 #include "course/CourseBuilder.h"
@@ -20,10 +21,10 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 // The last course built: its environment scene is loaded right after its template, and a level is the
-// only one loaded at a time, so one is all that is worth keeping.
+// only one loaded at a time, so one is all that is worth keeping. Each document takes its part, once.
 struct LastBuilt {
     std::string courseText;
-    std::shared_ptr<const BuiltCourse> built;
+    std::optional<json> environment, level;
     std::string templateText;  // the template file the scene named, and its course
     std::string templateCourse;
 };
@@ -31,23 +32,27 @@ struct LastBuilt {
 std::mutex lastMutex;
 LastBuilt last;
 
-std::shared_ptr<const BuiltCourse> buildText(const std::string& courseText, std::string& error) {
+std::optional<json> takeBuilt(const std::string& courseText, bool environment, std::string& error) {
     std::lock_guard lock(lastMutex);
-    if (last.built && last.courseText == courseText) return last.built;
-    auto read = readCourse(courseText);
-    if (const auto* refused = std::get_if<CourseError>(&read)) {
-        error = refused->text();
-        return nullptr;
+    auto part = [&]() -> std::optional<json>& { return environment ? last.environment : last.level; };
+    if (last.courseText != courseText || !part()) {
+        auto read = readCourse(courseText);
+        if (const auto* refused = std::get_if<CourseError>(&read)) {
+            error = refused->text();
+            return std::nullopt;
+        }
+        BuiltCourse built = buildCourse(std::get<Course>(read));
+        last.courseText = courseText;
+        last.environment = std::move(built.environment);
+        last.level = std::move(built.level);
     }
-    auto built = std::make_shared<const BuiltCourse>(buildCourse(std::get<Course>(read)));
-    last.courseText = courseText;
-    last.built = built;
-    return built;
+    std::optional<json> taken = std::move(part());
+    part().reset();
+    return taken;
 }
 
 // The course of the template a scene names, read beside the scene (content/templates/NAME.json).
-bool courseOfTemplate(const std::string& name, const fs::path& sceneFile, std::string& courseText,
-                      std::string& error) {
+bool courseOfTemplate(const std::string& name, const fs::path& sceneFile, std::string& courseText, std::string& error) {
     const bool plain = !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
     });
@@ -136,7 +141,7 @@ json typesOf(const json& built, const json& own) {
 bool composeCourseContent(json& document, const fs::path& file, std::string& error) {
     const json spec = std::move(document["course"]);
     document.erase("course");
-    const json own = document.value("objects", json::array());
+    const json own = document.contains("objects") ? std::move(document["objects"]) : json::array();
     if (!own.is_array()) return error = "\"objects\" should be a list", false;
 
     std::string courseText;
@@ -148,28 +153,29 @@ bool composeCourseContent(json& document, const fs::path& file, std::string& err
     } else {
         return error = "expected a course or the name of the template that holds it", false;
     }
-    const auto built = buildText(courseText, error);
+    auto built = takeBuilt(courseText, isScene, error);
     if (!built) return false;
+    json types = typesOf(*built, document.value("types", json::array()));
+    json& objects = (*built)["objects"];
 
     if (isScene) {
         // What stands beside the road comes right after it.
-        json objects = built->environment["objects"];
-        auto road = std::find_if(objects.begin(), objects.end(),
-                                 [](const json& o) { return o.value("name", "") == "Course"; });
+        auto road =
+            std::find_if(objects.begin(), objects.end(), [](const json& o) { return o.value("name", "") == "Course"; });
         objects.insert(road == objects.end() ? objects.end() : road + 1, own.begin(), own.end());
-        document["types"] = typesOf(built->environment, document.value("types", json::array()));
+        document["types"] = std::move(types);
         document["objects"] = std::move(objects);
         return true;
     }
-    json level = built->level["objects"][0];
+    json& level = objects[0];
     if (own.size() != 1 || !own[0].is_object() || own[0].value("name", "") != level.value("name", "")) {
-        return error = "a course's template holds its level object, named " + level.value("name", "") +
-                       " as its course is",
+        return error =
+                   "a course's template holds its level object, named " + level.value("name", "") + " as its course is",
                false;
     }
     mergeObject(level, own[0]);
-    document["types"] = typesOf(built->level, document.value("types", json::array()));
-    document["objects"] = json::array({std::move(level)});
+    document["types"] = std::move(types);
+    document["objects"] = std::move(objects);
     return true;
 }
 
