@@ -68,7 +68,9 @@ std::string editorSceneDocument() {
                                         {70 + 126 * static_cast<int>(k), -30}, {120, 44}, tools[k].second, nullptr,
                                         k >= 5 && k <= 6 ? "#e67e22" : "#2d6cdf"));
     }
-    // OPEN's list of the course files, newest first: filled in when it opens.
+    canvasChildren.push_back(label("Status", "", {0.5, 1}, {0, -78}, {1240, 34}, 20, "#ffd23f"));
+    canvasChildren.push_back(label("Piece", "", {0.5, 1}, {0, -108}, {1240, 30}, 18));
+    // OPEN's list of the course files, newest first: filled in when it opens; drawn over everything else.
     json slots = json::array(
         {label("Title", "OPEN A COURSE (courses/ in the data folder)", {0.5, 1}, {0, -30}, {560, 40}, 20, "#ffd23f")});
     for (int k = 0; k < kOpenListSlots; ++k) {
@@ -79,11 +81,9 @@ std::string editorSceneDocument() {
     canvasChildren.push_back({{"name", "OpenList"},
                               {"active", false},
                               {"components",
-                               {rect({0.5, 0.5}, {0, 20}, {600, 80 + 46 * kOpenListSlots + 70}),
+                               {rect({0.5, 0.5}, {0, -40}, {600, 80 + 46 * kOpenListSlots + 70}),
                                 {{"type", "Image"}, {"fields", {{"color", "#101820e8"}}}}}},
                               {"children", slots}});
-    canvasChildren.push_back(label("Status", "", {0.5, 1}, {0, -78}, {1240, 34}, 20, "#ffd23f"));
-    canvasChildren.push_back(label("Piece", "", {0.5, 1}, {0, -108}, {1240, 30}, 18));
     json objects = json::array({
         {{"name", "EditorCamera"},
          {"tag", "MainCamera"},

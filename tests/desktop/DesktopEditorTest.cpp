@@ -100,7 +100,7 @@ TEST_F(DesktopEditor, LayDriveToTheFinishSaveAndOpen) {
     ASSERT_TRUE(game.waitFor("editor: deleted", 10)) << game.output();
     click(1078, 30);  // OPEN: the list of course files
     ASSERT_TRUE(game.waitFor("editor: open: pick a course (1 in", 10)) << game.output();
-    click(640, 115);  // its first (and newest) file: the saved one back
+    click(640, 175);  // its first (and newest) file: the saved one back
     ASSERT_TRUE(game.waitFor("editor: opened", 10)) << game.output();
     click(952, 30);  // SAVE again: the same course, still validated
     ASSERT_TRUE(game.waitFor("(validated)", 10)) << game.output();
