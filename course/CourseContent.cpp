@@ -138,7 +138,7 @@ json typesOf(const json& built, const json& own) {
 
 }  // namespace
 
-bool composeCourseContent(json& document, const fs::path& file, std::string& error) {
+bool composeCourseContent(json& document, const fs::path& file, std::string_view text, std::string& error) {
     const json spec = std::move(document["course"]);
     document.erase("course");
     const json own = document.contains("objects") ? std::move(document["objects"]) : json::array();
@@ -150,6 +150,11 @@ bool composeCourseContent(json& document, const fs::path& file, std::string& err
         if (!courseOfTemplate(spec.get<std::string>(), file, courseText, error)) return false;
     } else if (spec.is_object()) {
         courseText = spec.dump();
+        if (!file.empty()) {
+            std::lock_guard lock(lastMutex);
+            last.templateText.assign(text);
+            last.templateCourse = courseText;
+        }
     } else {
         return error = "expected a course or the name of the template that holds it", false;
     }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +19,9 @@ void registerCourseContent();
 
 // What the composer does to a document read from `file` (content/templates/NAME.json or
 // content/scenes/NAME.json); false with `error` naming the piece and field, or what is missing.
+// `text` is the file's text: a template's is kept with its course, so the scene that names it need not
+// parse it again.
 [[nodiscard]] bool composeCourseContent(nlohmann::json& document, const std::filesystem::path& file,
-                                        std::string& error);
+                                        std::string_view text, std::string& error);
 
 }  // namespace course

@@ -300,7 +300,7 @@ std::optional<ContentDocument> ContentDocument::parse(std::string_view text, std
     for (const auto& [key, compose] : composers()) {
         if (!root.contains(key)) continue;
         std::string why;
-        if (!compose(root, source, why)) {
+        if (!compose(root, source, text, why)) {
             error = file + ": \"" + key + "\": " + why;
             return std::nullopt;
         }

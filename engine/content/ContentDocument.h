@@ -28,9 +28,10 @@ inline constexpr JsonLimits kContentLimits{};
 // Part of a document made in code: a file whose top level holds the key a composer is registered for is
 // handed, as parsed, to that composer before its objects are read. It fills in the objects and types and
 // takes its key out. `file` is where the document was read from (empty for a text made in code), so a
-// composer may find what the key names beside it. False with `error` set refuses the document.
-using DocumentComposer =
-    std::function<bool(nlohmann::json& document, const std::filesystem::path& file, std::string& error)>;
+// composer may find what the key names beside it, and `text` what it was parsed from. False with `error`
+// set refuses the document.
+using DocumentComposer = std::function<bool(nlohmann::json& document, const std::filesystem::path& file,
+                                            std::string_view text, std::string& error)>;
 
 class ContentDocument {
 public:

@@ -46,6 +46,8 @@ const std::map<std::string, CodeCaller> kCalledByCode = {
     {"CourseEditorScreen.SelectPrevious", {"course/EditorScreen.cpp", R"(SelectPrevious()"}},
     {"CourseEditorScreen.SelectNext", {"course/EditorScreen.cpp", R"(SelectNext()"}},
     {"CourseEditorScreen.ToggleView", {"course/EditorScreen.cpp", R"(ToggleView()"}},
+    {"CourseEditorScreen.OpenFile", {"course/EditorScene.cpp", R"("OpenFile")"}},
+    {"CourseEditorScreen.CloseList", {"course/EditorScreen.cpp", R"(CloseList()"}},
     {"CourseEditorScreen.DriveFromStart", {"course/EditorScreen.cpp", R"(DriveFromStart()"}},
     {"CourseEditorScreen.DriveFromSelection", {"course/EditorScreen.cpp", R"(DriveFromSelection()"}},
     {"CourseEditorScreen.Save", {"course/EditorScreen.cpp", R"(Save()"}},
