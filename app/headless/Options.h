@@ -28,6 +28,8 @@ struct RunOptions {
     engine::Platform platform = engine::Platform::Desktop;  // a phone drives with the on-screen buttons
     // The maker's server: stored as the setting "MakerServerUrl" when given (empty: the stored one).
     std::string serverUrl;
+    // The records server: stored as the setting "RecordsServerUrl" when given (empty: the stored one).
+    std::string recordsUrl;
     // The play-through: from the launch scene through the menus into every level in turn (PlayThrough.h).
     bool playThrough = false;
     // Replays (ReplayRunner.h): play one, prove one, or write every finished run of this session to a file.
