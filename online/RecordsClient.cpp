@@ -57,6 +57,8 @@ std::optional<int> intField(const json& object, const char* name) {
     return object[name].get<int>();
 }
 
+std::string runs(std::size_t n) { return std::to_string(n) + (n == 1 ? " run" : " runs"); }
+
 // The program that proves a downloaded run: the one asked for, else `stunts` beside this program (the
 // window program's own headless twin), else this program.
 std::string verifier() {
@@ -136,7 +138,7 @@ void RecordsClient::awake() {
     if (sends_) {
         RunRecorder::bestKept = [this](const Replay& replay) { queueRun(replay); };
         if (const std::size_t n = runsWaiting(); n > 0)
-            engine::Log::info("records: " + std::to_string(n) + " runs wait to be sent");
+            engine::Log::info("records: " + runs(n) + " waiting to be sent");
     }
 }
 
@@ -290,7 +292,7 @@ void RecordsClient::drain(std::chrono::milliseconds limit) {
     const auto end = Clock::now() + limit;
     const std::size_t waiting = runsWaiting();
     if (waiting == 0) return;
-    engine::Log::info("records: sending " + std::to_string(waiting) + " runs before the game ends");
+    engine::Log::info("records: sending " + runs(waiting) + " before the game ends");
     failures_ = 0;
     nextAttempt_ = Clock::now();
     while (Clock::now() < end && (runsWaiting() > 0 || sendRequest_ || registerRequest_)) {
@@ -299,7 +301,7 @@ void RecordsClient::drain(std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(5ms);
     }
     if (const std::size_t left = runsWaiting(); left > 0)
-        engine::Log::info("records: " + std::to_string(left) + " runs wait for the next start");
+        engine::Log::info("records: " + runs(left) + " waiting for the next start");
 }
 
 const BoardView* RecordsClient::board(int level, int vehicle) {

@@ -148,7 +148,7 @@ TEST_P(RecordsGameClient, RunsMadeOfflineWaitAndAreSentOnceWhenTheServerIsThere)
         const GameRun offline = runGame(data, "--level 0 --vehicle 0 --autopilot --records " + dead.url());
         ASSERT_EQ(offline.exitCode, 0) << offline.output;
         EXPECT_NE(offline.output.find("autopilot: finish reached"), std::string::npos);
-        EXPECT_NE(offline.output.find("wait for the next start"), std::string::npos) << offline.output;
+        EXPECT_NE(offline.output.find("waiting for the next start"), std::string::npos) << offline.output;
     }
     const auto queued = filesIn(outbox(data));
     ASSERT_EQ(queued.size(), 1u);
