@@ -106,6 +106,9 @@ void RecordsClient::awake() {
     if (!claimInstance(instance, *this)) return;
     claimed_ = true;
     engine::dontDestroyOnLoad(gameObject());
+    // A replay being watched or proven (here, or in the records server's verifier) talks to no server: its
+    // settings are the recording's.
+    if (!RunRecorder::keepsRuns) return;
     server_ = engine::PlayerPrefs::getString(kServerUrlKey, "");
     while (!server_.empty() && server_.back() == '/') server_.pop_back();
     if (server_.empty()) {

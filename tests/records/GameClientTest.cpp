@@ -139,6 +139,13 @@ TEST_P(RecordsGameClient, TheAutopilotsNewBestsAreSentProvenAndRanked) {
         EXPECT_EQ(count(again.output, "queued for the records server"), 0u) << again.output;
     }
     EXPECT_EQ(runsStored(), 2);
+
+    // A replay carries the recording's settings, the records server's address among them; proving it
+    // talks to no server.
+    const GameRun proof =
+        runGame(":memory:", "--verify-replay " + (data / "replays" / "level0-vehicle0.replay").string());
+    EXPECT_EQ(proof.exitCode, 0) << proof.output;
+    EXPECT_EQ(proof.output.find("records:"), std::string::npos) << proof.output;
 }
 
 TEST_P(RecordsGameClient, RunsMadeOfflineWaitAndAreSentOnceWhenTheServerIsThere) {
