@@ -185,7 +185,7 @@ void RecordsClient::pump() {
     if (sendRequest_ && sendRequest_->isDone()) sendAnswered();
     if (sends_ && !stopped_ && !registerRequest_ && !sendRequest_ && Clock::now() >= nextAttempt_) {
         if (!registered_) {
-            if (runsWaiting() > 0) startRegistration();
+            startRegistration();
         } else {
             sendNext();
         }
@@ -196,8 +196,14 @@ void RecordsClient::pump() {
     pumpGhost();
 }
 
+std::string RecordsClient::displayName() const {
+    const std::string chosen = engine::PlayerPrefs::getString(kPlayerNameKey, "");
+    return chosen.empty() || nameRefused_ ? identity_->name : chosen;
+}
+
 void RecordsClient::startRegistration() {
-    const json body = {{"id", identity_->id}, {"secret", identity_->secret}, {"name", identity_->name}};
+    registeringAs_ = displayName();
+    const json body = {{"id", identity_->id}, {"secret", identity_->secret}, {"name", registeringAs_}};
     registerRequest_ =
         engine::Engine::current().http().post(url("/v1/players"), {body.dump(), "application/json", {}}, apiCall());
 }
@@ -208,15 +214,21 @@ void RecordsClient::registrationAnswered() {
     if (r.status == engine::HttpStatus::Success) {
         registered_ = true;
         failures_ = 0;
-        engine::Log::info("records: registered as \"" + identity_->name + "\"");
+        engine::Log::info("records: registered as \"" + engine::escapeForLog(registeringAs_) + "\"");
+    } else if (r.status == engine::HttpStatus::HttpError && r.httpCode == 400 && registeringAs_ != identity_->name) {
+        // The name the player chose is refused: register under the one made at the first start instead.
+        nameRefused_ = true;
+        engine::Log::error("records: the name \"" + engine::escapeForLog(registeringAs_) + "\" is refused (" +
+                           engine::escapeForLog(refusal(r)) + "); the player is \"" + identity_->name + "\"");
     } else if (r.status == engine::HttpStatus::HttpError && (r.httpCode == 400 || r.httpCode == 409)) {
         // The id is another player's, or the name is refused: sending runs would only be refused too.
         stopped_ = true;
         engine::Log::error("records: the server refuses this player (" + engine::escapeForLog(refusal(r)) +
                            "); runs stay queued in " + outbox_->folder().string());
     } else {
-        engine::Log::info("records: the records server cannot be reached (" + engine::escapeForLog(refusal(r)) +
-                          "); runs wait and are sent later");
+        if (failures_ == 0)  // said once while it stays away
+            engine::Log::info("records: the records server cannot be reached (" + engine::escapeForLog(refusal(r)) +
+                              "); runs wait and are sent later");
         retryLater(0s);
     }
 }

@@ -46,6 +46,8 @@ struct BoardView {
 class RecordsClient : public engine::Behaviour {
 public:
     static constexpr const char* kServerUrlKey = "RecordsServerUrl";
+    // The display name the player chose (`--records-name NAME`); empty: the one made at the first start.
+    static constexpr const char* kPlayerNameKey = "RecordsPlayerName";
 
     static inline InstanceSlot<RecordsClient> instance{};
     [[nodiscard]] static RecordsClient* Instance() { return instanceOf(instance); }
@@ -94,6 +96,7 @@ private:
 
     void pump();
     void queueRun(const Replay& replay);
+    [[nodiscard]] std::string displayName() const;
     void startRegistration();
     void registrationAnswered();
     void sendNext();
@@ -113,7 +116,9 @@ private:
     std::optional<records::PlayerIdentity> identity_;
     std::optional<records::RunOutbox> outbox_;
     bool registered_ = false;
-    bool stopped_ = false;  // the server refuses this player for good: nothing more is sent
+    std::string registeringAs_;
+    bool nameRefused_ = false;  // this session registers under the name made at the first start
+    bool stopped_ = false;      // the server refuses this player for good: nothing more is sent
     std::shared_ptr<engine::HttpRequest> registerRequest_;
     std::shared_ptr<engine::HttpRequest> sendRequest_;
     std::filesystem::path sendingFile_;

@@ -62,6 +62,9 @@ void startEngine(engine::Engine& engine, const RunOptions& options) {
     if (!options.recordsUrl.empty()) {
         engine::PlayerPrefs::setString(game::RecordsClient::kServerUrlKey, options.recordsUrl);
     }
+    if (!options.recordsName.empty()) {
+        engine::PlayerPrefs::setString(game::RecordsClient::kPlayerNameKey, options.recordsName);
+    }
     game::RunRecorder::recordTo = options.record.string();
 }
 

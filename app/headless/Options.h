@@ -30,6 +30,8 @@ struct RunOptions {
     std::string serverUrl;
     // The records server: stored as the setting "RecordsServerUrl" when given (empty: the stored one).
     std::string recordsUrl;
+    // The player's display name on the boards: stored as "RecordsPlayerName" when given.
+    std::string recordsName;
     // The play-through: from the launch scene through the menus into every level in turn (PlayThrough.h).
     bool playThrough = false;
     // Replays (ReplayRunner.h): play one, prove one, or write every finished run of this session to a file.

@@ -110,10 +110,13 @@ TEST_P(RecordsGameClient, TheAutopilotsNewBestsAreSentProvenAndRanked) {
     startServer({"--workers", "2"});
     const fs::path data = scratch_.path() / "game";
     // Level 0 first: finishing it unlocks level 1, so that run is saved too (a locked level's is a trial).
+    // The first asks for a name the server refuses (too short): the player keeps the one made for it. The
+    // second renames the player.
+    const char* names[] = {"x", "'Ana Lyst'"};
     for (int level : {0, 1}) {
         SCOPED_TRACE(level);
-        const GameRun run =
-            runGame(data, "--level " + std::to_string(level) + " --vehicle 0 --autopilot --records " + url());
+        const GameRun run = runGame(data, "--level " + std::to_string(level) + " --vehicle 0 --autopilot --records " +
+                                              url() + " --records-name " + names[level]);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(count(run.output, "is queued for the records server"), 1u) << run.output;
         EXPECT_EQ(count(run.output, " sent as run "), 1u) << run.output;
@@ -121,9 +124,10 @@ TEST_P(RecordsGameClient, TheAutopilotsNewBestsAreSentProvenAndRanked) {
         const json player = playerFile(data);
         ASSERT_TRUE(player.is_object());
         EXPECT_EQ(run.output.find(player["secret"].get<std::string>()), std::string::npos) << "the secret is logged";
+        EXPECT_EQ(count(run.output, "records: the name \"x\" is refused"), level == 0 ? 1u : 0u) << run.output;
         const json board = waitForEntry(level, 0, player["id"]);
         EXPECT_EQ(board["you"]["rank"], 1);
-        EXPECT_EQ(board["entries"][0]["player"], player["name"]);
+        EXPECT_EQ(board["entries"][0]["player"], level == 0 ? player["name"].get<std::string>() : "Ana Lyst");
         EXPECT_EQ(board["you"]["timeMs"],
                   json::parse(http().Get("/v1/runs/" + std::to_string(level + 1))->body)["timeMs"]);
     }
@@ -139,6 +143,7 @@ TEST_P(RecordsGameClient, TheAutopilotsNewBestsAreSentProvenAndRanked) {
         EXPECT_EQ(count(again.output, "queued for the records server"), 0u) << again.output;
     }
     EXPECT_EQ(runsStored(), 2);
+    EXPECT_EQ(getJson("/v1/boards/0")["entries"][0]["player"], "Ana Lyst");  // a name is the player's, everywhere
 
     // A replay carries the recording's settings, the records server's address among them; proving it
     // talks to no server.
