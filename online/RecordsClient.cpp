@@ -57,6 +57,9 @@ std::optional<int> intField(const json& object, const char* name) {
     return object[name].get<int>();
 }
 
+// Beside a kept record run: the number the server gave it, so it is not fetched and proven again.
+std::filesystem::path runNumberFile(std::filesystem::path ghost) { return ghost.replace_extension(".run"); }
+
 std::string runs(std::size_t n) { return std::to_string(n) + (n == 1 ? " run" : " runs"); }
 
 // The program that proves a downloaded run: the one asked for, else `stunts` beside this program (the
@@ -152,6 +155,7 @@ void RecordsClient::onDestroy() {
         if (board.request) board.request->cancel();
     if (registerRequest_) registerRequest_->cancel();
     if (sendRequest_) sendRequest_->cancel();  // its file stays queued
+    if (ghost_ && ghost_->download) ghost_->download->cancel();
     if (ghost_ && ghost_->verifier > 0) {
         ::kill(ghost_->verifier, SIGKILL);
         ::waitpid(ghost_->verifier, nullptr, 0);
@@ -376,18 +380,27 @@ void RecordsClient::maybeFetchGhost(int level, int vehicle, const BoardView& vie
         std::filesystem::remove(best::recordReplayFile(dataDir_, level, vehicle), ec);
         return;
     }
-    if (ghost_ || view.recordRun <= 0) return;
+    if (view.recordRun <= 0) return;
     if (engine::PlayerPrefs::getInt(GhostVehicle::kGhostOfKey, 0) != 1) return;
     long long& tried = ghostsTried_[{level, vehicle}];
     if (tried == view.recordRun) return;
     tried = view.recordRun;
-    GhostJob job{level, vehicle, view.recordRun, nullptr, {}, -1, Clock::now()};
-    job.download = engine::Engine::current().http().get(url("/v1/runs/" + std::to_string(view.recordRun) + "/replay"),
-                                                        apiCall(kReplayCap));
-    ghost_ = std::move(job);
+    // Proven at an earlier start: kept, with the number of the run it is.
+    const auto kept = best::recordReplayFile(dataDir_, level, vehicle);
+    std::error_code ec;
+    const engine::FileRead run = engine::readFileBounded(runNumberFile(kept), 32, "record run number");
+    if (run && run.bytes == std::to_string(view.recordRun) && std::filesystem::exists(kept, ec)) return;
+    ghostsWanted_.push_back({level, vehicle, view.recordRun, nullptr, {}, -1, {}});
 }
 
 void RecordsClient::pumpGhost() {
+    if (!ghost_ && !ghostsWanted_.empty()) {
+        // One at a time: each is a download and then a verifier process.
+        ghost_ = std::move(ghostsWanted_.front());
+        ghostsWanted_.pop_front();
+        ghost_->download = engine::Engine::current().http().get(
+            url("/v1/runs/" + std::to_string(ghost_->run) + "/replay"), apiCall(kReplayCap));
+    }
     if (!ghost_) return;
     if (ghost_->download && ghost_->download->isDone()) ghostDownloaded();
     if (!ghost_ || ghost_->verifier <= 0) return;
@@ -461,6 +474,9 @@ void RecordsClient::ghostVerified(int status) {
         engine::Log::error("records: the proven record run cannot be kept as " + final.string() + ": " + ec.message());
         return;
     }
+    std::string error;
+    if (!engine::writeFileAtomically(runNumberFile(final), std::to_string(job.run), &error))
+        engine::Log::warning("records: " + error + " (the record run is proven again at the next start)");
     engine::Log::info("records: the record run " + std::to_string(job.run) + " of level " + std::to_string(job.level) +
                       " with vehicle " + std::to_string(job.vehicle) + " is proven here; its ghost is kept in " +
                       final.string());

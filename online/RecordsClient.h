@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -127,6 +128,7 @@ private:
     std::map<std::pair<int, int>, Board> boards_;
     int boardsHeard_ = 0;
     std::optional<GhostJob> ghost_;
+    std::deque<GhostJob> ghostsWanted_;
     std::map<std::pair<int, int>, long long> ghostsTried_;  // this session's, proven or not
 };
 
