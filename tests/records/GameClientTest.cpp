@@ -195,7 +195,8 @@ TEST_P(RecordsGameClient, RunsMadeOfflineWaitAndAreSentOnceWhenTheServerIsThere)
     EXPECT_EQ(runsStored(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, RecordsGameClient, ::testing::Values(Backend::Sqlite), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, RecordsGameClient, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         backendName);
 
 }  // namespace
 }  // namespace records::test
