@@ -194,7 +194,11 @@ void VehicleSelection::unlock(int i) {
 void VehicleSelection::BuyVehicle() {
     playClick();
     const int i = currentVehicle;
-    if (i < 0 || i >= static_cast<int>(prices.size()) || isBought(i)) return;
+    if (i < 0 || i >= static_cast<int>(prices.size())) return;
+    if (isBought(i)) {
+        showButtons();  // owned already: the panel offers SELECT, not a second purchase
+        return;
+    }
     // The stored balance, not the one read when the showroom opened: coins credited meanwhile (a daily
     // prize, a reward) count, and are not overwritten.
     coins = coinLedger().balance();
@@ -209,11 +213,16 @@ void VehicleSelection::BuyVehicle() {
     show(selectButton, true);
 }
 
-void VehicleSelection::BuyVehicleWatchVideoad() {
-    const int i = currentVehicle;
+void VehicleSelection::BuyVehicleWatchVideoad() { unlockByVideo(currentVehicle); }
+
+void VehicleSelection::unlockByVideo(int i) {
     if (i < 0 || i >= static_cast<int>(prices.size())) return;
     unlock(i);
-    show(perivous, true);
+    // The panel tells the truth at once: the car on show is owned now, so SELECT replaces BUY.
+    if (i == currentVehicle) {
+        showArrows();
+        showButtons();
+    }
 }
 
 void VehicleSelection::RewardUser() {

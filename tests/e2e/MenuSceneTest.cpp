@@ -359,6 +359,16 @@ TEST_F(MenuScene, LevelButtonsFollowTheUnlockedCountAndPopIn) {
             EXPECT_EQ(shown(button + "/Lock"), j >= unlocked) << button;
             EXPECT_NEAR(UiTestDriver::find(button)->transform().localScale().x, 0.9f, 1e-4f);
         }
+        // A click on a locked level says what unlocks it.
+        if (unlocked == 1) {
+            EXPECT_FALSE(shown("Canvas/Levels/Locked"));
+            click("Canvas/Levels/Grid/Level1/Lock");
+            EXPECT_EQ(textAt("Canvas/Levels/Locked"), "LEVEL 1 IS LOCKED: FINISH THE TUTORIAL TO UNLOCK IT");
+            click("Canvas/Levels/Grid/Level7/Lock");
+            EXPECT_EQ(textAt("Canvas/Levels/Locked"), "LEVEL 7 IS LOCKED: FINISH LEVEL 6 TO UNLOCK IT");
+            EXPECT_TRUE(shown("Canvas/Levels/Locked"));
+            EXPECT_FALSE(shown("Canvas/Levels/Play")) << "a locked level was chosen";
+        }
         click("Canvas/Levels/Grid/Level" + std::to_string(unlocked - 1));
         EXPECT_TRUE(shown("Canvas/Levels/Play"));
         EXPECT_TRUE(shown("Canvas/Levels/Grid/Glow" + std::to_string(unlocked - 1)));
