@@ -61,7 +61,8 @@ bool ShowAdsController::rewardedReadySomewhere() {
     for (const char network : adNetworksPriority) {
         switch (network) {
             case 'A':
-                if (AdmobAdsController* a = AdmobAdsController::Instance(); a && a->IsRewardedAdAvailable()) return true;
+                if (AdmobAdsController* a = AdmobAdsController::Instance(); a && a->IsRewardedAdAvailable())
+                    return true;
                 break;
             case 'F': break;
             case 'U':

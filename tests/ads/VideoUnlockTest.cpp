@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "AdsFixture.h"
-#include "menus/VehicleSelection.h"
 #include "engine/ui/Text.h"
+#include "menus/VehicleSelection.h"
 #include "menus/WatchVideoUnlock.h"
 
 using namespace engine;
@@ -80,14 +80,14 @@ TEST_F(VideoUnlockTest, APressThatShowsNoVideoSaysWhy) {
     unlock->WatchVideo();
     ASSERT_TRUE(screen().showing());
     EXPECT_EQ(said(), "");
-    step(5.2);  // watched and paid
+    step(5.2);             // watched and paid
     unlock->WatchVideo();  // within the dispatcher's interval between two rewarded videos
     EXPECT_FALSE(screen().showing());
     EXPECT_EQ(said().rfind("NEXT VIDEO IN ", 0), 0u) << said();
     step(WatchVideoUnlock::kStatusSeconds + 0.2);
     EXPECT_EQ(said(), "") << "the reason stays on";
     dispatcher->lastTimeRewardedAdCalled = -1000;  // the interval over
-    dispatcher->adNetworksPriority = "F";           // and no network with an ad
+    dispatcher->adNetworksPriority = "F";          // and no network with an ad
     unlock->WatchVideo();
     EXPECT_FALSE(screen().showing());
     EXPECT_EQ(said(), "NO VIDEO READY: TRY AGAIN SOON");
