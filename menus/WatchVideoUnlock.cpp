@@ -73,7 +73,10 @@ void WatchVideoUnlock::paid(int rewardId) {
     const int vehicle = pendingVehicle_;
     pendingVehicle_ = -1;
     // The player may have browsed on while the video played: the car the video was for is the one unlocked.
-    showroom->unlockByVideo(vehicle);
+    if (vehicle == VehicleSelection::currentVehicle)
+        showroom->BuyVehicleWatchVideoad();
+    else
+        showroom->unlockByVideo(vehicle);
     engine::Log::info("showroom: vehicle " + std::to_string(vehicle) + " unlocked by a rewarded video");
 }
 
