@@ -248,7 +248,8 @@ def gameplay_panel():
         label("LivesCaption", "LIVES", "top-left", (70, -100), (90, 40), 17, "#ffffff"),
         label("Lives", "3", "top-left", (210, -100), (160, 50), 30, alignment=MIDDLE_LEFT),
         label("Timer", "", "top", (0, -45), (300, 50), 30),
-        obj("Targets", [rect("top", (0, -100), (300, 50))], [
+        # Under the lives, clear of the run clock and the best time at the top middle.
+        obj("Targets", [rect("top-left", (160, -155), (300, 50))], [
             label("Caption", "TARGETS", at=(-70, 0), size=(150, 50), font=20, color="#ff8a65"),
             label("ToKill", "0", at=(75, 0), size=(140, 50))], active=False),
         label("NosCaption", "NITRO", "top", (-205, -150), (80, 24), 16, "#36c5f0"),
