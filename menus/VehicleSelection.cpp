@@ -80,6 +80,12 @@ bool VehicleSelection::isBought(int i) const {
 }
 
 void VehicleSelection::awake() {
+    // The balance on show is the stored one at every moment: a video's coins paid while the showroom is open
+    // (its NOT ENOUGH COINS offers one) show at once.
+    RunEvent<CoinsChanged>::connect(*this, [this](const CoinsChanged& e) {
+        coins = e.balance;
+        if (coinsText) coinsText->setText(std::to_string(coins));
+    });
     // The starter vehicle is the player's from the first start, so there is always one to drive.
     const std::string starter = indexedKey("Vehicle", kStarterVehicle);
     if (!prices.empty() && PlayerPrefs::getInt(starter, 0) != 1) PlayerPrefs::setInt(starter, 1);

@@ -16,6 +16,7 @@ void WatchVideoUnlock::reflect(engine::TypeBuilder<WatchVideoUnlock>& b) {
     b.field("rewardedAdId", &WatchVideoUnlock::rewardedAdId)
         .field("showroom", &WatchVideoUnlock::showroom)
         .field("statusText", &WatchVideoUnlock::statusText)
+        .field("statusPanel", &WatchVideoUnlock::statusPanel)
         .op("WatchVideo", &WatchVideoUnlock::WatchVideo);
 }
 
@@ -40,9 +41,9 @@ void WatchVideoUnlock::update() {
 void WatchVideoUnlock::say(const std::string& why) {
     statusLeft_ = why.empty() ? 0 : kStatusSeconds;
     if (!why.empty()) engine::Log::info("showroom: no video: " + why);
-    if (!statusText) return;
-    statusText->setText(why);
-    statusText->gameObject().setActive(!why.empty());
+    if (statusText) statusText->setText(why);
+    engine::GameObject* shown = statusPanel ? statusPanel.get() : statusText ? &statusText->gameObject() : nullptr;
+    if (shown) shown->setActive(!why.empty());
 }
 
 void WatchVideoUnlock::WatchVideo() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/object/Behaviour.h"
+#include "engine/object/GameObject.h"
 #include "engine/object/Ref.h"
 #include "engine/ui/Text.h"
 
@@ -21,7 +22,9 @@ public:
 
     int rewardedAdId = 4;
     engine::Ref<VehicleSelection> showroom;
-    engine::Ref<engine::ui::Text> statusText;  // its object is shown while it has something to say
+    engine::Ref<engine::ui::Text> statusText;
+    // Shown while the status has something to say (the text's own object when none is set).
+    engine::Ref<engine::GameObject> statusPanel;
 
     static void reflect(engine::TypeBuilder<WatchVideoUnlock>& b);
     void WatchVideo();

@@ -3,6 +3,7 @@
 // settings, the achievements panel and Esc. Clicks go through the UI's hit testing, as a finger's.
 #include "E2eSupport.h"
 
+#include "data/CoinLedger.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Clock.h"
 #include "engine/input/InputSystem.h"
@@ -257,6 +258,9 @@ TEST_F(MenuScene, TheShowroomBuysWithTheStoredBalance) {
     click("Canvas/Showroom/Buy");
     EXPECT_EQ(PlayerPrefs::getInt("Coins", -1), 500);
     EXPECT_EQ(PlayerPrefs::getInt("Vehicle1", 0), 1);
+    // And the showroom's balance shows them at once, a video's coins too (whose payout other labels skip).
+    game::coinLedger().credit(1000, game::CoinReason::Direct, false);
+    EXPECT_EQ(textAt("Canvas/Showroom/Coins"), "1500");
 }
 
 TEST_F(MenuScene, ShowroomBoundsChoiceAndReturn) {

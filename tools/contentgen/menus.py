@@ -217,7 +217,8 @@ def showroom_panel():
                                                                       component="VehicleSelection")],
                color="#2e9d4a", font=34, active=False),
         # Why a press of FREE WITH A VIDEO showed no video (WatchVideoUnlock), for a few seconds.
-        label("VideoStatus", "", "bottom", (0, 262), (640, 40), 24, "#ffd23f", active=False),
+        obj("VideoStatus", [rect("bottom", (0, 264), (640, 40)), image("#101820d8", raycast=False)],
+            [label("Text", "", size=(640, 40), font=22, color="#ffd23f")], active=False),
         button("Back", "BACK", "bottom-left", (110, 60), (180, 70), [call(C + "/Showroom", "Back",
                                                                         component="VehicleSelection")],
                color="#3a3a3a", font=24),
@@ -234,7 +235,7 @@ def showroom_panel():
     # The OK of "not enough coins" shows up a moment after the message.
     cash["components"].append(comp("crossbtnactive", {"cross": p + "NotEnoughCash/Ok", "time": 0.8}))
     unlock = comp("WatchVideoUnlock", {"rewardedAdId": ads.VEHICLE_UNLOCK, "showroom": C + "/Showroom",
-                                       "statusText": p + "VideoStatus"})
+                                       "statusText": p + "VideoStatus/Text", "statusPanel": p + "VideoStatus"})
     return obj("Showroom", [stretch(), comp("VehicleSelection", fields), unlock], items, active=False)
 
 
