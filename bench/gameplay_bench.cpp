@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -47,10 +48,9 @@ constexpr int kLevel = 19;          // the longest course, with the most pieces
 constexpr int kShootingLevel = 13;  // a shooting stop and a flight
 constexpr int kFramesPerLap = 240;  // four seconds of full throttle stay on the opening straight
 
-std::filesystem::path contentDir() {
-    const std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
-    return here.parent_path() / "content";
-}
+// From the source tree's own path: __FILE__ is relative when a compiler cache rewrites paths, and the
+// benchmark then found no content unless started from the build folder.
+std::filesystem::path contentDir() { return std::filesystem::path(STUNTS_SOURCE_DIR) / "content"; }
 
 // The gameplay scene of one level, placed and ready to drive, in its own engine.
 class PlayedLevel {
@@ -180,9 +180,13 @@ BENCHMARK_CAPTURE(gameplayPhysicsStep, level13_shooting, kShootingLevel, true)
 // `copies` times, each copy 60 m further to the side of the course, built from the same files the game
 // reads (only for this benchmark).
 nlohmann::json stressCopies(int copies) {
+    // As the game loads them: the level's course laid from the pieces in its template.
     const auto read = [](const std::string& relative) {
-        std::ifstream in(contentDir() / relative);
-        return nlohmann::json::parse(in);
+        game::registerGameTypes();
+        std::string error;
+        const auto doc = engine::ContentDocument::read(contentDir() / relative, relative, error);
+        if (!doc) throw std::runtime_error(error);
+        return nlohmann::json{{"objects", doc->objects()}};
     };
     const nlohmann::json env = read("scenes/Env19.json");
     const nlohmann::json level = read("templates/Level19.json");
