@@ -12,6 +12,7 @@
 #include <set>
 
 #include "desktop/support/GameProcess.h"
+#include "desktop/support/WindowTest.h"
 
 using namespace desktop_test;
 
@@ -40,7 +41,7 @@ TEST(DesktopLevelTest, ALevelInPlayShowsTheCarTheCourseAndTheLabelsAndIsHeard) {
     std::set<int> colours;
     for (int y = 0; y < image->height; y += 4) {
         for (int x = 0; x < image->width; x += 4) {
-            const Rgb c = at(*image, x, y);
+            const Rgb c = pixelAt(*image, x, y);
             colours.insert(int(c.r * 15) * 256 + int(c.g * 15) * 16 + int(c.b * 15));
         }
     }

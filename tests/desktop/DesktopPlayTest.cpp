@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/support/GameProcess.h"
+#include "desktop/support/WindowTest.h"
 
 using namespace desktop_test;
 

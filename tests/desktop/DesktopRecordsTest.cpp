@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "desktop/support/GameProcess.h"
+#include "desktop/support/WindowTest.h"
 #include "engine/storage/SettingsStore.h"
 
 extern char** environ;
@@ -92,13 +93,6 @@ void store(const std::string& dataDir, int ghostOf) {
     ASSERT_TRUE(s.commit());
 }
 
-struct Rgb {
-    float r, g, b;
-};
-Rgb at(const engine::Image& image, int x, int y) {
-    const size_t i = (size_t(y) * image.width + x) * 4;
-    return {image.rgba[i] / 255.0f, image.rgba[i + 1] / 255.0f, image.rgba[i + 2] / 255.0f};
-}
 // The records' light blue labels (#9fe2ff).
 bool recordBlue(Rgb c) { return c.b > 0.8f && c.g > 0.7f && c.r > 0.45f && c.r < 0.8f && c.b > c.r + 0.2f; }
 
@@ -107,7 +101,7 @@ int labelWidth(const engine::Image& image, int centreX, int top) {
     int minX = image.width, maxX = -1;
     for (int y = top; y < top + 24; ++y) {
         for (int x = centreX - 100; x < centreX + 100; ++x) {
-            if (!recordBlue(at(image, x, y))) continue;
+            if (!recordBlue(pixelAt(image, x, y))) continue;
             minX = std::min(minX, x);
             maxX = std::max(maxX, x);
         }
@@ -150,7 +144,7 @@ TEST(DesktopRecords, LevelSelectionShowsRecordsAndRankAndTheRecordsGhostDrives) 
         runTool({"sleep", "1.5"}, {});
         click(220, 300);  // PLAY
         click(260, 330);  // NORMAL
-        click(640, 650);  // SELECT: the first car
+        click(640, 595);  // SELECT: the first car (above the banner)
         // The record of level 1 is downloaded and proven while the player looks at the levels.
         ASSERT_TRUE(game.waitFor("records: the record run", 90)) << game.output();
         EXPECT_TRUE(game.waitFor("is proven here; its ghost is kept", 30)) << game.output();

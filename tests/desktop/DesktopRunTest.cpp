@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "desktop/support/GameProcess.h"
+#include "desktop/support/WindowTest.h"
 
 using namespace desktop_test;
 

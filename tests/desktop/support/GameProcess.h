@@ -66,25 +66,6 @@ int runTool(const std::vector<std::string>& args, const std::map<std::string, st
 
 [[nodiscard]] std::optional<engine::Image> readPng(const std::string& file);
 
-// A screenshot's pixel as 0..1 colour, and the share of a pixel rectangle [x0, x1) x [y0, y1) passing a test.
-struct Rgb {
-    float r, g, b;
-};
-
-inline Rgb at(const engine::Image& image, int x, int y) {
-    const size_t i = (size_t(y) * image.width + x) * 4;
-    return {image.rgba[i] / 255.0f, image.rgba[i + 1] / 255.0f, image.rgba[i + 2] / 255.0f};
-}
-
-template <class Test>
-float share(const engine::Image& image, int x0, int y0, int x1, int y1, Test test) {
-    int hits = 0, total = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x, ++total) hits += test(at(image, x, y)) ? 1 : 0;
-    }
-    return total ? float(hits) / float(total) : 0;
-}
-
 // A fresh empty folder under the system's temporary one, removed with everything in it when it goes.
 class TempDir {
 public:
