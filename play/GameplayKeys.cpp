@@ -3,7 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeBuilder.h"
-#include "play/GameManager.h"
+#include "play/RunPanels.h"
 
 namespace game {
 
@@ -15,21 +15,19 @@ void GameplayKeys::reflect(engine::TypeBuilder<GameplayKeys>& b) {
 }
 
 void GameplayKeys::update() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm) return;
-    const engine::GameObject* playing = gm->gameplayPanel.get();
-    const engine::GameObject* paused = gm->pausePanel.get();
-    const bool inPlay = playing && playing->activeInHierarchy();
-    const bool inPause = paused && paused->activeInHierarchy();
+    RunPanels* panels = RunPanels::Instance();
+    if (!panels) return;
+    const bool inPlay = panels->playing();
+    const bool inPause = panels->paused();
     using engine::Input;
     if (Input::getKeyDown(pauseKey) || Input::getKeyDown(pausePadKey)) {
         if (inPause) {
-            gm->Resume();
+            panels->Resume();
         } else if (inPlay) {
-            gm->Pause();
+            panels->Pause();
         }
     }
-    if (inPlay && !inPause && (Input::getKeyDown(cameraKey) || Input::getKeyDown(cameraPadKey))) gm->ChangeCamera();
+    if (inPlay && !inPause && (Input::getKeyDown(cameraKey) || Input::getKeyDown(cameraPadKey))) panels->ChangeCamera();
 }
 
 }  // namespace game

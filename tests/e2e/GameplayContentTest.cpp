@@ -75,7 +75,7 @@ TEST_F(GameplayControls, ButtonsReachTheirOperations) {
          [](auto& g) { EXPECT_EQ(g.cameraController->mode, platform::CameraMode::Orbit); }},
         {"reset", [this](auto&) { click("Canvas/Gameplay/Reset"); },
          [](auto& g) {
-             EXPECT_EQ(g.livesCounter, 2);
+             EXPECT_EQ(game::role<game::RunLives>(g).livesCounter, 2);
              EXPECT_EQ(textAt("Canvas/Gameplay/Lives"), "2");
          }},
         {"race held",
@@ -106,7 +106,7 @@ TEST_F(GameplayControls, ButtonsReachTheirOperations) {
          }},
         {"next level",
          [this](auto& g) {
-             g.missionCompletePanel->setActive(true);
+             game::role<game::RunPanels>(g).missionCompletePanel->setActive(true);
              click("Canvas/Complete/Next", true);
              frames(1);
          },
@@ -116,7 +116,7 @@ TEST_F(GameplayControls, ButtonsReachTheirOperations) {
          }},
         {"rate four stars, then the store",
          [this](auto& g) {
-             g.RateUsPanel->setActive(true);
+             game::role<game::RateUsPrompt>(g).RateUsPanel->setActive(true);
              click("Canvas/RateUs/Star4");
              EXPECT_TRUE(shown("Canvas/RateUs/RateButton"));
              EXPECT_TRUE(shown("Canvas/RateUs/Star4/On"));
@@ -155,8 +155,9 @@ TEST_F(GameplayScene, ALakeCostsALifeAndPutsTheVehicleBackOnTheRoad) {
     // Beside the first straight, over the lake.
     car.setPosition(start + engine::Vec3(25, 0, 20));
     g.vehicleObj->getComponent<engine::Rigidbody>()->setVelocity(engine::Vec3(0));
-    ASSERT_TRUE(until([&] { return g.livesCounter < 3; }, 6)) << "the water never reset the vehicle";
-    EXPECT_EQ(g.livesCounter, 2);
+    ASSERT_TRUE(until([&] { return game::role<game::RunLives>(g).livesCounter < 3; }, 6))
+        << "the water never reset the vehicle";
+    EXPECT_EQ(game::role<game::RunLives>(g).livesCounter, 2);
     EXPECT_EQ(textAt("Canvas/Gameplay/Lives"), "2");
     EXPECT_LT(glm::length(car.position() - start), 1.0f);
     frames(60);

@@ -11,7 +11,7 @@ class PanelTruth : public GameplayScene {};
 TEST_F(PanelTruth, TheFailurePanelOffersNoFreeNext) {
     game::GameManager& g = play(1, 0);
     g.MissionFail(0);
-    ASSERT_TRUE(until([&] { return g.missionFailPanel->activeInHierarchy(); }, 3));
+    ASSERT_TRUE(until([&] { return game::role<game::RunPanels>(g).missionFailPanel->activeInHierarchy(); }, 3));
     EXPECT_EQ(engine::ui::UiTestDriver::find("Canvas/Fail/Next"), nullptr) << "NEXT for free after a failure";
     for (const char* path : {"Canvas/Fail/Skip", "Canvas/Fail/Restart", "Canvas/Fail/Home"}) {
         const engine::GameObject* o = engine::ui::UiTestDriver::find(path);

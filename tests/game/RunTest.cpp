@@ -53,8 +53,8 @@ TEST_F(RunTest, CreationReadsSelectionsAndSpawnsLevelAndVehicle) {
     EXPECT_NE(at("RunVehicle(Clone)").scene(), nullptr);
     ASSERT_TRUE(g.levelInfo);
     EXPECT_EQ(&g.levelInfo->gameObject(), &at("RunLevel(Clone)"));
-    EXPECT_EQ(g.lastSavedPos, g.levelInfo->vehiclePos);
-    EXPECT_EQ(g.livesCounter, 3);
+    EXPECT_EQ(game::role<game::RunLives>(g).lastSavedPos, g.levelInfo->vehiclePos);
+    EXPECT_EQ(game::role<game::RunLives>(g).livesCounter, 3);
     EXPECT_EQ(GameManager::GP_To_Garage.get(), false);
 }
 
@@ -152,8 +152,8 @@ TEST_F(RunTest, RewardCountsUpInStepsAndIsCredited) {
         EXPECT_EQ(text("Canvas/Complete/Total"), std::to_string(c.reward));
         EXPECT_EQ(text("Canvas/Complete/Coins"), std::to_string(balance));
         EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), balance);
-        EXPECT_EQ(g.levelReward, c.reward);
-        EXPECT_EQ(g.levelEarning, c.reward);
+        EXPECT_EQ(game::role<game::RunRewards>(g).levelReward, c.reward);
+        EXPECT_EQ(game::role<game::RunRewards>(g).levelEarning, c.reward);
         EXPECT_EQ(PlayerPrefs::getInt("GameEarnings", 0), c.reward);
     }
 }
@@ -164,7 +164,7 @@ TEST_F(RunTest, DoubleRewardPaysTheLevelRewardOnceMore) {
     until([] { return text("Canvas/Complete/Total") == "100"; });
     EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), 600);
     EXPECT_EQ(text("Canvas/Complete/Coins"), "600");
-    g.TwoxRewardCallBack();
+    game::role<game::RunRewards>(g).TwoxRewardCallBack();
     EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), 700);
     EXPECT_EQ(text("Canvas/Complete/Reward"), " 200");
 }
@@ -222,7 +222,7 @@ TEST_F(RunTest, TotalsNearTheLimitStopThereInsteadOfOverflowing) {
     EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), kMax);
     EXPECT_EQ(PlayerPrefs::getInt("GameEarnings", 0), kMax);
     EXPECT_EQ(PlayerPrefs::getInt("GameTime", 0), kMax);
-    g.TwoxRewardCallBack();
+    game::role<game::RunRewards>(g).TwoxRewardCallBack();
     EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), kMax);
 }
 
@@ -300,7 +300,7 @@ TEST_F(RunTest, TheRunIsTheOneChosenNotWhatTheStoreSays) {
 
 TEST_F(RunTest, LeavingLoadsTheSceneAndLiftsAPause) {
     GameManager& g = open(1);
-    g.Pause();
+    game::role<game::RunPanels>(g).Pause();
     g.GoToGarage();
     EXPECT_TRUE(GameManager::GP_To_Garage.get());
     frames(1);
@@ -332,7 +332,7 @@ TEST_F(RunTest, RatePromptIsPacedForThePlayer) {
         finishAndWaitForPanel(g);
         EXPECT_EQ(shown("Canvas/Rate"), c.shown);
         if (!c.shown) continue;
-        g.CloseRate();
+        game::role<game::RateUsPrompt>(g).CloseRate();
         EXPECT_EQ(PlayerPrefs::getInt(ratePrompt::kAnsweredKey, 0), 1) << "closing is declining";
     }
 }
