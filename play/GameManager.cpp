@@ -25,7 +25,6 @@
 #include "play/RunPanels.h"
 #include "play/RunRewards.h"
 #include "play/RunSounds.h"
-#include "play/UiObjectsContainer.h"
 #include "play/tutorial/TutorialLevelController.h"
 #include "vehicle/CarController.h"
 #include "vehicle/InputManager.h"
@@ -52,7 +51,6 @@ int wholeGameSeconds() { return static_cast<int>(Time::timeAsDouble()); }
 // The process-wide store wrapper stands in the launch scene.
 DatabaseManager& database() { return required(instanceOf(DatabaseManager::instance), "DatabaseManager"); }
 
-UiObjectsContainer& uiObjects() { return required(UiObjectsContainer::Instance(), "UiObjectsContainer"); }
 GameObjectsContainer& sceneObjects() { return required(GameObjectsContainer::Instance(), "GameObjectsContainer"); }
 
 }  // namespace
@@ -172,11 +170,8 @@ void GameManager::SkipCutScene() {
         GiveControl();
         return;
     }
-    // The tutorial's first hints, and the screen that closes them (and gives control).
-    const engine::Ref<engine::GameObject>* hints[] = {
-        &tutorial->raceTapHere, &uiObjects().bulletGlowImage, &tutorial->brakeTapHere,  &tutorial->rightTapHere,
-        &tutorial->leftTapHere, &tutorial->resetTapHere,      &tutorial->continueScreen};
-    for (const auto* hint : hints) required(hint->get(), "tutorial hint").setActive(true);
+    // The tutorial's opening dialog, which gives control when it is closed.
+    tutorial->showOpeningDialog();
 }
 
 void GameManager::GiveControl() {

@@ -3,7 +3,10 @@
 #include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeBuilder.h"
+#include "play/RunLives.h"
 #include "play/RunPanels.h"
+#include "play/UiObjectsContainer.h"
+#include "vehicle/InputManager.h"
 
 namespace game {
 
@@ -11,7 +14,9 @@ void GameplayKeys::reflect(engine::TypeBuilder<GameplayKeys>& b) {
     b.field("pauseKey", &GameplayKeys::pauseKey)
         .field("cameraKey", &GameplayKeys::cameraKey)
         .field("pausePadKey", &GameplayKeys::pausePadKey)
-        .field("cameraPadKey", &GameplayKeys::cameraPadKey);
+        .field("cameraPadKey", &GameplayKeys::cameraPadKey)
+        .field("resetKey", &GameplayKeys::resetKey)
+        .field("resetPadKey", &GameplayKeys::resetPadKey);
 }
 
 void GameplayKeys::update() {
@@ -28,6 +33,12 @@ void GameplayKeys::update() {
         }
     }
     if (inPlay && !inPause && (Input::getKeyDown(cameraKey) || Input::getKeyDown(cameraPadKey))) panels->ChangeCamera();
+    if (inPlay && !inPause && (Input::getKeyDown(resetKey) || Input::getKeyDown(resetPadKey)) &&
+        InputManager::playerDrives()) {
+        const UiObjectsContainer* ui = UiObjectsContainer::Instance();
+        const bool resetShown = ui && ui->resetBtn && ui->resetBtn->gameObject().activeInHierarchy();
+        if (RunLives* lives = RunLives::Instance(); lives && resetShown) lives->ResetCar(0);
+    }
 }
 
 }  // namespace game

@@ -64,7 +64,10 @@ void RunLives::ResetCar(int i) {
         return;
     }
     engine::Rigidbody& body = carBody();
-    body.setVelocity(engine::Vec3(0));  // before it turns kinematic, which ignores writes
+    // Before it turns kinematic, which ignores writes. A spin kept through the reset would tip the vehicle
+    // over on its reset point as soon as it is let go.
+    body.setVelocity(engine::Vec3(0));
+    body.setAngularVelocity(engine::Vec3(0));
     body.isKinematic = true;
     engine::Transform& vehicle = required(run().vehicleTransform.get(), "vehicleTransform");
     vehicle.setPosition(lastSavedPos->position());

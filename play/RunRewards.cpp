@@ -38,6 +38,8 @@ void RunRewards::reflect(engine::TypeBuilder<RunRewards>& b) {
         .field("levelCompleteRewardText", &R::levelCompleteRewardText)
         .field("coinsTextGameComplete", &R::coinsTextGameComplete)
         .field("totalRewardTextGameComplete", &R::totalRewardTextGameComplete)
+        .field("doubleButton", &R::doubleButton)
+        .field("doubledNote", &R::doubledNote)
         .op("StarPickedUp", &R::StarPickedUp)
         .op("TwoxRewardCallBack", &R::TwoxRewardCallBack);
 }
@@ -65,32 +67,32 @@ void RunRewards::earn(int reward) {
 engine::Routine<> RunRewards::countUp() {
     levelReward = dueReward_;
     const int r = levelReward;
-    CountSteps steps = countSteps(r);
+    // Credited as the panel opens, so that its totals are true from the first frame, and leaving now or a
+    // double reward meanwhile loses nothing.
+    if (rewardDue_) {
+        earned_ += r;
+        creditLevelReward();
+    }
+    showTotals();
+    const CountSteps steps = countSteps(r);
     playRunSound(&SoundManager::coinsCounting);
-    for (int i = 0, shown = 0; i < steps.n; ++i) {
+    for (int i = 0, shown = 0; i < steps.n && !doubled_; ++i) {
         shown += steps.d;
         showNumber(levelCompleteRewardText, shown);
         co_await WaitForSeconds(shortWait);
     }
-    showNumber(levelCompleteRewardText, r);
+    if (!doubled_) showNumber(levelCompleteRewardText, r);
     stopRunSound();
+    counted_ = true;
+}
 
-    // Credited before the balance counts up, so that leaving now or a double reward meanwhile loses nothing.
-    const int c = creditLevelReward();
-    steps = countSteps(c);
-    playRunSound(&SoundManager::coinsCounting);
-    for (int i = 0, shown = 0; i < steps.n; ++i) {
-        shown += steps.d;
-        showNumber(coinsTextGameComplete, shown);
-        co_await WaitForSeconds(shortWait);
-    }
-    showNumber(coinsTextGameComplete, c);
-    showNumber(totalRewardTextGameComplete, r);
+void RunRewards::showTotals() {
+    showNumber(coinsTextGameComplete, coinLedger().balance());
+    showNumber(totalRewardTextGameComplete, earned_);
 }
 
 bool RunRewards::settled() const {
-    return !rewardDue_ && levelEarning == levelReward && coinsTextGameComplete &&
-           coinsTextGameComplete->text == std::to_string(coinLedger().balance());
+    return counted_ && coinsTextGameComplete && coinsTextGameComplete->text == std::to_string(coinLedger().balance());
 }
 
 int RunRewards::creditLevelReward() {
@@ -106,8 +108,13 @@ int RunRewards::creditLevelReward() {
 }
 
 void RunRewards::TwoxRewardCallBack() {
+    doubled_ = true;
     levelCompleteRewardText->setText(" " + std::to_string(2 * levelReward));
     coinLedger().credit(levelReward, CoinReason::DoubleReward);
+    earned_ += levelReward;
+    showTotals();
+    if (doubleButton) doubleButton->setActive(false);
+    if (doubledNote) doubledNote->setActive(true);
 }
 
 void RunRewards::showFailure() {

@@ -175,20 +175,22 @@ TEST_F(TutorialTest, OnCreationTheFlaggedButtonsHideAndGoIsHighlighted) {
     EXPECT_TRUE(glowing(race));
 }
 
-TEST_F(TutorialTest, SkipCutSceneShowsTheFirstHintsOnLevelZero) {
-    GameObject& fireGlow = *GameObject::create("BulletGlow");
-    fireGlow.setActive(false);
-    UiObjectsContainer::Instance()->bulletGlowImage = &fireGlow;
+// One card at a time: the opening dialog alone, then the drive hint once it is closed.
+TEST_F(TutorialTest, SkipCutSceneShowsTheOpeningDialogAloneThenTheFirstHint) {
     GameManager::Instance()->SkipCutScene();
-    for (auto* hint : {&tutorial->raceTapHere, &tutorial->brakeTapHere, &tutorial->rightTapHere, &tutorial->leftTapHere,
-                       &tutorial->resetTapHere, &tutorial->continueScreen})
-        EXPECT_TRUE((*hint)->activeSelf());
-    EXPECT_TRUE(fireGlow.activeSelf());
-    EXPECT_FALSE(tutorial->boostTapHere->activeSelf());
+    const auto shown = [&] {
+        std::vector<std::string> names;
+        for (auto* hint :
+             {&tutorial->raceTapHere, &tutorial->brakeTapHere, &tutorial->rightTapHere, &tutorial->leftTapHere,
+              &tutorial->boostTapHere, &tutorial->resetTapHere, &tutorial->continueScreen}) {
+            if ((*hint)->activeSelf()) names.push_back((*hint)->name());
+        }
+        return names;
+    };
+    const std::string dialog = tutorial->continueScreen->name(), drive = tutorial->raceTapHere->name();
+    EXPECT_EQ(shown(), std::vector<std::string>{dialog});
     tutorial->ContinueBtnPressed();
-    for (auto* hint : {&tutorial->raceTapHere, &tutorial->brakeTapHere, &tutorial->rightTapHere, &tutorial->leftTapHere,
-                       &tutorial->resetTapHere, &tutorial->continueScreen})
-        EXPECT_FALSE((*hint)->activeSelf());
+    EXPECT_EQ(shown(), std::vector<std::string>{drive});
 }
 
 TEST_F(TutorialTest, EachStepShowsHidesAndReordersItsControls) {

@@ -146,8 +146,12 @@ TEST_F(RunTest, RewardCountsUpInStepsAndIsCredited) {
         g.MissionComplete();
         until([] { return shown("Canvas/Complete"); }, 700);
         const int balance = 500 + c.reward;
+        // The totals are true from the frame the panel opens; the reward alone counts up.
+        EXPECT_EQ(text("Canvas/Complete/Total"), std::to_string(c.reward));
+        EXPECT_EQ(text("Canvas/Complete/Coins"), std::to_string(balance));
+        const std::string last = std::to_string(c.reward);
         std::vector<std::string> seen =
-            watch("Canvas/Complete/Reward", [] { return !text("Canvas/Complete/Total").empty(); });
+            watch("Canvas/Complete/Reward", [&] { return text("Canvas/Complete/Reward") == last; });
         EXPECT_EQ(seen, c.steps) << "reward " << c.reward;
         EXPECT_EQ(text("Canvas/Complete/Total"), std::to_string(c.reward));
         EXPECT_EQ(text("Canvas/Complete/Coins"), std::to_string(balance));

@@ -347,10 +347,8 @@ def complete_panel():
     # A rewarded interstitial: 1000 coins for an ad between levels, asked for by the player.
     bonus = button("Bonus", "+1000 (AD)", "center", (390, -100), (240, 80),
                    [call(COMPLETE, "ShowRewardedInterstitialAd", component="AdCaller")], color="#7b3fe4", font=22)
-    # The doubled reward is paid once: its button gives way to a note as it is pressed.
-    double["components"][2]["fields"]["onClick"].append(call(COMPLETE + "/Double", "Set", component="coldisable"))
-    double["components"].append(comp("coldisable", {"Player": COMPLETE + "/DoubleTaken"}))
-    thanks = label("DoubleTaken", "2X ASKED FOR", at=(0, -100), size=(420, 80), font=26, color="#ffd23f",
+    # The doubled reward is paid once: its button gives way to a note when the video has paid (RunRewards).
+    thanks = label("DoubleTaken", "COINS DOUBLED", at=(0, -100), size=(420, 80), font=26, color="#ffd23f",
                    active=False)
     p = panel("Complete", "LEVEL COMPLETE", rows + [double, bonus, thanks] + leave_buttons(-200, True) +
               [promo.gameplay_promo(COMPLETE, 1)], extra=AD_PANEL)
@@ -362,9 +360,8 @@ def complete_panel():
 def fail_panel():
     rows = [label("Coins", "Coins: 0", at=(0, 100), size=(600, 60), font=36, color="#ffd23f")]
     skip = ads.video_button("Skip", "SKIP LEVEL  (VIDEO)", (0, 10), (420, 80), ads.NEXT_LEVEL, FAIL)
-    # Pressed once: the next level is on its way (the video pays it), so the button goes.
-    skip["components"][2]["fields"]["onClick"].append(call(FAIL + "/Skip", "Set1", component="coldisable"))
-    skip["components"].append(comp("coldisable"))
+    # The skip is the video's: the next level loads only when it has paid (reward 8), and the button stays
+    # until then, so a video that did not play can be asked for again.
     # No free NEXT after a failure: the way on is SKIP LEVEL's video, or the level again.
     leave = leave_buttons(-120, False)
     return panel("Fail", "LEVEL FAILED", rows + [skip] + leave + [promo.gameplay_promo(FAIL, 1)], extra=FAIL_AD_PANEL)
@@ -481,7 +478,8 @@ def gameplay_scene():
         comp(LIVES, {"livesCounterText": HUD + "/Lives"}),
         comp(REWARDS, {"coinsTextGameplay": HUD + "/Coins", "coinsTextGameover": FAIL + "/Coins",
                        "levelCompleteRewardText": COMPLETE + "/Reward", "coinsTextGameComplete": COMPLETE + "/Coins",
-                       "totalRewardTextGameComplete": COMPLETE + "/Total"}),
+                       "totalRewardTextGameComplete": COMPLETE + "/Total",
+                       "doubleButton": COMPLETE + "/Double", "doubledNote": COMPLETE + "/DoubleTaken"}),
         comp(RATE_PROMPT, {"RateUsPanel": RATE, "RateStars": [RATE + "/Star%d/On" % k for k in range(1, 6)],
                            "RateButton": RATE + "/RateButton"}),
         comp(SHOOTING, {"shootBtn": HUD + "/Weapons/Shoot", "missileBtn": HUD + "/Weapons/Missile"}),
@@ -505,7 +503,10 @@ def gameplay_scene():
             # A reset while the vehicle is held to shoot would drop it off its shooting place.
             "objectsToDisableInShootingMode": [CONTROLS, HUD + "/Reset"]}),
         comp("TimeManager"),
-        comp("InputManager", {"fireButtonDownEvent": "FireButtonDown", "fireButtonUpEvent": "FireButtonUp"}),
+        # Return and the pad's Back are the RESET button's (GameplayKeys): back to the last checkpoint,
+        # upright on the road, rather than the vehicle package's reset where the vehicle stands.
+        comp("InputManager", {"fireButtonDownEvent": "FireButtonDown", "fireButtonUpEvent": "FireButtonUp",
+                              "resetVehicleKey": 0, "resetVehiclePadKey": 0}),
     ])
     camera = obj("CameraRig", [
         comp("Camera", {"fieldOfView": 60, "farClipPlane": 1500}),
