@@ -47,10 +47,9 @@ constexpr int kLevel = 19;          // the longest course, with the most pieces
 constexpr int kShootingLevel = 13;  // a shooting stop and a flight
 constexpr int kFramesPerLap = 240;  // four seconds of full throttle stay on the opening straight
 
-std::filesystem::path contentDir() {
-    const std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
-    return here.parent_path() / "content";
-}
+// From the source tree's own path: __FILE__ is relative when a compiler cache rewrites paths, and the
+// benchmark then found no content unless started from the build folder.
+std::filesystem::path contentDir() { return std::filesystem::path(STUNTS_SOURCE_DIR) / "content"; }
 
 // The gameplay scene of one level, placed and ready to drive, in its own engine.
 class PlayedLevel {

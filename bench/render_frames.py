@@ -3,7 +3,8 @@
 --no-vsync --stats --quality Q --dt 0.0166667 --frames N --data-dir :memory:` in a window on Mesa's
 software renderer with two rasteriser threads (LP_NUM_THREADS=2), the process on three cores. Each
 build given is run in turn, quality by quality, ROUNDS times, so a busy neighbour slows every build
-alike; prints the median and the spread of the average frame (the first frame left out).
+alike; prints the median and the spread of the average frame (the first frame left out), and the
+worst single frame of each run (its median and the worst of all runs).
 
     bench/render_frames.py [--rounds 5] [--frames 600] [--cpus 0-2] [--display :0] [--quality 0,1,2]
                            [BUILD_DIR ...]   (default build/release; each holds app/stunts)
@@ -12,7 +13,7 @@ Needs a display (DISPLAY, or --display for an Xvfb of 1280x720 or more).
 """
 import argparse, os, re, statistics, subprocess
 
-AVERAGE = re.compile(r"frames: \d+, average ([0-9.]+) ms")
+AVERAGE = re.compile(r"frames: \d+, average ([0-9.]+) ms.*worst ([0-9.]+) ms")
 
 
 def frame_ms(binary, quality, a):
@@ -26,7 +27,7 @@ def frame_ms(binary, quality, a):
     m = AVERAGE.search(out.stdout + out.stderr)
     if not m:
         raise SystemExit("no frame figures from: " + " ".join(cmd) + "\n" + out.stderr[-2000:])
-    return float(m.group(1))
+    return float(m.group(1)), float(m.group(2))
 
 
 def main():
@@ -41,16 +42,21 @@ def main():
     a = p.parse_args()
     a.quality = [int(q) for q in a.quality.split(",")]
     times = {(b, q): [] for b in a.builds for q in a.quality}
+    worst = {(b, q): [] for b in a.builds for q in a.quality}
     for _ in range(a.rounds):
         for q in a.quality:
             for b in a.builds:
-                times[(b, q)].append(frame_ms(os.path.join(b, "app", "stunts"), q, a))
-    print(f"{'build':<28} {'quality':>7} {'median ms':>10} {'fps':>6} {'min..max ms':>14}")
+                average, longest = frame_ms(os.path.join(b, "app", "stunts"), q, a)
+                times[(b, q)].append(average)
+                worst[(b, q)].append(longest)
+    print(f"{'build':<28} {'quality':>7} {'median ms':>10} {'fps':>6} {'min..max ms':>14} {'worst frame med/max':>20}")
     for q in a.quality:
         for b in a.builds:
             t = times[(b, q)]
             med = statistics.median(t)
-            print(f"{b:<28} {q:>7} {med:>10.2f} {1000 / med:>6.1f} {min(t):>6.2f}..{max(t):<6.2f}")
+            w = worst[(b, q)]
+            print(f"{b:<28} {q:>7} {med:>10.2f} {1000 / med:>6.1f} {min(t):>6.2f}..{max(t):<6.2f} "
+                  f"{statistics.median(w):>10.1f}/{max(w):<8.1f}")
 
 
 if __name__ == "__main__":

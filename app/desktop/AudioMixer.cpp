@@ -1,8 +1,12 @@
 #include "app/desktop/AudioMixer.h"
 
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -10,6 +14,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/base/Log.h"
+#include "engine/content/AssetDatabase.h"
 
 namespace app::desktop {
 namespace {
@@ -150,9 +155,32 @@ void AudioOutput::update(const engine::AudioSystem& audio, const Listener& liste
     if (audio.paused()) {
         std::fill(buffer_.begin(), buffer_.end(), 0.0f);
     } else {
-        mixer_.mix(audio.playingVoices(), audio.masterVolume(), listener, buffer_);
+        mixer_.mix(voicesReady(audio), audio.masterVolume(), listener, buffer_);
     }
     SDL_QueueAudio(device_, buffer_.data(), Uint32(buffer_.size() * sizeof(float)));
+}
+
+const std::vector<engine::PlayingVoice>& AudioOutput::voicesReady(const engine::AudioSystem& audio) {
+    for (auto it = making_.begin(); it != making_.end();) {
+        it = it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? making_.erase(it)
+                                                                                       : std::next(it);
+    }
+    ready_ = audio.playingVoices();
+    std::erase_if(ready_, [this](const engine::PlayingVoice& v) {
+        if (!v.clip || v.clip->samplesMade()) return false;
+        if (making_.count(v.clip)) return true;
+        // Only a clip the content's database holds is made aside: the database keeps it alive meanwhile,
+        // and the thread holds it too. Any other is made here, as the mixer would.
+        auto kept = engine::AssetDatabase::current().find(engine::AudioClip::assetKind, v.clip->assetName());
+        if (kept.get() != v.clip) return false;
+        making_[v.clip] = std::async(std::launch::async, [kept] {
+            // Behind the frame's own threads (the software renderer's among them) on a busy machine.
+            setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+            (void)static_cast<const engine::AudioClip&>(*kept).samples();
+        });
+        return true;
+    });
+    return ready_;
 }
 
 }  // namespace app::desktop

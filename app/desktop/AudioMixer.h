@@ -5,6 +5,8 @@
 // thread, a little ahead of time, so the audio thread never touches the engine's clips.
 
 #include <cstdint>
+#include <future>
+#include <map>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -55,10 +57,17 @@ public:
     void update(const engine::AudioSystem& audio, const Listener& listener, float frameSeconds);
 
 private:
+    // The voices to mix now. A generated clip of the content whose samples are not made yet has them made
+    // on a thread of its own (a long one takes tens of milliseconds, too long for a frame); its voices
+    // join the mix when they are, at the model's position.
+    const std::vector<engine::PlayingVoice>& voicesReady(const engine::AudioSystem& audio);
+
     uint32_t device_ = 0;
     int channels_ = 2;
     VoiceMixer mixer_{44100};
     std::vector<float> buffer_;
+    std::vector<engine::PlayingVoice> ready_;
+    std::map<const engine::AudioClip*, std::future<void>> making_;
 };
 
 }  // namespace app::desktop

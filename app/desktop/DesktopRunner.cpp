@@ -12,6 +12,7 @@
 #include "app/desktop/DesktopNotifier.h"
 #include "app/desktop/EditorTestDrive.h"
 #include "app/desktop/ReplayEndPanel.h"
+#include "app/desktop/SurfaceTextures.h"
 #include "app/desktop/Window.h"
 #include "app/headless/HeadlessRunner.h"
 #include "app/headless/LevelStart.h"
@@ -44,7 +45,7 @@ engine::Scene* openFirstScene(const RunOptions& options, engine::Engine& engine)
 }
 
 int run(const RunOptions& options, const DesktopOptions& desktop, Window& window, const FrameHook& beforeFrame,
-        const Playback* playback) {
+        const Playback* playback, Clock::time_point windowAskedAt) {
     engine::EngineOptions engineOptions;
     engineOptions.contentDir = options.contentDir;
     // A watched replay has no data folder: the player's progress and files are neither read nor written (it
@@ -103,6 +104,12 @@ int run(const RunOptions& options, const DesktopOptions& desktop, Window& window
             }
         }
         engine.frame(float(dt));
+        if (frame == 0 && desktop.stats) {
+            // The moment the first picture is in the window (bench/first_frame.py times the line's arrival).
+            std::printf("first frame drawn: %.1f ms after the window was asked for\n",
+                        std::chrono::duration<double, std::milli>(Clock::now() - windowAskedAt).count());
+            std::fflush(stdout);
+        }
         testDrive.frame();
         endPanel.afterFrame();
         ++frame;
@@ -182,6 +189,8 @@ std::optional<Playback> replayPlayback(const RunOptions& options) {
 
 std::optional<int> runDesktop(const RunOptions& options, const DesktopOptions& desktop, const FrameHook& beforeFrame,
                               const Playback* playback) {
+    const auto askedAt = Clock::now();
+    startBakingSurfaces();  // needed at the first frame; baked meanwhile
     std::unique_ptr<Window> window;
     try {
         WindowSettings settings;
@@ -195,7 +204,7 @@ std::optional<int> runDesktop(const RunOptions& options, const DesktopOptions& d
         return std::nullopt;
     }
     try {
-        return run(options, desktop, *window, beforeFrame, playback);
+        return run(options, desktop, *window, beforeFrame, playback, askedAt);
     } catch (const std::exception& e) {
         engine::Log::error(std::string("desktop run stopped: ") + e.what());
         return 2;

@@ -559,25 +559,19 @@ SceneRenderer::~SceneRenderer() = default;
 void SceneRenderer::bakeSurfaces() {
     // One plain 2D texture a layer, of the channels it uses (the clouds red, the patterns red and green):
     // the software renderer samples a 2D texture in about two thirds of the time of an array layer.
-    const auto baked = bakeSurfaceLayers(kSurfaceSize);
+    const auto baked = takeBakedSurfaces();
     glActiveTexture(GL_TEXTURE1);
     for (int layer = 0; layer < kSurfaceLayers; ++layer) {
         surfaces_[size_t(layer)] = makeTexture();
         glBindTexture(GL_TEXTURE_2D, surfaces_[size_t(layer)].get());
-        const std::vector<uint8_t>& texels = baked[size_t(layer)];
-        // What the layer makes of the two colours on average, for the look without it: a texel gives
-        // colour * (1 - red) * 2 green + second * red * 2 green.
-        double first = 0, second = 0;
-        for (size_t i = 0; i + 3 < texels.size(); i += 4) {
-            const double red = texels[i] / 255.0, bright = 2.0 * texels[i + 1] / 255.0;
-            first += (1 - red) * bright;
-            second += red * bright;
+        const BakedSurface& surface = baked[size_t(layer)];
+        surfaceMeans_[size_t(layer)] = Vec2(surface.firstShare, surface.secondShare);
+        // The mip levels made with the bake: the driver's own generation compiles shaders first, which on
+        // the software renderer took longer than the rest of the start.
+        for (size_t level = 0, side = kSurfaceSize; level < surface.levels.size(); ++level, side /= 2) {
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), layer == 0 ? GL_R8 : GL_RG8, GLsizei(side), GLsizei(side), 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, surface.levels[level].data());
         }
-        const double texelCount = double(texels.size() / 4);
-        surfaceMeans_[size_t(layer)] = Vec2(float(first / texelCount), float(second / texelCount));
-        glTexImage2D(GL_TEXTURE_2D, 0, layer == 0 ? GL_R8 : GL_RG8, kSurfaceSize, kSurfaceSize, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, texels.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
         // The nearest mip level, filtered within it: half the texels of blending two levels, and the
         // noise hides the step between levels.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);

@@ -120,7 +120,6 @@ private:
     float shadowReach_ = 45;
     int shadowTaps_ = 1;
     // Texels a side of each baked surface layer.
-    static constexpr int kSurfaceSize = 512;
     std::array<GlTexture, kSurfaceLayers> surfaces_;  // the clouds' noise, then one per baked look
     GlSampler coarseSampler_;                         // see setCoarsePatterns
     bool coarsePatterns_ = false;

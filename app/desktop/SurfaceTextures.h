@@ -24,9 +24,31 @@ inline constexpr int kSurfaceLayers = 7;
 
 // RGBA8, size x size texels covering kTilesPerRepeat tiles each way.
 [[nodiscard]] std::vector<uint8_t> bakeSurface(engine::SurfacePattern pattern, int size);
+// The window's layers are this size.
+inline constexpr int kSurfaceSize = 512;
+
 // Every layer, in pattern order, baked in bands of rows on every core: the same texels as
 // bakeSurface, in a fraction of the start-up's time.
 [[nodiscard]] std::array<std::vector<uint8_t>, kSurfaceLayers> bakeSurfaceLayers(int size);
+
+// A layer as the renderer uploads it: its mip levels, the full size first, and what it makes of the
+// material's two colours on average (a texel gives colour * (1 - red) * 2 green + second * red * 2 green),
+// for the look without the layer.
+struct BakedSurface {
+    std::vector<std::vector<uint8_t>> levels;
+    float firstShare = 0, secondShare = 0;
+};
+
+// The window's layers (kSurfaceSize) baked ahead on threads of their own: started as the window's program
+// starts, the bake overlaps opening the window, the GL context and the first scene, and the renderer takes
+// it when it makes its textures (baking then if nothing was started).
+void startBakingSurfaces();
+[[nodiscard]] std::array<BakedSurface, kSurfaceLayers> takeBakedSurfaces();
+
+// The mip levels below a size x size RGBA8 layer (size a power of two), down to 1 x 1: each texel the
+// rounded mean of the four above it, as the driver's own mipmap generation would give, without the
+// shaders a software renderer compiles for that (most of the start-up's time there).
+[[nodiscard]] std::vector<std::vector<uint8_t>> mipLevelsBelow(const std::vector<uint8_t>& layer, int size);
 
 // Periodic value noise, three octaves over `period` lattice cells: 0..1, tiling over the period.
 [[nodiscard]] float periodicFbm(float x, float y, int period, uint32_t seed = 0) noexcept;

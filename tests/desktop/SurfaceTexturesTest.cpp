@@ -2,6 +2,7 @@
 // pattern shows in its layer, and the bake is the same every time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -100,6 +101,52 @@ TEST(SurfaceTextures, EveryLayerBakedSideBySideIsTheLayerBakedAlone) {
     const auto layers = bakeSurfaceLayers(kSize);
     for (int layer = 0; layer < kSurfaceLayers; ++layer) {
         EXPECT_EQ(layers[size_t(layer)], bakeSurface(SurfacePattern(layer), kSize)) << "layer " << layer;
+    }
+}
+
+// The bake reads its noise from lattices worked out ahead: each texel of the water layer is the periodic
+// noise of its centre (seeds 5 and 6), as periodicFbm gives it.
+TEST(SurfaceTextures, TheWaterLayerHoldsItsTwoNoisesAtEveryTexel) {
+    const auto water = bakeSurface(SurfacePattern::Water, kSize);
+    const auto toByte = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    int wrong = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float u = (float(x) + 0.5f) / kSize * kTilesPerRepeat,
+                        v = (float(y) + 0.5f) / kSize * kTilesPerRepeat;
+            wrong += texel(water, x, y, 0) != toByte(periodicFbm(u, v, kTilesPerRepeat, 5));
+            wrong += texel(water, x, y, 1) != toByte(periodicFbm(u, v, kTilesPerRepeat, 6));
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Each mip level is half the one above each way, down to one texel, every texel the rounded mean of the
+// four above it, channel by channel.
+TEST(SurfaceTextures, EachMipLevelAveragesTheOneAbove) {
+    const auto layer = bakeSurface(SurfacePattern::Grass, kSize);
+    const auto levels = mipLevelsBelow(layer, kSize);
+    ASSERT_EQ(levels.size(), 6u);  // 32, 16, 8, 4, 2, 1
+    const std::vector<uint8_t>* above = &layer;
+    int side = kSize / 2;
+    for (const auto& level : levels) {
+        ASSERT_EQ(level.size(), size_t(side) * side * 4);
+        const auto at = [](const std::vector<uint8_t>& t, int s, int x, int y, int c) {
+            return int(t[(size_t(y) * s + x) * 4 + c]);
+        };
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                for (int c = 0; c < 4; ++c) {
+                    const int sum = at(*above, side * 2, 2 * x, 2 * y, c) + at(*above, side * 2, 2 * x + 1, 2 * y, c) +
+                                    at(*above, side * 2, 2 * x, 2 * y + 1, c) +
+                                    at(*above, side * 2, 2 * x + 1, 2 * y + 1, c);
+                    ASSERT_EQ(at(level, side, x, y, c), (sum + 2) / 4)
+                        << "level of " << side << " at " << x << "," << y;
+                }
+            }
+        }
+        above = &level;
+        side /= 2;
     }
 }
 

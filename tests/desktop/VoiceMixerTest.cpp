@@ -1,13 +1,22 @@
 // Mixing the audio model for the sound device: the master volume, voices that end or loop, pitch and
 // rate, carrying on smoothly between frames, following the model when a voice jumps, and placing
-// voices left and right.
+// voices left and right; and the output making a generated clip's samples off the frame's thread.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/desktop/AudioMixer.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/content/AssetDatabase.h"
+#include "engine/frame/Engine.h"
+#include "engine/object/GameObject.h"
 
 using namespace app::desktop;
 using engine::AudioClip;
@@ -138,6 +147,40 @@ TEST(VoiceMixerTest, PlacesVoicesBetweenTheEars) {
     flat.spatialBlend = 0;
     EXPECT_FLOAT_EQ(spatialGain(flat, ear).left, 1);
     EXPECT_FLOAT_EQ(spatialGain(flat, ear).right, 1);
+}
+
+// A generated clip of the content is made on a thread of its own at its first play: the frame that plays
+// it goes on at once, and the samples are there a little later. The clip's maker here waits until it is
+// let go, so a frame that made the samples itself would hang (caught by the time limit).
+TEST(AudioOutputTest, AClipsFirstPlayLeavesTheMakingToAThreadOfItsOwn) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::Engine engine;
+    std::promise<void> letGo;
+    std::shared_future<void> gate = letGo.get_future().share();
+    auto madeOn = std::make_shared<std::thread::id>();
+    auto clip = std::make_shared<AudioClip>("slow", 441, 1, 44100, AudioClip::SampleMaker([gate, madeOn] {
+                                                *madeOn = std::this_thread::get_id();
+                                                gate.wait();
+                                                return std::vector<float>(441, 0.5f);
+                                            }));
+    ASSERT_TRUE(engine::AssetDatabase::current().add(AudioClip::assetKind, "slow", clip));
+    auto& source = engine::GameObject::create("Speaker")->addComponent<engine::AudioSource>();
+    source.clip = clip;
+    source.loop = true;
+    source.play();
+    AudioOutput output;
+    if (!output.open()) GTEST_SKIP() << "no audio device";
+
+    auto frame = std::async(std::launch::async, [&] { output.update(engine.audio(), Listener{}, 1.0f / 60); });
+    const bool frameWentOn = frame.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(frameWentOn) << "the frame waited for the clip's samples";
+    EXPECT_FALSE(clip->samplesMade());
+    letGo.set_value();
+    frame.wait();
+    for (int i = 0; i < 500 && !clip->samplesMade(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(clip->samplesMade());
+    EXPECT_NE(*madeOn, std::this_thread::get_id());
+    output.update(engine.audio(), Listener{}, 1.0f / 60);  // the voice joins the mix
 }
 
 }  // namespace

@@ -85,6 +85,14 @@ def body_parts(name, body, colour, wheel_sites, radius):
     return parts
 
 
+def cabin_top(name, body):
+    """Height of the top of the cabin (its roof or siren) above the centre of a body of size (w, h, l)."""
+    style = STYLES[name]
+    h = body[1]
+    belt = -h / 2 + h * 0.62
+    return belt + style["height"] + (0.14 if style.get("siren") else 0.06)
+
+
 def _cabin(style, colour, w, top, z0, z1):
     height = style["height"]
     length = z1 - z0

@@ -7,6 +7,8 @@ carries: CarController, PlayerCar, the nitro, the balance in the air, forced pla
 the gun mount and launchers, the start and booster effects, and the listeners of the boost and gun channels.
 """
 
+import math
+
 from docs import call, comp, document, num, obj, vec
 import models
 import sounds
@@ -18,18 +20,18 @@ DRIVE = {"rear": 0, "front": 1, "all": 2}
 # (VehicleController's torque curve), so 0-100 km/h takes 4.5 to 8 s (docs/physics.md); the tyres hold about
 # a tenth more than the vehicle's cornering budget below.
 TUNINGS = [
-    ("Hatch", 1100, 4900, 33, 1.4, "front", (1.70, 0.70, 3.90), 0.33, 0.25, "#d83a34"),
+    ("Hatch", 1100, 4900, 33, 1.4, "front", (1.70, 0.70, 3.90), 0.33, 0.27, "#d83a34"),
     ("Rally", 1200, 6700, 36, 1.55, "all", (1.80, 0.70, 4.10), 0.35, 0.30, "#2f7de1"),
     ("Pickup", 1600, 7500, 34, 1.35, "rear", (1.90, 0.90, 4.60), 0.40, 0.32, "#3f8f3a"),
     ("Muscle", 1500, 9900, 42, 1.45, "rear", (1.90, 0.75, 4.50), 0.36, 0.26, "#f0a020"),
     ("Buggy", 900, 4800, 34, 1.5, "rear", (1.70, 0.65, 3.40), 0.38, 0.36, "#e8d04a"),
     ("Van", 1900, 8500, 33, 1.35, "rear", (1.95, 1.10, 4.70), 0.37, 0.28, "#f4f4f4"),
-    ("Sport", 1300, 8600, 45, 1.6, "rear", (1.85, 0.65, 4.30), 0.35, 0.22, "#b0202a"),
+    ("Sport", 1300, 8600, 45, 1.6, "rear", (1.85, 0.65, 4.30), 0.35, 0.26, "#b0202a"),
     ("Suv", 2000, 9600, 36, 1.4, "all", (1.95, 1.00, 4.60), 0.42, 0.34, "#50585f"),
-    ("Coupe", 1250, 7100, 40, 1.5, "rear", (1.80, 0.68, 4.20), 0.34, 0.24, "#7a3fc0"),
+    ("Coupe", 1250, 7100, 40, 1.5, "rear", (1.80, 0.68, 4.20), 0.34, 0.27, "#7a3fc0"),
     ("Police", 1600, 9900, 42, 1.5, "rear", (1.90, 0.75, 4.70), 0.36, 0.26, "#1d2b57"),
     ("Truck", 2600, 12100, 32, 1.35, "all", (2.20, 1.20, 5.20), 0.50, 0.36, "#c0642a"),
-    ("Racer", 1000, 6600, 46, 1.6, "rear", (1.80, 0.55, 4.10), 0.33, 0.20, "#19b3a6"),
+    ("Racer", 1000, 6600, 46, 1.6, "rear", (1.80, 0.55, 4.10), 0.33, 0.26, "#19b3a6"),
     ("Monster", 2400, 11800, 36, 1.45, "all", (2.30, 1.10, 4.60), 0.60, 0.45, "#2a2a2a"),
 ]
 
@@ -117,24 +119,52 @@ def _wheel_sites(body, radius):
     return [("WheelFL", -x, z), ("WheelFR", x, z), ("WheelRL", -x, -z), ("WheelRR", x, -z)]
 
 
+# The wheels' suspension tops below the vehicle's origin, and the height of the body's centre as tuned.
+WHEEL_Y = -0.1
+BODY_Y = 0.15
+
+# In the air the balance swings the body to 20 degrees nose up (CarBalance) and holds it there until it sees
+# the ground, so a long jump comes down on the rear wheels alone, deep into their travel, with the nose still
+# up. The body's floor is raised where its tail would meet the ground then: at that pitch, with the wheels
+# this far into their travel, its lower edge at either end keeps this much clear (the ends are alike, so a
+# nose-down landing clears as well).
+LANDING_PITCH = 20
+LANDING_TRAVEL = 0.95
+LANDING_CLEARANCE = 0.05
+
+
+def _body_box(body, radius, travel):
+    """The body's collider as (centre height, size): the tuned body, its floor raised to clear a landing."""
+    w, h, l = body
+    overhang = l / 2 - _wheel_sites(body, radius)[0][2]
+    pitch = math.radians(LANDING_PITCH)
+    floor = (WHEEL_Y - (1 - LANDING_TRAVEL) * travel - radius
+             + (LANDING_CLEARANCE + overhang * math.sin(pitch)) / math.cos(pitch))
+    top = BODY_Y + h / 2
+    bottom = max(BODY_Y - h / 2, floor)
+    return round((top + bottom) / 2, 3), (w, round(top - bottom, 3), l)
+
+
 def _wheel_model(radius, travel):
     return obj("Model", children=models.wheel_parts(radius), position=(0, -travel * 0.6, 0))
 
 
 def _body_parts(tuning, with_collider):
-    name, _, _, _, _, _, body, radius, _, colour = tuning
+    name, _, _, _, _, _, tuned, radius, travel, colour = tuning
+    centre, body = _body_box(tuned, radius, travel)
     w, h, l = body
     # The collider keeps its size in metres; the visual parts are laid out in its frame by models.py.
     # Pickups and course triggers read the tag of the collider that enters, so the body carries the
     # vehicle's tag too.
     body_comps = [comp("BoxCollider", {"size": vec(w, h, l)})] if with_collider else []
-    parts = models.body_parts(name, body, colour, _wheel_sites(body, radius), radius)
-    return [obj("Body", body_comps, parts, position=(0, 0.15, 0), tag="Player" if with_collider else None)]
+    parts = models.body_parts(name, body, colour, _wheel_sites(tuned, radius), radius)
+    return [obj("Body", body_comps, parts, position=(0, centre, 0), tag="Player" if with_collider else None)]
 
 
-def _roof(body):
-    """Height of the cabin roof above the vehicle's origin."""
-    return 0.15 + body[1] * 0.5 + 0.44
+def _roof(name, centre, body):
+    """Height of the cabin roof above the vehicle's origin (the gun mount stands on it), for the body box at
+    height `centre`."""
+    return max(BODY_Y + body[1] * 0.5 + 0.44, centre + models.cabin_top(name, body))
 
 
 def _particles(**fields):
@@ -143,11 +173,12 @@ def _particles(**fields):
     return comp("ParticleSystem", base)
 
 
-def _effects(body, push):
-    """Nitro flames and speed lines, the pickup and start effects, the booster and the sparks' spawn point."""
+def _effects(centre, body, push):
+    """Nitro flames and speed lines, the pickup and start effects, the booster and the sparks' spawn point,
+    about the body box at height `centre`."""
     w, h, l = body
     rear = -l / 2 - 0.1
-    exhaust_y = 0.15 - h * 0.3
+    exhaust_y = centre - h * 0.3
     flames = dict(duration=1, startLifetime=0.25, startSpeed=4 + push * 0.5, startSize=0.35,
                   startColor="#ff8a1c", rateOverTime=60, maxParticles=40,
                   shape={"shape": 4, "radius": 0.08, "angle": 8})
@@ -181,7 +212,7 @@ def _effects(body, push):
                    rateOverTime=80, maxParticles=48, shape={"shape": 4, "radius": w * 0.3, "angle": 12}),
         # Its own animation hides it again after the burn: a second boost starts the burn over.
         comp("Animator", {"controller": "BoosterBurst"})],
-        position=(0, 0.15, rear), rotation=(0, 180, 0), active=False)
+        position=(0, centre, rear), rotation=(0, 180, 0), active=False)
     bumper = obj("FrontBumper", position=(0, 0.2, l / 2 + 0.2))
     return obj("Effects", children=burners + [speed_lines, dust, nitro_pickup, starter, booster, bumper])
 
@@ -225,18 +256,19 @@ def vehicle_template(index):
     def path(*parts):
         return "/".join((root_name,) + parts)
 
-    roof = _roof(body)
+    centre, box = _body_box(body, radius, travel)
+    roof = _roof(name, centre, box)
 
     wheels = []
     for wheel_name, x, z in _wheel_sites(body, radius):
         wheels.append(obj(wheel_name, [comp("WheelCollider", {"radius": num(radius),
                                                               "suspensionDistance": num(travel)})],
-                          position=(x, -0.1, z)))
+                          position=(x, WHEEL_Y, z)))
     # The models are not children of the colliders: they take the colliders' world poses every frame,
     # spin and steer included. They start where the wheels hang, so the first frame looks right.
     sites = {n: (x, z) for n, x, z in _wheel_sites(body, radius)}
     wheel_objects = [obj(model, children=models.wheel_parts(radius),
-                         position=(sites[collider][0], -0.1 - travel * 0.6, sites[collider][1]))
+                         position=(sites[collider][0], WHEEL_Y - travel * 0.6, sites[collider][1]))
                      for model, collider in WHEEL_MODELS]
     # WheelRotate puts its own object back where it was created whenever it is enabled again, so it sits
     # on this still holder, not on the vehicle (which a pause hides and shows again).
@@ -304,7 +336,7 @@ def vehicle_template(index):
                                          "healthCanvas": HEALTH_CANVAS}),
             comp("PlayerDead"),
         ],
-        _body_parts(tuning, True) + wheels + [wheel_models, fx, _effects(body, push)]
+        _body_parts(tuning, True) + wheels + [wheel_models, fx, _effects(centre, box, push)]
         + _weapons(body, roof) + [listeners, sounds.sound_sources(name)],
         position=PARKED, tag="Player")
     return document([root])
@@ -314,7 +346,7 @@ def display_model(index):
     """The vehicle as a model without physics: the finish cut scene shows it on the podium."""
     tuning = TUNINGS[index]
     _, _, _, _, _, _, body, radius, travel, _ = tuning
-    wheels = [obj(n, children=[_wheel_model(radius, travel)], position=(x, -0.1, z))
+    wheels = [obj(n, children=[_wheel_model(radius, travel)], position=(x, WHEEL_Y, z))
               for n, x, z in _wheel_sites(body, radius)]
     return obj("Monster%d" % index, children=_body_parts(tuning, False) + wheels, active=False)
 
