@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -179,9 +180,13 @@ BENCHMARK_CAPTURE(gameplayPhysicsStep, level13_shooting, kShootingLevel, true)
 // `copies` times, each copy 60 m further to the side of the course, built from the same files the game
 // reads (only for this benchmark).
 nlohmann::json stressCopies(int copies) {
+    // As the game loads them: the level's course laid from the pieces in its template.
     const auto read = [](const std::string& relative) {
-        std::ifstream in(contentDir() / relative);
-        return nlohmann::json::parse(in);
+        game::registerGameTypes();
+        std::string error;
+        const auto doc = engine::ContentDocument::read(contentDir() / relative, relative, error);
+        if (!doc) throw std::runtime_error(error);
+        return nlohmann::json{{"objects", doc->objects()}};
     };
     const nlohmann::json env = read("scenes/Env19.json");
     const nlohmann::json level = read("templates/Level19.json");

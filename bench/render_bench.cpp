@@ -27,6 +27,7 @@
 #include "data/PlayerPrefsHandler.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
+#include "engine/content/ContentDocument.h"
 #include "engine/formats/Json.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/SceneManager.h"
@@ -148,12 +149,14 @@ int meshCount(const nlohmann::json& object) {
 }
 
 int fileMeshCount(const std::filesystem::path& file, std::string* environment = nullptr) {
-    std::ifstream in(file);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto doc = engine::parseJsonTree(text);
-    if (!doc) return 0;
+    // As the game loads it: a level's course is laid from the pieces in its template.
+    game::registerGameTypes();
+    std::string error;
+    const auto loaded = engine::ContentDocument::read(file, file.filename().string(), error);
+    if (!loaded) return 0;
+    const nlohmann::json doc = {{"objects", loaded->objects()}};
     int n = 0;
-    for (const auto& o : doc->value("objects", nlohmann::json::array())) {
+    for (const auto& o : doc.value("objects", nlohmann::json::array())) {
         n += meshCount(o);
         for (const auto& c : o.value("components", nlohmann::json::array())) {
             if (environment && c.value("type", "") == "LevelInfo") {

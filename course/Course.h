@@ -3,11 +3,14 @@
 // Written to and read from a small versioned JSON file (course/CourseReader.h); built into the environment
 // scene and the level template the game loads (course/CourseBuilder.h).
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace course {
+
+using Point = std::array<double, 3>;  // x, height, z
 
 enum class PieceType {
     Start,       // the first piece: where the vehicle stands

@@ -63,43 +63,45 @@ struct Obj {
     bool active = true;
 
     Obj(std::string n) : name(std::move(n)) {}
-    Obj& comp(json c) {
-        components.push_back(std::move(c));
-        return *this;
+    // Each setter on a temporary hands the temporary on, so a chain ends in a move, not a copy: the
+    // documents are built of thousands of these.
+#define STUNTS_OBJ_SETTER(NAME, ARG, BODY) \
+    Obj& NAME(ARG)& {                      \
+        BODY;                              \
+        return *this;                      \
+    }                                      \
+    Obj&& NAME(ARG)&& {                    \
+        BODY;                              \
+        return std::move(*this);           \
     }
-    Obj& child(json c) {
-        children.push_back(std::move(c));
-        return *this;
-    }
-    Obj& at(Point p) {
-        position = p;
-        return *this;
-    }
-    Obj& turned(Point r) {
-        rotation = r;
-        return *this;
-    }
-    Obj& sized(Point s) {
-        scale = s;
-        return *this;
-    }
-    Obj& tagged(std::string t) {
-        tag = std::move(t);
-        return *this;
-    }
-    Obj& inactive() {
+    STUNTS_OBJ_SETTER(comp, json c, components.push_back(std::move(c)))
+    STUNTS_OBJ_SETTER(child, json c, children.push_back(std::move(c)))
+    STUNTS_OBJ_SETTER(at, Point p, position = p)
+    STUNTS_OBJ_SETTER(turned, Point r, rotation = r)
+    STUNTS_OBJ_SETTER(sized, Point s, scale = s)
+    STUNTS_OBJ_SETTER(tagged, std::string t, tag = std::move(t))
+#undef STUNTS_OBJ_SETTER
+    Obj& inactive() & {
         active = false;
         return *this;
     }
-    operator json() const {
+    Obj&& inactive() && {
+        active = false;
+        return std::move(*this);
+    }
+    operator json() const& { return toJson(components, children); }
+    operator json() && { return toJson(std::move(components), std::move(children)); }
+
+private:
+    json toJson(json c, json k) const {
         json o = {{"name", name}};
         if (!tag.empty()) o["tag"] = tag;
         if (!active) o["active"] = false;
         if (position) o["position"] = vec3(*position);
         if (rotation) o["rotation"] = vec3(*rotation);
         if (scale) o["scale"] = vec3(*scale);
-        if (!components.empty()) o["components"] = components;
-        if (!children.empty()) o["children"] = children;
+        if (!c.empty()) o["components"] = std::move(c);
+        if (!k.empty()) o["children"] = std::move(k);
         return o;
     }
 };
@@ -195,7 +197,8 @@ public:
         }
     }
 
-    BuiltCourse result() const {
+    // Once, when every piece is laid: the documents take what was laid.
+    BuiltCourse result() {
         BuiltCourse out;
         out.levelName = name_;
         out.environmentName = environmentName_;
@@ -662,7 +665,7 @@ private:
         return Obj("Scenery").child(windmill).child(birds);
     }
 
-    json environment() const {
+    json environment() {
         json objects = json::array();
         objects.push_back(Obj("Sun")
                               .comp(comp("Light", {{"intensity", 1.1}, {"ambient", 0.4}, {"shadows", true}}))
@@ -702,8 +705,8 @@ private:
         }
         Obj road("Course");
         road.comp(comp("wall"));  // marks what the course is built of
-        road.children = pieces_;
-        objects.push_back(road);
+        road.children = std::move(pieces_);
+        objects.push_back(std::move(road));
         objects.push_back(crashZones(cx, cz, sx, sz));
         objects.push_back(scenery());
         if (finish_) {
@@ -730,7 +733,7 @@ private:
         return document(std::move(objects));
     }
 
-    json levelTemplate() const {
+    json levelTemplate() {
         const std::string& name = name_;
         Obj gates("CheckPoints"), markers("Markers");
         gates.comp(comp("detectection"));
@@ -763,7 +766,7 @@ private:
                               .sized({0.5, 0.5, 0.5}));
         }
         Obj items("Course");
-        items.children = items_;
+        items.children = std::move(items_);
         Obj root(name);
         json points = json::array();
         for (const auto& p : route_) points.push_back(vec3(p));
@@ -779,15 +782,15 @@ private:
             .comp(comp("SetActiveScene", {{"sceneName", environmentName_}}))
             .comp(comp("AutoDrive", {{"Points", points}}))
             .child(Obj("Start").at({0, 1.2, 6}).turned({0, 0, 0}))
-            .child(gates)
-            .child(markers)
-            .child(items);
+            .child(std::move(gates))
+            .child(std::move(markers))
+            .child(std::move(items));
         if (!tutorial_.empty()) {
             Obj tutorial("Tutorial");
-            tutorial.children = tutorial_;
-            root.child(tutorial);
+            tutorial.children = std::move(tutorial_);
+            root.child(std::move(tutorial));
         }
-        return document(json::array({root}));
+        return document(json::array({std::move(root)}));
     }
 
     const Course& course_;

@@ -18,8 +18,6 @@
 
 namespace course {
 
-using Point = std::array<double, 3>;
-
 struct BuiltCourse {
     std::string levelName;        // the template's name ("LevelN" for a built-in level)
     std::string environmentName;  // the environment scene's name

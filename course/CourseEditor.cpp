@@ -1,6 +1,7 @@
 #include "course/CourseEditor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace course {
 
@@ -156,5 +157,33 @@ std::optional<CourseError> CourseEditor::check() const {
 }
 
 void CourseEditor::setAuthorRun(AuthorRun run) { course_.author = std::move(run); }
+
+int pieceNearRay(const std::vector<Point>& pieceEnds, const Point& origin, const Point& direction, double reach) {
+    const double length =
+        std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+    if (length <= 0) return -1;
+    int best = -1;
+    double bestOff = reach, bestAlong = 0;
+    for (size_t i = 0; i < pieceEnds.size(); ++i) {
+        double to[3], along = 0;
+        for (int k = 0; k < 3; ++k) {
+            to[k] = pieceEnds[i][k] - origin[k];
+            along += to[k] * direction[k] / length;
+        }
+        if (along <= 0) continue;  // behind the eye
+        double off2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double d = to[k] - direction[k] / length * along;
+            off2 += d * d;
+        }
+        const double off = std::sqrt(off2);
+        if (off < bestOff - 1e-9 || (best >= 0 && std::abs(off - bestOff) <= 1e-9 && along < bestAlong)) {
+            best = static_cast<int>(i);
+            bestOff = off;
+            bestAlong = along;
+        }
+    }
+    return best;
+}
 
 }  // namespace course

@@ -19,6 +19,12 @@ struct PaletteEntry {
 };
 [[nodiscard]] const std::vector<PaletteEntry>& palette();
 
+// The piece whose end (where the road has reached once it is laid) lies nearest a ray from the eye and
+// within `reach` metres of it, the nearer to the eye the better on a tie: what a click in the view picks.
+// -1 when no end is that near. `direction` need not be of unit length.
+[[nodiscard]] int pieceNearRay(const std::vector<Point>& pieceEnds, const Point& origin, const Point& direction,
+                               double reach);
+
 class CourseEditor {
 public:
     // A new course: its start and its finish, the start selected.

@@ -70,6 +70,20 @@ std::string editorSceneDocument() {
     }
     canvasChildren.push_back(label("Status", "", {0.5, 1}, {0, -78}, {1240, 34}, 20, "#ffd23f"));
     canvasChildren.push_back(label("Piece", "", {0.5, 1}, {0, -108}, {1240, 30}, 18));
+    // OPEN's list of the course files, newest first: filled in when it opens; drawn over everything else.
+    json slots = json::array(
+        {label("Title", "OPEN A COURSE (courses/ in the data folder)", {0.5, 1}, {0, -30}, {560, 40}, 20, "#ffd23f")});
+    for (int k = 0; k < kOpenListSlots; ++k) {
+        slots.push_back(
+            button("File" + std::to_string(k), "", {0.5, 1}, {0, -80 - 46 * k}, {520, 40}, "OpenFile", k, "#2d6cdf"));
+    }
+    slots.push_back(button("Close", "CLOSE", {0.5, 0}, {0, 36}, {200, 44}, "CloseList", nullptr, "#8e44ad"));
+    canvasChildren.push_back({{"name", "OpenList"},
+                              {"active", false},
+                              {"components",
+                               {rect({0.5, 0.5}, {0, -40}, {600, 80 + 46 * kOpenListSlots + 70}),
+                                {{"type", "Image"}, {"fields", {{"color", "#101820e8"}}}}}},
+                              {"children", slots}});
     json objects = json::array({
         {{"name", "EditorCamera"},
          {"tag", "MainCamera"},

@@ -6,6 +6,9 @@
 
 namespace course {
 
+// How many course files OPEN's list shows (the newest).
+inline constexpr int kOpenListSlots = 10;
+
 [[nodiscard]] std::string editorSceneDocument();
 // Opens the editor (from the menu's "EDITOR" button, or back from a test drive): provides its scene and
 // loads it at the end of the frame.

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "course/CourseBuilder.h"
+#include "course/CourseContent.h"
 #include "course/CourseEditor.h"
 #include "course/CourseReader.h"
 #include "course/EditorScene.h"
@@ -18,9 +19,11 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/reflect/TypeBuilder.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Find.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 
 namespace course {
@@ -80,6 +83,8 @@ void EditorScreen::reflect(engine::TypeBuilder<EditorScreen>& b) {
         .op("DriveFromSelection", &S::DriveFromSelection)
         .op("Save", &S::Save)
         .op("Open", &S::Open)
+        .op("OpenFile", &S::OpenFile)
+        .op("CloseList", &S::CloseList)
         .op("Menu", &S::Menu);
 }
 
@@ -99,6 +104,9 @@ void EditorScreen::start() {
     camera_ = engine::findGameObject("EditorCamera");
     if (auto* o = engine::findGameObject("Status")) status_ = o->getComponent<engine::ui::Text>();
     if (auto* o = engine::findGameObject("Piece")) pieceText_ = o->getComponent<engine::ui::Text>();
+    if (auto* canvas = engine::findGameObject("EditorCanvas")) {
+        if (auto* list = canvas->transform().find("OpenList")) openList_ = &list->gameObject();
+    }
     auto& session = EditorSession::current();
     show(session.status.empty() ? "EDITOR: pick a piece from the bar, Enter places it, T drives" : session.status);
     rebuild();
@@ -131,6 +139,7 @@ void EditorScreen::rebuild() {
             engine::Log::error("editor: " + error);
         }
     }
+    pieceEnds_ = built.pieceEnd;
     if (marker_ && e.selected() < static_cast<int>(built.pieceEnd.size())) {
         const Point& p = built.pieceEnd[e.selected()];
         marker_->transform().setPosition({float(p[0]), float(p[1] + 3), float(p[2])});
@@ -161,6 +170,10 @@ void EditorScreen::placeCamera() {
 }
 
 void EditorScreen::update() {
+    if (listOpen()) {
+        if (Input::getKeyDown(KeyCode::Escape)) CloseList();
+        return;
+    }
     const bool control = Input::getKey(KeyCode::LeftControl);
     for (int k = 0; k < 10; ++k) {
         if (Input::getKeyDown(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + k))) Choose(k == 0 ? 9 : k - 1);
@@ -178,6 +191,11 @@ void EditorScreen::update() {
     if (Input::getKeyDown(KeyCode::F5)) Save();
     if (Input::getKeyDown(KeyCode::F9)) Open();
     if (Input::getKeyDown(KeyCode::Escape)) Menu();
+    // A click on the bar or a button is theirs; one in the view picks the piece nearest under it.
+    if (!engine::Engine::current().eventSystem().isPointerOverUi()) {
+        if (Input::getMouseButtonDown(0)) clickInView(true);
+        if (Input::getMouseButtonDown(1)) clickInView(false);
+    }
     // The orbit: around the selection, nearer and farther.
     const float dt = engine::Engine::current().time().unscaledDeltaTime;
     bool moved = false;
@@ -188,6 +206,23 @@ void EditorScreen::update() {
     const float scroll = Input::mouseScrollDelta().y;
     if (scroll != 0) orbitDistance_ = std::clamp(orbitDistance_ - scroll * 5, 15.0f, 400.0f), moved = true;
     if (moved) placeCamera();
+}
+
+void EditorScreen::clickInView(bool place) {
+    const engine::Camera* eye = camera_ ? camera_->getComponent<engine::Camera>() : nullptr;
+    if (!eye) return;
+    const engine::Ray ray = eye->screenPointToRay(Input::mousePosition(), Input::screenSize());
+    // Farther from the eye a click is less precise: the reach grows with the view's distance.
+    const double reach = 4 + 0.05 * orbitDistance_;
+    const int piece = pieceNearRay(pieceEnds_, {ray.origin.x, ray.origin.y, ray.origin.z},
+                                   {ray.direction.x, ray.direction.y, ray.direction.z}, reach);
+    if (piece < 0) return show("no piece there: click near where a piece ends (the road's joints)");
+    editor().select(piece);
+    if (!place) {
+        show("selected piece " + std::to_string(piece));
+        return rebuild();
+    }
+    Place(chosen_);
 }
 
 void EditorScreen::Choose(int paletteIndex) {
@@ -260,8 +295,49 @@ void EditorScreen::Save() {
     show("saved " + file.string() + (c.author ? " (validated)" : " (not validated)"));
 }
 
+bool EditorScreen::listOpen() const { return openList_ && openList_->activeSelf(); }
+
 void EditorScreen::Open() {
-    const auto file = EditorSession::folder() / (editor().course().name + ".course");
+    if (!openList_) return;
+    files_.clear();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(EditorSession::folder(), ec)) {
+        std::error_code kind;
+        if (entry.path().extension() == ".course" && entry.is_regular_file(kind)) files_.push_back(entry.path());
+    }
+    if (files_.empty()) return show("no course saved yet in " + EditorSession::folder().string());
+    // The newest first: the one just saved is at the top.
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> dated;
+    for (const auto& f : files_) dated.emplace_back(std::filesystem::last_write_time(f, ec), f);
+    std::sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    files_.clear();
+    for (size_t k = 0; k < dated.size() && k < static_cast<size_t>(kOpenListSlots); ++k)
+        files_.push_back(dated[k].second);
+    auto& list = openList_->transform();
+    for (int k = 0; k < kOpenListSlots; ++k) {
+        engine::Transform* slot = list.find("File" + std::to_string(k));
+        if (!slot) continue;
+        const bool used = k < static_cast<int>(files_.size());
+        slot->gameObject().setActive(used);
+        if (!used) continue;
+        if (auto* text =
+                slot->find("Label") ? slot->find("Label")->gameObject().getComponent<engine::ui::Text>() : nullptr)
+            text->setText(files_[k].stem().string());
+    }
+    openList_->setActive(true);
+    show("open: pick a course (" + std::to_string(dated.size()) + " in " + EditorSession::folder().string() + ")");
+}
+
+void EditorScreen::CloseList() {
+    if (openList_) openList_->setActive(false);
+}
+
+void EditorScreen::OpenFile(int slot) {
+    if (slot < 0 || slot >= static_cast<int>(files_.size())) return;
+    const auto file = files_[slot];
+    CloseList();
     std::string error;
     auto opened = readCourseFile(file, error);
     if (!opened) return show(error);
@@ -276,6 +352,7 @@ void registerCourseTypes() {
     engine::TypeRegistry& r = engine::TypeRegistry::instance();
     r.add<EditorScreen>("CourseEditorScreen");
     r.add<EditorDoor>("CourseEditorDoor");
+    registerCourseContent();  // the built-in levels are courses laid when they are loaded
 }
 
 }  // namespace course

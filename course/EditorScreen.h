@@ -5,9 +5,15 @@
 //   1-9, 0      choose a piece of the bar          R      rotate          Delete/Backspace  delete
 //   Z / Y       undo / redo                        V      top-down or orbit view
 //   A/D, W/S    orbit around, zoom (orbit view)    T      drive from the start   G  drive from the selection
-//   F5 / F9     save / open                        Esc    back to the menu
+//   F5 / F9     save / open (the list of files)    Esc    back to the menu (or close the list)
+// and the mouse in the view: a left click places the bar's last piece after the piece whose end it is near,
+// a right click selects that piece; the wheel zooms.
 
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include "course/Course.h"
 
 #include "engine/object/Behaviour.h"
 #include "engine/object/Ref.h"
@@ -45,7 +51,9 @@ public:
     void DriveFromStart();
     void DriveFromSelection();
     void Save();
-    void Open();
+    void Open();  // shows the list of course files
+    void OpenFile(int slot);
+    void CloseList();
     void Menu();
 
 private:
@@ -54,12 +62,16 @@ private:
     void placeCamera();
     void show(std::string status);
     void drive(int fromPiece);
+    void clickInView(bool place);
+    [[nodiscard]] bool listOpen() const;
 
     int chosen_ = 0;
     bool orbit_ = false;
     float orbitYaw_ = -30, orbitDistance_ = 60;
     std::string lastStatus_;
-    engine::Ref<engine::GameObject> preview_, marker_, camera_;
+    std::vector<Point> pieceEnds_;              // of the course as last built
+    std::vector<std::filesystem::path> files_;  // in the open list, by slot
+    engine::Ref<engine::GameObject> preview_, marker_, camera_, openList_;
     engine::Ref<engine::ui::Text> status_, pieceText_;
 };
 

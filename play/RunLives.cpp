@@ -72,6 +72,8 @@ void RunLives::ResetCar(int i) {
     engine::Transform& vehicle = required(run().vehicleTransform.get(), "vehicleTransform");
     vehicle.setPosition(lastSavedPos->position());
     vehicle.setRotation(lastSavedPos->rotation());
+    // The view goes behind the vehicle at once: a standing vehicle gives the chase view no heading to swing to.
+    if (platform::CameraController* rig = run().cameraController.get()) rig->resetCamera();
     platform::GrayscaleFilter& gray = grayScale();
     gray.fade = 0;
     gray.setEnabled(false);

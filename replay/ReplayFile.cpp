@@ -333,6 +333,7 @@ std::vector<std::uint8_t> encodeReplay(const Replay& replay) {
     w.put(static_cast<std::int32_t>(replay.level));
     w.put(static_cast<std::int32_t>(replay.vehicle));
     w.put(static_cast<std::int32_t>(replay.mode));
+    w.text(replay.course);
     writeStart(w, replay.start);
 
     w.count(replay.frames.size(), Replay::kMaxFrames, "frames");
@@ -376,9 +377,9 @@ std::optional<Replay> decodeReplay(const std::uint8_t* data, size_t size, std::s
     Reader r(data + sizeof kMagic, size - sizeof kMagic);
     Replay replay;
     const auto format = r.get<std::uint32_t>();
-    if (r.ok() && format != Replay::kFormatVersion) {
-        error = "replay format " + std::to_string(format) + ", this program reads format " +
-                std::to_string(Replay::kFormatVersion);
+    if (r.ok() && (format < Replay::kOldestReadFormat || format > Replay::kFormatVersion)) {
+        error = "replay format " + std::to_string(format) + ", this program reads formats " +
+                std::to_string(Replay::kOldestReadFormat) + " to " + std::to_string(Replay::kFormatVersion);
         return std::nullopt;
     }
     replay.programVersion = r.text("the program version");
@@ -387,6 +388,7 @@ std::optional<Replay> decodeReplay(const std::uint8_t* data, size_t size, std::s
     replay.vehicle = r.get<std::int32_t>();
     replay.mode = r.get<std::int32_t>();
     if (r.ok() && (replay.level < 0 || replay.vehicle < 0)) r.fail("level or vehicle below 0");
+    if (format >= 3) replay.course = r.text("the course");
     readStart(r, replay.start);
 
     const auto frames = r.count(Replay::kMaxFrames, "frames");

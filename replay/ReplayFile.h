@@ -52,7 +52,9 @@ struct ReplayResult {
 
 struct Replay {
     // 2: the run time and the pose track count from the player's control, not from the level's start.
-    static constexpr std::uint32_t kFormatVersion = 2;
+    // 3: the header names the course a course's run was driven on (format 2 files are read as naming none).
+    static constexpr std::uint32_t kFormatVersion = 3;
+    static constexpr std::uint32_t kOldestReadFormat = 2;
     // Bounds a reader holds any file to (and a recorder stops at).
     static constexpr std::uint64_t kMaxFileBytes = 16u << 20;
     static constexpr std::uint32_t kMaxFrames = 216000;  // an hour at 60 frames a second
@@ -66,6 +68,7 @@ struct Replay {
     int level = 0;
     int vehicle = 0;
     int mode = 0;
+    std::string course;  // the course's name for a run of a course (opened as a level), empty for a level's
     ReplayStart start;
     std::vector<ReplayFrame> frames;
     float poseInterval = 0.05f;

@@ -79,9 +79,14 @@ std::string trackMismatch(const std::vector<PoseSample>& got, const std::vector<
 }  // namespace
 
 std::optional<Replay> loadReplay(const std::filesystem::path& file, const std::filesystem::path& contentDir,
-                                 std::string& error) {
+                                 std::string& error, const std::string& course) {
     auto replay = readReplayFile(file, error);
     if (!replay) return std::nullopt;
+    if (!replay->course.empty() && replay->course != course) {
+        error = file.string() + " is a run of course " + replay->course +
+                (course.empty() ? ": --verify-course checks it with its course file" : ", not of " + course);
+        return std::nullopt;
+    }
     if (replay->programVersion != programVersion()) {
         error = file.string() + " was recorded by " + replay->programVersion + "; this is " + programVersion() +
                 ", which may play it differently";

@@ -17,10 +17,12 @@ class Engine;
 
 namespace game {
 
-// Reads a replay and checks it was recorded by this program on this content. nullopt with `error` set
-// ("... was recorded by stunts 0.0.9 (...); this is stunts 0.1.0 (...)") otherwise.
+// Reads a replay and checks it was recorded by this program on this content, and of `course` (empty: a
+// level's run). nullopt with `error` set ("... was recorded by stunts 0.0.9 (...); this is stunts 0.1.0
+// (...)") otherwise. A file from before replays named their course names none and is judged by its run.
 [[nodiscard]] std::optional<Replay> loadReplay(const std::filesystem::path& file,
-                                               const std::filesystem::path& contentDir, std::string& error);
+                                               const std::filesystem::path& contentDir, std::string& error,
+                                               const std::string& course = {});
 
 class ReplayPlayer {
 public:

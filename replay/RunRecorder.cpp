@@ -6,6 +6,7 @@
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/content/Template.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/Time.h"
 #include "engine/input/InputSystem.h"
@@ -83,6 +84,8 @@ void RunRecorder::started(const LevelStarted& ev) {
     replay_.level = ev.level;
     replay_.vehicle = ev.vehicle;
     replay_.mode = ev.mode;
+    // A course is opened as a level: the header names it, so the file proves that course alone.
+    replay_.course = GameManager::courseLevel ? GameManager::courseLevel->rootName() : std::string();
     std::string error;
     const auto content = playedContentVersion(ev.level, ev.vehicle, error);
     if (!content) {
@@ -202,6 +205,7 @@ void RunRecorder::keep() {
             if (writeReplayFile(file, replay_, error)) {
                 engine::Log::info("replay: new best " + best::format(ms) + " for level " + std::to_string(level) +
                                   " with vehicle " + std::to_string(vehicle) + ", kept in " + file.string());
+                if (bestKept.get()) bestKept.get()(replay_);
             } else {
                 engine::Log::error("replay: the best run is not kept: " + error);
             }

@@ -16,6 +16,7 @@
 #include "engine/frame/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "play/GameManager.h"
+#include "replay/ReplayFile.h"
 #include "replay/ReplayPlayer.h"
 
 namespace app {
@@ -65,16 +66,23 @@ std::unique_ptr<CourseRun> openCourseFile(engine::Engine& engine, const std::fil
 
 namespace {
 
-// The author's replay, checked against this program and content as any replay file is.
+// The author's replay, checked against this program and content as any replay file is. `otherCourse` is
+// set when it is a run of another course: it proves nothing here.
 std::optional<game::Replay> authorReplay(const course::Course& course, const std::filesystem::path& contentDir,
-                                         std::string& error) {
+                                         std::string& error, bool& otherCourse) {
     const auto bytes = course::decodeBase64(course.author->replay);
     if (!bytes) return error = "field \"author.replay\" is not base64", std::nullopt;
+    std::string unread;  // a file that cannot be read is refused below, with the reason
+    const auto header = game::decodeReplay(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), unread);
+    if (header && !header->course.empty() && header->course != course.name) {
+        otherCourse = true;
+        return error = "it is a run of course " + header->course, std::nullopt;
+    }
     const auto file = std::filesystem::temp_directory_path() /
                       ("stunts-author-" + std::to_string(::getpid()) + "-" + course.name + ".replay");
     std::string why;
     if (!engine::writeFileAtomically(file, *bytes, &why)) return error = why, std::nullopt;
-    auto replay = game::loadReplay(file, contentDir, error);
+    auto replay = game::loadReplay(file, contentDir, error, course.name);
     std::error_code ec;
     std::filesystem::remove(file, ec);
     return replay;
@@ -91,7 +99,12 @@ int verify(const RunOptions& options) {
         engine::Log::error("course " + course->name + " is not validated: its author has not driven it to the finish");
         return 1;
     }
-    auto replay = authorReplay(*course, options.contentDir, error);
+    bool otherCourse = false;
+    auto replay = authorReplay(*course, options.contentDir, error, otherCourse);
+    if (!replay && otherCourse) {
+        engine::Log::error("course " + course->name + ": the author's replay does not prove it: " + error);
+        return 1;
+    }
     if (!replay) {
         engine::Log::error(options.course.string() + ": the author's replay cannot be used: " + error);
         return 2;

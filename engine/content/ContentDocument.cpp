@@ -263,11 +263,22 @@ std::optional<ContentDocument> ContentDocument::read(const std::filesystem::path
                                                      std::string& error) {
     std::string text;
     if (!readContentText(file, displayName, text, error)) return std::nullopt;
-    return parse(text, std::move(displayName), error);
+    return parse(text, std::move(displayName), error, file);
+}
+
+namespace {
+std::map<std::string, DocumentComposer, std::less<>>& composers() {
+    static std::map<std::string, DocumentComposer, std::less<>> registered;
+    return registered;
+}
+}  // namespace
+
+void ContentDocument::registerComposer(std::string key, DocumentComposer composer) {
+    composers()[std::move(key)] = std::move(composer);
 }
 
 std::optional<ContentDocument> ContentDocument::parse(std::string_view text, std::string displayName,
-                                                      std::string& error) {
+                                                      std::string& error, const std::filesystem::path& source) {
     // The same caps as every other JSON reader: the tree is never deeper than maxDepth, so building
     // objects from it recurses at most that far.
     // Content files are plain JSON, read by the quick reader; anything it leaves goes to the full one.
@@ -285,6 +296,14 @@ std::optional<ContentDocument> ContentDocument::parse(std::string_view text, std
     if (!root.is_object()) {
         error = file + ": expected an object with \"types\" and \"objects\", got " + detail::jsonKind(root);
         return std::nullopt;
+    }
+    for (const auto& [key, compose] : composers()) {
+        if (!root.contains(key)) continue;
+        std::string why;
+        if (!compose(root, source, text, why)) {
+            error = file + ": \"" + key + "\": " + why;
+            return std::nullopt;
+        }
     }
     ContentDocument doc;
     for (auto& [key, value] : root.items()) {
@@ -372,7 +391,7 @@ std::shared_ptr<const ContentDocument> ContentCache::read(const std::filesystem:
     const std::string key = file.lexically_normal().string() + '\n' + displayName;
     auto it = entries->find(key);
     if (it != entries->end() && it->second.text == text) return it->second.document;
-    auto document = ContentDocument::parse(text, displayName, error);
+    auto document = ContentDocument::parse(text, displayName, error, file);
     if (!document) return nullptr;
     auto shared = std::make_shared<const ContentDocument>(std::move(*document));
     (*entries)[key] = Entry{std::move(text), shared};

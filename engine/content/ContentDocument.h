@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,14 +25,26 @@ namespace engine {
 // Scene and template files are read with the caps of every other JSON reader.
 inline constexpr JsonLimits kContentLimits{};
 
+// Part of a document made in code: a file whose top level holds the key a composer is registered for is
+// handed, as parsed, to that composer before its objects are read. It fills in the objects and types and
+// takes its key out. `file` is where the document was read from (empty for a text made in code), so a
+// composer may find what the key names beside it, and `text` what it was parsed from. False with `error`
+// set refuses the document.
+using DocumentComposer = std::function<bool(nlohmann::json& document, const std::filesystem::path& file,
+                                            std::string_view text, std::string& error)>;
+
 class ContentDocument {
 public:
+    // Process-wide, as the type registry is; registering a key again replaces its composer.
+    static void registerComposer(std::string key, DocumentComposer composer);
+
     // Reads and parses a file; nullopt with `error` set when it is missing, malformed or of the wrong shape.
     // `displayName` names the file in messages ("content/scenes/menu.json").
     [[nodiscard]] static std::optional<ContentDocument> read(const std::filesystem::path& file, std::string displayName,
                                                              std::string& error);
     [[nodiscard]] static std::optional<ContentDocument> parse(std::string_view text, std::string displayName,
-                                                              std::string& error);
+                                                              std::string& error,
+                                                              const std::filesystem::path& file = {});
 
     [[nodiscard]] const std::string& displayName() const noexcept { return displayName_; }
     [[nodiscard]] const nlohmann::json& objects() const noexcept { return objects_; }

@@ -1,19 +1,21 @@
 // The builder lays the twenty built-in levels as the Python course walker lays them: its piece lists are
-// read off the walker by tools/contentgen/course_pieces.py, and what the builder makes is compared with
-// what the walker laid and with the content files it wrote.
+// read off the walker by tools/contentgen/course_pieces.py, and what the builder makes, and the level files
+// as the game loads them (their courses laid from their pieces), are compared with what the walker made.
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "course/CourseBuilder.h"
+#include "course/CourseContent.h"
 #include "course/CourseReader.h"
+#include "engine/content/ContentDocument.h"
 
 namespace {
 
@@ -39,13 +41,6 @@ const json& walkerLevels() {
     return levels;
 }
 
-json load(const std::string& relative) {
-    std::ifstream in(std::string(STUNTS_SOURCE_DIR) + "/content/" + relative);
-    std::stringstream text;
-    text << in.rdbuf();
-    return json::parse(text.str(), nullptr, false);
-}
-
 const json* child(const json& objects, const std::string& name) {
     for (const auto& o : objects) {
         if (o.value("name", "") == name) return &o;
@@ -57,6 +52,8 @@ TEST(BuiltInCourses, BuilderLaysWhatTheWalkerLaid) {
     const json& levels = walkerLevels();
     ASSERT_TRUE(levels.is_array()) << "course_pieces.py gave no list";
     ASSERT_EQ(levels.size(), 20u);
+    course::registerCourseContent();
+    const std::filesystem::path content = std::string(STUNTS_SOURCE_DIR) + "/content";
     for (const auto& level : levels) {
         const std::string file = level["course"].dump();
         auto read = course::readCourse(file);
@@ -66,7 +63,7 @@ TEST(BuiltInCourses, BuilderLaysWhatTheWalkerLaid) {
         SCOPED_TRACE(c.name);
         const course::BuiltCourse built = course::buildCourse(c);
 
-        // The same road pieces, in the same order, in the same places.
+        // The same road pieces, in the same order, in the same places, and the same route.
         const json* road = child(built.environment["objects"], "Course");
         ASSERT_NE(road, nullptr);
         const json& laid = level["laid"];
@@ -83,40 +80,41 @@ TEST(BuiltInCourses, BuilderLaysWhatTheWalkerLaid) {
         const double walked = level["route_length"].get<double>();
         EXPECT_NEAR(built.routeLength(), walked, walked * 0.01);
 
-        // And the documents the walker wrote: the road, the finish, the route, the gates and the run's
-        // content come out the same (the props along the road are the generator's alone).
-        const json env = load("scenes/Env" + std::to_string(c.level) + ".json");
-        for (const char* name : {"Course", "Finish", "Ground", "Lake", "LakeBed", "CrashZones", "Sun", "Scenery"}) {
-            const json* ours = child(built.environment["objects"], name);
-            const json* theirs = child(env["objects"], name);
-            ASSERT_EQ(ours == nullptr, theirs == nullptr) << name;
-            if (ours) {
-                EXPECT_TRUE(*ours == *theirs) << name << ": " << json::diff(*theirs, *ours).dump().substr(0, 600);
-            }
+        // The level as the game loads it, its course laid from the pieces in its template, is the whole of
+        // what the walker made, object for object.
+        const std::string index = std::to_string(c.level);
+        for (const auto& [relative, walker] : {std::pair{"templates/Level" + index + ".json", level["template"]},
+                                               std::pair{"scenes/Env" + index + ".json", level["environment"]}}) {
+            std::string error;
+            const auto loaded = engine::ContentDocument::read(content / relative, relative, error);
+            ASSERT_TRUE(loaded) << error;
+            EXPECT_TRUE(loaded->objects() == walker["objects"])
+                << relative << ": " << json::diff(walker["objects"], loaded->objects()).dump().substr(0, 600);
+            std::set<std::string> types(loaded->types().begin(), loaded->types().end());
+            EXPECT_EQ(types, walker["types"].get<std::set<std::string>>()) << relative;
         }
-        const json level_template = load("templates/Level" + std::to_string(c.level) + ".json");
-        const json& theirRoot = level_template["objects"][0];
-        const json& ourRoot = built.level["objects"][0];
-        for (const char* name : {"Start", "CheckPoints", "Markers", "Course", "Tutorial"}) {
-            const json* ours = child(ourRoot["children"], name);
-            json theirCopy;
-            const json* theirs = child(theirRoot["children"], name);
-            if (theirs && std::string(name) == "Course") {
-                // The start area beside the first straight (a marshal, a gate, footballs) is the generator's.
-                theirCopy = *theirs;
-                auto& items = theirCopy["children"];
-                items.erase(std::remove_if(items.begin(), items.end(),
-                                           [](const json& o) { return o.value("name", "") == "StartArea"; }),
-                            items.end());
-                theirs = &theirCopy;
-            }
-            ASSERT_EQ(ours == nullptr, theirs == nullptr) << name;
-            if (ours) {
-                EXPECT_TRUE(*ours == *theirs) << name << ": " << json::diff(*theirs, *ours).dump().substr(0, 600);
-            }
-        }
-        EXPECT_TRUE(ourRoot["components"][2] == theirRoot["components"][2]) << "the route";
     }
+}
+
+// A level file whose course cannot be laid is refused at load with the piece and field at fault.
+TEST(BuiltInCourses, ABrokenCourseInALevelFileIsRefusedNamingThePiece) {
+    course::registerCourseContent();
+    const std::string level = R"({"types": [], "course": {"version": 1, "name": "Level1", "level": 1, "pieces": [
+        {"type": "start"}, {"type": "jump", "length": 8, "rise": 1.6, "gap": 20}, {"type": "finish", "length": 50}]},
+        "objects": [{"name": "Level1"}]})";
+    std::string error;
+    EXPECT_FALSE(engine::ContentDocument::parse(level, "templates/Level1.json", error));
+    EXPECT_NE(error.find("templates/Level1.json: \"course\": piece 1 (jump), field \"gap\""), std::string::npos)
+        << error;
+
+    const std::string misnamed = R"({"types": [], "course": {"version": 1, "name": "Level1", "level": 1, "pieces": [
+        {"type": "start"}, {"type": "finish", "length": 50}]}, "objects": [{"name": "Level2"}]})";
+    EXPECT_FALSE(engine::ContentDocument::parse(misnamed, "templates/Level1.json", error));
+    EXPECT_NE(error.find("named Level1"), std::string::npos) << error;
+
+    const std::string scene = R"({"types": [], "course": "../secret", "objects": []})";
+    EXPECT_FALSE(engine::ContentDocument::parse(scene, "scenes/Env1.json", error, "/nowhere/scenes/Env1.json"));
+    EXPECT_NE(error.find("expected the name of a level template"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The editor's model: edits in order, undo and redo back and forth, the start and finish kept.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -81,3 +82,24 @@ TEST(CourseEditor, AnEditUnvalidatesAndACheckNamesTheFault) {
 }
 
 }  // namespace
+
+// A click in the view picks the piece whose end lies nearest under it: from above, from the side at a
+// slant, a click between two ends, one too far from any, and an end behind the eye.
+TEST(CourseEditor, AClickInTheViewPicksThePieceEndNearestItsRay) {
+    const std::vector<course::Point> ends = {{0, 0, 0}, {0, 0, 40}, {20, 3, 70}, {20, 3, 120}};
+    const struct {
+        course::Point origin, direction;
+        int picked;
+    } cases[] = {
+        {{0, 100, 40}, {0, -1, 0}, 1},      // straight down onto the second end
+        {{21.5, 100, 118}, {0, -1, 0}, 3},  // a little beside the last one
+        {{-60, 63, 70}, {80, -60, 0}, 2},   // slanting in from the side, through (20, 3, 70)
+        {{0, 100, 20}, {0, -1, 0}, -1},     // halfway between two ends: nearer none than the reach
+        {{20, 3, 200}, {0, 0, 1}, -1},      // looking away: every end is behind the eye
+        {{0, 50, -50}, {0, -50, 50}, 0},    // along a line through the first and on: the nearer
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(course::pieceNearRay(ends, c.origin, c.direction, 8), c.picked)
+            << "from (" << c.origin[0] << ", " << c.origin[1] << ", " << c.origin[2] << ")";
+    }
+}

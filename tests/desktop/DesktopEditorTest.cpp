@@ -1,7 +1,7 @@
 // The course editor in the window, played with the mouse and the keys (xdotool) in a virtual display: from
-// the menu's EDITOR button, pieces from the bar and by keys, a test drive by keys from the start to the
-// finish (a straight course, so holding the throttle is the whole drive), which validates it; saved, then
-// edited and opened again from the file.
+// the menu's EDITOR button, a piece from the bar, one chosen by key and placed by a click in the view, a test
+// drive by keys from the start to the finish (a straight course, so holding the throttle is the whole
+// drive), which validates it; saved, then edited and opened again from OPEN's list of files.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -68,8 +68,10 @@ TEST_F(DesktopEditor, LayDriveToTheFinishSaveAndOpen) {
     pause(1);
     click(219, 637);  // LONG ROAD from the bar
     ASSERT_TRUE(game.waitFor("editor: placed LONG ROAD", 10)) << game.output();
-    key("1");       // the bar's first piece, ROAD
-    key("Return");  // placed after the selection
+    key("1");  // the bar's first piece, ROAD
+    ASSERT_TRUE(game.waitFor("editor: chosen: ROAD", 10)) << game.output();
+    // The top-down view stands over the selected piece's end: a click there places ROAD after it.
+    click(640, 360);
     ASSERT_TRUE(game.waitFor("editor: placed ROAD", 10)) << game.output();
     click(574, 30);  // VIEW: the orbit view
     ASSERT_TRUE(game.waitFor("editor: orbit view", 10)) << game.output();
@@ -88,11 +90,17 @@ TEST_F(DesktopEditor, LayDriveToTheFinishSaveAndOpen) {
     ASSERT_TRUE(game.waitFor("editor: saved", 10)) << game.output();
     const std::string saved = file("data/courses/MyCourse.course");
     EXPECT_NE(saved.find("\"author\""), std::string::npos) << saved;
-    EXPECT_NE(saved.find("\"straight\""), std::string::npos) << saved;
+    // LONG ROAD from the bar and ROAD from the click, between the start and the finish.
+    size_t straights = 0;
+    for (size_t at = saved.find("\"straight\""); at != std::string::npos; at = saved.find("\"straight\"", at + 1))
+        ++straights;
+    EXPECT_EQ(straights, 2u) << saved;
 
     key("Delete");  // the road goes, and the course is no longer the one driven
     ASSERT_TRUE(game.waitFor("editor: deleted", 10)) << game.output();
-    click(1078, 30);  // OPEN: the saved one back
+    click(1078, 30);  // OPEN: the list of course files
+    ASSERT_TRUE(game.waitFor("editor: open: pick a course (1 in", 10)) << game.output();
+    click(640, 175);  // its first (and newest) file: the saved one back
     ASSERT_TRUE(game.waitFor("editor: opened", 10)) << game.output();
     click(952, 30);  // SAVE again: the same course, still validated
     ASSERT_TRUE(game.waitFor("(validated)", 10)) << game.output();

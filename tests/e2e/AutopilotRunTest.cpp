@@ -19,7 +19,7 @@ constexpr int kLevels = 20;
 constexpr int kFreshCoins = 1000;  // a fresh install's balance
 
 int levelReward(int level) {
-    const auto doc = contentFile("templates/Level" + std::to_string(level) + ".json");
+    const auto doc = loadedContent("templates/Level" + std::to_string(level) + ".json");
     for (const auto& c : doc["objects"][0]["components"]) {
         if (c["type"] == "LevelInfo") return c["fields"]["levelReward"].get<int>();
     }
@@ -43,7 +43,7 @@ Stunts levelStunts(int level) {
         }
         for (const auto& child : o.value("children", nlohmann::json::array())) walk(child);
     };
-    walk(contentFile("templates/Level" + std::to_string(level) + ".json")["objects"][0]);
+    walk(loadedContent("templates/Level" + std::to_string(level) + ".json")["objects"][0]);
     return s;
 }
 

@@ -46,6 +46,8 @@ const std::map<std::string, CodeCaller> kCalledByCode = {
     {"CourseEditorScreen.SelectPrevious", {"course/EditorScreen.cpp", R"(SelectPrevious()"}},
     {"CourseEditorScreen.SelectNext", {"course/EditorScreen.cpp", R"(SelectNext()"}},
     {"CourseEditorScreen.ToggleView", {"course/EditorScreen.cpp", R"(ToggleView()"}},
+    {"CourseEditorScreen.OpenFile", {"course/EditorScene.cpp", R"("OpenFile")"}},
+    {"CourseEditorScreen.CloseList", {"course/EditorScreen.cpp", R"(CloseList()"}},
     {"CourseEditorScreen.DriveFromStart", {"course/EditorScreen.cpp", R"(DriveFromStart()"}},
     {"CourseEditorScreen.DriveFromSelection", {"course/EditorScreen.cpp", R"(DriveFromSelection()"}},
     {"CourseEditorScreen.Save", {"course/EditorScreen.cpp", R"(Save()"}},
@@ -208,6 +210,12 @@ Placed placedByContent() {
     Placed placed;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(e2e::kContent)) {
         if (entry.path().extension() != ".json" || entry.path().parent_path().filename() == "server") continue;
+        // Scenes and templates as the game loads them: a level's course is laid from its pieces.
+        const auto folder = entry.path().parent_path().filename();
+        if (folder == "scenes" || folder == "templates") {
+            collect(e2e::loadedContent(entry.path().lexically_relative(e2e::kContent).generic_string()), placed);
+            continue;
+        }
         std::ifstream in(entry.path());
         collect(json::parse(in), placed);
     }

@@ -99,6 +99,12 @@ TEST(CourseRun, VerifyCourseProvesTheAuthorRun) {
     std::string error;
     const auto replay = game::readReplayFile(replayFile, error);
     ASSERT_TRUE(replay) << error;
+    EXPECT_EQ(replay->course, "Edited") << "the replay's header names its course";
+    // Without its course a course's run is no level's: refused, saying where it is checked.
+    const GameRun alone = runGame("--headless --verify-replay " + replayFile.string());
+    EXPECT_EQ(alone.exitCode, 2) << alone.output;
+    EXPECT_NE(alone.output.find("is a run of course Edited: --verify-course checks it"), std::string::npos)
+        << alone.output;
     std::ifstream in(replayFile, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
@@ -112,6 +118,7 @@ TEST(CourseRun, VerifyCourseProvesTheAuthorRun) {
         {"unproven", 1, "is not validated"},
         {"changed after", 1, "the author's replay does not prove it"},
         {"time claimed", 1, "the file says the author took"},
+        {"renamed", 1, "the author's replay does not prove it: it is a run of course Edited"},
         {"broken", 2, "piece 1 (jump), field \"gap\": 30 m is too wide to jump"},
     };
     for (const auto& k : cases) {
@@ -121,6 +128,7 @@ TEST(CourseRun, VerifyCourseProvesTheAuthorRun) {
             variant.author = course::AuthorRun{replay->result.finishTime, course::encodeBase64(bytes)};
         if (what == "changed after") variant.pieces[1].length += 30;
         if (what == "time claimed") variant.author->time -= 1;
+        if (what == "renamed") variant.name = "Renamed";
         if (what == "broken") {
             variant.pieces[1].type = course::PieceType::Jump;
             variant.pieces[1].length = 8;

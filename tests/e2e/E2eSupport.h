@@ -16,9 +16,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game/GameTypes.h"
+#include "course/CourseContent.h"
 #include "data/PlayerPrefsHandler.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
+#include "engine/content/ContentDocument.h"
 #include "engine/frame/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -79,6 +81,18 @@ private:
 inline nlohmann::json contentFile(const std::string& relative) {
     std::ifstream in(kContent / relative);
     return nlohmann::json::parse(in);
+}
+
+// A scene or template file as the game loads it: a level's course laid from the pieces in its template.
+inline nlohmann::json loadedContent(const std::string& relative) {
+    course::registerCourseContent();
+    std::string error;
+    const auto doc = engine::ContentDocument::read(kContent / relative, relative, error);
+    if (!doc) {
+        ADD_FAILURE() << error;
+        return nlohmann::json::object();
+    }
+    return {{"types", doc->types()}, {"objects", doc->objects()}};
 }
 
 // The game's content in this process: the launch scene, then "GamePlay" for the stored level and vehicle.

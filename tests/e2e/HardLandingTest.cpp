@@ -24,7 +24,7 @@ constexpr int kVehicles = 13;
 constexpr float kWatchSeconds = 1.5f;     // after the first wheel touches
 constexpr float kLeastAirSeconds = 0.5f;  // in the air before the touch that counts as the landing
 
-// The level whose course lays the tallest ramp (content/scenes/Env*.json, a level's "EnvironmentToLoad").
+// The level whose course lays the tallest ramp (its environment scene as loaded, a level's "EnvironmentToLoad").
 int levelWithTallestRamp() {
     float tallest = 0;
     std::string scene;
@@ -39,7 +39,7 @@ int levelWithTallestRamp() {
     for (const auto& entry : std::filesystem::directory_iterator(kContent / "scenes")) {
         const std::string name = entry.path().stem().string();
         if (name.rfind("Env", 0) != 0) continue;
-        const nlohmann::json doc = contentFile("scenes/" + name + ".json");
+        const nlohmann::json doc = loadedContent("scenes/" + name + ".json");  // its course laid
         for (const auto& o : doc["objects"]) visit(o, name);
     }
     for (int level = 0; level < 20; ++level) {

@@ -41,8 +41,8 @@ float segmentDistance(float px, float pz, const json& a, const json& b) {
 TEST(PropsContent, EveryCourseHasStaticPropsOffTheRoute) {
     for (int level = 0; level < kLevels; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
-        const json env = e2e::contentFile("scenes/Env" + std::to_string(level) + ".json");
-        const json level_ = e2e::contentFile("templates/Level" + std::to_string(level) + ".json");
+        const json env = e2e::loadedContent("scenes/Env" + std::to_string(level) + ".json");
+        const json level_ = e2e::loadedContent("templates/Level" + std::to_string(level) + ".json");
         const json& props = named(env["objects"], "Props");
         ASSERT_TRUE(props.is_object()) << "no Props in Env" << level;
         const json& children = props.value("children", json::array());

@@ -295,12 +295,13 @@ TEST(ContentVersion, MovesWithAnyByteAndRefusesReplaysOfTheOldContent) {
     writeBack(file, r);
     ASSERT_TRUE(game::loadReplay(file, content, error)) << error;
 
-    // One digit of a position in the level's template, then one byte of a material, each keeping the length.
+    // One digit of a piece of the level's course, then one byte of a material, each keeping the length.
     const struct {
         std::filesystem::path file;
         std::string from, to;
-    } edits[] = {{content / "templates" / "Level0.json", "\"position\": [0, 2.5, 88]", "\"position\": [0, 2.5, 89]"},
-                 {content / "assets" / "materials" / "Ramp.json", "\"tileSize\": 1.2", "\"tileSize\": 1.3"}};
+    } edits[] = {
+        {content / "templates" / "Level0.json", "\"length\": 50, \"stars\": 2", "\"length\": 51, \"stars\": 2"},
+        {content / "assets" / "materials" / "Ramp.json", "\"tileSize\": 1.2", "\"tileSize\": 1.3"}};
     std::set<std::string> seen{original};
     for (const auto& edit : edits) {
         SCOPED_TRACE(edit.file.string());

@@ -77,6 +77,7 @@ TEST(ReplayFile, WhatIsWrittenIsReadBack) {
     EXPECT_EQ(back->level, 3);
     EXPECT_EQ(back->vehicle, 7);
     EXPECT_EQ(back->mode, 1);
+    EXPECT_EQ(back->course, "");
     EXPECT_EQ(back->start.time.time, 12.5);
     EXPECT_EQ(back->start.time.fixedTime, 12.48);
     EXPECT_EQ(back->start.time.frameCount, 750);
@@ -110,6 +111,34 @@ TEST(ReplayFile, WhatIsWrittenIsReadBack) {
 // Byte offsets into the sample's file: after the mark, the format version.
 constexpr size_t kFormatAt = 8;
 
+// A course's run names its course; a file of the format before (no course in its header) is still read,
+// as naming none.
+TEST(ReplayFile, TheHeaderNamesTheCourseAndTheFormatBeforeIsStillRead) {
+    Replay r = sample();
+    r.course = "Sprint";
+    std::string error;
+    auto back = decode(bytes(r), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->course, "Sprint");
+
+    // Format 2: the same header without the course's text (its two length bytes), signed again.
+    r.course.clear();
+    std::vector<std::uint8_t> old = bytes(r);
+    const size_t afterMode = kFormatAt + 4 + 2 + r.programVersion.size() + 2 + r.contentVersion.size() + 12;
+    ASSERT_EQ(old[afterMode], 0);
+    ASSERT_EQ(old[afterMode + 1], 0);
+    old.erase(old.begin() + afterMode, old.begin() + afterMode + 2);
+    old[kFormatAt] = 2;
+    std::uint32_t sum = 2166136261u;
+    for (size_t i = 0; i + 4 < old.size(); ++i) sum = (sum ^ old[i]) * 16777619u;
+    for (int k = 0; k < 4; ++k) old[old.size() - 4 + k] = std::uint8_t(sum >> (8 * k));
+    back = decode(old, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->course, "");
+    EXPECT_EQ(back->level, 3);
+    EXPECT_EQ(back->poses.size(), 2u);
+}
+
 TEST(ReplayFile, DamagedFilesAreRefusedWithAReason) {
     const std::vector<std::uint8_t> good = bytes(sample());
     struct Case {
@@ -120,7 +149,8 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithAReason) {
     const Case cases[] = {
         {"empty", [](auto& b) { b.clear(); }, "not a replay file"},
         {"another mark", [](auto& b) { b[0] = 'X'; }, "not a replay file"},
-        {"another format", [](auto& b) { b[kFormatAt] = 9; }, "replay format 9, this program reads format 2"},
+        {"another format", [](auto& b) { b[kFormatAt] = 9; }, "replay format 9, this program reads formats 2 to 3"},
+        {"the format before", [](auto& b) { b[kFormatAt] = 1; }, "replay format 1"},
         {"cut in the header", [](auto& b) { b.resize(20); }, "truncated"},
         {"cut in the frames", [&](auto& b) { b.resize(good.size() / 2); }, "truncated"},
         {"last byte gone", [](auto& b) { b.pop_back(); }, "truncated"},

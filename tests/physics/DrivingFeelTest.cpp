@@ -346,23 +346,24 @@ TEST_F(DrivingFeelTest, TheHandbrakeBrakesTheRearWheelsOnly) {
     }
 }
 
-// The tallest ramp the courses lay (content/scenes/Env*.json): its rise and length, m.
+// The tallest ramp the courses lay: its rise and length, m. A level's course is the pieces in its template
+// (content/templates/Level*.json); a jump's or a flight's ramp is as high and as long as the piece says.
 struct Ramp {
     float rise = 0, length = 1;
 };
 Ramp tallestCourseRamp() {
     Ramp tallest;
-    std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& o) {
-        if (o.value("name", "").rfind("Ramp", 0) == 0 && o.contains("scale") && o["scale"][1] > tallest.rise) {
-            tallest = {o["scale"][1], o["scale"][2]};
-        }
-        for (const auto& c : o.value("children", nlohmann::json::array())) visit(c);
-    };
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(STUNTS_SOURCE_DIR) + "/content/scenes")) {
-        if (entry.path().filename().string().rfind("Env", 0) != 0) continue;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(STUNTS_SOURCE_DIR) + "/content/templates")) {
+        if (entry.path().filename().string().rfind("Level", 0) != 0) continue;
         std::ifstream in(entry.path());
-        const nlohmann::json scene = nlohmann::json::parse(in);
-        for (const auto& o : scene["objects"]) visit(o);
+        const nlohmann::json level = nlohmann::json::parse(in);
+        if (!level.contains("course")) continue;
+        for (const auto& piece : level["course"]["pieces"]) {
+            const std::string type = piece.value("type", "");
+            if ((type == "jump" || type == "flight") && piece.value("rise", 0.0) > tallest.rise)
+                tallest = {piece["rise"].get<float>(), piece["length"].get<float>()};
+        }
     }
     return tallest;
 }

@@ -16,6 +16,7 @@ import sys
 sys.dont_write_bytecode = True  # leave no cache beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import course_pieces  # noqa: E402
 import courses  # noqa: E402
 import menus  # noqa: E402
 import props  # noqa: E402
@@ -63,8 +64,9 @@ def files():
     for i in range(vehicles.COUNT):
         out["templates/Vehicle%d.json" % i] = vehicles.vehicle_template(i)
     for course in courses.all_levels():
-        out["templates/Level%d.json" % course.level] = course.template()
-        out["scenes/Env%d.json" % course.level] = course.environment()
+        # The course itself is laid by the game when the level loads, from the pieces in its template.
+        out["templates/Level%d.json" % course.level] = course_pieces.template_content(course)
+        out["scenes/Env%d.json" % course.level] = course_pieces.environment_content(course)
     for name, fields in MATERIALS.items():
         out["assets/materials/%s.json" % name] = fields
     for name, fields in CLIPS.items():

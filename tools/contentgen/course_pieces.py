@@ -1,8 +1,10 @@
-"""The twenty levels as course files: the walker's pieces in the order it lays them, read off the walker
-while it lays each level, with what it laid (the environment's road pieces and the route's length), so the
-game's course builder can be checked against it.
+"""The twenty levels as courses: the walker's pieces in the order it lays them, read off the walker while it
+lays each level. The level's content holds them (a "course" in its template, which its environment scene
+names) beside what the generator alone makes (the props along the road, the start area, the opening cut
+scene, the tutorial controller); the game's course builder lays the rest when the level is loaded.
 
-    python3 tools/contentgen/course_pieces.py      # one JSON document on stdout
+    python3 tools/contentgen/course_pieces.py      # one JSON document on stdout: each level's course, what
+                                                   # the walker laid, and its whole documents, for the tests
 """
 
 import json
@@ -11,6 +13,7 @@ import sys
 
 import courses
 from courses import Course, RIDE_HEIGHT, WATER_LEVELS
+from docs import document
 
 
 def _record(course, piece):
@@ -91,6 +94,40 @@ def level_course(c):
             "pieces": c._recorded}
 
 
+# What the game's course builder makes of a level, left out of the files the generator writes.
+BUILT_ENVIRONMENT = {"Sun", "Ground", "Lake", "LakeBed", "Course", "CrashZones", "Scenery", "Finish"}
+BUILT_LEVEL = {"Start", "CheckPoints", "Markers", "Tutorial"}
+# The level's own LevelInfo fields (the rest the builder sets from the course): kept in the file, where the
+# replays' content version finds the environment's name.
+LEVEL_INFO_OWN = ("levelReward", "EnvironmentToLoad", "doesDependOnCutScene", "cutSceneCamera")
+
+
+def template_content(c):
+    """The level template as the game's content holds it: the course's pieces, and the generator's own
+    parts of the level object (the start area in "Course", the tutorial controller, the cut scene)."""
+    root = c.template()["objects"][0]
+    info = next(x for x in root["components"] if x["type"] == "LevelInfo")
+    children = []
+    for child in root["children"]:
+        if child["name"] in BUILT_LEVEL:
+            continue
+        if child["name"] == "Course":
+            child = {"name": "Course", "children": [x for x in child["children"] if x["name"] == "StartArea"]}
+        children.append(child)
+    own = {"name": root["name"],
+           "components": [{"type": "LevelInfo", "fields": {k: info["fields"][k] for k in LEVEL_INFO_OWN}}],
+           "children": children}
+    doc = document([own])
+    return {"types": doc["types"], "course": level_course(c), "objects": doc["objects"]}
+
+
+def environment_content(c):
+    """The environment scene as the game's content holds it: the level template whose course it is, and
+    what stands beside the road (the game puts it right after the road)."""
+    doc = document([o for o in c.environment()["objects"] if o["name"] not in BUILT_ENVIRONMENT])
+    return {"types": doc["types"], "course": c.name, "objects": doc["objects"]}
+
+
 def route_length(route):
     return sum(math.dist(a, b) for a, b in zip(route, route[1:]))
 
@@ -100,7 +137,8 @@ def main():
     for c in courses.all_levels():
         out.append({"course": level_course(c),
                     "laid": [[p["name"]] + p["position"] for p in c.pieces],
-                    "route_length": route_length(c.route), "route_points": len(c.route)})
+                    "route_length": route_length(c.route), "route_points": len(c.route),
+                    "template": c.template(), "environment": c.environment()})
     json.dump(out, sys.stdout)
 
 
