@@ -530,7 +530,7 @@ TEST_F(GameplayScene, EachFireKeyShootsItsLaunchersWithAVisibleFlash) {
         frames(10);
         EXPECT_EQ(l->shotsFired(), after) << "still firing after the key came up";
     }
-    g.Pause();
+    game::role<game::RunPanels>(g).Pause();
     frames(2);
     ASSERT_TRUE(shown("Canvas/Pause"));
     engine().input().feedKey(KeyCode::F, true);
