@@ -35,16 +35,16 @@ void putSettings(engine::SettingsStore& store,
 }
 
 // The level, vehicle and mode of a run.
-struct RunChoice {
+struct ReplayedRun {
     int level = 0;
     int vehicle = 0;
     int mode = 0;
-    bool operator==(const RunChoice&) const = default;
+    bool operator==(const ReplayedRun&) const = default;
 };
 
-RunChoice headerRun(const Replay& r) { return {r.level, r.vehicle, r.mode}; }
+ReplayedRun headerRun(const Replay& r) { return {r.level, r.vehicle, r.mode}; }
 
-std::string describe(const RunChoice& run) {
+std::string describe(const ReplayedRun& run) {
     return "level " + std::to_string(run.level) + " with vehicle " + std::to_string(run.vehicle) + " in mode " +
            std::to_string(run.mode);
 }
@@ -126,8 +126,8 @@ bool ReplayPlayer::open(engine::Engine& engine) {
     // The recorded progress from the start, so the menu finds the level unlocked and the vehicle bought.
     putSettings(engine.settings(), start.settings);
     // The run the start opens is the one the header names, or the file proves nothing it claims.
-    const RunChoice opened{PlayerPrefsHandler::CurrentLevel(), PlayerPrefsHandler::CurrentVehicle(),
-                           PlayerPrefsHandler::CurrentMode()};
+    const ReplayedRun opened{PlayerPrefsHandler::CurrentLevel(), PlayerPrefsHandler::CurrentVehicle(),
+                             PlayerPrefsHandler::CurrentMode()};
     if (opened != headerRun(replay_)) {
         engine::Log::error("replay refused: its start opens " + describe(opened) + ", its header says " +
                            describe(headerRun(replay_)));
@@ -186,7 +186,7 @@ std::string ReplayPlayer::mismatch() const {
                " recorded frames (recorded: frame " + std::to_string(want.finishFrame) + ")";
     }
     const Replay& again = recorder->replay();
-    const RunChoice ran{again.level, again.vehicle, again.mode};
+    const ReplayedRun ran{again.level, again.vehicle, again.mode};
     if (ran != headerRun(replay_))
         return "the re-simulated run is " + describe(ran) + ", the header says " + describe(headerRun(replay_));
     const ReplayResult& got = again.result;

@@ -26,6 +26,7 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTestDriver.h"
+#include "game/support/RunRoles.h"
 #include "play/GameManager.h"
 
 namespace e2e {
