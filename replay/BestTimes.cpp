@@ -36,6 +36,11 @@ std::filesystem::path replayFile(const std::filesystem::path& dataDir, int level
     return dataDir / "replays" / ("level" + std::to_string(level) + "-vehicle" + std::to_string(vehicle) + ".replay");
 }
 
+std::filesystem::path recordReplayFile(const std::filesystem::path& dataDir, int level, int vehicle) {
+    return dataDir / "records" / "ghosts" /
+           ("level" + std::to_string(level) + "-vehicle" + std::to_string(vehicle) + ".replay");
+}
+
 std::filesystem::path keptDataDir() {
     engine::Engine* e = engine::Engine::tryCurrent();
     if (!e) return {};

@@ -15,6 +15,9 @@ void store(int level, int vehicle, int milliseconds);
 [[nodiscard]] int toMilliseconds(double seconds);
 
 [[nodiscard]] std::filesystem::path replayFile(const std::filesystem::path& dataDir, int level, int vehicle);
+// The record holder's run of the level and vehicle, downloaded from the records server and kept only once
+// this game's verifier has proven it: DATA/records/ghosts/level<N>-vehicle<V>.replay.
+[[nodiscard]] std::filesystem::path recordReplayFile(const std::filesystem::path& dataDir, int level, int vehicle);
 // The running engine's data folder when this run's progress is saved there, else empty.
 [[nodiscard]] std::filesystem::path keptDataDir();
 // Removes what killed writes left in DATA/replays: temporary files of a writer that is gone, and those of

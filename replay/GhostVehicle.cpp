@@ -46,8 +46,10 @@ void GhostVehicle::levelStarted(const LevelStarted& e) {
     if (!allowed || !enabledBySetting()) return;
     const std::filesystem::path dir = engine::Engine::current().options().dataDir;
     if (dir.empty()) return;
-    const auto file = best::replayFile(dir, e.level, e.vehicle);
     std::error_code ec;
+    const auto record = best::recordReplayFile(dir, e.level, e.vehicle);
+    const bool ofRecord = engine::PlayerPrefs::getInt(kGhostOfKey, 0) == 1 && std::filesystem::exists(record, ec);
+    const auto file = ofRecord ? record : best::replayFile(dir, e.level, e.vehicle);
     if (!std::filesystem::exists(file, ec)) return;
     std::string error;
     const auto replay = readReplayFile(file, error);
@@ -68,9 +70,9 @@ void GhostVehicle::levelStarted(const LevelStarted& e) {
     track_ = replay->poses;
     startTime_ = engine::Time::timeAsDouble();
     build(*g->vehicleObj);
-    engine::Log::info("ghost: racing the best run of level " + std::to_string(e.level) + " with vehicle " +
-                      std::to_string(e.vehicle) + " (" + best::format(best::toMilliseconds(replay->result.finishTime)) +
-                      ")");
+    engine::Log::info(std::string("ghost: racing ") + (ofRecord ? "the record run" : "the best run") + " of level " +
+                      std::to_string(e.level) + " with vehicle " + std::to_string(e.vehicle) + " (" +
+                      best::format(best::toMilliseconds(replay->result.finishTime)) + ")");
     lateUpdate();
 }
 

@@ -24,6 +24,9 @@ namespace game {
 class GhostVehicle : public engine::Behaviour {
 public:
     static constexpr const char* kSettingKey = "Ghost";
+    // Whose run it follows: 0 the player's best (the default), 1 the record holder's when one is kept
+    // (proven here; see best::recordReplayFile), else the player's best.
+    static constexpr const char* kGhostOfKey = "GhostOf";
     // Off while a replay plays: the ghost of a best run would race the best run.
     static inline engine::Static<bool> allowed{true};
 

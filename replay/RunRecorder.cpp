@@ -205,6 +205,7 @@ void RunRecorder::keep() {
             if (writeReplayFile(file, replay_, error)) {
                 engine::Log::info("replay: new best " + best::format(ms) + " for level " + std::to_string(level) +
                                   " with vehicle " + std::to_string(vehicle) + ", kept in " + file.string());
+                if (bestKept.get()) bestKept.get()(replay_);
             } else {
                 engine::Log::error("replay: the best run is not kept: " + error);
             }

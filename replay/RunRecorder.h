@@ -7,6 +7,7 @@
 // and survives scene loads; it learns of the run from the run events and reads the input from the engine,
 // so the run controller knows nothing of it.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,9 @@ public:
     // `--record FILE`: every run that reaches the finish is also written there.
     static inline engine::Static<std::string> recordTo{};
     static inline engine::Static<std::optional<FinishedRun>> lastFinished{};
+    // Told of each new best once its replay is kept in the data folder: a saved run, so never a trial, a
+    // replay, a course or a second instance's run. The records client sends these.
+    static inline engine::Static<std::function<void(const Replay&)>> bestKept{};
 
     float poseInterval = 0.05f;  // seconds of run time between two samples of the pose track
 

@@ -8,6 +8,7 @@
 #include "course/EditorScreen.h"
 #include "data/DataTypes.h"
 #include "menus/MenusTypes.h"
+#include "online/OnlineTypes.h"
 #include "platform/PlatformTypes.h"
 #include "play/PlayTypes.h"
 #include "promo/PromoTypes.h"
@@ -33,6 +34,7 @@ void registerGameTypes() {
         registerPropsTypes();
         registerServicesTypes();
         registerReplayTypes();
+        registerOnlineTypes();
         course::registerCourseTypes();
     });
 }

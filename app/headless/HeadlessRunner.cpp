@@ -17,6 +17,7 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/SettingsStore.h"
 #include "menus/Settings.h"
+#include "online/RecordsClient.h"
 #include "replay/RunRecorder.h"
 
 namespace app {
@@ -58,6 +59,12 @@ void startEngine(engine::Engine& engine, const RunOptions& options) {
         engine::PlayerPrefs::setString(game::kServerUrlKey, options.serverUrl);
         engine::Log::info("the maker's server is " + options.serverUrl);
     }
+    if (!options.recordsUrl.empty()) {
+        engine::PlayerPrefs::setString(game::RecordsClient::kServerUrlKey, options.recordsUrl);
+    }
+    if (!options.recordsName.empty()) {
+        engine::PlayerPrefs::setString(game::RecordsClient::kPlayerNameKey, options.recordsName);
+    }
     game::RunRecorder::recordTo = options.record.string();
 }
 
@@ -94,6 +101,9 @@ int runFrames(const RunOptions& options) {
 }  // namespace
 
 int finishRun(const RunOptions& options, engine::Engine& engine, int status) {
+    // A new best of this run goes to the records server before the process ends; one that cannot be sent
+    // now stays queued in the data folder for the next start.
+    if (game::RecordsClient* records = game::RecordsClient::Instance()) records->drain(std::chrono::seconds(10));
     if (!options.exitWhenDone) return status;
     engine.settings().close();
     std::fflush(nullptr);

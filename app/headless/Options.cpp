@@ -47,6 +47,14 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
                 return error = "--server expects an http:// or https:// address, got '" + o.serverUrl + "'",
                        std::nullopt;
             }
+        } else if (arg == "--records") {
+            if (!value(o.recordsUrl)) return std::nullopt;
+            if (o.recordsUrl.rfind("http://", 0) != 0 && o.recordsUrl.rfind("https://", 0) != 0) {
+                return error = "--records expects an http:// or https:// address, got '" + o.recordsUrl + "'",
+                       std::nullopt;
+            }
+        } else if (arg == "--records-name") {
+            if (!value(o.recordsName)) return std::nullopt;
         } else if (arg == "--play-through") {
             o.playThrough = true;
         } else if (arg == "--autopilot") {
@@ -122,7 +130,7 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
 std::string usage() {
     return "usage: stunts [--headless] [--scene NAME|FILE] [--frames N] [--dt SECONDS]\n"
            "              [--data-dir DIR] [--content DIR] [--platform desktop|android|iphone]\n"
-           "              [--server URL]\n"
+           "              [--server URL] [--records URL] [--records-name NAME]\n"
            "       stunts --headless --level N --vehicle V --autopilot [--data-dir DIR]\n"
            "       stunts --headless --play-through [--data-dir DIR]\n"
            "       stunts [--headless] --replay FILE | --headless --verify-replay FILE\n"
@@ -139,6 +147,10 @@ std::string usage() {
            "  --content    the content folder\n"
            "  --server     the maker's server (ad configuration, house ads, promotions), kept in the stored\n"
            "               settings for later runs; scripts/play gives its local stunts-server\n"
+           "  --records    the records server (boards, ghosts of the records; each new best is sent there),\n"
+           "               kept in the stored settings for later runs; scripts/play gives its local one\n"
+           "  --records-name  the name the records' boards show for this player (2 to 20 letters, digits,\n"
+           "               spaces and - _ .), kept in the stored settings; without it \"Driver\" and four digits\n"
            "  --platform   the device to play: a phone drives with the on-screen controls (default desktop)\n"
            "  --autopilot  store level N and vehicle V, play \"GamePlay\" and drive the level's route to the\n"
            "               end; exits 0 completed, 1 failed, 2 error\n"

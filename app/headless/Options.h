@@ -28,6 +28,10 @@ struct RunOptions {
     engine::Platform platform = engine::Platform::Desktop;  // a phone drives with the on-screen buttons
     // The maker's server: stored as the setting "MakerServerUrl" when given (empty: the stored one).
     std::string serverUrl;
+    // The records server: stored as the setting "RecordsServerUrl" when given (empty: the stored one).
+    std::string recordsUrl;
+    // The player's display name on the boards: stored as "RecordsPlayerName" when given.
+    std::string recordsName;
     // The play-through: from the launch scene through the menus into every level in turn (PlayThrough.h).
     bool playThrough = false;
     // Replays (ReplayRunner.h): play one, prove one, or write every finished run of this session to a file.

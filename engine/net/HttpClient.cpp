@@ -48,6 +48,8 @@ struct Curl {
     decltype(&::curl_multi_info_read) multi_info_read = nullptr;
     decltype(&::curl_multi_poll) multi_poll = nullptr;
     decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
 };
 
 template <class F>
@@ -75,7 +77,9 @@ const Curl* curl() {
             bind(library, c.multi_remove_handle, "curl_multi_remove_handle") &&
             bind(library, c.multi_perform, "curl_multi_perform") &&
             bind(library, c.multi_info_read, "curl_multi_info_read") &&
-            bind(library, c.multi_poll, "curl_multi_poll") && bind(library, c.multi_cleanup, "curl_multi_cleanup");
+            bind(library, c.multi_poll, "curl_multi_poll") && bind(library, c.multi_cleanup, "curl_multi_cleanup") &&
+            bind(library, c.slist_append, "curl_slist_append") &&
+            bind(library, c.slist_free_all, "curl_slist_free_all");
         if (!ok) {
             Log::error("HTTP: the libcurl found is too old (no curl_multi_poll?)");
             return nullptr;
@@ -95,6 +99,8 @@ struct Transfer {
     CURL* easy = nullptr;
     std::size_t maxBodyBytes = 0;
     std::string body;
+    std::string sent;  // a POST's body; curl reads it in place, so it lives as long as the handle
+    curl_slist* headers = nullptr;
     bool overflow = false;
     bool unaskedEncoding = false;  // a Content-Encoding we never asked for (we send no Accept-Encoding)
     char errorText[CURL_ERROR_SIZE] = {};
@@ -103,9 +109,11 @@ struct Transfer {
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
     ~Transfer() {
-        if (easy == nullptr) return;
-        curl()->multi_remove_handle(multi, easy);
-        curl()->easy_cleanup(easy);
+        if (easy != nullptr) {
+            curl()->multi_remove_handle(multi, easy);
+            curl()->easy_cleanup(easy);
+        }
+        if (headers != nullptr) curl()->slist_free_all(headers);
     }
 };
 
@@ -160,8 +168,29 @@ std::string curlMessage(const Transfer& t, CURLcode code) {
     return t.errorText[0] != '\0' ? std::string(t.errorText) : std::string(curl()->easy_strerror(code));
 }
 
-std::unique_ptr<Transfer> startTransfer(CURLM* multi, std::shared_ptr<HttpRequest> request,
-                                        const HttpOptions& options) {
+bool isHeaderText(std::string_view text) {
+    return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+// Why a header would not travel as the one line it claims to be, or empty when it would.
+std::string headerFault(const std::string& name, const std::string& value) {
+    if (name.empty()) return "a request header has no name";
+    if (!isHeaderText(name) || name.find(':') != std::string::npos || name.find(' ') != std::string::npos)
+        return "request header name " + escapeForLog(name) + " is not a single token";
+    if (!isHeaderText(value)) return "request header " + escapeForLog(name) + " has a line break in its value";
+    return {};
+}
+
+std::string postFault(const HttpPost& post) {
+    if (auto fault = headerFault("Content-Type", post.contentType); !fault.empty()) return fault;
+    for (const auto& [name, value] : post.headers) {
+        if (auto fault = headerFault(name, value); !fault.empty()) return fault;
+    }
+    return {};
+}
+
+std::unique_ptr<Transfer> startTransfer(CURLM* multi, std::shared_ptr<HttpRequest> request, const HttpOptions& options,
+                                        std::optional<HttpPost> post) {
     auto t = std::make_unique<Transfer>();
     t->request = std::move(request);
     t->multi = multi;
@@ -202,6 +231,30 @@ std::unique_ptr<Transfer> startTransfer(CURLM* multi, std::shared_ptr<HttpReques
     set(CURLOPT_XFERINFOFUNCTION, static_cast<curl_xferinfo_callback>(onProgress));
     set(CURLOPT_XFERINFODATA, static_cast<void*>(t.get()));
     set(CURLOPT_USERAGENT, "stunts-engine");
+    if (post) {
+        t->sent = std::move(post->body);
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDS, t->sent.data());
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->sent.size()));
+        bool listed = true;
+        const auto add = [&](const std::string& line) {
+            curl_slist* longer = listed ? curl()->slist_append(t->headers, line.c_str()) : nullptr;
+            if (longer == nullptr)
+                listed = false;
+            else
+                t->headers = longer;
+        };
+        add("Content-Type: " + post->contentType);
+        // Send the body straight away rather than waiting up to a second for a "100 Continue".
+        add("Expect:");
+        for (const auto& [name, value] : post->headers) add(name + ": " + value);
+        if (!listed) {
+            Log::error("HTTP: could not list the request headers for " + url);
+            t->request->finish(HttpStatus::ConnectionError, 0, {}, "could not set up the request");
+            return nullptr;
+        }
+        set(CURLOPT_HTTPHEADER, t->headers);
+    }
     if (rc != CURLE_OK) {
         Log::error("HTTP: could not set up the request for " + url + ": " + curl()->easy_strerror(rc));
         t->request->finish(HttpStatus::ConnectionError, 0, {}, curl()->easy_strerror(rc));
@@ -273,14 +326,28 @@ HttpClient::~HttpClient() {
 }
 
 std::shared_ptr<HttpRequest> HttpClient::get(std::string url, HttpOptions options) {
+    return start(std::move(url), std::nullopt, options);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::post(std::string url, HttpPost post, HttpOptions options) {
+    return start(std::move(url), std::move(post), options);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::start(std::string url, std::optional<HttpPost> post, HttpOptions options) {
     auto request = std::make_shared<HttpRequest>(std::move(url));
     if (!isFetchableScheme(request->url())) {
         request->finish(HttpStatus::ConnectionError, 0, {}, "only http and https addresses are fetched");
         return request;
     }
+    if (post) {
+        if (std::string fault = postFault(*post); !fault.empty()) {
+            request->finish(HttpStatus::ConnectionError, 0, {}, std::move(fault));
+            return request;
+        }
+    }
     {
         std::lock_guard lock(mutex_);
-        pending_.push_back({request, options});
+        pending_.push_back({request, options, std::move(post)});
         if (!worker_.joinable()) worker_ = std::thread(&HttpClient::run, this);
     }
     wake();
@@ -313,7 +380,8 @@ void HttpClient::run() {
             } else if (multi == nullptr) {
                 p.request->finish(HttpStatus::ConnectionError, 0, {}, "HTTP is unavailable");
             } else if (!p.request->isDone()) {
-                if (auto t = startTransfer(multi, std::move(p.request), p.options)) active.push_back(std::move(t));
+                auto t = startTransfer(multi, std::move(p.request), p.options, std::move(p.post));
+                if (t) active.push_back(std::move(t));
             }
         }
         if (stop) break;

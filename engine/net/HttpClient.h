@@ -1,12 +1,13 @@
 #pragma once
-// HTTP GET on libcurl that never blocks the frame: every transfer runs on one worker thread through
-// curl's multi interface, and the caller polls a handle once a frame.
+// HTTP GET and POST on libcurl that never blocks the frame: every transfer runs on one worker thread
+// through curl's multi interface, and the caller polls a handle once a frame.
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -31,6 +32,16 @@ struct HttpOptions {
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
     bool followRedirects = true;
     long maxRedirects = 5;
+};
+
+// Extra request headers, each a name and a value (no "Name:" folding, no line breaks).
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// What a POST sends: the body as raw bytes, its Content-Type and any extra headers (a signature, say).
+struct HttpPost {
+    std::string body;
+    std::string contentType = "application/octet-stream";
+    HttpHeaders headers;
 };
 
 struct HttpResult {
@@ -79,12 +90,19 @@ public:
 
     // Only http and https are fetched; anything else ends at once as ConnectionError.
     [[nodiscard]] std::shared_ptr<HttpRequest> get(std::string url, HttpOptions options = {});
+    // The same for a POST of post.body. A header name or value that could break the request apart (line
+    // breaks, a colon in the name, an empty name) ends it at once as ConnectionError, before anything is sent.
+    // A redirect is followed only when options say so, and then as curl does: 301/302/303 turn into a GET.
+    [[nodiscard]] std::shared_ptr<HttpRequest> post(std::string url, HttpPost post, HttpOptions options = {});
 
 private:
     struct Pending {
         std::shared_ptr<HttpRequest> request;
         HttpOptions options;
+        std::optional<HttpPost> post;
     };
+
+    std::shared_ptr<HttpRequest> start(std::string url, std::optional<HttpPost> post, HttpOptions options);
 
     void run();
     void wake() const;

@@ -173,6 +173,13 @@ protected:
                 [this](std::size_t, std::size_t length, httplib::DataSink& sink) { return sendChunk(sink, length); },
                 [this](bool success) { bigEnded(success); });
         });
+        // Echoes what a POST carried, so a test sees the bytes, the type and the extra header arrive.
+        routes.Post("/post", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = req.has_header("X-Refuse") ? 409 : 200;
+            res.set_content(req.get_header_value("Content-Type") + "|" + req.get_header_value("X-Signature") + "|" +
+                                req.get_header_value("Expect") + "|" + req.body,
+                            "text/plain");
+        });
         server_.start();
     }
 
@@ -311,6 +318,43 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StallCase{"TotalTimeout", "/stall", {.totalTimeout = 1s}, "timed out"},
                       StallCase{"TooSlow", "/trickle", {.lowSpeedLimit = 1000, .lowSpeedTime = 1s}, "too slow"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+using HttpClientPost = HttpClientServerFixture;
+
+TEST_F(HttpClientPost, SendsTheBodyTypeAndHeadersAndTakesARefusalsBody) {
+    // Binary bytes with a NUL and a body past curl's 1 KiB "Expect: 100-continue" threshold.
+    const std::string body = std::string("a\0b", 3) + std::string(4096, 'z');
+    const auto sent = client_.post(server_.url("/post"), {body, "application/x-replay", {{"X-Signature", "abc123"}}});
+    runFramesUntilDone(*sent);
+    ASSERT_TRUE(sent->isDone());
+    EXPECT_EQ(sent->result().status, HttpStatus::Success) << sent->result().error;
+    const std::string echoed = "application/x-replay|abc123||" + body;
+    EXPECT_TRUE(sent->result().body == echoed) << sent->result().body.substr(0, 80);
+
+    const auto refused = client_.post(server_.url("/post"), {"{}", "application/json", {{"X-Refuse", "1"}}});
+    runFramesUntilDone(*refused);
+    ASSERT_TRUE(refused->isDone());
+    EXPECT_EQ(refused->result().status, HttpStatus::HttpError);
+    EXPECT_EQ(refused->result().httpCode, 409);
+    EXPECT_EQ(refused->result().body, "application/json|||{}");  // the server's reason reaches the caller
+}
+
+TEST_F(HttpClientPost, AHeaderThatWouldSplitTheRequestIsRefusedBeforeSending) {
+    const HttpHeaders bad[] = {
+        {{"X-Signature", "abc\r\nX-Admin: 1"}}, {{"X-Bad:Name", "v"}}, {{"X Bad", "v"}}, {{"", "v"}},
+        {{"X-Nul", std::string("a\0b", 3)}},
+    };
+    for (const HttpHeaders& headers : bad) {
+        SCOPED_TRACE(headers[0].first);
+        const auto request = client_.post(server_.url("/post"), {"x", "text/plain", headers});
+        ASSERT_TRUE(request->isDone());  // decided on the caller's thread
+        EXPECT_EQ(request->result().status, HttpStatus::ConnectionError);
+        EXPECT_FALSE(request->result().error.empty());
+    }
+    const auto badType = client_.post(server_.url("/post"), {"x", "text/plain\r\nX-Admin: 1", {}});
+    ASSERT_TRUE(badType->isDone());
+    EXPECT_EQ(badType->result().status, HttpStatus::ConnectionError);
+}
 
 using HttpClientInFlight = HttpClientServerFixture;
 

@@ -7,6 +7,7 @@ question before quitting. The launch scene's loading screen leads here.
 import math
 
 import ads
+import online
 from courses import LEVELS
 import promo
 from docs import MIDDLE_LEFT, button, call, comp, document, image, label, obj, rect, stretch, text
@@ -245,7 +246,8 @@ def level_panel(name, title, mode_panel_path, kids=False):
     for i in range(LEVELS):
         lock = obj("Lock", [rect("center", (0, 0), size), image("#000000a0", raycast=False)],
                    [label("Text", "LOCKED", "bottom", (0, 14), (size[0], 24), 15, "#bbbbbb")], active=False)
-        children = [lock] if kids else [lock, label("Best", "", "bottom", (0, 12), (150, 22), 15, "#ffd23f")]
+        children = [lock] if kids else [lock, label("Best", "", "bottom", (0, 12), (150, 22), 15, "#ffd23f"),
+                                        online.level_record_label()]
         caption = ("START" if kids else "TUTORIAL") if i == 0 else str(i)
         colour = KIDS_COLOURS[i % len(KIDS_COLOURS)] if kids else "#2d6cdf"
         buttons.append(button("Level%d" % i, caption, "top-left", grid_at(i, kids), size,
@@ -284,6 +286,9 @@ def level_panel(name, title, mode_panel_path, kids=False):
     else:
         # Each unlocked level's best time with the chosen vehicle, under its number.
         comps.append(comp("LevelBestTimes", {"bestTexts": [p + "/Grid/Level%d/Best" % i for i in range(LEVELS)]}))
+        # And the level's record with that vehicle and the player's rank, when a records server is set.
+        comps.append(online.level_records(p, LEVELS))
+        items.append(online.ghost_choice(p))
     return obj(name, comps, items, active=False)
 
 

@@ -4,6 +4,7 @@ on-screen driving controls, and the answers to the course's channels (stars, air
 """
 
 import ads
+import online
 import promo
 from courses import LEVELS
 from docs import MIDDLE_CENTER, MIDDLE_LEFT, POINTER_DOWN, POINTER_UP, button, call, comp, document, image, label, obj, rect, \
@@ -48,6 +49,7 @@ def launch_scene():
         promo.config_download(),
         # Records every level run; keeps the best of each level and vehicle with its replay.
         obj("RunRecorder", [comp("RunRecorder", {"poseInterval": 0.05})]),
+        online.client(),
         obj("Main Camera", [comp("Camera", {"backgroundColor": "#000000"})], tag="MainCamera",
             position=(0, 1, -10)),
         obj("Canvas", [comp("Canvas"), comp("ChangeAnimatorSettingsInSplash"), comp("SceneLoader", {
@@ -347,9 +349,10 @@ def complete_panel():
     thanks = label("DoubleTaken", "2X ASKED FOR", at=(0, -100), size=(420, 80), font=26, color="#ffd23f",
                    active=False)
     p = panel("Complete", "LEVEL COMPLETE", rows + [double, bonus, thanks] + leave_buttons(-200, True) +
-              [promo.gameplay_promo(COMPLETE, 1)], extra=AD_PANEL)
+              online.complete_rows() + [promo.gameplay_promo(COMPLETE, 1)], extra=AD_PANEL)
     p["components"].append(comp("RunTimeDisplay", {"timeText": COMPLETE + "/Time", "bestText": COMPLETE + "/Best",
                                                    "newBestMark": COMPLETE + "/NewBest"}))
+    p["components"].append(online.complete_display(COMPLETE))
     return p
 
 
