@@ -85,7 +85,8 @@ protected:
     }
     std::vector<std::int64_t> listedIds(const std::string& order) {
         std::vector<std::int64_t> ids;
-        for (const json& c : getJson("/v1/courses?order=" + order)["courses"]) ids.push_back(c["course"]);
+        const json listing = getJson("/v1/courses?order=" + order);
+        for (const json& c : listing["courses"]) ids.push_back(c["course"]);
         return ids;
     }
 };
@@ -118,7 +119,7 @@ TEST_P(CourseShare, AProvenCourseIsListedAndDownloadedAsUploaded) {
     ASSERT_TRUE(got);
     ASSERT_EQ(got->status, 200);
     EXPECT_EQ(Bytes(got->body.begin(), got->body.end()), file) << "the file as it was uploaded, byte for byte";
-    const json listed = getJson("/v1/courses?order=driven")["courses"];
+    const json listed = getJson("/v1/courses?order=driven").value("courses", json::array());
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].value("downloads", 0), 1);
     EXPECT_EQ(listed[0].value("authorMs", std::int64_t{0}),
@@ -146,7 +147,7 @@ TEST_P(CourseShare, ACourseItsAuthorsRunDoesNotProveIsNeverListed) {
     EXPECT_TRUE(listedIds("driven").empty());
     auto got = http().Get("/v1/courses/" + std::to_string(id));
     ASSERT_TRUE(got);
-    EXPECT_EQ(got->status, 404) << got->body;
+    EXPECT_EQ(got->status, 404) << got->body.substr(0, 200);
 }
 
 TEST_P(CourseShare, UploadsTheServerCannotTakeAreRefusedSayingWhy) {
