@@ -69,7 +69,9 @@ std::string editorSceneDocument() {
         const bool drive = k >= 5 && k <= 6, online = k >= 9 && k <= 10;
         canvasChildren.push_back(button(std::string("Tool") + tools[k].second, tools[k].first, {0, 1},
                                         {56 + 106 * static_cast<int>(k), -30}, {102, 44}, tools[k].second, nullptr,
-                                        drive ? "#e67e22" : online ? "#16a085" : "#2d6cdf"));
+                                        drive    ? "#e67e22"
+                                        : online ? "#16a085"
+                                                 : "#2d6cdf"));
     }
     canvasChildren.push_back(label("Status", "", {0.5, 1}, {0, -78}, {1240, 34}, 20, "#ffd23f"));
     canvasChildren.push_back(label("Piece", "", {0.5, 1}, {0, -108}, {1240, 30}, 18));

@@ -402,8 +402,8 @@ void EditorScreen::showListing(const std::vector<std::string>& labels) {
     if (openList_) openList_->setActive(false);
     auto& list = sharedList_->transform();
     if (engine::Transform* order = list.find("Order")) {
-        if (auto* text = order->find("Label") ? order->find("Label")->gameObject().getComponent<engine::ui::Text>()
-                                              : nullptr)
+        if (auto* text =
+                order->find("Label") ? order->find("Label")->gameObject().getComponent<engine::ui::Text>() : nullptr)
             text->setText(mostDriven_ ? "MOST DRIVEN (click: NEWEST)" : "NEWEST (click: MOST DRIVEN)");
     }
     for (int k = 0; k < kOpenListSlots; ++k) {

@@ -28,9 +28,7 @@ engine::HttpOptions call(std::size_t cap) {
     return o;
 }
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // The server's reason ({"error": ...}), or what the transfer says.
 std::string reason(const engine::HttpResult& r) {
@@ -55,7 +53,8 @@ RecordsClient* recordsClient(std::string& why) {
 bool isCourseFileName(const std::string& name) {
     if (name.empty() || name.size() > 48) return false;
     for (const char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         if (!ok) return false;
     }
     return true;
@@ -114,8 +113,7 @@ SharedCoursesNews SharedCourses::poll() {
         post.contentType = "application/json";
         post.headers = {{"X-Player-Id", client->player()->id},
                         {"X-Signature", records::signRun(client->player()->secret, post.body)}};
-        share_ = engine::Engine::current().http().post(client->address("/v1/courses"), std::move(post),
-                                                       call(kListCap));
+        share_ = engine::Engine::current().http().post(client->address("/v1/courses"), std::move(post), call(kListCap));
     }
     if (share_ && share_->isDone()) shareAnswered(news);
     if (sharedId_ > 0 && !status_ && now() >= nextStatusAt_ && client && client->online())

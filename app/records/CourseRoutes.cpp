@@ -35,9 +35,9 @@ std::optional<std::int64_t> number(const std::string& text) {
 std::string fileAddress(std::int64_t id) { return "/v1/courses/" + std::to_string(id); }
 
 json infoJson(const CourseInfo& c) {
-    return json{{"course", c.id},         {"name", c.name},         {"author", c.playerName},
-                {"authorId", c.playerId}, {"authorMs", c.authorMs}, {"pieces", c.pieces},
-                {"size", c.size},         {"downloads", c.downloads}, {"listedMs", c.listedMs},
+    return json{{"course", c.id},           {"name", c.name},           {"author", c.playerName},
+                {"authorId", c.playerId},   {"authorMs", c.authorMs},   {"pieces", c.pieces},
+                {"size", c.size},           {"downloads", c.downloads}, {"listedMs", c.listedMs},
                 {"file", fileAddress(c.id)}};
 }
 
@@ -48,7 +48,8 @@ CourseRoutes::CourseRoutes(Database& db, std::size_t maxCourseBytes)
 
 void CourseRoutes::addTo(httplib::Server& http, const std::function<Handler(Handler)>& guard) {
     const auto bind = [this](void (CourseRoutes::*handler)(const httplib::Request&, httplib::Response&)) {
-        return Handler([this, handler](const httplib::Request& req, httplib::Response& res) { (this->*handler)(req, res); });
+        return Handler(
+            [this, handler](const httplib::Request& req, httplib::Response& res) { (this->*handler)(req, res); });
     };
     http.Post("/v1/courses", guard(bind(&CourseRoutes::upload)));
     http.Get("/v1/courses", guard(bind(&CourseRoutes::list)));
@@ -77,8 +78,9 @@ void CourseRoutes::upload(const httplib::Request& req, httplib::Response& res) {
     if (course.level >= 0)
         return refuse(res, 422, "course " + course.name + " is a built-in level's; a shared course is a player's own");
     if (!course.author)
-        return refuse(res, 422, "course " + course.name +
-                                    " holds no author's run: drive it from the start to the finish in the editor first");
+        return refuse(res, 422,
+                      "course " + course.name +
+                          " holds no author's run: drive it from the start to the finish in the editor first");
     NewCourse upload;
     upload.playerId = playerId;
     upload.name = course.name;

@@ -46,12 +46,12 @@ CourseUploaded CourseStore::upload(const NewCourse& course) {
         return db_.transaction([&](Connection& c) {
             if (const auto id = earlier(c)) return CourseUploaded{true, *id};
             const std::string now = c.nowMs();
-            const auto rows =
-                c.query("INSERT INTO courses (player_id, name, pieces, author_ms, file_hash, size, address, "
-                        "received_ms, state, available_ms) VALUES (?, ?, ?, ?, ?, ?, ?, " +
-                            now + ", 'queued', " + now + ") RETURNING id",
-                        {course.playerId, course.name, I{course.pieces}, course.authorMs, course.fileHash,
-                         static_cast<I>(course.file.size()), course.address});
+            const auto rows = c.query(
+                "INSERT INTO courses (player_id, name, pieces, author_ms, file_hash, size, address, "
+                "received_ms, state, available_ms) VALUES (?, ?, ?, ?, ?, ?, ?, " +
+                    now + ", 'queued', " + now + ") RETURNING id",
+                {course.playerId, course.name, I{course.pieces}, course.authorMs, course.fileHash,
+                 static_cast<I>(course.file.size()), course.address});
             const I id = rows.at(0).integer(0);
             c.query("INSERT INTO course_files (course_id, bytes) VALUES (?, ?)", {id, Blob{course.file}});
             return CourseUploaded{false, id};
@@ -73,10 +73,9 @@ std::optional<CourseInfo> CourseStore::info(std::int64_t id) {
 
 std::vector<CourseInfo> CourseStore::listed(CourseOrder order, int limit) {
     auto c = db_.connection();
-    const char* by = order == CourseOrder::Newest ? "ORDER BY c.listed_ms DESC, c.id DESC"
-                                                  : "ORDER BY c.downloads DESC, c.id DESC";
-    const auto rows =
-        c->query(std::string(kInfoColumns) + "WHERE c.state = 'proven' " + by + " LIMIT ?", {I{limit}});
+    const char* by =
+        order == CourseOrder::Newest ? "ORDER BY c.listed_ms DESC, c.id DESC" : "ORDER BY c.downloads DESC, c.id DESC";
+    const auto rows = c->query(std::string(kInfoColumns) + "WHERE c.state = 'proven' " + by + " LIMIT ?", {I{limit}});
     std::vector<CourseInfo> out;
     out.reserve(rows.size());
     for (const Row& r : rows) out.push_back(infoOf(r));
@@ -100,12 +99,12 @@ std::optional<CourseJob> CourseStore::claim(const std::string& worker, std::int6
         const std::string now = c.nowMs();
         const char* skipLocked = c.dialect() == Dialect::Postgres ? " FOR UPDATE SKIP LOCKED" : "";
         const std::string token = newClaim();
-        const auto rows = c.query("UPDATE courses SET available_ms = " + now +
-                                      " + ?, claim = ?, verified_by = ?, attempts = attempts + 1 WHERE id = (SELECT "
-                                      "id FROM courses WHERE state = 'queued' AND available_ms <= " +
-                                      now + " ORDER BY available_ms, id LIMIT 1" + skipLocked +
-                                      ") RETURNING id, attempts",
-                                  {leaseMs, token, worker});
+        const auto rows =
+            c.query("UPDATE courses SET available_ms = " + now +
+                        " + ?, claim = ?, verified_by = ?, attempts = attempts + 1 WHERE id = (SELECT "
+                        "id FROM courses WHERE state = 'queued' AND available_ms <= " +
+                        now + " ORDER BY available_ms, id LIMIT 1" + skipLocked + ") RETURNING id, attempts",
+                    {leaseMs, token, worker});
         if (rows.empty()) return std::nullopt;
         CourseJob job{rows[0].integer(0), token, static_cast<int>(rows[0].integer(1)), {}};
         job.file = c.query("SELECT bytes FROM course_files WHERE course_id = ?", {job.courseId}).at(0).blob(0);
@@ -127,9 +126,9 @@ bool CourseStore::finish(const CourseJob& job, const std::string& worker, bool p
 
 void CourseStore::release(const CourseJob& job) {
     db_.transaction([&](Connection& c) {
-        c.query(std::string("UPDATE courses SET available_ms = ") + c.nowMs() +
-                    ", claim = NULL WHERE id = ? AND claim = ?",
-                {job.courseId, job.claim});
+        c.query(
+            std::string("UPDATE courses SET available_ms = ") + c.nowMs() + ", claim = NULL WHERE id = ? AND claim = ?",
+            {job.courseId, job.claim});
     });
 }
 

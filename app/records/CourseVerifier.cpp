@@ -102,9 +102,11 @@ Verdict verifyCourseFile(const std::filesystem::path& program, const std::filesy
     }
     if (const auto nl = answer.find('\n'); nl != std::string::npos) answer.resize(nl);
     if (timedOut)
-        return {Verdict::Kind::NoVerdict, "the verification took longer than " + std::to_string(timeout.count()) + " ms"};
+        return {Verdict::Kind::NoVerdict,
+                "the verification took longer than " + std::to_string(timeout.count()) + " ms"};
     if (WIFSIGNALED(status))
-        return {Verdict::Kind::NoVerdict, "the verifier process was killed by signal " + std::to_string(WTERMSIG(status))};
+        return {Verdict::Kind::NoVerdict,
+                "the verifier process was killed by signal " + std::to_string(WTERMSIG(status))};
     const int code = WEXITSTATUS(status);
     if (code == 0 && !answer.empty()) return {Verdict::Kind::Proven, answer};
     if ((code == 1 || code == 2) && !answer.empty()) return {Verdict::Kind::Refused, answer};

@@ -92,7 +92,8 @@ bool RecordsServer::start() {
         });
     };
     const auto route = [this, &guard](void (RecordsServer::*handler)(const httplib::Request&, httplib::Response&)) {
-        return guard([this, handler](const httplib::Request& req, httplib::Response& res) { (this->*handler)(req, res); });
+        return guard(
+            [this, handler](const httplib::Request& req, httplib::Response& res) { (this->*handler)(req, res); });
     };
     http_->Post("/v1/players", route(&RecordsServer::registerPlayer));
     http_->Post("/v1/runs", route(&RecordsServer::submitRun));

@@ -33,7 +33,7 @@ struct ServerOptions {
     std::filesystem::path contentDir;
     size_t maxReplayBytes = 4u << 20;
     size_t maxCourseBytes = 4u << 20;  // a shared course's file, its author's replay inside
-    int readTimeoutMs = 5000;  // a body that stops coming is refused after this long
+    int readTimeoutMs = 5000;          // a body that stops coming is refused after this long
     int threads = 64;
     RateLimit runsPerPlayer{10, 60000};
     RateLimit runsPerAddress{60, 60000};

@@ -200,8 +200,8 @@ TEST_P(CourseShare, UploadsTheServerCannotTakeAreRefusedSayingWhy) {
     const Bytes body = fileOf(unproven);
     httplib::Headers forged{{"X-Player-Id", author.id},
                             {"X-Signature", hmacSha256Hex(stranger.secret, body.data(), body.size())}};
-    auto res = http().Post("/v1/courses", forged, reinterpret_cast<const char*>(body.data()), body.size(),
-                           "application/json");
+    auto res =
+        http().Post("/v1/courses", forged, reinterpret_cast<const char*>(body.data()), body.size(), "application/json");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 401);
     EXPECT_NE(res->body.find("the signature does not match"), std::string::npos) << res->body;
