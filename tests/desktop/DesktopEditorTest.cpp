@@ -73,7 +73,7 @@ TEST_F(DesktopEditor, LayDriveToTheFinishSaveAndOpen) {
     // The top-down view stands over the selected piece's end: a click there places ROAD after it.
     click(640, 360);
     ASSERT_TRUE(game.waitFor("editor: placed ROAD", 10)) << game.output();
-    click(574, 30);  // VIEW: the orbit view
+    click(480, 30);  // VIEW: the orbit view
     ASSERT_TRUE(game.waitFor("editor: orbit view", 10)) << game.output();
 
     key("t");  // drive from the start
@@ -98,11 +98,11 @@ TEST_F(DesktopEditor, LayDriveToTheFinishSaveAndOpen) {
 
     key("Delete");  // the road goes, and the course is no longer the one driven
     ASSERT_TRUE(game.waitFor("editor: deleted", 10)) << game.output();
-    click(1078, 30);  // OPEN: the list of course files
+    click(904, 30);  // OPEN: the list of course files
     ASSERT_TRUE(game.waitFor("editor: open: pick a course (1 in", 10)) << game.output();
     click(640, 175);  // its first (and newest) file: the saved one back
     ASSERT_TRUE(game.waitFor("editor: opened", 10)) << game.output();
-    click(952, 30);  // SAVE again: the same course, still validated
+    click(798, 30);  // SAVE again: the same course, still validated
     ASSERT_TRUE(game.waitFor("(validated)", 10)) << game.output();
     EXPECT_EQ(file("data/courses/MyCourse.course"), saved);
     EXPECT_EQ(game.output().find("error"), std::string::npos) << game.output();
