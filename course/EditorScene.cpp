@@ -91,8 +91,7 @@ std::string editorSceneDocument() {
                               {"children", slots}});
     // BROWSE's list of the courses others shared, newest or most driven first: filled in as the listing arrives.
     json shared = json::array(
-        {label("Title", "SHARED COURSES (a click downloads one into courses/)", {0.5, 1}, {0, -30}, {560, 40}, 20,
-               "#ffd23f"),
+        {label("Title", "SHARED COURSES (a click downloads one)", {0.5, 1}, {0, -30}, {600, 40}, 20, "#ffd23f"),
          button("Order", "NEWEST / MOST DRIVEN", {0.5, 1}, {0, -76}, {300, 36}, "BrowseOrder", nullptr, "#16a085")});
     for (int k = 0; k < kOpenListSlots; ++k) {
         shared.push_back(button("Course" + std::to_string(k), "", {0.5, 1}, {0, -126 - 46 * k}, {560, 40},

@@ -33,7 +33,7 @@ course::CourseSharing::News EditorSharing::poll() {
         std::vector<std::string> labels;
         for (const game::SharedCourseEntry& c : listing_) {
             char line[160];
-            std::snprintf(line, sizeof line, "%s  by %s  %d:%05.2f  %d pieces  %lld driven", c.name.c_str(),
+            std::snprintf(line, sizeof line, "%s  by %s  %d:%05.2f  %d pieces  %lld downloads", c.name.c_str(),
                           c.author.c_str(), static_cast<int>(c.authorMs / 60000),
                           static_cast<double>(c.authorMs % 60000) / 1000.0, c.pieces, c.downloads);
             labels.emplace_back(line);
