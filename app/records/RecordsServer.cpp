@@ -78,6 +78,16 @@ bool RecordsServer::start() {
     const int threads = options_.threads;
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http_->set_payload_max_length(std::max(options_.maxReplayBytes, options_.maxCourseBytes));
+    // The library holds one limit for every body; a run's is refused from its length, before it is read.
+    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/v1/courses" || !req.has_header("Content-Length"))
+            return httplib::Server::HandlerResponse::Unhandled;
+        const auto length = number(req.get_header_value("Content-Length"));
+        if (!length || *length < 0 || static_cast<std::uint64_t>(*length) <= options_.maxReplayBytes)
+            return httplib::Server::HandlerResponse::Unhandled;
+        refuse(res, 413, reasonFor(413));
+        return httplib::Server::HandlerResponse::Handled;
+    });
     http_->set_read_timeout(std::chrono::milliseconds(options_.readTimeoutMs));
     http_->set_keep_alive_timeout(5);
     const auto guard = [](CourseRoutes::Handler handler) {
