@@ -1,5 +1,6 @@
 #include "ads/ShowAdsController.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "ads/AdmobAdsController.h"
@@ -43,6 +44,35 @@ void ShowAdsController::ShowInterstitialAd() {
 void ShowAdsController::ShowRewardedAd() {
     if (!showRewardedAdsFlag) return;
     if (Time::time() > lastTimeRewardedAdCalled + rewardedAdDelayTime) RecursiveCallForRewardedAd(0);
+}
+
+ShowAdsController::RewardedRefusal ShowAdsController::rewardedRefusal() {
+    if (!showRewardedAdsFlag) return RewardedRefusal::Off;
+    if (secondsUntilRewarded() > 0) return RewardedRefusal::TooSoon;
+    return rewardedReadySomewhere() ? RewardedRefusal::None : RewardedRefusal::NoneReady;
+}
+
+float ShowAdsController::secondsUntilRewarded() const {
+    return std::max(0.0f, lastTimeRewardedAdCalled + rewardedAdDelayTime - Time::time());
+}
+
+// The walk of RecursiveCallForRewardedAd, asking without showing.
+bool ShowAdsController::rewardedReadySomewhere() {
+    for (const char network : adNetworksPriority) {
+        switch (network) {
+            case 'A':
+                if (AdmobAdsController* a = AdmobAdsController::Instance(); a && a->IsRewardedAdAvailable())
+                    return true;
+                break;
+            case 'F': break;
+            case 'U':
+                if (UNetworkAdsController* u = UNetworkAdsController::Instance(); u && u->IsRewardedAdAvailable())
+                    return true;
+                break;
+            default: return false;
+        }
+    }
+    return false;
 }
 
 void ShowAdsController::ShowRewardedInterstitialAd() {

@@ -43,6 +43,12 @@ public:
 
     void ShowInterstitialAd();
     void ShowRewardedAd();
+    // Why ShowRewardedAd would show nothing now, for a button that must say so (None: it would show).
+    // Asking a network whether it has an ad may start a load there, as any availability check does.
+    enum class RewardedRefusal { None, Off, TooSoon, NoneReady };
+    [[nodiscard]] RewardedRefusal rewardedRefusal();
+    // Game-clock seconds until the rewarded interval has passed (0 when it has).
+    [[nodiscard]] float secondsUntilRewarded() const;
     void ShowRewardedInterstitialAd();
     void ShowBannerAd();
     void HideBannerAd();
@@ -57,6 +63,7 @@ private:
     void LoadBannerAd();
     void RecursiveCallForInterstitialAd(int currentIndex);
     void RecursiveCallForRewardedAd(int currentIndex);
+    [[nodiscard]] bool rewardedReadySomewhere();
     void RecursiveCallForBannerAd(int currentIndex);
 
     bool bannerPending_ = false;  // asked for while no network could take the request

@@ -2,6 +2,7 @@
 
 #include "data/PlayerPrefsHandler.h"
 #include "data/RunSession.h"
+#include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/SceneManager.h"
@@ -30,14 +31,17 @@ void LevelSelection::reflect(engine::TypeBuilder<LevelSelection>& b) {
         .field("UnlockAllLevelbtn", &L::UnlockAllLevelbtn)
         .field("ModeSelection", &L::ModeSelection)
         .field("vehicleSelectionPanel", &L::vehicleSelectionPanel)
+        .field("lockedText", &L::lockedText)
         .op("SelectLevel", &L::SelectLevel)
         .op("Nextbuttonshow", &L::Nextbuttonshow)
         .op("GoToGamePlay", &L::GoToGamePlay)
         .op("Back", &L::Back)
-        .op("UnlockAllFreeOfCost", &L::UnlockAllFreeOfCost);
+        .op("UnlockAllFreeOfCost", &L::UnlockAllFreeOfCost)
+        .op("LockedLevel", &L::LockedLevel);
 }
 
 void LevelSelection::onEnable() {
+    sayLocked("");
     showLocks(PlayerPrefsHandler::UnlockedLevel());
     animation_ = startRoutine(ButtonsAnim());
 }
@@ -81,6 +85,7 @@ engine::Routine<> LevelSelection::ButtonsAnim() {
 }
 
 void LevelSelection::SelectLevel(int i) {
+    sayLocked("");
     PlayerPrefsHandler::CurrentLevel(i);
     runSessions().next().level = i;
     for (const auto& glow : GlowImage) show(glow, false);
@@ -105,6 +110,21 @@ void LevelSelection::Back() {
     }
     gameObject().setActive(false);
     playClick();
+}
+
+void LevelSelection::sayLocked(const std::string& why) {
+    if (!lockedText) return;
+    lockedText->setText(why);
+    lockedText->gameObject().setActive(!why.empty());
+}
+
+// Finishing the level before it is what unlocks a level (the newest unlocked one first).
+void LevelSelection::LockedLevel(int i) {
+    playClick();
+    if (i <= 0 || i < PlayerPrefsHandler::UnlockedLevel()) return;
+    const std::string before = i == 1 ? "THE TUTORIAL" : "LEVEL " + std::to_string(i - 1);
+    sayLocked("LEVEL " + std::to_string(i) + " IS LOCKED: FINISH " + before + " TO UNLOCK IT");
+    engine::Log::info("level selection: level " + std::to_string(i) + " is locked");
 }
 
 void LevelSelection::UnlockAllFreeOfCost() {

@@ -3,6 +3,7 @@
 // (each button's second child), a pop-in animation of all buttons, the chosen level's highlight, and the
 // way into gameplay behind a loading panel.
 
+#include <string>
 #include <vector>
 
 #include "engine/frame/Routine.h"
@@ -10,6 +11,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Ref.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 template <class T>
@@ -26,6 +28,8 @@ public:
     std::vector<engine::Ref<engine::GameObject>> GlowImage;
     engine::Ref<engine::GameObject> NextlevelButton, loadingPanel, UnlockAllLevelbtn, ModeSelection,
         vehicleSelectionPanel;
+    // Says why a locked level cannot be played, when its lock mark is clicked (LockedLevel).
+    engine::Ref<engine::ui::Text> lockedText;
 
     static void reflect(engine::TypeBuilder<LevelSelection>& b);
 
@@ -34,6 +38,7 @@ public:
     void GoToGamePlay();
     void Back();
     void UnlockAllFreeOfCost();
+    void LockedLevel(int i);
 
     [[nodiscard]] bool isAnimating() const { return animation_.isRunning(); }
 
@@ -44,6 +49,7 @@ private:
     engine::Routine<> ButtonsAnim();
     void applyScale(float scale);
     void showLocks(int unlocked);
+    void sayLocked(const std::string& why);
 
     engine::RoutineHandle animation_;
 };

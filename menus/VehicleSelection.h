@@ -58,6 +58,9 @@ public:
     void Back();
     void CloseNotEnoughCashPanel();
 
+    // Vehicle i unlocked by a rewarded video (the player may have browsed on while it played).
+    void unlockByVideo(int i);
+
     [[nodiscard]] bool isBought(int i) const;
     // Shows the model of currentVehicle and hides the others; the menu's backdrop shows it too.
     void showModel();

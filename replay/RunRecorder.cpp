@@ -105,7 +105,9 @@ void RunRecorder::startClock() {
     if (state_ != State::Recording || clockRunning_) return;
     startTime_ = engine::Time::timeAsDouble();
     clockRunning_ = true;
-    engine::Log::info("run clock: started on level " + std::to_string(replay_.level));
+    // The frame says where in the recorded input the clock began, for anyone checking the time against it.
+    engine::Log::info("run clock: started on level " + std::to_string(replay_.level) + " at recorded frame " +
+                      std::to_string(replay_.frames.size()));
 }
 
 double RunRecorder::runSeconds() const {

@@ -22,6 +22,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyShortcut.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -49,6 +50,7 @@ void registerEngineTypes() {
         r.add<ui::Text>("Text");
         r.add<ui::Button>("Button");
         r.add<ui::EventTrigger>("EventTrigger");
+        r.add<ui::KeyShortcut>("KeyShortcut");
         r.add<AudioSource>("AudioSource");
         r.add<AudioListener>("AudioListener");
         r.add<Animator>("Animator");

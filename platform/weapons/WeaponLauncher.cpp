@@ -37,6 +37,7 @@ void WeaponLauncher::reflect(engine::TypeBuilder<WeaponLauncher>& b) {
         .field("aimTarget", &WeaponLauncher::aimTarget)
         .field("projectileTemplate", &WeaponLauncher::projectileTemplate)
         .field("impactEffect", &WeaponLauncher::impactEffect)
+        .field("muzzleFlash", &WeaponLauncher::muzzleFlash)
         .op("Shoot", &WeaponLauncher::Shoot);
 }
 
@@ -56,6 +57,11 @@ bool WeaponLauncher::Shoot() {
     if (!canShoot()) return false;
     lastShotTime_ = engine::Time::timeAsDouble();
     ++shotsFired_;
+    if (muzzleFlash) {
+        // Every shot is seen leaving, hit or miss: a bullet's ray is gone within its frame.
+        const engine::Quat facing = math::lookRotation(muzzleDirection(), transform().up());
+        if (GameObject* fx = engine::instantiate(muzzleFlash, muzzlePosition(), facing)) engine::destroy(fx, 1);
+    }
     if (weaponKind() == WeaponKind::Bullets)
         fireBullet();
     else

@@ -46,6 +46,7 @@ public:
     engine::Ref<engine::Transform> aimTarget;              // what missiles steer toward (none: fly straight)
     std::shared_ptr<engine::Template> projectileTemplate;  // look of a rocket or missile (optional)
     std::shared_ptr<engine::Template> impactEffect;        // spawned where a shot hits (optional)
+    std::shared_ptr<engine::Template> muzzleFlash;         // spawned at the muzzle, facing out, each shot (optional)
 
     static void reflect(engine::TypeBuilder<WeaponLauncher>& b);
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "desktop/support/GameProcess.h"
+#include "desktop/support/WindowTest.h"
 #include "engine/storage/SettingsStore.h"
 
 extern char** environ;
@@ -66,51 +66,19 @@ private:
     int port_ = 0;
 };
 
-class DesktopEditor : public ::testing::Test {
+class DesktopEditor : public WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(display_.running()) << display_.error();
-        env_ = windowEnvironment(display_);
-        engine::SettingsStore store;
-        ASSERT_TRUE(store.open(dir_.path() + "/data"));
-        store.setInt("PRIVACYPOLICEY", 1);
-        store.setInt("unlockedLevelsCountBegMul", 2);
-        store.setInt("Coins", 2000);
-        ASSERT_TRUE(store.commit());
-    }
-
-    int xdotool(std::vector<std::string> action) {
-        std::vector<std::string> args = {"xdotool", "search",      "--sync", "--name",
-                                         "stunts",  "windowfocus", "--sync", "%1"};
-        args.insert(args.end(), action.begin(), action.end());
-        return runTool(args, env_);
-    }
-    void click(int x, int y) {
-        ASSERT_EQ(runTool({"xdotool", "search", "--sync", "--name", "stunts", "mousemove", "--window", "%1",
-                           std::to_string(x), std::to_string(y), "click", "1"},
-                          env_),
-                  0);
-        pause(0.6);
-    }
-    void key(const std::string& name) {
-        ASSERT_EQ(xdotool({"key", name}), 0);
-        pause(0.5);
-    }
-    static void pause(double seconds) { runTool({"sleep", std::to_string(seconds)}, {}); }
+    DesktopEditor() : WindowTest("stunts-editor") {}
     std::string file(const std::string& relative) const {
         std::ifstream in(dir_.path() + "/" + relative);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
-
-    VirtualDisplay display_;
-    TempDir dir_{"stunts-editor"};
-    std::map<std::string, std::optional<std::string>> env_;
 };
 
 TEST_F(DesktopEditor, LayDriveToTheFinishSaveAndOpen) {
-    BackgroundGame game({"--data-dir", dir_.path() + "/data", "--fps", "30"}, env_, dir_.path() + "/game.txt");
+    BackgroundGame game(gameArgs(), env_, dir_.path() + "/game.txt");
     ASSERT_TRUE(game.running());
     ASSERT_TRUE(game.waitFor("scene loaded: menu", 60)) << game.output();
     pause(1.5);
@@ -169,8 +137,7 @@ TEST_F(DesktopEditor, LayDriveToTheFinishSaveAndOpen) {
 TEST_F(DesktopEditor, ShareACourseAndDownloadItFromTheSharedList) {
     const RecordsServer records(dir_.path());
     ASSERT_GT(records.port(), 0) << "stunts-records did not start";
-    BackgroundGame game({"--data-dir", dir_.path() + "/data", "--fps", "30", "--records", records.url()}, env_,
-                        dir_.path() + "/game.txt");
+    BackgroundGame game(gameArgs({"--records", records.url()}), env_, dir_.path() + "/game.txt");
     ASSERT_TRUE(game.running());
     ASSERT_TRUE(game.waitFor("scene loaded: menu", 60)) << game.output();
     pause(1.5);

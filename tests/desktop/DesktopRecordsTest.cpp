@@ -150,7 +150,7 @@ TEST(DesktopRecords, LevelSelectionShowsRecordsAndRankAndTheRecordsGhostDrives) 
         runTool({"sleep", "1.5"}, {});
         click(220, 300);  // PLAY
         click(260, 330);  // NORMAL
-        click(640, 650);  // SELECT: the first car
+        click(640, 595);  // SELECT: the first car (above the banner)
         // The record of level 1 is downloaded and proven while the player looks at the levels.
         ASSERT_TRUE(game.waitFor("records: the record run", 90)) << game.output();
         EXPECT_TRUE(game.waitFor("is proven here; its ghost is kept", 30)) << game.output();

@@ -5,9 +5,11 @@
 #include <set>
 #include <tuple>
 
+#include "engine/anim/ParticleSystem.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/Template.h"
 #include "engine/frame/Time.h"
+#include "engine/input/InputSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
@@ -466,6 +468,52 @@ TEST_F(GameplayScene, EachFireButtonShootsItsLaunchersOnAShootingLevel) {
         ui.release();
         EXPECT_GT(l->shotsFired(), 0);
     }
+}
+
+// The fire buttons' keys (and pad buttons) press them: each fires its launchers with a flash seen at the
+// muzzle, while "NO GUN YET" says why nothing fires before the gun is picked up; behind the pause panel a
+// key presses nothing.
+TEST_F(GameplayScene, EachFireKeyShootsItsLaunchersWithAVisibleFlash) {
+    using engine::KeyCode;
+    game::GameManager& g = play(2, 0);
+    frames(75);
+    EXPECT_TRUE(shown("Canvas/Gameplay/Weapons/Shoot/NoGun"));
+    EXPECT_EQ(textAt("Canvas/Gameplay/Weapons/Shoot/Keys"), "F / X");
+    game::Gun::gunPickedUp = 0;
+    channel("GunPicked")->Raise();
+    frames(1);
+    EXPECT_FALSE(shown("Canvas/Gameplay/Weapons/Shoot/NoGun")) << "NO GUN YET with the gun mounted";
+    auto flashes = [] {
+        int n = 0;
+        for (const engine::ParticleSystem* p : engine::findObjectsOfType<engine::ParticleSystem>())
+            n += p->gameObject().name() == "ShotFlash(Clone)" ? 1 : 0;
+        return n;
+    };
+    const std::tuple<KeyCode, const char*> keys[] = {{KeyCode::F, "Gun/Barrel"},
+                                                     {KeyCode::R, "Gun/Launchers/RocketPod"},
+                                                     {KeyCode::GamepadLeftBumper, "Gun/Launchers/MissilePod"}};
+    for (auto [key, launcher] : keys) {
+        SCOPED_TRACE(launcher);
+        auto* l = g.vehicleObj->transform().find(launcher)->gameObject().getComponent<platform::WeaponLauncher>();
+        const int before = l->shotsFired(), flashesBefore = flashes();
+        engine().input().feedKey(key, true);
+        frames(10);
+        engine().input().feedKey(key, false);
+        frames(2);
+        EXPECT_GT(l->shotsFired(), before);
+        EXPECT_GT(flashes(), flashesBefore) << "no flash at the muzzle";
+        const int after = l->shotsFired();
+        frames(10);
+        EXPECT_EQ(l->shotsFired(), after) << "still firing after the key came up";
+    }
+    g.Pause();
+    frames(2);
+    ASSERT_TRUE(shown("Canvas/Pause"));
+    engine().input().feedKey(KeyCode::F, true);
+    frames(3);
+    EXPECT_FALSE(game::InputManager::Instance()->bulletShootFlag) << "F pressed FIRE behind the pause panel";
+    engine().input().feedKey(KeyCode::F, false);
+    frames(1);
 }
 
 }  // namespace

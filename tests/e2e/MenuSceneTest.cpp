@@ -3,6 +3,7 @@
 // settings, the achievements panel and Esc. Clicks go through the UI's hit testing, as a finger's.
 #include "E2eSupport.h"
 
+#include "data/CoinLedger.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Clock.h"
 #include "engine/input/InputSystem.h"
@@ -257,6 +258,9 @@ TEST_F(MenuScene, TheShowroomBuysWithTheStoredBalance) {
     click("Canvas/Showroom/Buy");
     EXPECT_EQ(PlayerPrefs::getInt("Coins", -1), 500);
     EXPECT_EQ(PlayerPrefs::getInt("Vehicle1", 0), 1);
+    // And the showroom's balance shows them at once, a video's coins too (whose payout other labels skip).
+    game::coinLedger().credit(1000, game::CoinReason::Direct, false);
+    EXPECT_EQ(textAt("Canvas/Showroom/Coins"), "1500");
 }
 
 TEST_F(MenuScene, ShowroomBoundsChoiceAndReturn) {
@@ -358,6 +362,16 @@ TEST_F(MenuScene, LevelButtonsFollowTheUnlockedCountAndPopIn) {
             EXPECT_EQ(levels.levelButtons[j]->interactable, j < unlocked) << button;
             EXPECT_EQ(shown(button + "/Lock"), j >= unlocked) << button;
             EXPECT_NEAR(UiTestDriver::find(button)->transform().localScale().x, 0.9f, 1e-4f);
+        }
+        // A click on a locked level says what unlocks it.
+        if (unlocked == 1) {
+            EXPECT_FALSE(shown("Canvas/Levels/Locked"));
+            click("Canvas/Levels/Grid/Level1/Lock");
+            EXPECT_EQ(textAt("Canvas/Levels/Locked"), "LEVEL 1 IS LOCKED: FINISH THE TUTORIAL TO UNLOCK IT");
+            click("Canvas/Levels/Grid/Level7/Lock");
+            EXPECT_EQ(textAt("Canvas/Levels/Locked"), "LEVEL 7 IS LOCKED: FINISH LEVEL 6 TO UNLOCK IT");
+            EXPECT_TRUE(shown("Canvas/Levels/Locked"));
+            EXPECT_FALSE(shown("Canvas/Levels/Play")) << "a locked level was chosen";
         }
         click("Canvas/Levels/Grid/Level" + std::to_string(unlocked - 1));
         EXPECT_TRUE(shown("Canvas/Levels/Play"));

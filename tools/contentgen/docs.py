@@ -137,6 +137,7 @@ def button(name, caption, anchor, at, size, on_click=(), color="#2d6cdf", active
 
 POINTER_DOWN = 2
 POINTER_UP = 3
+POINTER_CLICK = 4
 
 
 def yaw_vectors(yaw_degrees):

@@ -10,7 +10,7 @@ import ads
 import online
 from courses import LEVELS
 import promo
-from docs import MIDDLE_LEFT, button, call, comp, document, image, label, obj, rect, stretch, text
+from docs import MIDDLE_LEFT, POINTER_CLICK, button, call, comp, document, image, label, obj, rect, stretch, text
 from vehicles import COUNT as VEHICLES, TUNINGS, display_model
 
 MENU = "MainMenu"
@@ -61,10 +61,10 @@ def panel(name, title, children, active=False, colour=SHADE):
     return obj(name, [stretch(), image(colour)], kids, active=active)
 
 
-def hint(name, caption, at, active=False):
+def hint(name, caption, at, active=False, anchor="center", width=420):
     """A first-run overlay: a pointer to the control to use, which takes no touch."""
-    return obj(name, [rect("center", at, (420, 60)), image("#ffd23fd0", raycast=False)],
-               [label("Label", caption, size=(420, 60), font=24, color="#101820")], active=active)
+    return obj(name, [rect(anchor, at, (width, 60)), image("#ffd23fd0", raycast=False)],
+               [label("Label", caption, size=(width, 60), font=24, color="#101820")], active=active)
 
 
 # ---- panels ------------------------------------------------------------------------------------------
@@ -126,7 +126,8 @@ def incentive_popup():
                  for k in range(5)])
     close = button("Close", "X", "top-right", (-28, -28), (44, 44),
                    [call(C + "/Main/IncentiveRating", "Decline", component="IncentiveRate")], color="#3a3a3a", font=24)
-    return obj("IncentiveRating", [rect("center", (0, -30), (480, 240)), image("#1c2833f2"),
+    # Right of the menu's column of buttons at every window shape (the canvas narrows at 4:3).
+    return obj("IncentiveRating", [rect("left", (670, -30), (480, 240)), image("#1c2833f2"),
                                    comp("IncentiveRate", {"storeUrl": STORE_URL})], [
         label("Title", "ENJOYING STUNTS?", "top", (0, -40), (440, 60), 34, "#ffd23f"),
         stars,
@@ -157,7 +158,7 @@ def bar(name, caption, y):
 
 def video_unlock():
     """Rides on the buy button (shown with it, for a car not bought): a rewarded video unlocks the car."""
-    return button("Video", "FREE WITH A VIDEO", "center", (0, 90), (340, 60),
+    return button("Video", "FREE WITH A VIDEO", "center", (0, 85), (340, 56),
                   [call(C + "/Showroom", "WatchVideo", component="WatchVideoUnlock")], color="#7b3fe4", font=22)
 
 
@@ -209,16 +210,20 @@ def showroom_panel():
                                                                 component="VehicleSelection")], font=56),
         button("Next", ">", "right", (-90, 0), (110, 140), [call(C + "/Showroom", "Next",
                                                              component="VehicleSelection")], font=56),
-        button("Buy", "BUY : 0", "bottom", (0, 70), (340, 90), [call(C + "/Showroom", "BuyVehicle",
-                                                                   component="VehicleSelection")],
+        # Above the ad banner's strip along the bottom.
+        button("Buy", "BUY : 0", "bottom", (0, 125), (340, 90), [call(C + "/Showroom", "BuyVehicle",
+                                                                    component="VehicleSelection")],
                color="#f0a020", font=30, children=[video_unlock()]),
-        button("Select", "SELECT", "bottom", (0, 70), (340, 90), [call(C + "/Showroom", "Continue",
-                                                                     component="VehicleSelection")],
+        button("Select", "SELECT", "bottom", (0, 125), (340, 90), [call(C + "/Showroom", "Continue",
+                                                                      component="VehicleSelection")],
                color="#2e9d4a", font=34, active=False),
+        # Why a press of FREE WITH A VIDEO showed no video (WatchVideoUnlock), for a few seconds.
+        obj("VideoStatus", [rect("bottom", (0, 264), (640, 40)), image("#101820d8", raycast=False)],
+            [label("Text", "", size=(640, 40), font=22, color="#ffd23f")], active=False),
         button("Back", "BACK", "bottom-left", (110, 60), (180, 70), [call(C + "/Showroom", "Back",
                                                                         component="VehicleSelection")],
                color="#3a3a3a", font=24),
-        hint("Tutorial", "BUY OR SELECT A CAR", (0, -170)),
+        hint("Tutorial", "BUY OR SELECT A CAR", (-200, 125), anchor="bottom-right", width=340),
         store_button(),
         cash,
         # While the showroom is open its own camera circles the car (a finger's drag swings it, and the
@@ -230,7 +235,8 @@ def showroom_panel():
     ]
     # The OK of "not enough coins" shows up a moment after the message.
     cash["components"].append(comp("crossbtnactive", {"cross": p + "NotEnoughCash/Ok", "time": 0.8}))
-    unlock = comp("WatchVideoUnlock", {"rewardedAdId": ads.VEHICLE_UNLOCK, "showroom": C + "/Showroom"})
+    unlock = comp("WatchVideoUnlock", {"rewardedAdId": ads.VEHICLE_UNLOCK, "showroom": C + "/Showroom",
+                                       "statusText": p + "VideoStatus/Text", "statusPanel": p + "VideoStatus"})
     return obj("Showroom", [stretch(), comp("VehicleSelection", fields), unlock], items, active=False)
 
 
@@ -244,7 +250,10 @@ def level_panel(name, title, mode_panel_path, kids=False):
                                 image("#ffd23f", raycast=False)], active=False) for i in range(LEVELS)]
     buttons = []
     for i in range(LEVELS):
-        lock = obj("Lock", [rect("center", (0, 0), size), image("#000000a0", raycast=False)],
+        # A click on the lock says what unlocks the level (the button under it is not pressable).
+        lock = obj("Lock", [rect("center", (0, 0), size), image("#000000a0"),
+                            comp("EventTrigger", {"triggers": [{"eventID": POINTER_CLICK, "callback": [
+                                call(p, "LockedLevel", i, "LevelSelection")]}]})],
                    [label("Text", "LOCKED", "bottom", (0, 14), (size[0], 24), 15, "#bbbbbb")], active=False)
         children = [lock] if kids else [lock, label("Best", "", "bottom", (0, 12), (150, 22), 15, "#ffd23f"),
                                         online.level_record_label()]
@@ -259,12 +268,16 @@ def level_panel(name, title, mode_panel_path, kids=False):
         "GlowImage": [p + "/Grid/Glow%d" % i for i in range(LEVELS)],
         "NextlevelButton": p + "/Play", "loadingPanel": p + "/Loading", "UnlockAllLevelbtn": None,
         "ModeSelection": mode_panel_path, "vehicleSelectionPanel": None if kids else C + "/Showroom",
+        "lockedText": p + "/Locked",
     }
     loading = obj("Loading", [stretch(), image("#000000")],
                   [label("Text", "LOADING...", at=(0, -40), size=(600, 80), font=40)], active=False)
     hint_text = "TAP START, THEN PLAY" if kids else "THE TUTORIAL TEACHES THE CONTROLS"
     items = [
         label("Title", title, "top", (0, -50), (800, 70), 44),
+        # Between the title (and the kids' word on the nitro) and the grid.
+        label("Locked", "", "top", (0, -138 if kids else -106), (900, 30 if kids else 36), 20 if kids else 24,
+              "#ffd23f", active=False),
         grid,
         button("Play", "PLAY", "bottom-right", (-150, 60), (240, 80),
                [call(p, "Nextbuttonshow", component="LevelSelection")], color="#2e9d4a", font=34, active=False),
@@ -371,12 +384,13 @@ def daily_panel():
     p = C + "/Daily"
     days = []
     for d in range(7):
-        days.append(obj("Day%d" % (d + 1), [rect("center", (-480 + 160 * d, 40), (140, 170)),
+        # Seven tiles that keep a margin from the edges of the narrowest canvas (4:3, 1108 wide).
+        days.append(obj("Day%d" % (d + 1), [rect("center", (-426 + 142 * d, 40), (128, 170)),
                                              image("#1c2833f2", raycast=False)], [
             obj("Highlight", [stretch(-6), image("#ffd23f", raycast=False)], active=False),
             obj("Card", [stretch(4), image("#1c2833", raycast=False)]),
-            label("Text", "DAY %d" % (d + 1), "top", (0, -30), (140, 40), 22),
-            label("Prize", str(DAILY_PRIZES[d]), "center", (0, -20), (140, 50), 26, "#ffd23f")]))
+            label("Text", "DAY %d" % (d + 1), "top", (0, -30), (128, 40), 22),
+            label("Prize", str(DAILY_PRIZES[d]), "center", (0, -20), (128, 50), 26, "#ffd23f")]))
     fields = {"dayTexts": ["%s/Day%d/Text" % (p, d + 1) for d in range(7)],
               "dayHighlights": ["%s/Day%d/Highlight" % (p, d + 1) for d in range(7)],
               "claimButton": p + "/Claim", "statusText": p + "/Status",
@@ -385,9 +399,10 @@ def daily_panel():
     return obj("Daily", [stretch(), image(SHADE), comp("DailyRewards", fields), comp("DailyRewardReminderCaller")], [
         label("Title", "DAILY PRIZE", "top", (0, -70), (900, 80), 50)] + days + [
         label("Status", "", at=(0, -100), size=(900, 50), font=26),
-        button("Claim", "CLAIM", "bottom", (-150, 80), (240, 80), [call(p, "ClaimPrize", component="DailyRewards")],
+        # Above the ad banner's strip along the bottom.
+        button("Claim", "CLAIM", "bottom", (-150, 140), (240, 80), [call(p, "ClaimPrize", component="DailyRewards")],
                color="#2e9d4a", font=30, active=False),
-        button("Close", "CLOSE", "bottom", (150, 80), (240, 80), [call(p, "Close", component="DailyRewards")],
+        button("Close", "CLOSE", "bottom", (150, 140), (240, 80), [call(p, "Close", component="DailyRewards")],
                font=28)], active=False)
 
 

@@ -16,6 +16,7 @@ GM = "GameManager"
 INPUT = "Registries"  # the object that carries the InputManager
 HUD = "Canvas/Gameplay"
 CONTROLS = HUD + "/Controls"
+WEAPONS = HUD + "/Weapons"
 PAUSE = "Canvas/Pause"
 COMPLETE = "Canvas/Complete"
 FAIL = "Canvas/Fail"
@@ -78,11 +79,30 @@ def hold(name, caption, anchor, at, size, operation, down, up, colour, font=28):
         (POINTER_UP, [call(INPUT, operation, up, "InputManager")])])
 
 
-def fire(name, caption, at, kind, extra_children=()):
-    return button(name, caption, "bottom-right", at, (120, 120), color="#b3261e", font=22,
-                  children=extra_children, triggers=[
-                      (POINTER_DOWN, [call(INPUT, "ButtonPointerDown", kind, "InputManager")]),
-                      (POINTER_UP, [call(INPUT, "ButtonPointerUp", kind, "InputManager")])])
+# The fire buttons' keys and pad buttons (KeyShortcut: the key presses the button while it can be clicked).
+FIRE_KEYS = {"BulletShoot": ("F", 102, 332), "MiniRocketShoot": ("R", 114, 335), "MissileShoot": ("M", 109, 334)}
+FIRE_PAD = {"BulletShoot": "X", "MiniRocketShoot": "RB", "MissileShoot": "LB"}
+
+
+def fire(name, caption, anchor, at, size, kind, extra_children=()):
+    """A fire button: held, its launchers fire. Its key and pad button press it too; their names show on
+    the desktop (PlatformHud), and "NO GUN YET" until the gun is picked up (nothing is mounted to fire)."""
+    letter, key, pad = FIRE_KEYS[kind]
+    keys = label("Keys", "", "top", (0, -14), (size, 22), 14, "#ffd23f")
+    no_gun = label("NoGun", "NO GUN YET", "bottom", (0, 14), (size, 20), 12, "#ffffffc0")
+    b = button(name, caption, anchor, at, (size, size), color="#b3261e", font=20,
+               children=[keys, no_gun] + list(extra_children), triggers=[
+                   (POINTER_DOWN, [call(INPUT, "ButtonPointerDown", kind, "InputManager")]),
+                   (POINTER_UP, [call(INPUT, "ButtonPointerUp", kind, "InputManager")])])
+    b["components"].append(comp("KeyShortcut", {"key": key, "padKey": pad}))
+    return b
+
+
+def fire_key_hints():
+    """The fire buttons' key captions and what the desktop shows in them."""
+    paths = [WEAPONS + "/Shoot/Keys", WEAPONS + "/Missile/Rockets/Keys", WEAPONS + "/Missile/Keys"]
+    kinds = ["BulletShoot", "MiniRocketShoot", "MissileShoot"]
+    return paths, ["%s / %s" % (FIRE_KEYS[k][0], FIRE_PAD[k]) for k in kinds]
 
 
 def nitro_button():
@@ -190,6 +210,10 @@ def run_events():
         listener("OilPicked", [call(EVENTS, "OilPickUpEffectTrigger", component="PickUpsHandler")]),
         listener("RocketPicked", [call(EVENTS, "RocketPickUpEffectTrigger", component="PickUpsHandler")]),
         listener("RocketPickedUp", [call(GM, "GunPickedUp", component=GM)]),
+        # The gun mounted: the fire buttons have something to fire.
+        listener("GunPicked", [call(p, "SetActive", False) for p in
+                               [WEAPONS + "/Shoot/NoGun", WEAPONS + "/Missile/NoGun",
+                                WEAPONS + "/Missile/Rockets/NoGun"]]),
     ])
 
 
@@ -226,7 +250,8 @@ def gameplay_panel():
         label("LivesCaption", "LIVES", "top-left", (70, -100), (90, 40), 17, "#ffffff"),
         label("Lives", "3", "top-left", (210, -100), (160, 50), 30, alignment=MIDDLE_LEFT),
         label("Timer", "", "top", (0, -45), (300, 50), 30),
-        obj("Targets", [rect("top", (0, -100), (300, 50))], [
+        # Under the lives, clear of the run clock and the best time at the top middle.
+        obj("Targets", [rect("top-left", (160, -155), (300, 50))], [
             label("Caption", "TARGETS", at=(-70, 0), size=(150, 50), font=20, color="#ff8a65"),
             label("ToKill", "0", at=(75, 0), size=(140, 50))], active=False),
         label("NosCaption", "NITRO", "top", (-205, -150), (80, 24), 16, "#36c5f0"),
@@ -252,20 +277,20 @@ def gameplay_panel():
             # The tutorial's full-screen blocker: when shown, it takes every touch before the controls behind it.
             obj("Blocker", [stretch(), image("#00000060")], active=False),
         ]),
+        # Up the right edge, above the phone's nitro button and the desktop's speed gauge and below the top
+        # row, so that neither the road nor the vehicle is covered.
         obj("Weapons", [stretch(), comp("AdCaller")], [
-            fire("Shoot", "FIRE", (-440, 110), "BulletShoot",
+            fire("Shoot", "FIRE", "bottom-right", (-100, 440), 110, "BulletShoot",
                  [obj("BulletGlow", [stretch(-8), image("#ffd23f80", raycast=False)], active=False)]),
             # The rocket button rides on the missile button, so it shows and hides with it.
-            fire("Missile", "MISSILE", (-440, 250), "MissileShoot", [
-                button("Rockets", "ROCKETS", "top", (0, 70), (110, 110), color="#b3261e", font=18, triggers=[
-                    (POINTER_DOWN, [call(INPUT, "ButtonPointerDown", "MiniRocketShoot", "InputManager")]),
-                    (POINTER_UP, [call(INPUT, "ButtonPointerUp", "MiniRocketShoot", "InputManager")])]),
+            fire("Missile", "MISSILE", "bottom-right", (-100, 555), 100, "MissileShoot", [
+                fire("Rockets", "ROCKETS", "left", (-65, 0), 100, "MiniRocketShoot"),
                 # Missiles for a video: the run stands still while it is asked for (the time scale comes
                 # back by itself), and the video pays 500 coins.
-                button("MissileVideo", "VIDEO +500", "left", (-80, 0), (120, 50), [
+                button("MissileVideo", "VIDEO +500", "left", (-190, 0), (120, 50), [
                     call(GM, "ShootMissileButtonWithAdClicked", component=GM),
                     call(GM, "WatchVideoToGetMissiles", component=GM),
-                    call(HUD + "/Weapons", "ShowRewardedInterstitialAdWithNo", ads.PLUS_500, "AdCaller"),
+                    call(WEAPONS, "ShowRewardedInterstitialAdWithNo", ads.PLUS_500, "AdCaller"),
                     call(GM, "WatchVideoToGetMissilesCallBack", component=GM)], color="#7b3fe4", font=16)]),
         ]),
         # "GO!" over the road for the first seconds.
@@ -393,7 +418,8 @@ def canvas():
         "tick": [PAUSE + "/Controls/Buttons/Tick", PAUSE + "/Controls/Wheel/Tick"]}),
         comp("PlatformHud", {"touchControls": [CONTROLS, PAUSE + "/Controls"],
                              "desktopOnly": [HUD + "/KeyHints"],
-                             "hints": [PAUSE + "/Tutorial"], "desktopHints": [DESKTOP_TUTORIAL],
+                             "hints": [PAUSE + "/Tutorial"] + fire_key_hints()[0],
+                             "desktopHints": [DESKTOP_TUTORIAL] + fire_key_hints()[1],
                              "keyHints": HUD + "/KeyHints", "padHints": PAD_KEYS})], [
         gameplay_panel(),
         pause_panel(),

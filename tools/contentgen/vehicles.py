@@ -96,6 +96,7 @@ PLAYER_DEAD_CHANNEL = "PlayerDead"
 HEALTH_CANVAS = "HealthCanvas"
 COLLIDE_SPARKS = "CollideSparks"
 SHOT_IMPACT = "ShotImpact"
+SHOT_FLASH = "ShotFlash"
 # The skid mark segments a vehicle lays behind its sliding wheels (spawned once, reused as a ring).
 SKID_MARKS = "SkidMarks"
 SKID_SEGMENTS = 160
@@ -224,17 +225,19 @@ def _weapons(body, roof):
     _, _, l = body
     aim = {"targetTag": TARGET_TAG, "range": 150, "turnSpeed": 120}
     barrel = obj("Barrel", [comp("WeaponLauncher", {"kind": 0, "damage": 10, "fireInterval": 0.1, "range": 150,
-                                                     "spread": 1, "impactEffect": SHOT_IMPACT})],
+                                                     "spread": 1, "impactEffect": SHOT_IMPACT,
+                                                     "muzzleFlash": SHOT_FLASH})],
                  [obj("Tube", [comp("MeshRenderer", {"mesh": 2, "color": "#2b2f33"})],
                       position=(0, 0, 0.45), rotation=(90, 0, 0), scale=(0.12, 0.9, 0.12))],
                  position=(0, 0.18, 0.1), active=False)
     rack = obj("Launchers", children=[
         obj("RocketPod", [comp("WeaponLauncher", {"kind": 1, "damage": 40, "fireInterval": 0.5, "range": 150,
-                                                   "projectileSpeed": 60, "impactEffect": SHOT_IMPACT})],
+                                                   "projectileSpeed": 60, "impactEffect": SHOT_IMPACT,
+                                                   "muzzleFlash": SHOT_FLASH})],
             position=(-0.5, 0, 0)),
         obj("MissilePod", [comp("WeaponLauncher", {"kind": 2, "damage": 100, "fireInterval": 1.5, "range": 200,
                                                     "projectileSpeed": 45, "missileTurnRate": 120,
-                                                    "impactEffect": SHOT_IMPACT})],
+                                                    "impactEffect": SHOT_IMPACT, "muzzleFlash": SHOT_FLASH})],
             position=(0.5, 0, 0))], position=(0, -0.03, -l * 0.25))
     gun = obj("Gun", [comp("WeaponAim", aim)], [
         obj("Mount", [comp("MeshRenderer", {"mesh": 0, "color": "#3c4248"})], scale=(0.45, 0.25, 0.6)),
@@ -366,6 +369,19 @@ def _burst_template(name, colour, count, speed, size, lifetime, destroy_when_don
                                                                     else []))])
 
 
+def shot_flash():
+    """A shot seen leaving the muzzle: a bright puff and tracers streaking out along the barrel."""
+    flash = {"duration": 0.1, "loop": False, "playOnAwake": True, "startLifetime": 0.12, "startSpeed": 1,
+             "startSize": 0.7, "startColor": "#ffe08a", "rateOverTime": 0, "bursts": [{"time": 0, "count": 3}],
+             "maxParticles": 3, "shape": {"shape": 0, "radius": 0.1}, "simulationSpace": 1}
+    tracers = {"duration": 0.1, "loop": False, "playOnAwake": True, "startLifetime": 0.3, "startSpeed": 90,
+               "startSize": 0.18, "startColor": "#ffd23f", "rateOverTime": 0, "bursts": [{"time": 0, "count": 2}],
+               "maxParticles": 2, "shape": {"shape": 4, "radius": 0.05, "angle": 2}, "simulationSpace": 1,
+               "velocityScale": 0.05}
+    return document([obj(SHOT_FLASH, [comp("ParticleSystem", flash)],
+                         [obj("Tracers", [comp("ParticleSystem", tracers)])])])
+
+
 def health_canvas():
     """The bar over the vehicle: a world-space canvas 2.6 m up, turned to the gameplay camera, shown for a
     second after each hit (the vehicle's damage channel), with a number that rises from the hit."""
@@ -396,6 +412,7 @@ def templates():
     """The templates the vehicles spawn, by name (written as content/templates/NAME.json)."""
     return {COLLIDE_SPARKS: _burst_template(COLLIDE_SPARKS, "#ffe08a", 20, 5, 0.15, 0.5, destroy_when_done=True),
             SHOT_IMPACT: _burst_template(SHOT_IMPACT, "#ff6a2a", 14, 3, 0.3, 0.4),
+            SHOT_FLASH: shot_flash(),
             SKID_MARKS: skid_marks(),
             HEALTH_CANVAS: health_canvas()}
 
