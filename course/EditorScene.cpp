@@ -62,11 +62,16 @@ std::string editorSceneDocument() {
                                                          {"DRIVE HERE", "DriveFromSelection"},
                                                          {"SAVE", "Save"},
                                                          {"OPEN", "Open"},
+                                                         {"SHARE", "Share"},
+                                                         {"BROWSE", "Browse"},
                                                          {"MENU", "Menu"}};
     for (size_t k = 0; k < std::size(tools); ++k) {
+        const bool drive = k >= 5 && k <= 6, online = k >= 9 && k <= 10;
         canvasChildren.push_back(button(std::string("Tool") + tools[k].second, tools[k].first, {0, 1},
-                                        {70 + 126 * static_cast<int>(k), -30}, {120, 44}, tools[k].second, nullptr,
-                                        k >= 5 && k <= 6 ? "#e67e22" : "#2d6cdf"));
+                                        {56 + 106 * static_cast<int>(k), -30}, {102, 44}, tools[k].second, nullptr,
+                                        drive    ? "#e67e22"
+                                        : online ? "#16a085"
+                                                 : "#2d6cdf"));
     }
     canvasChildren.push_back(label("Status", "", {0.5, 1}, {0, -78}, {1240, 34}, 20, "#ffd23f"));
     canvasChildren.push_back(label("Piece", "", {0.5, 1}, {0, -108}, {1240, 30}, 18));
@@ -84,6 +89,21 @@ std::string editorSceneDocument() {
                                {rect({0.5, 0.5}, {0, -40}, {600, 80 + 46 * kOpenListSlots + 70}),
                                 {{"type", "Image"}, {"fields", {{"color", "#101820e8"}}}}}},
                               {"children", slots}});
+    // BROWSE's list of the courses others shared, newest or most driven first: filled in as the listing arrives.
+    json shared = json::array(
+        {label("Title", "SHARED COURSES (a click downloads one)", {0.5, 1}, {0, -30}, {600, 40}, 20, "#ffd23f"),
+         button("Order", "NEWEST / MOST DRIVEN", {0.5, 1}, {0, -76}, {300, 36}, "BrowseOrder", nullptr, "#16a085")});
+    for (int k = 0; k < kOpenListSlots; ++k) {
+        shared.push_back(button("Course" + std::to_string(k), "", {0.5, 1}, {0, -126 - 46 * k}, {560, 40},
+                                "FetchShared", k, "#2d6cdf"));
+    }
+    shared.push_back(button("Close", "CLOSE", {0.5, 0}, {0, 36}, {200, 44}, "CloseList", nullptr, "#8e44ad"));
+    canvasChildren.push_back({{"name", "SharedList"},
+                              {"active", false},
+                              {"components",
+                               {rect({0.5, 0.5}, {0, -40}, {640, 126 + 46 * kOpenListSlots + 70}),
+                                {{"type", "Image"}, {"fields", {{"color", "#101820e8"}}}}}},
+                              {"children", shared}});
     json objects = json::array({
         {{"name", "EditorCamera"},
          {"tag", "MainCamera"},

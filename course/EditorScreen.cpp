@@ -85,6 +85,10 @@ void EditorScreen::reflect(engine::TypeBuilder<EditorScreen>& b) {
         .op("Open", &S::Open)
         .op("OpenFile", &S::OpenFile)
         .op("CloseList", &S::CloseList)
+        .op("Share", &S::Share)
+        .op("Browse", &S::Browse)
+        .op("BrowseOrder", &S::BrowseOrder)
+        .op("FetchShared", &S::FetchShared)
         .op("Menu", &S::Menu);
 }
 
@@ -106,6 +110,7 @@ void EditorScreen::start() {
     if (auto* o = engine::findGameObject("Piece")) pieceText_ = o->getComponent<engine::ui::Text>();
     if (auto* canvas = engine::findGameObject("EditorCanvas")) {
         if (auto* list = canvas->transform().find("OpenList")) openList_ = &list->gameObject();
+        if (auto* list = canvas->transform().find("SharedList")) sharedList_ = &list->gameObject();
     }
     auto& session = EditorSession::current();
     show(session.status.empty() ? "EDITOR: pick a piece from the bar, Enter places it, T drives" : session.status);
@@ -170,6 +175,7 @@ void EditorScreen::placeCamera() {
 }
 
 void EditorScreen::update() {
+    pollSharing();
     if (listOpen()) {
         if (Input::getKeyDown(KeyCode::Escape)) CloseList();
         return;
@@ -190,6 +196,8 @@ void EditorScreen::update() {
     if (Input::getKeyDown(KeyCode::G)) DriveFromSelection();
     if (Input::getKeyDown(KeyCode::F5)) Save();
     if (Input::getKeyDown(KeyCode::F9)) Open();
+    if (Input::getKeyDown(KeyCode::F6)) Share();
+    if (Input::getKeyDown(KeyCode::F7)) Browse();
     if (Input::getKeyDown(KeyCode::Escape)) Menu();
     // A click on the bar or a button is theirs; one in the view picks the piece nearest under it.
     if (!engine::Engine::current().eventSystem().isPointerOverUi()) {
@@ -295,7 +303,9 @@ void EditorScreen::Save() {
     show("saved " + file.string() + (c.author ? " (validated)" : " (not validated)"));
 }
 
-bool EditorScreen::listOpen() const { return openList_ && openList_->activeSelf(); }
+bool EditorScreen::listOpen() const {
+    return (openList_ && openList_->activeSelf()) || (sharedList_ && sharedList_->activeSelf());
+}
 
 void EditorScreen::Open() {
     if (!openList_) return;
@@ -332,6 +342,7 @@ void EditorScreen::Open() {
 
 void EditorScreen::CloseList() {
     if (openList_) openList_->setActive(false);
+    if (sharedList_) sharedList_->setActive(false);
 }
 
 void EditorScreen::OpenFile(int slot) {
@@ -339,11 +350,73 @@ void EditorScreen::OpenFile(int slot) {
     const auto file = files_[slot];
     CloseList();
     std::string error;
+    openCourse(file);
+}
+
+void EditorScreen::openCourse(const std::filesystem::path& file) {
+    std::string error;
     auto opened = readCourseFile(file, error);
     if (!opened) return show(error);
     EditorSession::current().editor = std::make_unique<CourseEditor>(std::move(*opened));
     show("opened " + file.string());
     rebuild();
+}
+
+void EditorScreen::Share() {
+    CourseSharing* sharing = EditorSession::current().sharing;
+    if (!sharing) return show("this program cannot share courses");
+    if (const auto fault = editor().check()) return show("cannot share it: " + fault->text());
+    if (!editor().validated()) return show("cannot share it yet: drive it from the start to the finish first (T)");
+    show(sharing->share(editor().course()));
+}
+
+void EditorScreen::Browse() {
+    CourseSharing* sharing = EditorSession::current().sharing;
+    if (!sharing) return show("this program cannot share courses");
+    show(sharing->browse(mostDriven_));
+}
+
+void EditorScreen::BrowseOrder() {
+    mostDriven_ = !mostDriven_;
+    Browse();
+}
+
+void EditorScreen::FetchShared(int slot) {
+    if (CourseSharing* sharing = EditorSession::current().sharing) show(sharing->fetch(slot));
+}
+
+void EditorScreen::pollSharing() {
+    CourseSharing* sharing = EditorSession::current().sharing;
+    if (!sharing) return;
+    CourseSharing::News news = sharing->poll();
+    if (news.status) show(*news.status);
+    if (news.listing) showListing(*news.listing);
+    if (news.downloaded) {
+        CloseList();
+        openCourse(*news.downloaded);
+    }
+}
+
+void EditorScreen::showListing(const std::vector<std::string>& labels) {
+    if (!sharedList_) return;
+    if (openList_) openList_->setActive(false);
+    auto& list = sharedList_->transform();
+    if (engine::Transform* order = list.find("Order")) {
+        if (auto* text =
+                order->find("Label") ? order->find("Label")->gameObject().getComponent<engine::ui::Text>() : nullptr)
+            text->setText(mostDriven_ ? "MOST DRIVEN (click: NEWEST)" : "NEWEST (click: MOST DRIVEN)");
+    }
+    for (int k = 0; k < kOpenListSlots; ++k) {
+        engine::Transform* slot = list.find("Course" + std::to_string(k));
+        if (!slot) continue;
+        const bool used = k < static_cast<int>(labels.size());
+        slot->gameObject().setActive(used);
+        if (!used) continue;
+        if (auto* text =
+                slot->find("Label") ? slot->find("Label")->gameObject().getComponent<engine::ui::Text>() : nullptr)
+            text->setText(labels[k]);
+    }
+    sharedList_->setActive(true);
 }
 
 void EditorScreen::Menu() { engine::Engine::current().scenes().loadScene("menu"); }

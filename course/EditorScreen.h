@@ -6,6 +6,7 @@
 //   Z / Y       undo / redo                        V      top-down or orbit view
 //   A/D, W/S    orbit around, zoom (orbit view)    T      drive from the start   G  drive from the selection
 //   F5 / F9     save / open (the list of files)    Esc    back to the menu (or close the list)
+//   F6 / F7     share the validated course / browse the shared ones (with a records server)
 // and the mouse in the view: a left click places the bar's last piece after the piece whose end it is near,
 // a right click selects that piece; the wheel zooms.
 
@@ -54,6 +55,10 @@ public:
     void Open();  // shows the list of course files
     void OpenFile(int slot);
     void CloseList();
+    void Share();        // uploads the validated course with its author's run
+    void Browse();       // lists the courses others shared
+    void BrowseOrder();  // newest or most driven
+    void FetchShared(int slot);
     void Menu();
 
 private:
@@ -63,6 +68,9 @@ private:
     void show(std::string status);
     void drive(int fromPiece);
     void clickInView(bool place);
+    void pollSharing();
+    void showListing(const std::vector<std::string>& labels);
+    void openCourse(const std::filesystem::path& file);
     [[nodiscard]] bool listOpen() const;
 
     int chosen_ = 0;
@@ -71,7 +79,8 @@ private:
     std::string lastStatus_;
     std::vector<Point> pieceEnds_;              // of the course as last built
     std::vector<std::filesystem::path> files_;  // in the open list, by slot
-    engine::Ref<engine::GameObject> preview_, marker_, camera_, openList_;
+    bool mostDriven_ = false;
+    engine::Ref<engine::GameObject> preview_, marker_, camera_, openList_, sharedList_;
     engine::Ref<engine::ui::Text> status_, pieceText_;
 };
 

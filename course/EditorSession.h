@@ -5,11 +5,30 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "course/CourseEditor.h"
 
 namespace course {
+
+// Sharing courses through a records server, from a program that has one (app/desktop/EditorSharing.h):
+// SHARE uploads a validated course with its author's run, BROWSE lists the ones others shared, a pick
+// downloads one into the folder. Each call returns the line to show now; the rest arrives through poll().
+class CourseSharing {
+public:
+    struct News {
+        std::optional<std::string> status;
+        std::optional<std::vector<std::string>> listing;  // a label per shared course, as listed
+        std::optional<std::filesystem::path> downloaded;  // a course file now in the folder, to open
+    };
+    virtual ~CourseSharing() = default;
+    virtual std::string share(const Course& course) = 0;
+    virtual std::string browse(bool mostDriven) = 0;
+    virtual std::string fetch(int listed) = 0;  // one of the last listing, by place
+    virtual News poll() = 0;
+};
 
 struct EditorSession {
     // The editing of this process; made on the first visit to the editor.
@@ -22,6 +41,8 @@ struct EditorSession {
     // when the drive ends; a drive from the start to the finish gives the author's run. Empty when this
     // program cannot drive (no gameplay linked): the editor then says so.
     std::function<void(const Course&, int fromPiece)> testDrive;
+    // Empty in a program without a records client: SHARE and BROWSE then say so.
+    CourseSharing* sharing = nullptr;
 
     // The folder of course files: courses/ in the player's data folder.
     [[nodiscard]] static std::filesystem::path folder();

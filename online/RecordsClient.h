@@ -61,6 +61,11 @@ public:
     static void reflect(engine::TypeBuilder<RecordsClient>& b);
 
     [[nodiscard]] bool online() const noexcept { return !server_.empty(); }
+    // For the other clients of the same server (shared courses): its address, this player, and whether the
+    // player has registered this session (nothing signed is sent before).
+    [[nodiscard]] std::string address(const std::string& path) const { return url(path); }
+    [[nodiscard]] const records::PlayerIdentity* player() const { return identity_ ? &*identity_ : nullptr; }
+    [[nodiscard]] bool registered() const noexcept { return registered_; }
     // The board of a level and vehicle as last heard, or nullptr; asks for it when unknown or old.
     const BoardView* board(int level, int vehicle);
     // Asks for the board again now (the completion panel, after a run was sent).

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/desktop/EditorSharing.h"
 #include "core/RunEvents.h"
 
 namespace engine {
@@ -37,6 +38,7 @@ private:
     double finishedAt_ = -1;         // unscaled time the finish was reached
     game::RunConnection finish_;
     std::filesystem::path replayFile_;
+    EditorSharing sharing_;  // SHARE and BROWSE, for as long as the editor can drive
 };
 
 }  // namespace app

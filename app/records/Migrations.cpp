@@ -61,6 +61,33 @@ constexpr Step kSteps[] = {
           run_id BIGINT NOT NULL REFERENCES runs (id), time_ms BIGINT NOT NULL,
           PRIMARY KEY (level, vehicle, player_id));
         CREATE INDEX bests_board ON bests (level, vehicle, time_ms, run_id);)"},
+    // Shared courses: a course is listed only once a verifier has proven its author's replay on it; the
+    // queue's lease and claim live on the course's row (courses are few beside runs).
+    {2,
+     R"(CREATE TABLE courses (
+          id INTEGER PRIMARY KEY AUTOINCREMENT,
+          player_id TEXT NOT NULL REFERENCES players (id), name TEXT NOT NULL,
+          pieces INTEGER NOT NULL, author_ms INTEGER NOT NULL, file_hash TEXT NOT NULL UNIQUE,
+          size INTEGER NOT NULL, address TEXT NOT NULL, received_ms INTEGER NOT NULL,
+          state TEXT NOT NULL, verdict TEXT, verified_by TEXT, listed_ms INTEGER,
+          available_ms INTEGER NOT NULL, claim TEXT, attempts INTEGER NOT NULL DEFAULT 0,
+          downloads INTEGER NOT NULL DEFAULT 0);
+        CREATE INDEX courses_queue ON courses (state, available_ms, id);
+        CREATE INDEX courses_newest ON courses (state, listed_ms, id);
+        CREATE INDEX courses_driven ON courses (state, downloads, id);
+        CREATE TABLE course_files (course_id INTEGER PRIMARY KEY REFERENCES courses (id), bytes BLOB NOT NULL);)",
+     R"(CREATE TABLE courses (
+          id BIGSERIAL PRIMARY KEY,
+          player_id TEXT NOT NULL REFERENCES players (id), name TEXT NOT NULL,
+          pieces INTEGER NOT NULL, author_ms BIGINT NOT NULL, file_hash TEXT NOT NULL UNIQUE,
+          size BIGINT NOT NULL, address TEXT NOT NULL, received_ms BIGINT NOT NULL,
+          state TEXT NOT NULL, verdict TEXT, verified_by TEXT, listed_ms BIGINT,
+          available_ms BIGINT NOT NULL, claim TEXT, attempts INTEGER NOT NULL DEFAULT 0,
+          downloads BIGINT NOT NULL DEFAULT 0);
+        CREATE INDEX courses_queue ON courses (state, available_ms, id);
+        CREATE INDEX courses_newest ON courses (state, listed_ms, id);
+        CREATE INDEX courses_driven ON courses (state, downloads, id);
+        CREATE TABLE course_files (course_id BIGINT PRIMARY KEY REFERENCES courses (id), bytes BYTEA NOT NULL);)"},
 };
 
 }  // namespace

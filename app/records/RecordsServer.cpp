@@ -4,6 +4,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -62,7 +63,11 @@ const char* reasonFor(int status) {
 }  // namespace
 
 RecordsServer::RecordsServer(Database& db, ServerOptions options)
-    : db_(db), options_(std::move(options)), store_(db), inspector_(options_.contentDir) {}
+    : db_(db),
+      options_(std::move(options)),
+      store_(db),
+      inspector_(options_.contentDir),
+      courses_(db, options_.maxCourseBytes) {}
 
 RecordsServer::~RecordsServer() { stop(); }
 
@@ -72,19 +77,33 @@ bool RecordsServer::start() {
     http_ = std::make_unique<httplib::Server>();
     const int threads = options_.threads;
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    http_->set_payload_max_length(options_.maxReplayBytes);
+    http_->set_payload_max_length(std::max(options_.maxReplayBytes, options_.maxCourseBytes));
+    // The library holds one limit for every body; a run's is refused from its length, before it is read.
+    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/v1/courses" || !req.has_header("Content-Length"))
+            return httplib::Server::HandlerResponse::Unhandled;
+        const auto length = number(req.get_header_value("Content-Length"));
+        if (!length || *length < 0 || static_cast<std::uint64_t>(*length) <= options_.maxReplayBytes)
+            return httplib::Server::HandlerResponse::Unhandled;
+        refuse(res, 413, reasonFor(413));
+        return httplib::Server::HandlerResponse::Handled;
+    });
     http_->set_read_timeout(std::chrono::milliseconds(options_.readTimeoutMs));
     http_->set_keep_alive_timeout(5);
-    const auto route = [this](void (RecordsServer::*handler)(const httplib::Request&, httplib::Response&)) {
-        return [this, handler](const httplib::Request& req, httplib::Response& res) {
+    const auto guard = [](CourseRoutes::Handler handler) {
+        return CourseRoutes::Handler([handler](const httplib::Request& req, httplib::Response& res) {
             try {
-                (this->*handler)(req, res);
+                handler(req, res);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "stunts-records: %s %s: %s\n", engine::escapeForLog(req.method).c_str(),
                              engine::escapeForLog(req.path).c_str(), engine::escapeForLog(e.what()).c_str());
                 refuse(res, 503, "the records are not available just now; try again later");
             }
-        };
+        });
+    };
+    const auto route = [this, &guard](void (RecordsServer::*handler)(const httplib::Request&, httplib::Response&)) {
+        return guard(
+            [this, handler](const httplib::Request& req, httplib::Response& res) { (this->*handler)(req, res); });
     };
     http_->Post("/v1/players", route(&RecordsServer::registerPlayer));
     http_->Post("/v1/runs", route(&RecordsServer::submitRun));
@@ -92,6 +111,7 @@ bool RecordsServer::start() {
     http_->Get(R"(/v1/runs/(\d+)/replay)", route(&RecordsServer::runReplay));
     http_->Get(R"(/v1/boards/(-?\d+))", route(&RecordsServer::board));
     http_->Get("/v1/health", route(&RecordsServer::health));
+    courses_.addTo(*http_, guard);
     // Refusals the library makes itself (too large, unknown address, a body that stopped) get a message too.
     http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) refuse(res, res.status, reasonFor(res.status));

@@ -5,6 +5,7 @@
 //   GET  /v1/runs/{id}            a run's state: queued, proven or refused, and why
 //   GET  /v1/runs/{id}/replay     a proven run's replay (the ghost)
 //   GET  /v1/boards/{level}       {"entries": [...]} best first; ?vehicle=V, ?limit=N, ?player=ID for a rank
+//   /v1/courses ...               shared courses (app/records/CourseRoutes.h)
 //   GET  /v1/health               the queue's length and the versions this server proves runs on
 // Every refusal is a status and {"error": "..."}.
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "app/records/CourseRoutes.h"
 #include "app/records/RecordsStore.h"
 #include "app/records/RunChecks.h"
 
@@ -30,7 +32,8 @@ struct ServerOptions {
     int port = 0;  // 0: one the system picks
     std::filesystem::path contentDir;
     size_t maxReplayBytes = 4u << 20;
-    int readTimeoutMs = 5000;  // a body that stops coming is refused after this long
+    size_t maxCourseBytes = 4u << 20;  // a shared course's file, its author's replay inside
+    int readTimeoutMs = 5000;          // a body that stops coming is refused after this long
     int threads = 64;
     RateLimit runsPerPlayer{10, 60000};
     RateLimit runsPerAddress{60, 60000};
@@ -46,6 +49,8 @@ public:
 
     // Called once a run is queued (the verifier threads of this process look at once).
     void onQueued(std::function<void()> listener) { onQueued_ = std::move(listener); }
+    // Called once a shared course is queued for its verifier.
+    void onCourseQueued(std::function<void()> listener) { courses_.onQueued(std::move(listener)); }
 
     bool start();
     void stop();
@@ -64,6 +69,7 @@ private:
     ServerOptions options_;
     RecordsStore store_;
     ReplayInspector inspector_;
+    CourseRoutes courses_;
     std::function<void()> onQueued_;
     std::unique_ptr<httplib::Server> http_;
     std::thread thread_;

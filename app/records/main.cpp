@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/ContentDir.h"
+#include "app/records/CourseVerifier.h"
 #include "app/records/Database.h"
 #include "app/records/Migrations.h"
 #include "app/records/RecordsServer.h"
@@ -33,7 +34,7 @@ int usage(const std::string& why) {
         "usage: stunts-records [--data-dir DIR | --database URL] [--port N] [--port-file FILE] [--bind ADDR]\n"
         "                      [--workers N] [--content DIR] [--player-runs N/SECONDS] [--address-runs N/SECONDS]\n"
         "                      [--address-players N/SECONDS] [--max-replay-bytes N] [--read-timeout-ms N]\n"
-        "                      [--lease-ms N] [--verify-timeout-ms N]\n"
+        "                      [--lease-ms N] [--verify-timeout-ms N] [--max-course-bytes N]\n"
         "       stunts-records --worker [--data-dir DIR | --database URL] [--workers N] [--content DIR]\n"
         "  the records live in DIR/records.sqlite3 (default: $XDG_DATA_HOME/stunts-records) or in the\n"
         "  PostgreSQL database at URL (postgresql://...); port 0 or none picks one; --workers 0 verifies nothing\n",
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     fs::path contentDir, dataDir;
     std::string database, portFile;
+    fs::path courseToVerify;
     bool workerOnly = false, verifierChild = false;
     records::ServerOptions server;
     records::WorkerOptions worker;
@@ -113,6 +115,11 @@ int main(int argc, char** argv) {
         long n = 0;
         if (a == "--content") {
             contentDir = value;
+        } else if (a == "--verify-course-child") {
+            courseToVerify = value;
+        } else if (a == "--max-course-bytes") {
+            if (!readCount(value, 1024, 16l << 20, n)) return usage("--max-course-bytes takes 1024 to 16777216");
+            server.maxCourseBytes = static_cast<size_t>(n);
         } else if (a == "--data-dir") {
             dataDir = value;
         } else if (a == "--database") {
@@ -151,6 +158,7 @@ int main(int argc, char** argv) {
     }
     if (contentDir.empty()) contentDir = app::defaultContentDir();
     if (verifierChild) return records::runVerifierChild(contentDir);
+    if (!courseToVerify.empty()) return records::runCourseVerifierChild(courseToVerify, contentDir);
     if (worker.timeout >= worker.lease) return usage("--verify-timeout-ms must be shorter than --lease-ms");
     if (!database.empty() && !dataDir.empty()) return usage("--data-dir and --database name two places; give one");
     if (database.empty()) {
@@ -180,17 +188,20 @@ int main(int argc, char** argv) {
     worker.contentDir = contentDir;
     worker.scratchDir = fs::temp_directory_path() / ("stunts-records-" + std::to_string(::getpid()));
     records::VerifierPool pool(*db, worker);
+    records::CourseVerifier courseVerifier(*db, worker);
     std::unique_ptr<records::RecordsServer> http;
     if (!workerOnly) {
         server.contentDir = contentDir;
         http = std::make_unique<records::RecordsServer>(*db, server);
         http->onQueued([&pool] { pool.wake(); });
+        http->onCourseQueued([&courseVerifier] { courseVerifier.wake(); });
         if (!http->start()) {
             std::fprintf(stderr, "stunts-records: cannot listen on %s:%d\n", server.bind.c_str(), server.port);
             return 1;
         }
     }
     pool.start();
+    if (worker.threads > 0) courseVerifier.start();
     std::printf("stunts-records: records in %s, %d verifier%s\n", db->describe().c_str(), worker.threads,
                 worker.threads == 1 ? "" : "s");
     if (http) {
@@ -206,6 +217,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (http) http->stop();
     pool.stop();
+    courseVerifier.stop();
     std::error_code ec;
     fs::remove_all(worker.scratchDir, ec);
     return 0;

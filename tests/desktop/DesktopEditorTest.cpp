@@ -1,19 +1,70 @@
 // The course editor in the window, played with the mouse and the keys (xdotool) in a virtual display: from
 // the menu's EDITOR button, a piece from the bar, one chosen by key and placed by a click in the view, a test
 // drive by keys from the start to the finish (a straight course, so holding the throttle is the whole
-// drive), which validates it; saved, then edited and opened again from OPEN's list of files.
+// drive), which validates it; saved, then edited and opened again from OPEN's list of files. Then shared
+// through a real stunts-records, found in BROWSE's list and downloaded from it into the data folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "desktop/support/WindowTest.h"
 #include "engine/storage/SettingsStore.h"
 
+extern char** environ;
+
 using namespace desktop_test;
 
 namespace {
+
+// A stunts-records of its own on SQLite in `dir`, stopped with the test; port 0 when it did not start.
+class RecordsServer {
+public:
+    explicit RecordsServer(const std::string& dir) {
+        const std::string portFile = dir + "/records-port", log = dir + "/records.log";
+        std::vector<std::string> args{STUNTS_RECORDS_BIN,
+                                      "--data-dir",
+                                      dir + "/records",
+                                      "--port-file",
+                                      portFile,
+                                      "--content",
+                                      std::string(STUNTS_SOURCE_DIR) + "/content"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        for (int i = 0; i < 600 && pid_ > 0 && port_ == 0; ++i) {
+            std::ifstream in(portFile);
+            if (!(in >> port_)) port_ = 0;
+            if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~RecordsServer() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    RecordsServer(const RecordsServer&) = delete;
+    RecordsServer& operator=(const RecordsServer&) = delete;
+    [[nodiscard]] int port() const { return port_; }
+    [[nodiscard]] std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
 
 class DesktopEditor : public WindowTest {
 protected:
@@ -41,7 +92,7 @@ TEST_F(DesktopEditor, LayDriveToTheFinishSaveAndOpen) {
     // The top-down view stands over the selected piece's end: a click there places ROAD after it.
     click(640, 360);
     ASSERT_TRUE(game.waitFor("editor: placed ROAD", 10)) << game.output();
-    click(574, 30);  // VIEW: the orbit view
+    click(480, 30);  // VIEW: the orbit view
     ASSERT_TRUE(game.waitFor("editor: orbit view", 10)) << game.output();
 
     key("t");  // drive from the start
@@ -66,11 +117,11 @@ TEST_F(DesktopEditor, LayDriveToTheFinishSaveAndOpen) {
 
     key("Delete");  // the road goes, and the course is no longer the one driven
     ASSERT_TRUE(game.waitFor("editor: deleted", 10)) << game.output();
-    click(1078, 30);  // OPEN: the list of course files
+    click(904, 30);  // OPEN: the list of course files
     ASSERT_TRUE(game.waitFor("editor: open: pick a course (1 in", 10)) << game.output();
     click(640, 175);  // its first (and newest) file: the saved one back
     ASSERT_TRUE(game.waitFor("editor: opened", 10)) << game.output();
-    click(952, 30);  // SAVE again: the same course, still validated
+    click(798, 30);  // SAVE again: the same course, still validated
     ASSERT_TRUE(game.waitFor("(validated)", 10)) << game.output();
     EXPECT_EQ(file("data/courses/MyCourse.course"), saved);
     EXPECT_EQ(game.output().find("error"), std::string::npos) << game.output();
@@ -81,6 +132,44 @@ TEST_F(DesktopEditor, LayDriveToTheFinishSaveAndOpen) {
     engine::SettingsStore store;
     store.open(dir_.path() + "/data");
     EXPECT_EQ(store.getInt("Coins", -1), 2000);
+}
+
+TEST_F(DesktopEditor, ShareACourseAndDownloadItFromTheSharedList) {
+    const RecordsServer records(dir_.path());
+    ASSERT_GT(records.port(), 0) << "stunts-records did not start";
+    BackgroundGame game(gameArgs({"--records", records.url()}), env_, dir_.path() + "/game.txt");
+    ASSERT_TRUE(game.running());
+    ASSERT_TRUE(game.waitFor("scene loaded: menu", 60)) << game.output();
+    pause(1.5);
+    click(220, 390);  // EDITOR
+    ASSERT_TRUE(game.waitFor("scene loaded: Editor", 30)) << game.output();
+    pause(1);
+    click(1010, 30);  // SHARE before it is driven
+    ASSERT_TRUE(game.waitFor("editor: cannot share it yet: drive it from the start to the finish first", 10))
+        << game.output();
+    click(219, 637);  // LONG ROAD from the bar
+    ASSERT_TRUE(game.waitFor("editor: placed LONG ROAD", 10)) << game.output();
+    key("t");
+    ASSERT_TRUE(game.waitFor("scene loaded: MyCourseEnv (additive)", 30)) << game.output();
+    pause(2);
+    ASSERT_EQ(xdotool({"keydown", "Up"}), 0);
+    const bool validated = game.waitFor("editor: VALIDATED: the author reached the finish", 60);
+    xdotool({"keyup", "Up"});
+    ASSERT_TRUE(validated) << game.output();
+    ASSERT_TRUE(game.waitFor("scene loaded: Editor", 30)) << game.output();
+    pause(1);
+
+    click(1010, 30);  // SHARE: uploaded, then proven by the server's verifier and listed
+    ASSERT_TRUE(game.waitFor("editor: SHARED MyCourse: proven and listed for others", 120))
+        << game.output() << file("records.log");
+    click(1116, 30);  // BROWSE: the newest shared courses
+    ASSERT_TRUE(game.waitFor("editor: SHARED COURSES: 1", 30)) << game.output();
+    pause(1);
+    click(640, 198);  // the list's first course: downloaded into courses/ and opened
+    ASSERT_TRUE(game.waitFor("editor: opened", 30)) << game.output();
+    const std::string downloaded = file("data/courses/MyCourse.course");
+    EXPECT_NE(downloaded.find("\"author\""), std::string::npos) << downloaded;
+    EXPECT_NE(game.output().find("records: course MyCourse downloaded into"), std::string::npos) << game.output();
 }
 
 }  // namespace
