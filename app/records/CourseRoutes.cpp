@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "app/records/Crypto.h"
+#include "app/records/Replies.h"
 #include "app/records/RunChecks.h"
 #include "course/CourseReader.h"
 
@@ -15,22 +16,6 @@ namespace {
 
 using nlohmann::json;
 constexpr int kMaxListLimit = 100, kDefaultListLimit = 20;
-
-void reply(httplib::Response& res, int status, const json& body) {
-    res.status = status;
-    res.set_content(body.dump(), "application/json");
-}
-
-void refuse(httplib::Response& res, int status, const std::string& message) {
-    reply(res, status, json{{"error", message}});
-}
-
-std::optional<std::int64_t> number(const std::string& text) {
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 std::string fileAddress(std::int64_t id) { return "/v1/courses/" + std::to_string(id); }
 

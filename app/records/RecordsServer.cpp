@@ -11,6 +11,7 @@
 
 #include "app/records/Crypto.h"
 #include "app/records/Migrations.h"
+#include "app/records/Replies.h"
 #include "engine/base/Log.h"
 #include "replay/Versions.h"
 
@@ -21,22 +22,6 @@ using nlohmann::json;
 constexpr int kMaxBoardLimit = 100, kDefaultBoardLimit = 10;
 constexpr size_t kMaxRegistrationBytes = 4096;
 constexpr int kListenQueue = 1024;
-
-void reply(httplib::Response& res, int status, const json& body) {
-    res.status = status;
-    res.set_content(body.dump(), "application/json");
-}
-
-void refuse(httplib::Response& res, int status, const std::string& message) {
-    reply(res, status, json{{"error", message}});
-}
-
-std::optional<std::int64_t> number(const std::string& text) {
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 json entryJson(const BoardEntry& e) {
     return json{{"rank", e.rank},
