@@ -1,8 +1,8 @@
 #include "ads/RunEndInterstitial.h"
 
 #include "ads/ShowAdsController.h"
+#include "data/RunSession.h"
 #include "engine/reflect/TypeBuilder.h"
-#include "play/GameManager.h"
 
 namespace game {
 
@@ -11,9 +11,9 @@ void RunEndInterstitial::reflect(engine::TypeBuilder<RunEndInterstitial>& b) {
 }
 
 void RunEndInterstitial::onEnable() {
-    const GameManager* g = GameManager::Instance();
-    if (!g) return;
-    const int level = g->currentLevel;
+    const RunSession* run = currentRun();
+    if (!run) return;
+    const int level = run->level();
     if (failurePanel) {
         if (++failuresThisSession.get()[level] == 1) return;
     } else if (level == 0) {

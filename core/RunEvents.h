@@ -142,6 +142,7 @@ private:
 };
 
 class GameManager;
+class RunLives;
 class CarController;
 class AirScoreCounter;
 class CoinLedger;
@@ -163,7 +164,7 @@ struct RaisedBy<CheckpointPassed> {
 };
 template <>
 struct RaisedBy<VehicleReset> {
-    using Owner = GameManager;
+    using Owner = RunLives;
 };
 template <>
 struct RaisedBy<CoinsCredited> {

@@ -108,7 +108,7 @@ void Data_Container::PayReward(int rewardId) {
             }
             break;
         case Payout::NextLevel:
-            if (auto* run = engine::findObjectOfType<LevelRewardTarget>()) run->Next();
+            if (auto* run = engine::findObjectOfType<NextLevelTarget>()) run->Next();
             break;
     }
     const auto listeners = rewardListeners_;  // a listener may remove itself

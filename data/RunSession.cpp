@@ -6,11 +6,12 @@
 
 namespace game {
 
+int RunSessions::chosenLevel() const { return next_.level.value_or(PlayerPrefsHandler::CurrentLevel()); }
+int RunSessions::chosenVehicle() const { return next_.vehicle.value_or(PlayerPrefsHandler::CurrentVehicle()); }
+int RunSessions::chosenMode() const { return next_.mode.value_or(PlayerPrefsHandler::CurrentMode()); }
+
 const RunSession& RunSessions::start() {
-    const int level = next_.level.value_or(PlayerPrefsHandler::CurrentLevel());
-    const int vehicle = next_.vehicle.value_or(PlayerPrefsHandler::CurrentVehicle());
-    const int mode = next_.mode.value_or(PlayerPrefsHandler::CurrentMode());
-    current_.emplace(level, vehicle, mode, next_.trial, engine_.service<CoinLedger>());
+    current_.emplace(chosenLevel(), chosenVehicle(), chosenMode(), next_.trial, engine_.service<CoinLedger>());
     return *current_;
 }
 

@@ -51,6 +51,11 @@ public:
 
     // The choice of the next run, filled in by whoever chooses.
     [[nodiscard]] RunChoice& next() noexcept { return next_; }
+    // The choice as it stands: what a chooser said for the next run, else the stored choice. During a run
+    // it is the run's own until a chooser changes it; the menus show the vehicle and mode from here.
+    [[nodiscard]] int chosenLevel() const;
+    [[nodiscard]] int chosenVehicle() const;
+    [[nodiscard]] int chosenMode() const;
     // The run controller starts the run: the choice, completed from the stored choices, becomes the
     // current run. The trial flag stays for the runs after it, as the store stays closed.
     const RunSession& start();

@@ -1,8 +1,10 @@
 #pragma once
-// Runs one level from start to end: reads the stored selections, spawns the vehicle and the level, ends the
-// run as completed (finish cut scene, reward count-up, next level unlocked, achievements, rate prompt) or
-// failed, and leaves for the menu, the showroom, a restart or the next level. The in-run operations (lives
-// and resets, crash fade, pause, rate prompt buttons, pickups, shooting mode, camera) live here too.
+// Runs one level from start to end: starts the run from the run session, spawns the vehicle and the level,
+// gives the player control, ends the run as completed (finish cut scene, next level unlocked,
+// achievements, then the completion panel) or failed, and leaves for the menu, the showroom, a restart or
+// the next level. The run's other roles stand beside it on its object: the panels (RunPanels), the lives
+// and resets (RunLives), the coins (RunRewards), the rate prompt (RateUsPrompt), the shooting levels
+// (ShootingMode, RunDownforce) and the countdown (RunCountdown).
 
 #include <memory>
 #include <string>
@@ -14,7 +16,6 @@
 #include "engine/content/Template.h"
 #include "engine/frame/Routine.h"
 #include "engine/frame/Statics.h"
-#include "engine/math/Math.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -23,16 +24,15 @@
 #include "platform/vehicle/CameraController.h"
 #include "vehicle/VehicleRun.h"
 
-namespace engine {
-class Rigidbody;
-}
-
 namespace game {
 
 class LevelInfo;
 class CarController;
+class RunPanels;
+class RunRewards;
+class RateUsPrompt;
 
-class GameManager : public engine::Behaviour, public LevelRewardTarget, public RunOfVehicle {
+class GameManager : public engine::Behaviour, public NextLevelTarget, public RunOfVehicle {
 public:
     static inline InstanceSlot<GameManager> instance{};
     [[nodiscard]] static GameManager* Instance() { return instanceOf(instance); }
@@ -52,39 +52,23 @@ public:
     std::vector<engine::Ref<engine::GameObject>> levelsInScene;
     engine::Ref<engine::GameObject> vehicleObj;            // the player vehicle that the level moves, pauses and hides
     std::vector<engine::Ref<engine::GameObject>> Monster;  // by vehicle index
-    engine::Ref<engine::GameObject> gameplayPanel, pausePanel, missionCompletePanel, missionFailPanel, RateUsPanel;
-    std::vector<engine::Ref<engine::ui::Image>> RateStars;  // the five stars of the rate prompt
-    engine::Ref<engine::GameObject> RateButton;             // leads to the store
     engine::Ref<engine::GameObject> blackimage, cutscene, Music, assetsAreaLoading;
-    engine::Ref<engine::GameObject> shootBtn, missileBtn;
     engine::Ref<platform::CameraController> cameraController;  // the gameplay camera rig
-    engine::Ref<engine::ui::Text> timerText, coinsTextGameplay, coinsTextGameover, levelCompleteRewardText,
-        coinsTextGameComplete, totalRewardTextGameComplete, livesCounterText;
-    engine::Ref<engine::ui::Image> Nosbar;  // nitro bar, written by the nitro behaviour
+    engine::Ref<engine::ui::Image> Nosbar;                     // nitro bar, written by the nitro behaviour
     engine::Ref<engine::ui::Text> NosbarText;
 
     // Run state.
     int currentLevel = 0;  // 0 is the tutorial level
     int currentVehicle = 0;
     int currentMode = 0;
-    int livesCounter = 3;
     bool isGameOver = false;
     int startTime = 0;  // whole seconds of game time at creation
     engine::Ref<LevelInfo> levelInfo;
     engine::Ref<engine::Transform> vehicleTransform;
     engine::Ref<CarController> carController;
-    engine::Ref<engine::Transform> lastSavedPos;  // the reset point
-    int levelReward = 0;
-    int levelEarning = 0;
-    engine::Vec3 velocity{0};  // saved by Pause
-    int timeLeft = 0;          // countdown seconds
-    std::string colonText = " : ";
-    const float oneSecondWait = 1.0f;
-    const float shortWait = 0.02f;
 
     static void reflect(engine::TypeBuilder<GameManager>& b);
 
-    // Ending and leaving the run.
     void SkipCutScene();
     // The player drives from now on (raises ControlGiven once a run): the tour ended without a dialog, a
     // level without a tour is placed, or the tutorial's first dialog was closed.
@@ -92,38 +76,12 @@ public:
     [[nodiscard]] bool hasControl() const noexcept { return controlGiven_; }
     void MissionComplete();
     void MissionFail(int reason);
-    void TwoxRewardCallBack() override;
     void Home();
     void GoToGarage();
     void Restart();
     void Next() override;
-
-    // Lives and resets: i = 0 is a voluntary reset, anything else a forced one (water, crash).
-    void ResetCar(int i);
-    void ResetCarAfter();
-    // Content passes the checkpoint object; its transform becomes the reset point.
+    // The level templates bind the checkpoint here; the reset point is RunLives'.
     void CheckPointEnter(engine::GameObject* t);
-    void GroundCrash();
-
-    void Pause();
-    void Resume();
-
-    void RateUsButtonEvent(int ratenum);
-    void RateLink();
-    void CloseRate();
-
-    void GunPickedUp();
-    void StarPickedUp(int value);
-    void EnemyKilled();
-    void EnableObjectsAfterShooting();
-    void DecreaseDownForce();
-    void ResetDownForce();
-    void ChangeCamera();
-    void OpenStore();
-    void ShootMissileButtonWithAdClicked();
-    void WatchVideoToGetMissiles();
-    void WatchVideoToGetMissilesCallBack();
-    void BackFromWatchVideoToGetMissiles();
 
     // What the vehicle reads of the run.
     [[nodiscard]] engine::GameObject* runVehicle() const override { return vehicleObj.get(); }
@@ -132,10 +90,6 @@ public:
     [[nodiscard]] engine::ui::Image* nitroBar() const override { return Nosbar.get(); }
     [[nodiscard]] engine::ui::Text* nitroText() const override { return NosbarText.get(); }
     [[nodiscard]] engine::Transform* runCheckPoints() const override;
-
-    // The level countdown over timeLeft, shown in timerText; nothing in a normal run starts it.
-    void StartCountdown();
-    [[nodiscard]] bool isCountdownRunning() const { return countdown_.isRunning(); }
 
 protected:
     void awake() override;
@@ -146,29 +100,20 @@ private:
     engine::Routine<> BlackImageON();
     engine::Routine<> LevelCompleteRoutine();
     engine::Routine<> LevelFailRoutine();
-    engine::Routine<> Countdown();
-    engine::Routine<> CrashFade();
-    int creditLevelReward();  // returns the new balance
     void accountPlayTime();
     void leaveTo(const char* scene);
-    void showCountdown();
-    void stopCountdown();
-    [[nodiscard]] engine::Rigidbody& vehicleBody() const;
-    [[nodiscard]] engine::Rigidbody& carBody() const;
+    [[nodiscard]] RunPanels& panels() const;
+    [[nodiscard]] RunRewards& rewards() const;
 
     RunRaiser<LevelStarted> started_;
     RunRaiser<ControlGiven> controlRaised_;
-    RunRaiser<VehicleReset> reset_;
     RunRaiser<LevelCompleted> completed_;
     RunRaiser<LevelFailed> failed_;
     RunRaiser<LevelLeft> left_;
-    engine::RoutineHandle countdown_;
-    engine::RoutineHandle crashFade_;
     bool claimed_ = false;    // this is the scene's instance, not a duplicate on its way out
     int accountedUntil_ = 0;  // game second up to which play time has been added to "GameTime"
-    bool rewardDue_ = false;  // the finish earned a reward that is not credited yet
     bool controlGiven_ = false;
-    int dueReward_ = 0;
+    const float oneSecondWait = 1.0f;
 };
 
 }  // namespace game

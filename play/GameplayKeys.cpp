@@ -3,7 +3,10 @@
 #include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeBuilder.h"
-#include "play/GameManager.h"
+#include "play/RunLives.h"
+#include "play/RunPanels.h"
+#include "play/UiObjectsContainer.h"
+#include "vehicle/InputManager.h"
 
 namespace game {
 
@@ -11,25 +14,31 @@ void GameplayKeys::reflect(engine::TypeBuilder<GameplayKeys>& b) {
     b.field("pauseKey", &GameplayKeys::pauseKey)
         .field("cameraKey", &GameplayKeys::cameraKey)
         .field("pausePadKey", &GameplayKeys::pausePadKey)
-        .field("cameraPadKey", &GameplayKeys::cameraPadKey);
+        .field("cameraPadKey", &GameplayKeys::cameraPadKey)
+        .field("resetKey", &GameplayKeys::resetKey)
+        .field("resetPadKey", &GameplayKeys::resetPadKey);
 }
 
 void GameplayKeys::update() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm) return;
-    const engine::GameObject* playing = gm->gameplayPanel.get();
-    const engine::GameObject* paused = gm->pausePanel.get();
-    const bool inPlay = playing && playing->activeInHierarchy();
-    const bool inPause = paused && paused->activeInHierarchy();
+    RunPanels* panels = RunPanels::Instance();
+    if (!panels) return;
+    const bool inPlay = panels->playing();
+    const bool inPause = panels->paused();
     using engine::Input;
     if (Input::getKeyDown(pauseKey) || Input::getKeyDown(pausePadKey)) {
         if (inPause) {
-            gm->Resume();
+            panels->Resume();
         } else if (inPlay) {
-            gm->Pause();
+            panels->Pause();
         }
     }
-    if (inPlay && !inPause && (Input::getKeyDown(cameraKey) || Input::getKeyDown(cameraPadKey))) gm->ChangeCamera();
+    if (inPlay && !inPause && (Input::getKeyDown(cameraKey) || Input::getKeyDown(cameraPadKey))) panels->ChangeCamera();
+    if (inPlay && !inPause && (Input::getKeyDown(resetKey) || Input::getKeyDown(resetPadKey)) &&
+        InputManager::playerDrives()) {
+        const UiObjectsContainer* ui = UiObjectsContainer::Instance();
+        const bool resetShown = ui && ui->resetBtn && ui->resetBtn->gameObject().activeInHierarchy();
+        if (RunLives* lives = RunLives::Instance(); lives && resetShown) lives->ResetCar(0);
+    }
 }
 
 }  // namespace game

@@ -9,7 +9,13 @@
 #include "play/GameplayKeys.h"
 #include "play/LevelInfo.h"
 #include "play/PlatformHud.h"
+#include "play/RateUsPrompt.h"
+#include "play/RunCountdown.h"
+#include "play/RunLives.h"
+#include "play/RunPanels.h"
+#include "play/RunRewards.h"
 #include "play/SetActiveScene.h"
+#include "play/ShootingMode.h"
 #include "play/TimeManager.h"
 #include "play/UiObjectsContainer.h"
 #include "play/course/CheckpointTrigger.h"
@@ -58,6 +64,13 @@ void registerPlayTypes() {
     lendTheRunToTheVehicle();
     engine::TypeRegistry& r = engine::TypeRegistry::instance();
     r.add<GameManager>("GameManager");
+    r.add<RunPanels>("RunPanels");
+    r.add<RunLives>("RunLives");
+    r.add<RunRewards>("RunRewards");
+    r.add<RateUsPrompt>("RateUsPrompt");
+    r.add<ShootingMode>("ShootingMode");
+    r.add<RunDownforce>("RunDownforce");
+    r.add<RunCountdown>("RunCountdown");
     r.add<GameplayKeys>("GameplayKeys");
     r.add<PlatformHud>("PlatformHud");
     r.add<LevelInfo>("LevelInfo");

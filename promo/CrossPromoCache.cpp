@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/ServerDownload.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/formats/Png.h"
@@ -163,6 +164,51 @@ engine::Routine<std::optional<std::string>> downloadCrossPromoDescriptor(std::st
     }
     if (logOn) engine::Log::info("SelfCrossPromo: Descriptor downloaded");
     co_return std::move(result.body);
+}
+
+engine::Routine<> CrossPromoCache::fetchIcons(CrossPromoDescriptor desc, bool all) {
+    for (int i = 0; i < desc.AppsCount; ++i) {
+        if (!all && hasIcon(i)) continue;
+        if (!co_await downloadIcon(desc.Items[i], i)) engine::Log::error("SelfCrossPromo: Failded to load image");
+    }
+}
+
+std::optional<CrossPromoDescriptor> CrossPromoCache::changedSince(const std::optional<CrossPromoDescriptor>& shown) {
+    std::optional<CrossPromoDescriptor> cached = load();
+    if (!cached || (shown && cached->Version == shown->Version)) return std::nullopt;
+    return cached;
+}
+
+engine::Routine<std::optional<TakenDescriptor>> takeNewerDescriptor(CrossPromoCache& cache, std::string url, bool logOn,
+                                                                    std::optional<CrossPromoDescriptor> shown,
+                                                                    DescriptorLogLines lines) {
+    std::optional<std::string> text = co_await downloadCrossPromoDescriptor(url, logOn);
+    if (!text) co_return std::nullopt;
+    std::string why;
+    std::optional<CrossPromoDescriptor> fresh = parseCrossPromoDescriptor(*text, &why);
+    if (!fresh) {
+        if (lines.jsonParseError) engine::Log::error("SelfCrossPromo: Json parse error");
+        engine::Log::error("SelfCrossPromo: Error parsing downloaded descriptor file (" +
+                           engine::escapeForLog(serverAddress(url)) + ": " + engine::escapeForLog(why) + ")");
+        co_return std::nullopt;
+    }
+    TakenDescriptor taken;
+    int cachedCount = 0;
+    if (cache.hasDescriptor()) {
+        // A page that started before the first descriptor arrived has none of its own: compare with the file.
+        std::optional<CrossPromoDescriptor> cached = shown ? shown : cache.load();
+        if (cached && fresh->Version <= cached->Version) {
+            if (logOn) engine::Log::info("SelfCrossPromo: Downloaded version is not new.");
+            co_return std::nullopt;
+        }
+        cachedCount = cached ? cached->AppsCount : kMaxPromoApps;
+        taken.replaced = true;
+    } else if (logOn && lines.firstTime) {
+        engine::Log::info("SelfCrossPromo: First time file load");
+    }
+    if (!co_await cache.replace(std::move(*text), *fresh, cachedCount)) co_return std::nullopt;
+    taken.descriptor = std::move(*fresh);
+    co_return taken;
 }
 
 }  // namespace game

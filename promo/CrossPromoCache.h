@@ -26,7 +26,7 @@ class Sprite;
 
 namespace game {
 
-// The descriptor's text from `url`, or nothing (a failure logged); both promotion pages fetch it so.
+// The descriptor's text from `url`, or nothing (a failure logged).
 [[nodiscard]] engine::Routine<std::optional<std::string>> downloadCrossPromoDescriptor(std::string url, bool logOn);
 
 class CrossPromoCache {
@@ -58,6 +58,11 @@ public:
     // The cached icon decoded off the frame thread, or nullptr.
     engine::Routine<std::shared_ptr<engine::ui::Sprite>> iconSprite(int index);
 
+    // Downloads the icons of `desc` the cache lacks (every one when `all`); each failure is logged.
+    engine::Routine<> fetchIcons(CrossPromoDescriptor desc, bool all);
+    // The cached descriptor when it is another version than `shown` (another page took a newer one).
+    [[nodiscard]] std::optional<CrossPromoDescriptor> changedSince(const std::optional<CrossPromoDescriptor>& shown);
+
 private:
     [[nodiscard]] bool exists(const std::string& name) const;
 
@@ -65,5 +70,22 @@ private:
     // Files of a run that keeps nothing, shared by every page of the run.
     static inline engine::Static<std::map<std::string, std::string>> memory_{};
 };
+
+// A descriptor a page took from the server.
+struct TakenDescriptor {
+    CrossPromoDescriptor descriptor;
+    bool replaced = false;  // it replaced a cached one, whose icons all came anew
+};
+// What the two pages log of a download beyond the shared lines.
+struct DescriptorLogLines {
+    bool jsonParseError = false;  // "SelfCrossPromo: Json parse error" before the parse failure's reason
+    bool firstTime = false;       // "SelfCrossPromo: First time file load" for the first descriptor
+};
+// Both promotion pages' check for a newer descriptor: downloads it from `url` and, when it parses and is
+// newer than `shown` (or than the cached file while the page shows none), takes it into `cache` with its
+// icons. Nothing when the download failed, the text did not parse or it was not newer (each logged).
+[[nodiscard]] engine::Routine<std::optional<TakenDescriptor>> takeNewerDescriptor(
+    CrossPromoCache& cache, std::string url, bool logOn, std::optional<CrossPromoDescriptor> shown,
+    DescriptorLogLines lines);
 
 }  // namespace game

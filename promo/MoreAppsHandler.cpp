@@ -56,9 +56,9 @@ engine::Routine<> MoreAppsHandler::followCache() {
     // The run's one download may be the promotion page's: once it has ended, the list shows what the cache
     // holds now (a newer descriptor, its icons or their absence), never the apps it replaced.
     co_await engine::WaitUntil([] { return SelfCrossPromotionHandler::descriptorDownloadEnded(); });
-    std::optional<CrossPromoDescriptor> cached = cache_.load();
-    if (!cached || (_currentDesc && cached->Version == _currentDesc->Version)) co_return;
-    _currentDesc = std::move(cached);
+    std::optional<CrossPromoDescriptor> changed = cache_.changedSince(_currentDesc);
+    if (!changed) co_return;
+    _currentDesc = std::move(changed);
     co_await updateUI(true, true);
 }
 
@@ -81,32 +81,10 @@ engine::Routine<> MoreAppsHandler::DownloadJsonDescriptor() {
     struct MarkEnded {
         ~MarkEnded() { SelfCrossPromotionHandler::endDescriptorDownload(); }
     } ended;
-    std::optional<std::string> descriptor = co_await downloadCrossPromoDescriptor(configFileUrl, logOn);
-    if (descriptor) co_await updateMoreAppsPage(std::move(*descriptor));
-}
-
-engine::Routine<> MoreAppsHandler::updateMoreAppsPage(std::string responseJson) {
-    std::string why;
-    std::optional<CrossPromoDescriptor> fresh = parseCrossPromoDescriptor(responseJson, &why);
-    if (!fresh) {
-        engine::Log::error("SelfCrossPromo: Error parsing downloaded descriptor file (" +
-                           engine::escapeForLog(serverAddress(configFileUrl)) + ": " + engine::escapeForLog(why) + ")");
-        co_return;
-    }
-    int cachedCount = 0;
-    bool forceReplace = false;
-    if (cache_.hasDescriptor()) {
-        std::optional<CrossPromoDescriptor> cached = _currentDesc ? _currentDesc : cache_.load();
-        if (cached && fresh->Version <= cached->Version) {
-            if (logOn) engine::Log::info("SelfCrossPromo: Downloaded version is not new.");
-            co_return;
-        }
-        cachedCount = cached ? cached->AppsCount : kMaxPromoApps;
-        forceReplace = true;
-    }
-    if (!co_await cache_.replace(responseJson, *fresh, cachedCount)) co_return;
-    _currentDesc = std::move(fresh);
-    co_await updateUI(forceReplace, true);
+    std::optional<TakenDescriptor> taken = co_await takeNewerDescriptor(cache_, configFileUrl, logOn, _currentDesc, {});
+    if (!taken) co_return;
+    _currentDesc = std::move(taken->descriptor);
+    co_await updateUI(taken->replaced, true);
 }
 
 engine::Routine<> MoreAppsHandler::updateUI(bool forceReplace, bool iconsFetched) {
@@ -115,13 +93,7 @@ engine::Routine<> MoreAppsHandler::updateUI(bool forceReplace, bool iconsFetched
         co_return;
     }
     const CrossPromoDescriptor desc = *_currentDesc;
-    if (!iconsFetched) {
-        for (int i = 0; i < desc.AppsCount; ++i) {
-            if (!forceReplace && cache_.hasIcon(i)) continue;
-            if (!co_await cache_.downloadIcon(desc.Items[i], i))
-                engine::Log::error("SelfCrossPromo: Failded to load image");
-        }
-    }
+    if (!iconsFetched) co_await cache_.fetchIcons(desc, forceReplace);
     const int slots = static_cast<int>(entries.size());
     shown_ = std::min(slots, desc.AppsCount);
     for (int i = 0; i < slots; ++i) {

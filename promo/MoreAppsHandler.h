@@ -51,7 +51,6 @@ private:
     void loadStaticItems();
     void checkForUpdates();
     engine::Routine<> DownloadJsonDescriptor();
-    engine::Routine<> updateMoreAppsPage(std::string responseJson);
     engine::Routine<> updateUI(bool forceReplace, bool iconsFetched = false);
     void fill(int slot, const AppItem& item);
 

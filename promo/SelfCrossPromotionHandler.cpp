@@ -74,36 +74,11 @@ engine::Routine<> SelfCrossPromotionHandler::DownloadJsonDescriptor() {
     struct MarkEnded {
         ~MarkEnded() { downloadEnded_ = true; }
     } ended;
-    std::optional<std::string> descriptor = co_await downloadCrossPromoDescriptor(configFileUrl, logOn);
-    if (descriptor) co_await updateMoreAppsPage(std::move(*descriptor));
-}
-
-engine::Routine<> SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson) {
-    std::string why;
-    std::optional<CrossPromoDescriptor> fresh = parseCrossPromoDescriptor(responseJson, &why);
-    if (!fresh) {
-        engine::Log::error("SelfCrossPromo: Json parse error");
-        engine::Log::error("SelfCrossPromo: Error parsing downloaded descriptor file (" +
-                           engine::escapeForLog(serverAddress(configFileUrl)) + ": " + engine::escapeForLog(why) + ")");
-        co_return;
-    }
-    bool forceReplace = false;
-    int cachedCount = 0;
-    if (cache_.hasDescriptor()) {
-        // A page that started before the first descriptor arrived has none of its own: compare with the file.
-        std::optional<CrossPromoDescriptor> cached = _currentDesc ? _currentDesc : cache_.load();
-        if (cached && fresh->Version <= cached->Version) {
-            if (logOn) engine::Log::info("SelfCrossPromo: Downloaded version is not new.");
-            co_return;
-        }
-        cachedCount = cached ? cached->AppsCount : kMaxPromoApps;
-        forceReplace = true;
-    } else if (logOn) {
-        engine::Log::info("SelfCrossPromo: First time file load");
-    }
-    if (!co_await cache_.replace(responseJson, *fresh, cachedCount)) co_return;
-    _currentDesc = std::move(fresh);
-    co_await updateUI(forceReplace, true);
+    std::optional<TakenDescriptor> taken = co_await takeNewerDescriptor(cache_, configFileUrl, logOn, _currentDesc,
+                                                                        {.jsonParseError = true, .firstTime = true});
+    if (!taken) co_return;
+    _currentDesc = std::move(taken->descriptor);
+    co_await updateUI(taken->replaced, true);
 }
 
 engine::Routine<> SelfCrossPromotionHandler::updateUI(bool forceReplace, bool iconsFetched) {
@@ -112,13 +87,7 @@ engine::Routine<> SelfCrossPromotionHandler::updateUI(bool forceReplace, bool ic
         co_return;
     }
     const CrossPromoDescriptor desc = *_currentDesc;  // a newer one may replace it while icons download
-    if (!iconsFetched) {
-        for (int i = 0; i < desc.AppsCount; ++i) {
-            if (!forceReplace && cache_.hasIcon(i)) continue;
-            if (!co_await cache_.downloadIcon(desc.Items[i], i))
-                engine::Log::error("SelfCrossPromo: Failded to load image");
-        }
-    }
+    if (!iconsFetched) co_await cache_.fetchIcons(desc, forceReplace);
     if (desc.Items.empty()) co_return;
     const int b = engine::Engine::current().random().range(0, static_cast<int>(desc.Items.size()));
     randomNumberofApps = b;
@@ -137,9 +106,9 @@ engine::Routine<> SelfCrossPromotionHandler::followCache() {
     // The run's one download may be the more-apps list's: once it has ended, the page shows from what the
     // cache holds now, never an app it replaced.
     co_await engine::WaitUntil([] { return bool(downloadEnded_); });
-    std::optional<CrossPromoDescriptor> cached = cache_.load();
-    if (!cached || (_currentDesc && cached->Version == _currentDesc->Version)) co_return;
-    _currentDesc = std::move(cached);
+    std::optional<CrossPromoDescriptor> changed = cache_.changedSince(_currentDesc);
+    if (!changed) co_return;
+    _currentDesc = std::move(changed);
     co_await updateUI(true, true);
 }
 

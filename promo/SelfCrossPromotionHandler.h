@@ -57,7 +57,6 @@ private:
     void loadConfig();
     void checkForUpdates();
     engine::Routine<> DownloadJsonDescriptor();
-    engine::Routine<> updateMoreAppsPage(std::string responseJson);
     // Shows the cache again after another page's download replaced what this one shows.
     engine::Routine<> followCache();
     // `iconsFetched`: the icons were just downloaded with the descriptor, so none is fetched again.

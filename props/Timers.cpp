@@ -6,7 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "core/KidsMode.h"
-#include "data/PlayerPrefsHandler.h"
+#include "data/RunSession.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/Statics.h"
 #include "engine/input/Input.h"
@@ -55,7 +55,7 @@ void objfalse1::start() {
 }
 
 void disable::awake() {
-    if (engine::PlayerPrefs::getInt("CoinsMode", 0) == 1 && PlayerPrefsHandler::CurrentMode() == 2)
+    if (engine::PlayerPrefs::getInt("CoinsMode", 0) == 1 && runSessions().chosenMode() == 2)
         gameObject().setActive(false);
 }
 

@@ -1,6 +1,7 @@
 #include "replay/RunTimes.h"
 
 #include "data/PlayerPrefsHandler.h"
+#include "data/RunSession.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "replay/BestTimes.h"
@@ -38,7 +39,7 @@ void LevelBestTimes::onEnable() { Refresh(); }
 
 void LevelBestTimes::Refresh() {
     const int unlocked = PlayerPrefsHandler::UnlockedLevel();
-    const int vehicle = PlayerPrefsHandler::CurrentVehicle();
+    const int vehicle = runSessions().chosenVehicle();  // the showroom's pick, before it is stored
     for (int level = 0; level < static_cast<int>(bestTexts.size()); ++level) {
         engine::ui::Text* text = bestTexts[level].get();
         if (!text) continue;

@@ -16,6 +16,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/SettingsStore.h"
 #include "play/GameManager.h"
+#include "play/RunPanels.h"
 #include "replay/ReplayFile.h"
 #include "replay/RunRecorder.h"
 
@@ -73,7 +74,7 @@ void EditorTestDrive::frame() {
     const double now = engine_.time().unscaledTime;
     if (engine::Input::getKeyDown(engine::KeyCode::Escape)) return end(false);
     if (!g) return;
-    if (g->missionFailPanel && g->missionFailPanel->activeInHierarchy()) return end(false);
+    if (const game::RunPanels* panels = game::RunPanels::Instance(); panels && panels->failed()) return end(false);
     if (finishedAt_ >= 0 && now - finishedAt_ >= kFinishSeconds) end(true);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "play/GameManager.h"
+#include "play/RunPanels.h"
 #include "vehicle/InputManager.h"
 
 namespace app::desktop {
@@ -32,10 +33,9 @@ constexpr float kBar = 4;  // the frame's width, reference pixels
 // The pad steers the vehicle while the player drives; the menus have it otherwise.
 bool driving() {
     const game::GameManager* g = game::GameManager::Instance();
-    if (!g || g->isGameOver) return false;
-    const bool playing = g->gameplayPanel && g->gameplayPanel->activeInHierarchy();
-    const bool paused = g->pausePanel && g->pausePanel->activeInHierarchy();
-    return playing && !paused && game::InputManager::playerDrives();
+    const game::RunPanels* panels = game::RunPanels::Instance();
+    if (!g || g->isGameOver || !panels) return false;
+    return panels->playing() && !panels->paused() && game::InputManager::playerDrives();
 }
 
 ui::RectTransform* rectOf(const GameObject& o) { return o.getComponent<ui::RectTransform>(); }

@@ -10,6 +10,8 @@
 #include "platform/vehicle/VehicleController.h"
 #include "play/GameManager.h"
 #include "play/PlatformHud.h"
+#include "play/RateUsPrompt.h"
+#include "play/RunPanels.h"
 #include "replay/BestTimes.h"
 #include "replay/RunRecorder.h"
 
@@ -57,9 +59,10 @@ ui::Text& label(GameObject& parent, Vec2 anchor, Vec2 at, Vec2 size, int font, e
 
 std::optional<RunHudLines> runHudLines() {
     game::GameManager* g = game::GameManager::Instance();
-    if (!g || !showing(g->gameplayPanel) || !g->vehicleObj) return std::nullopt;
-    for (const auto* modal : {&g->pausePanel, &g->missionCompletePanel, &g->missionFailPanel, &g->RateUsPanel})
-        if (showing(*modal)) return std::nullopt;
+    const game::RunPanels* panels = game::RunPanels::Instance();
+    if (!g || !panels || !panels->playing() || !g->vehicleObj) return std::nullopt;
+    const game::RateUsPrompt* rate = game::RateUsPrompt::Instance();
+    if (panels->paused() || panels->completed() || panels->failed() || (rate && rate->showing())) return std::nullopt;
     RunHudLines lines;
     const game::RunRecorder* recorder = game::RunRecorder::Instance();
     lines.clock = game::best::format(game::best::toMilliseconds(recorder ? recorder->runSeconds() : 0));

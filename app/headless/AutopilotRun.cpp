@@ -24,8 +24,9 @@
 #include "engine/scene/Find.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
-#include "play/GameManager.h"
 #include "play/GameObjectsContainer.h"
+#include "play/RunPanels.h"
+#include "play/RunRewards.h"
 #include "play/pickups/AirScoreCounter.h"
 #include "play/pickups/PickUp_Class.h"
 #include "vehicle/InputManager.h"
@@ -119,13 +120,12 @@ private:
 
 // The run has ended as the player sees it: the report heard how, and its panel is up.
 RunReport::Ending panelShown(const RunReport& report) {
-    game::GameManager* g = game::GameManager::Instance();
-    if (!g) return RunReport::Ending::None;
+    const game::RunPanels* panels = game::RunPanels::Instance();
+    if (!panels) return RunReport::Ending::None;
     switch (report.ending()) {
         case RunReport::Ending::Completed:
-            return shown(g->missionCompletePanel) ? RunReport::Ending::Completed : RunReport::Ending::None;
-        case RunReport::Ending::Failed:
-            return shown(g->missionFailPanel) ? RunReport::Ending::Failed : RunReport::Ending::None;
+            return panels->completed() ? RunReport::Ending::Completed : RunReport::Ending::None;
+        case RunReport::Ending::Failed: return panels->failed() ? RunReport::Ending::Failed : RunReport::Ending::None;
         case RunReport::Ending::None: break;
     }
     return RunReport::Ending::None;
@@ -160,7 +160,6 @@ int drive(const RunOptions& options) {
     // The menus choose the vehicle and the level and open "GamePlay".
     if (!startLevelThroughMenu(engine, LevelStart{course ? kCourseRunLevel : options.level, options.vehicle}, dt))
         return 2;
-    game::GameManager* g = game::GameManager::Instance();
 
     Autopilot pilot(engine);
     DriveNotes notes(pilot, report);
@@ -177,10 +176,9 @@ int drive(const RunOptions& options) {
         RunReport::log("completion panel shown");
         // The panel counts the reward and the balance up; the balance is stored as the count ends.
         const double panelAt = engine.time().time;
-        g = game::GameManager::Instance();
-        auto settled = [&] {
-            return g->levelEarning == g->levelReward && g->coinsTextGameComplete &&
-                   g->coinsTextGameComplete->text == std::to_string(game::coinLedger().balance());
+        auto settled = [] {
+            const game::RunRewards* rewards = game::RunRewards::Instance();
+            return rewards && rewards->settled();
         };
         while (!settled() && engine.time().time - panelAt < kCountUpLimit) engine.frame(dt);
     } else if (ending == Ending::Failed) {

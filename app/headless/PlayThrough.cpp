@@ -23,6 +23,8 @@
 #include "menus/MainMenu.h"
 #include "menus/VehicleSelection.h"
 #include "play/GameManager.h"
+#include "play/RunPanels.h"
+#include "play/RunRewards.h"
 
 namespace app {
 
@@ -258,21 +260,20 @@ private:
                        std::to_string(level));
         Autopilot pilot(engine_);
         const double start = engine_.time().time;
-        auto ended = [&] {
-            return (g->missionCompletePanel && g->missionCompletePanel->activeInHierarchy()) ||
-                   (g->missionFailPanel && g->missionFailPanel->activeInHierarchy());
-        };
+        const game::RunPanels& panels = *game::RunPanels::Instance();
+        auto ended = [&] { return panels.completed() || panels.failed(); };
         while (!ended()) {
             if (engine_.time().time - start > kLevelTimeLimit)
                 throw Stop("level " + std::to_string(level) + " has no ending within 300 s");
             pilot.drive();
             engine_.frame(dt_);
         }
-        const bool completed = g->missionCompletePanel->activeInHierarchy();
+        const bool completed = panels.completed();
         if (completed) {
             // The count-up stores the balance as it ends.
             const double panelAt = engine_.time().time;
-            while (g->levelEarning != g->levelReward && engine_.time().time - panelAt < kCountUpLimit) frames(1);
+            const game::RunRewards& rewards = *game::RunRewards::Instance();
+            while (!rewards.settled() && engine_.time().time - panelAt < kCountUpLimit) frames(1);
             frames(30);
             say("level %d completed with vehicle %d in %.1f s: %d coins", level, g->currentVehicle,
                 engine_.time().time - start, coins());

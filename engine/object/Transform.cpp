@@ -100,7 +100,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     Scene* targetScene = newParent ? newParent->gameObject().scene() : scene;
     auto& to = siblings(targetScene, newParent);
     to.push_back(std::move(owned));
-    parent_ = newParent;
+    setParentPointer(newParent);
     hierarchyChanged();
     if (targetScene != scene) self.setSceneRecursive(targetScene);
 
@@ -109,8 +109,43 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         setRotation(worldRot);
         Vec3 parentScale = parent_ ? parent_->lossyScale() : Vec3(1);
         localScale_ = worldScale / glm::max(glm::abs(parentScale), Vec3(1e-6f)) * glm::sign(parentScale);
+        poseChanged();
     }
     Engine::current().lifecycle().refreshActive(self);
+}
+
+void Transform::markWorldStale() noexcept {
+    worldStale_ = true;
+    inverseStale_ = true;
+    for (const auto& c : children_) c->transform().poseChanged();
+}
+
+void Transform::updateWorld() const {
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1.0f), localScale_);
+    if (parent_) {
+        world_ = parent_->localToWorldMatrix() * local;
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+        worldScale_ = parent_->worldScale_ * localScale_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldStale_ = false;
+}
+
+Mat4 Transform::localToWorldMatrix() const {
+    if (worldStale_) updateWorld();
+    return world_;
+}
+
+Mat4 Transform::worldToLocalMatrix() const {
+    if (inverseStale_) {
+        worldInverse_ = glm::inverse(localToWorldMatrix());
+        inverseStale_ = false;
+    }
+    return worldInverse_;
 }
 
 Vec3 Transform::position() const {
@@ -120,22 +155,24 @@ Vec3 Transform::position() const {
 
 void Transform::setPosition(const Vec3& p) {
     localPosition_ = parent_ ? Vec3(parent_->worldToLocalMatrix() * Vec4(p, 1.0f)) : p;
+    poseChanged();
 }
 
 Quat Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (!parent_) return localRotation_;
+    if (worldStale_) updateWorld();
+    return worldRotation_;
 }
 
 void Transform::setRotation(const Quat& q) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+    poseChanged();
 }
 
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
-
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+Vec3 Transform::lossyScale() const {
+    if (!parent_) return localScale_;
+    if (worldStale_) updateWorld();
+    return worldScale_;
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1.0f)); }
@@ -153,7 +190,7 @@ void Transform::rotate(const Vec3& eulerDegrees, bool worldSpace) {
     if (worldSpace)
         setRotation(q * rotation());
     else
-        localRotation_ = glm::normalize(localRotation_ * q);
+        setLocalRotation(localRotation_ * q);
 }
 
 void Transform::rotateAround(const Vec3& point, const Vec3& axis, float degrees) {

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale relative to the parent, and the ordered children. The sibling order is the
-// UI drawing order: the last child draws on top.
+// UI drawing order: the last child draws on top. The world matrix, rotation and scale are kept until the
+// local pose of this object or of an ancestor changes, or the object moves to another parent.
 
 #include <memory>
 #include <string_view>
@@ -35,13 +36,25 @@ public:
 
     // Local pose.
     [[nodiscard]] const Vec3& localPosition() const noexcept { return localPosition_; }
-    void setLocalPosition(const Vec3& p) noexcept { localPosition_ = p; }
+    void setLocalPosition(const Vec3& p) noexcept {
+        localPosition_ = p;
+        poseChanged();
+    }
     [[nodiscard]] const Quat& localRotation() const noexcept { return localRotation_; }
-    void setLocalRotation(const Quat& q) noexcept { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(const Quat& q) noexcept {
+        localRotation_ = glm::normalize(q);
+        poseChanged();
+    }
     [[nodiscard]] const Vec3& localScale() const noexcept { return localScale_; }
-    void setLocalScale(const Vec3& s) noexcept { localScale_ = s; }
+    void setLocalScale(const Vec3& s) noexcept {
+        localScale_ = s;
+        poseChanged();
+    }
     [[nodiscard]] Vec3 localEulerAngles() const { return math::toEuler(localRotation_); }
-    void setLocalEulerAngles(const Vec3& degrees) { localRotation_ = math::fromEuler(degrees); }
+    void setLocalEulerAngles(const Vec3& degrees) {
+        localRotation_ = math::fromEuler(degrees);
+        poseChanged();
+    }
 
     // World pose.
     [[nodiscard]] Vec3 position() const;
@@ -61,7 +74,7 @@ public:
     [[nodiscard]] Vec3 up() const { return rotation() * math::kUp; }
 
     [[nodiscard]] Mat4 localToWorldMatrix() const;
-    [[nodiscard]] Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    [[nodiscard]] Mat4 worldToLocalMatrix() const;
     [[nodiscard]] Vec3 transformPoint(const Vec3& local) const;
     [[nodiscard]] Vec3 inverseTransformPoint(const Vec3& world) const;
     [[nodiscard]] Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
@@ -78,12 +91,31 @@ private:
     friend class SceneManager;
     friend class Lifecycle;
     static std::vector<std::unique_ptr<GameObject>>& siblings(Scene* scene, Transform* parent);
+    // Marks the kept world pose of this object and its descendants stale. A stale object's descendants are
+    // all stale (an object is brought up to date only with its ancestors), so the walk stops at one.
+    void poseChanged() noexcept {
+        if (!worldStale_) markWorldStale();
+    }
+    void setParentPointer(Transform* parent) noexcept {
+        parent_ = parent;
+        if (!worldStale_) markWorldStale();
+    }
+    void markWorldStale() noexcept;
+    void updateWorld() const;
 
     Transform* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
+
+    // Kept world pose, worked out exactly as the parent chain would be walked on each query.
+    mutable Mat4 world_{1.0f};
+    mutable Mat4 worldInverse_{1.0f};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable bool worldStale_ = true;
+    mutable bool inverseStale_ = true;
 };
 
 }  // namespace engine

@@ -37,7 +37,7 @@ GameObject& Scene::attach(std::unique_ptr<GameObject> object, Transform* parent)
         parent->children_.push_back(std::move(object));
     else
         roots_.push_back(std::move(object));
-    ref.transform().parent_ = parent;
+    ref.transform().setParentPointer(parent);
     ref.setSceneRecursive(this);
     hierarchyChanged();
     Engine::current().lifecycle().refreshActive(ref);
@@ -54,7 +54,7 @@ void Scene::attachAll(std::vector<std::unique_ptr<GameObject>> objects, Transfor
             parent->children_.push_back(std::move(object));
         else
             roots_.push_back(std::move(object));
-        ref.transform().parent_ = parent;
+        ref.transform().setParentPointer(parent);
         ref.setSceneRecursive(this);
         adopted.emplace_back(&ref);
     }
@@ -71,7 +71,7 @@ GameObject& Scene::adoptChild(Transform& detachedParent, std::unique_ptr<GameObj
     }
     GameObject& ref = *child;
     detachedParent.children_.push_back(std::move(child));
-    ref.transform().parent_ = &detachedParent;
+    ref.transform().setParentPointer(&detachedParent);
     hierarchyChanged();
     return ref;
 }

@@ -5,7 +5,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/reflect/TypeBuilder.h"
-#include "play/GameManager.h"
+#include "play/ShootingMode.h"
 
 namespace game {
 
@@ -20,10 +20,10 @@ void Gun::onTriggerEnter(engine::Collider& other) {
     gunPickedUp = gunNo;
     if (eventToTrigger) eventToTrigger->Raise();
     engine::destroy(&gameObject());
-    if (GameManager* manager = GameManager::Instance()) {
-        manager->GunPickedUp();
+    if (ShootingMode* shooting = ShootingMode::Instance()) {
+        shooting->GunPickedUp();
     } else {
-        engine::Log::error("Gun '" + gameObject().name() + "': no GameManager to show the fire buttons");
+        engine::Log::error("Gun '" + gameObject().name() + "': no ShootingMode to show the fire buttons");
     }
 }
 

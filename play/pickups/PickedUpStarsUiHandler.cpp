@@ -5,7 +5,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/ui/Canvas.h"
-#include "play/GameManager.h"
+#include "play/RunRewards.h"
 
 namespace game {
 
@@ -43,7 +43,7 @@ void PickedUpStarsUiHandler::StarPickedUp() {
         engine::Log::error("PickedUpStarsUiHandler '" + gameObject().name() + "': no star icons in 'stars'");
     }
     if (coinPickUpAudioSource) coinPickUpAudioSource->play();
-    required(GameManager::Instance(), "GameManager").StarPickedUp(coinsPerStar);
+    required(RunRewards::Instance(), "RunRewards").StarPickedUp(coinsPerStar);
 }
 
 engine::Vec2 PickedUpStarsUiHandler::GetPositionWorldToUi(const engine::Transform& objectToFollow) const {

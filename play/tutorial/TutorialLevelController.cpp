@@ -1,6 +1,7 @@
 #include "play/tutorial/TutorialLevelController.h"
 
 #include "core/Required.h"
+#include "core/RunEvents.h"
 #include "engine/base/Application.h"
 #include "engine/frame/Engine.h"
 #include "engine/input/Input.h"
@@ -8,6 +9,7 @@
 #include "engine/scene/Find.h"
 #include "engine/ui/Button.h"
 #include "play/GameManager.h"
+#include "play/RunPanels.h"
 #include "play/UiObjectsContainer.h"
 #include "vehicle/nitro/VehicleNitro1.h"
 
@@ -76,6 +78,26 @@ engine::Transform* TutorialLevelController::ChildObjectWithName(engine::GameObje
 void TutorialLevelController::awake() {
     hideFlagged();
     highlight(objectOf(ui().raceBtn, "raceBtn"));
+    // At the finish or a failure the hints go: they would stand over the end panels and the rate prompt.
+    RunEvent<LevelCompleted>::connect(*this, [this](const LevelCompleted&) { hideHints(); });
+    RunEvent<LevelFailed>::connect(*this, [this](const LevelFailed&) { hideHints(); });
+}
+
+std::vector<const engine::Ref<engine::GameObject>*> TutorialLevelController::hintCards() {
+    return {&raceTapHere, &brakeTapHere, &rightTapHere, &leftTapHere, &boostTapHere, &resetTapHere, &continueScreen};
+}
+
+void TutorialLevelController::hideHints() {
+    ended_ = true;
+    heldForPause_.clear();
+    for (const auto* o : hintCards()) {
+        if (*o) (*o)->setActive(false);
+    }
+}
+
+void TutorialLevelController::showOpeningDialog() {
+    // The dialog alone: the hints come one at a time, each with its step.
+    for (const auto* o : hintCards()) show(*o, o == &continueScreen);
 }
 
 void TutorialLevelController::EndBoostStep() {
@@ -97,6 +119,23 @@ void TutorialLevelController::update() {
 }
 
 void TutorialLevelController::lateUpdate() {
+    // The pause panel stands under the hints' canvas: they step aside while it shows, so that it can be
+    // read and clicked, and come back as they were.
+    const RunPanels* panels = RunPanels::Instance();
+    const bool paused = panels && panels->paused();
+    if (paused && heldForPause_.empty() && !ended_) {
+        for (const auto* o : hintCards()) {
+            if (*o && (*o)->activeSelf()) {
+                heldForPause_.emplace_back(o->get());
+                (*o)->setActive(false);
+            }
+        }
+    } else if (!paused && !heldForPause_.empty()) {
+        for (const auto& o : heldForPause_) {
+            if (o) o->setActive(true);
+        }
+        heldForPause_.clear();
+    }
     if (hidesHeld_) return;
     // The steering switch shows its buttons on its first frame, after this hid them; hidden again here,
     // at the end of that frame, they wait for their steps.
@@ -116,13 +155,13 @@ void TutorialLevelController::hideFlagged() {
 }
 
 void TutorialLevelController::ContinueBtnPressed() {
-    for (const auto* o :
-         {&raceTapHere, &brakeTapHere, &rightTapHere, &leftTapHere, &boostTapHere, &resetTapHere, &continueScreen})
-        show(*o, false);
+    // The first step's hint: drive.
+    for (const auto* o : hintCards()) show(*o, o == &raceTapHere);
     if (GameManager* g = GameManager::Instance()) g->GiveControl();
 }
 
 void TutorialLevelController::EnableBrakeControls() {
+    if (ended_) return;  // the run is over: no step after the finish
     UiObjectsContainer& u = ui();
     engine::GameObject& brake = objectOf(u.brakeBtn, "brakeBtn");
     show(raceTapHere, false);
@@ -136,6 +175,7 @@ void TutorialLevelController::EnableBrakeControls() {
 }
 
 void TutorialLevelController::EnableRightControls() {
+    if (ended_) return;  // the run is over: no step after the finish
     UiObjectsContainer& u = ui();
     engine::GameObject& right = objectOf(u.rightBtn, "rightBtn");
     show(brakeTapHere, false);
@@ -151,6 +191,7 @@ void TutorialLevelController::EnableRightControls() {
 }
 
 void TutorialLevelController::EnableLeftControls() {
+    if (ended_) return;  // the run is over: no step after the finish
     UiObjectsContainer& u = ui();
     engine::GameObject& left = objectOf(u.leftBtn, "leftBtn");
     show(rightTapHere, false);
@@ -166,6 +207,7 @@ void TutorialLevelController::EnableLeftControls() {
 }
 
 void TutorialLevelController::BasicTutorialCompleted() {
+    if (ended_) return;  // the run is over: no step after the finish
     show(ui().blockerImage, false);
     for (const auto* o : {&rightTapHere, &brakeTapHere, &leftTapHere, &basicTutorialPickUp}) show(*o, false);
     for (engine::GameObject* glow : engine::findGameObjectsWithTag(kGlow)) glow->setActive(false);
@@ -173,6 +215,7 @@ void TutorialLevelController::BasicTutorialCompleted() {
 }
 
 void TutorialLevelController::EnableBoostControls() {
+    if (ended_) return;  // the run is over: no step after the finish
     UiObjectsContainer& u = ui();
     engine::GameObject& nos = objectOf(u.nosBtn, "nosBtn");
     engine::GameObject& blocker = required(u.blockerImage.get(), "blockerImage");

@@ -1,9 +1,11 @@
 #pragma once
 // The tutorial level (index 0): controls hidden at the start are revealed one by one as the player drives
 // through the tutorial pickups; each step highlights the new button (its "GlowImage" child) and brings it
-// in front of the blocker image, which takes the touches meant for the buttons behind it.
+// in front of the blocker image, which takes the touches meant for the buttons behind it. One hint shows at
+// a time; the pause panel and the end of the run hide them (the pause gives them back on resume).
 
 #include <string>
+#include <vector>
 
 #include "core/SceneInstance.h"
 #include "engine/object/Behaviour.h"
@@ -25,6 +27,8 @@ public:
 
     static void reflect(engine::TypeBuilder<TutorialLevelController>& b);
 
+    // The opening dialog, over the course before the player drives.
+    void showOpeningDialog();
     void ContinueBtnPressed();
     void EnableBrakeControls();
     void EnableRightControls();
@@ -45,7 +49,11 @@ protected:
 
 private:
     void hideFlagged();
-    bool hidesHeld_ = false;  // the hides were applied again after the first frame
+    void hideHints();
+    [[nodiscard]] std::vector<const engine::Ref<engine::GameObject>*> hintCards();
+    bool hidesHeld_ = false;                                     // the hides were applied again after the first frame
+    bool ended_ = false;                                         // the run has ended: no hint shows again
+    std::vector<engine::Ref<engine::GameObject>> heldForPause_;  // the hints the pause panel hid
 };
 
 }  // namespace game

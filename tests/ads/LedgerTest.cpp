@@ -17,7 +17,7 @@ using namespace game;
 namespace {
 
 // Stands in for the level run: counts what the ledger asks of it.
-class FakeRun : public Behaviour, public LevelRewardTarget {
+class FakeRun : public Behaviour, public LevelRewardTarget, public NextLevelTarget {
 public:
     int doubled = 0, next = 0;
     void TwoxRewardCallBack() override { ++doubled; }

@@ -21,12 +21,13 @@ protected:
     int interstitials() { return game::AdScreen::shown(game::AdScreen::Kind::Interstitial); }
     void fail(game::GameManager& g) {
         g.MissionFail(0);
-        ASSERT_TRUE(until([&] { return g.missionFailPanel->activeInHierarchy(); }, 3));
+        ASSERT_TRUE(until([&] { return game::role<game::RunPanels>(g).missionFailPanel->activeInHierarchy(); }, 3));
         frames(2);
     }
     void finish(game::GameManager& g) {
         g.MissionComplete();
-        ASSERT_TRUE(until([&] { return g.missionCompletePanel->activeInHierarchy(); }, 12));
+        ASSERT_TRUE(
+            until([&] { return game::role<game::RunPanels>(g).missionCompletePanel->activeInHierarchy(); }, 12));
         frames(2);
     }
 };

@@ -84,7 +84,7 @@ TEST_F(AnalyticsFileTest, ALevelDrivenToItsFinishIsOneStartAndOneCompletion) {
 TEST_F(AnalyticsFileTest, ARunOutOfLivesIsAStartAndAFailureOneSecondLater) {
     game::GameManager& g = play(0);
     for (int i = 0; i < 4; ++i) {
-        g.ResetCar(1);
+        game::role<game::RunLives>(g).ResetCar(1);
         frames(20);
     }
     ASSERT_TRUE(g.isGameOver);

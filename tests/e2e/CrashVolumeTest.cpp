@@ -60,7 +60,8 @@ protected:
         return *game::GameObjectsContainer::Instance()->cameraGrayScale;
     }
     [[nodiscard]] bool backOnCourse() const {
-        return glm::distance(g->vehicleObj->transform().position(), g->lastSavedPos->position()) < 3;
+        return glm::distance(g->vehicleObj->transform().position(),
+                             game::role<game::RunLives>(*g).lastSavedPos->position()) < 3;
     }
     // Game seconds of frames, however slow the slow motion makes them.
     bool withinGameSeconds(const std::function<bool()>& condition, float gameSeconds) {
@@ -79,12 +80,12 @@ protected:
 TEST_P(CrashVolumes, CatchAVehicleOffTheCourseForOneLifeEach) {
     const int level = GetParam();
     start(level);
-    ASSERT_TRUE(g->lastSavedPos);
+    ASSERT_TRUE(game::role<game::RunLives>(*g).lastSavedPos);
 
     // Over the rail onto the grass (or into the lake).
     driveOff(9);
     ASSERT_TRUE(withinGameSeconds([&] { return resets == 1; }, kCaughtWithin)) << "never caught";
-    EXPECT_EQ(g->livesCounter, 2);
+    EXPECT_EQ(game::role<game::RunLives>(*g).livesCounter, 2);
     EXPECT_TRUE(backOnCourse());
     settle();
     EXPECT_EQ(resets, 1);
@@ -94,18 +95,18 @@ TEST_P(CrashVolumes, CatchAVehicleOffTheCourseForOneLifeEach) {
     driveOffTheEdge();
     ASSERT_TRUE(withinGameSeconds([&] { return gray().enabled() && gray().fade > 0.2f; }, kCaughtWithin))
         << "no crash fade";
-    g->ResetCar(0);  // what the reset button runs
-    EXPECT_EQ(g->livesCounter, 1);
+    game::role<game::RunLives>(*g).ResetCar(0);  // what the reset button runs
+    EXPECT_EQ(game::role<game::RunLives>(*g).livesCounter, 1);
     settle();
     frames(120);
-    EXPECT_EQ(g->livesCounter, 1) << "the fall cost one life, not two";
+    EXPECT_EQ(game::role<game::RunLives>(*g).livesCounter, 1) << "the fall cost one life, not two";
     EXPECT_EQ(resets, 2);
     EXPECT_FALSE(gray().enabled());
     EXPECT_TRUE(backOnCourse());
 
     driveOffTheEdge();
     ASSERT_TRUE(withinGameSeconds([&] { return resets == 3; }, kCaughtWithin));
-    EXPECT_EQ(g->livesCounter, 0);
+    EXPECT_EQ(game::role<game::RunLives>(*g).livesCounter, 0);
     settle();
     EXPECT_FALSE(g->isGameOver);
 

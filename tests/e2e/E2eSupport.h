@@ -24,6 +24,7 @@
 #include "engine/frame/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "game/support/RunRoles.h"
 #include "play/GameManager.h"
 
 namespace e2e {

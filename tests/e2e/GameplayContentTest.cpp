@@ -77,7 +77,7 @@ TEST_F(GameplayControls, ButtonsReachTheirOperations) {
          [](auto& g) { EXPECT_EQ(g.cameraController->mode, platform::CameraMode::Orbit); }},
         {"reset", [this](auto&) { click("Canvas/Gameplay/Reset"); },
          [](auto& g) {
-             EXPECT_EQ(g.livesCounter, 2);
+             EXPECT_EQ(game::role<game::RunLives>(g).livesCounter, 2);
              EXPECT_EQ(textAt("Canvas/Gameplay/Lives"), "2");
          }},
         {"race held",
@@ -108,7 +108,7 @@ TEST_F(GameplayControls, ButtonsReachTheirOperations) {
          }},
         {"next level",
          [this](auto& g) {
-             g.missionCompletePanel->setActive(true);
+             game::role<game::RunPanels>(g).missionCompletePanel->setActive(true);
              click("Canvas/Complete/Next", true);
              frames(1);
          },
@@ -118,7 +118,7 @@ TEST_F(GameplayControls, ButtonsReachTheirOperations) {
          }},
         {"rate four stars, then the store",
          [this](auto& g) {
-             g.RateUsPanel->setActive(true);
+             game::role<game::RateUsPrompt>(g).RateUsPanel->setActive(true);
              click("Canvas/RateUs/Star4");
              EXPECT_TRUE(shown("Canvas/RateUs/RateButton"));
              EXPECT_TRUE(shown("Canvas/RateUs/Star4/On"));
@@ -157,13 +157,37 @@ TEST_F(GameplayScene, ALakeCostsALifeAndPutsTheVehicleBackOnTheRoad) {
     // Beside the first straight, over the lake.
     car.setPosition(start + engine::Vec3(25, 0, 20));
     g.vehicleObj->getComponent<engine::Rigidbody>()->setVelocity(engine::Vec3(0));
-    ASSERT_TRUE(until([&] { return g.livesCounter < 3; }, 6)) << "the water never reset the vehicle";
-    EXPECT_EQ(g.livesCounter, 2);
+    ASSERT_TRUE(until([&] { return game::role<game::RunLives>(g).livesCounter < 3; }, 6))
+        << "the water never reset the vehicle";
+    EXPECT_EQ(game::role<game::RunLives>(g).livesCounter, 2);
     EXPECT_EQ(textAt("Canvas/Gameplay/Lives"), "2");
     EXPECT_LT(glm::length(car.position() - start), 1.0f);
     frames(60);
     EXPECT_GT(car.position().y, -0.5f) << "and it stands on the road";
     EXPECT_FALSE(g.isGameOver);
+}
+
+// Return is the RESET button: the vehicle, tilted against the kerb away from the start, goes back to its
+// reset point upright on the road for a life, not up where it stands.
+TEST_F(GameplayScene, ReturnPutsTheVehicleBackOnItsResetPointUpright) {
+    game::GameManager& g = play(1, 0);
+    ASSERT_TRUE(until([&] { return g.hasControl(); }, 12)) << "the player never got control";
+    engine::Transform& car = g.vehicleObj->transform();
+    const engine::Transform& resetPoint = *game::role<game::RunLives>(g).lastSavedPos;
+    car.setPosition(resetPoint.position() + engine::Vec3(4, 0.5f, 12));
+    car.setEulerAngles(engine::Vec3(0, 40, 35));  // turned and rolled into the kerb
+    g.vehicleObj->getComponent<engine::Rigidbody>()->setVelocity(engine::Vec3(0));
+    frames(2);
+    engine().input().feedKey(engine::KeyCode::Return, true);
+    frames(1);
+    engine().input().feedKey(engine::KeyCode::Return, false);
+    frames(90);  // held there a moment, then let go onto the road
+    EXPECT_EQ(game::role<game::RunLives>(g).livesCounter, 2) << "a reset costs a life";
+    const engine::Vec3 off = car.position() - resetPoint.position();
+    EXPECT_LT(glm::length(engine::Vec3(off.x, 0, off.z)), 0.5f) << "back on the reset point, not where it stood";
+    EXPECT_LT(std::abs(off.y), 1.0f) << "and on the road under it";
+    const engine::Vec3 up = car.rotation() * engine::Vec3(0, 1, 0);
+    EXPECT_GT(glm::dot(up, resetPoint.rotation() * engine::Vec3(0, 1, 0)), 0.995f) << "upright";
 }
 
 // Vehicles and levels as templates, built without a scene.
@@ -506,7 +530,7 @@ TEST_F(GameplayScene, EachFireKeyShootsItsLaunchersWithAVisibleFlash) {
         frames(10);
         EXPECT_EQ(l->shotsFired(), after) << "still firing after the key came up";
     }
-    g.Pause();
+    game::role<game::RunPanels>(g).Pause();
     frames(2);
     ASSERT_TRUE(shown("Canvas/Pause"));
     engine().input().feedKey(KeyCode::F, true);

@@ -188,7 +188,7 @@ TEST_F(GameplayScene, AResetAfterACheckpointGoesBackToIt) {
     engine::ui::UiTestDriver ui(engine());
     EXPECT_TRUE(ui.clickPath("Canvas/Gameplay/Reset").reachedTarget());
     frames(1);
-    EXPECT_EQ(g.livesCounter, 2);
+    EXPECT_EQ(game::role<game::RunLives>(g).livesCounter, 2);
     EXPECT_LT(glm::length(car.position() - gate.child(0).position()), 0.5f);
     EXPECT_FALSE(engine::Log::contains("", engine::LogLevel::Error)) << firstError();
 }

@@ -38,7 +38,31 @@ std::vector<std::string> aboveBlocker(const game::UiObjectsContainer& ui) {
     return names;
 }
 
-class LevelFeatures : public GameplayScene {};
+// The tutorial's hint cards that show, by name.
+std::vector<std::string> hintsShown(const game::TutorialLevelController& t) {
+    std::vector<std::string> names;
+    for (const auto* h : {&t.raceTapHere, &t.brakeTapHere, &t.rightTapHere, &t.leftTapHere, &t.boostTapHere,
+                          &t.resetTapHere, &t.continueScreen}) {
+        if ((*h)->activeInHierarchy()) names.push_back((*h)->name());
+    }
+    return names;
+}
+
+std::string hintText(const engine::Ref<GameObject>& hint) {
+    return hint->transform().find("Text")->gameObject().getComponent<engine::ui::Text>()->text;
+}
+
+class LevelFeatures : public GameplayScene {
+protected:
+    // Level 0 on the desktop, run until its opening dialog shows.
+    game::TutorialLevelController& tutorialAtItsDialog() {
+        play(0, 0);
+        auto* tutorial = engine::findObjectOfType<game::TutorialLevelController>();
+        if (!tutorial) throw std::runtime_error("no TutorialLevelController on level 0");
+        EXPECT_TRUE(until([&] { return tutorial->continueScreen->activeInHierarchy(); }, 10)) << "no dialog";
+        return *tutorial;
+    }
+};
 
 // As a phone, where the on-screen controls show.
 TEST_F(LevelFeatures, TheTutorialOpensWithItsTourAndRevealsTheControlsOneByOne) {
@@ -53,20 +77,23 @@ TEST_F(LevelFeatures, TheTutorialOpensWithItsTourAndRevealsTheControlsOneByOne) 
     EXPECT_FALSE(tutorial->continueScreen->activeSelf());
     EXPECT_TRUE(until([&] { return tutorial->continueScreen->activeSelf(); }, 8)) << "shown by SkipCutScene";
     EXPECT_FALSE(g.levelInfo->cutSceneCamera->gameObject().activeSelf());
-    EXPECT_TRUE(tutorial->raceTapHere->activeSelf());
+    EXPECT_EQ(hintsShown(*tutorial), std::vector<std::string>{"ContinueScreen"}) << "the dialog alone";
     EXPECT_FALSE(tutorial->rightPickUp->activeSelf()) << "later pickups wait for their steps";
+    EXPECT_EQ(hintText(tutorial->raceTapHere), "Hold GO to drive") << "a phone's words";
 
     UiTestDriver driver(engine());
     EXPECT_TRUE(driver.clickPath("Level0(Clone)/TutorialController/Hints/ContinueScreen/Continue").reachedTarget());
-    EXPECT_FALSE(tutorial->continueScreen->activeSelf());
-    EXPECT_FALSE(tutorial->raceTapHere->activeSelf());
+    EXPECT_EQ(hintsShown(*tutorial), std::vector<std::string>{"RaceTapHere"}) << "the first step's hint";
 
     raise("TutorialBackPicked");
+    EXPECT_EQ(hintsShown(*tutorial), std::vector<std::string>{"BrakeTapHere"});
     EXPECT_TRUE(ui.brakeBtn->gameObject().activeSelf());
     EXPECT_TRUE(tutorial->rightPickUp->activeSelf());
     raise("TutorialRightPicked");
+    EXPECT_EQ(hintsShown(*tutorial), std::vector<std::string>{"RightTapHere"});
     EXPECT_TRUE(ui.rightBtn->gameObject().activeSelf());
     raise("TutorialLeftPicked");
+    EXPECT_EQ(hintsShown(*tutorial), std::vector<std::string>{"LeftTapHere"});
     EXPECT_TRUE(ui.leftBtn->gameObject().activeSelf());
     ui.blockerImage->setActive(true);
     EXPECT_EQ(aboveBlocker(ui), (std::vector<std::string>{"Race", "Brake", "Left"}));
@@ -89,11 +116,14 @@ TEST_F(LevelFeatures, OnTheDesktopTheTutorialNamesTheKeysAndTheNitroKeyEndsTheBo
     play(0, 0);
     auto* tutorial = engine::findObjectOfType<game::TutorialLevelController>();
     ASSERT_NE(tutorial, nullptr);
-    for (auto* hint : {&tutorial->raceTapHere, &tutorial->brakeTapHere, &tutorial->rightTapHere, &tutorial->leftTapHere,
-                       &tutorial->boostTapHere}) {
-        const std::string text = (*hint)->transform().find("Text")->gameObject().getComponent<engine::ui::Text>()->text;
-        EXPECT_NE(text.find("("), std::string::npos) << text << " names no key";
-    }
+    const std::pair<const engine::Ref<GameObject>*, const char*> words[] = {
+        {&tutorial->raceTapHere, "Hold W or Up to drive"},
+        {&tutorial->brakeTapHere, "S or Down brakes, then reverses"},
+        {&tutorial->rightTapHere, "D or Right steers right"},
+        {&tutorial->leftTapHere, "A or Left steers left"},
+        {&tutorial->boostTapHere, "Press N for a boost"},
+        {&tutorial->resetTapHere, "RETURN: back to the last checkpoint"}};
+    for (const auto& [hint, text] : words) EXPECT_EQ(hintText(*hint), text) << "the desktop names the keys";
     raise("TutorialBasicPicked");
     raise("BoostPicked");
     ASSERT_TRUE(tutorial->boostTapHere->activeSelf());
@@ -102,6 +132,48 @@ TEST_F(LevelFeatures, OnTheDesktopTheTutorialNamesTheKeysAndTheNitroKeyEndsTheBo
     engine().input().feedKey(engine::KeyCode::N, false);
     EXPECT_FALSE(tutorial->boostTapHere->activeSelf());
     EXPECT_TRUE(game::UiObjectsContainer::Instance()->pauseBtn->gameObject().activeSelf());
+}
+
+// Esc during the opening dialog: the pause panel stands alone and its buttons take clicks; resuming brings
+// the dialog back.
+TEST_F(LevelFeatures, PausingOverTheTutorialsDialogShowsThePausePanelAloneAndItsButtonsWork) {
+    game::TutorialLevelController& tutorial = tutorialAtItsDialog();
+    engine().input().feedKey(engine::KeyCode::Escape, true);
+    frames(1);
+    engine().input().feedKey(engine::KeyCode::Escape, false);
+    frames(1);
+    ASSERT_TRUE(UiTestDriver::find("Canvas/Pause")->activeInHierarchy());
+    EXPECT_EQ(hintsShown(tutorial), std::vector<std::string>{}) << "drawn over PAUSED";
+    UiTestDriver driver(engine());
+    EXPECT_TRUE(driver.clickPath("Canvas/Pause/Resume").reachedTarget());
+    frames(1);
+    EXPECT_EQ(hintsShown(tutorial), std::vector<std::string>{"ContinueScreen"}) << "the dialog comes back";
+}
+
+TEST_F(LevelFeatures, HomeCanBeClickedOnThePauseOverTheTutorialsDialog) {
+    tutorialAtItsDialog();
+    engine().input().feedKey(engine::KeyCode::Escape, true);
+    frames(1);
+    engine().input().feedKey(engine::KeyCode::Escape, false);
+    frames(1);
+    UiTestDriver driver(engine());
+    driver.clickPath("Canvas/Pause/Home");  // its scene goes with the click, so the result's handles are empty
+    frames(1);
+    EXPECT_EQ(engine().scenes().activeScene().name(), "menu");
+}
+
+// No hint is left standing at the finish, where the end panels and the rate prompt come.
+TEST_F(LevelFeatures, TheTutorialsHintsGoAtTheFinish) {
+    game::TutorialLevelController& tutorial = tutorialAtItsDialog();
+    tutorial.ContinueBtnPressed();
+    raise("TutorialBackPicked");
+    raise("TutorialRightPicked");
+    ASSERT_EQ(hintsShown(tutorial), std::vector<std::string>{"RightTapHere"});
+    game::GameManager::Instance()->MissionComplete();
+    EXPECT_EQ(hintsShown(tutorial), std::vector<std::string>{});
+    raise("TutorialLeftPicked");  // a step driven through after the finish shows nothing either
+    ASSERT_TRUE(until([] { return UiTestDriver::find("Canvas/Complete")->activeInHierarchy(); }, 12));
+    EXPECT_EQ(hintsShown(tutorial), std::vector<std::string>{});
 }
 
 TEST_F(LevelFeatures, ShotTargetsFallAndCountDownToZeroWithThePopup) {

@@ -157,7 +157,7 @@ TEST_F(PlacedBehaviours, TheCompletionPanelsBonusAsksForARewardedInterstitialTha
     game::Data_Container* ledger = game::Data_Container::Instance();
     ASSERT_NE(ledger, nullptr);
     const int before = ledger->Coins();
-    g.missionCompletePanel->setActive(true);
+    game::role<game::RunPanels>(g).missionCompletePanel->setActive(true);
     engine::ui::UiTestDriver ui(engine());
     // The first ask loads one when none is ready yet; the next shows it.
     ASSERT_TRUE(until(

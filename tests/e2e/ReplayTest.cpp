@@ -608,9 +608,9 @@ TEST_F(ReplaySession, TheCompletionPanelShowsTheTimeAndTheBest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         game::RunRecorder::lastFinished = c.run;
-        g.missionCompletePanel->setActive(false);
-        g.missionCompletePanel->setActive(true);
-        engine::GameObject* panel = g.missionCompletePanel.get();
+        game::role<game::RunPanels>(g).missionCompletePanel->setActive(false);
+        game::role<game::RunPanels>(g).missionCompletePanel->setActive(true);
+        engine::GameObject* panel = game::role<game::RunPanels>(g).missionCompletePanel.get();
         auto text = [&](const char* path) {
             return panel->transform().find(path)->gameObject().getComponent<engine::ui::Text>()->text;
         };

@@ -49,9 +49,9 @@ TEST_F(RunClock, WaitsForTheTourThenCountsDrivingButNotPauses) {
     EXPECT_GE(controlAt_ - placedAt, 6.9);
 
     frames(60);
-    g.Pause();
+    game::role<game::RunPanels>(g).Pause();
     frames(120);  // two paused seconds count nothing
-    g.Resume();
+    game::role<game::RunPanels>(g).Resume();
     frames(90);
     const double driven = engine::Time::timeAsDouble() - controlAt_;
     EXPECT_NEAR(driven, 150 * kFrame, kFrame);

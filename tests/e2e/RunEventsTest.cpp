@@ -72,7 +72,7 @@ TEST_F(RunEventsTest, ALevelDrivenToItsFinishTellsStartCheckpointsCompletionAndR
     placeCarIn(g, finish());
     // The reward is credited as the completion panel counts it up, 9.5 s after the finish, behind the
     // interstitial the panel asks for (the game stands still for its 5 s).
-    EXPECT_TRUE(until([&] { return g.levelEarning == reward; }, 22));
+    EXPECT_TRUE(until([&] { return game::role<game::RunRewards>(g).levelEarning == reward; }, 22));
 
     const std::string gate = "checkpoint 0 of " + std::to_string(gates);
     EXPECT_EQ(events, (std::vector<std::string>{
@@ -86,7 +86,7 @@ TEST_F(RunEventsTest, ALevelDrivenToItsFinishTellsStartCheckpointsCompletionAndR
 TEST_F(RunEventsTest, ARunOutOfLivesTellsEachResetAndTheFailure) {
     GameManager& g = play(2, 0, engine::Platform::Desktop, [this] { listen(); });
     for (int i = 0; i < 4; ++i) {
-        g.ResetCar(1);  // a forced reset, as the water and the crash make
+        game::role<game::RunLives>(g).ResetCar(1);  // a forced reset, as the water and the crash make
         frames(20);
     }
     EXPECT_EQ(events, (std::vector<std::string>{"started 2 0", "reset 2 forced", "reset 1 forced", "reset 0 forced",

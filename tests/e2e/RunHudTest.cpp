@@ -35,10 +35,10 @@ TEST_F(RunHudTest, ShowsTheClockTheBestAndTheSpeedWhileDriving) {
     EXPECT_EQ(app::desktop::runHudLines()->speed, "") << "the gauge over the phone's pedals";
     engine().application().setPlatform(engine::Platform::Desktop);
 
-    g.Pause();
+    game::role<game::RunPanels>(g).Pause();
     frames(1);
     EXPECT_FALSE(app::desktop::runHudLines()) << "shown over the pause panel";
-    g.Resume();
+    game::role<game::RunPanels>(g).Resume();
     frames(1);
     EXPECT_TRUE(app::desktop::runHudLines());
     g.MissionFail(0);

@@ -91,10 +91,10 @@ TEST_F(VehicleSoundTest, EngineNoteRisesWithSpeedScreechOnlyWhileSlidingAndSilen
     hold(engine::KeyCode::D, false);
 
     // Paused, the vehicle is hidden and its sounds stop; resumed, the engine is back.
-    gm.Pause();
+    game::role<game::RunPanels>(gm).Pause();
     frames(5);
     EXPECT_LT(rms(mix("Engine")) + rms(mix("TyreScreech")) + rms(mix("Wind")), 1e-4f) << "driving sounds while paused";
-    gm.Resume();
+    game::role<game::RunPanels>(gm).Resume();
     frames(5);
     EXPECT_GT(rms(mix("Engine")), 0.01f) << "the engine did not come back after the pause";
     hold(engine::KeyCode::W, false);

@@ -1,6 +1,8 @@
 // Lifecycle order, handles, destruction at the end of the frame, and game-wide statics.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,95 @@ TEST_F(LifecycleTest, ReparentKeepsWorldPoseAndSiblingOrder) {
     EXPECT_EQ(&a->transform().child(1), &b->transform());
     EXPECT_EQ(a->transform().find("C"), &c->transform());
     EXPECT_NEAR(a->transform().forward().x, 1.0f, 1e-5);  // yaw +90 turns forward to right
+}
+
+namespace {
+// The world pose walked from the local poses each time, as a transform without a kept pose would.
+Mat4 walkedWorld(const Transform& t) {
+    Mat4 local = glm::translate(Mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                 glm::scale(Mat4(1.0f), t.localScale());
+    return t.parent() ? walkedWorld(*t.parent()) * local : local;
+}
+Quat walkedRotation(const Transform& t) {
+    return t.parent() ? glm::normalize(walkedRotation(*t.parent()) * t.localRotation()) : t.localRotation();
+}
+Vec3 walkedScale(const Transform& t) { return t.parent() ? walkedScale(*t.parent()) * t.localScale() : t.localScale(); }
+}  // namespace
+
+// Every change of a local pose or of a parent reaches the kept world pose of the objects below it, and the
+// kept pose is the walked one to the bit (replays depend on it).
+TEST_F(LifecycleTest, KeptWorldPoseFollowsEveryChangeAboveIt) {
+    GameObject* a = GameObject::create("A");
+    GameObject* b = GameObject::create("B", &a->transform());
+    GameObject* c = GameObject::create("C", &b->transform());
+    GameObject* other = GameObject::create("Other");
+    Transform& ta = a->transform();
+    Transform& tb = b->transform();
+    Transform& tc = c->transform();
+    Transform& to = other->transform();
+    c->transform().setLocalPosition({0.3f, 1.7f, -2.1f});
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"root's local position",
+         [&] {
+             ta.setLocalPosition({1.1f, 2.2f, 3.3f});
+         }},
+        {"middle's local rotation", [&] { tb.setLocalRotation(glm::angleAxis(0.7f, Vec3(0.2f, 0.9f, 0.1f))); }},
+        {"root's local scale",
+         [&] {
+             ta.setLocalScale({2.0f, 0.5f, 1.5f});
+         }},
+        {"middle's euler angles",
+         [&] {
+             tb.setLocalEulerAngles({10.0f, 33.0f, -5.0f});
+         }},
+        {"root's world position",
+         [&] {
+             ta.setPosition({-4.0f, 0.25f, 9.0f});
+         }},
+        {"middle's world rotation", [&] { tb.setRotation(glm::angleAxis(-1.2f, Vec3(0, 1, 0))); }},
+        {"root translated",
+         [&] {
+             ta.translate({0.5f, 0.0f, -0.75f});
+         }},
+        {"middle rotated locally",
+         [&] {
+             tb.rotate({0.0f, 15.0f, 0.0f});
+         }},
+        {"root rotated in world space",
+         [&] {
+             ta.rotate({5.0f, 0.0f, 0.0f}, true);
+         }},
+        {"root turned around a point",
+         [&] {
+             ta.rotateAround({1, 0, 1}, {0, 1, 0}, 40.0f);
+         }},
+        {"middle looking at a point",
+         [&] {
+             tb.lookAt({20.0f, 3.0f, -7.0f});
+         }},
+        {"middle moved under another root", [&] { tb.setParent(&to); }},
+        {"new root's local position",
+         [&] {
+             to.setLocalPosition({7.0f, -1.0f, 0.5f});
+         }},
+        {"middle moved to the top, pose kept in its parent", [&] { tb.setParent(nullptr, false); }},
+        {"middle moved back, pose not kept", [&] { tb.setParent(&ta, false); }},
+        {"old root's local position again",
+         [&] {
+             ta.setLocalPosition({0.0f, 5.0f, 0.0f});
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        (void)tc.localToWorldMatrix();  // kept before each change
+        (void)tc.worldToLocalMatrix();
+        change();
+        SCOPED_TRACE(what);
+        EXPECT_EQ(tc.localToWorldMatrix(), walkedWorld(tc));
+        EXPECT_EQ(tc.worldToLocalMatrix(), glm::inverse(walkedWorld(tc)));
+        EXPECT_EQ(tc.rotation(), walkedRotation(tc));
+        EXPECT_EQ(tc.lossyScale(), walkedScale(tc));
+        EXPECT_EQ(tc.position(), Vec3(walkedWorld(*tc.parent()) * Vec4(tc.localPosition(), 1.0f)));
+    }
 }
 
 namespace {

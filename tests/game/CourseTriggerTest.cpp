@@ -424,15 +424,16 @@ TEST_F(CourseTriggerTest, CheckpointMovesTheResetPointSoAResetReturnsThere) {
     marked.addComponent<CheckpointTrigger>().targetPos = &pose.transform();
     marked.setActive(true);
 
-    Transform* start = g.lastSavedPos.get();
+    Transform* start = game::role<game::RunLives>(g).lastSavedPos.get();
     ASSERT_NE(start, nullptr);
     enter(vehicle(), plain);
-    EXPECT_EQ(g.lastSavedPos.get(), start) << "a checkpoint volume without a CheckpointTrigger";
+    EXPECT_EQ(game::role<game::RunLives>(g).lastSavedPos.get(), start)
+        << "a checkpoint volume without a CheckpointTrigger";
     enter(vehicle(), marked);
-    EXPECT_EQ(g.lastSavedPos.get(), &pose.transform());
+    EXPECT_EQ(game::role<game::RunLives>(g).lastSavedPos.get(), &pose.transform());
 
     leave(vehicle());
-    g.ResetCar(0);
+    game::role<game::RunLives>(g).ResetCar(0);
     EXPECT_EQ(vehicle().transform().position(), pose.transform().position());
     EXPECT_LT(glm::distance(vehicle().transform().forward(), pose.transform().forward()), 1e-4f);
 }

@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         g = &open();
         until([&] { return bool(g->vehicleTransform); }, 10);
-        g->gameplayPanel->setActive(false);
+        game::role<game::RunPanels>(*g).gameplayPanel->setActive(false);
     }
 
     StartingCutScene& tour(int cameraCount, int panelCount) {
@@ -70,9 +70,9 @@ TEST_F(CutSceneTest, TheTourTakesSevenSecondsAndHandsOver) {
         EXPECT_EQ(shownShot(), expected[k]) << "at shot " << k;
     }
     seconds(0.2f);  // 6.95 s in: shot 4 lasts 1 s
-    EXPECT_FALSE(g->gameplayPanel->activeSelf());
+    EXPECT_FALSE(game::role<game::RunPanels>(*g).gameplayPanel->activeSelf());
     seconds(0.1f);
-    EXPECT_TRUE(g->gameplayPanel->activeSelf()) << "SkipCutScene after 7 s";
+    EXPECT_TRUE(game::role<game::RunPanels>(*g).gameplayPanel->activeSelf()) << "SkipCutScene after 7 s";
     EXPECT_FALSE(t.gameObject().activeSelf());
 }
 
@@ -86,9 +86,9 @@ TEST_F(CutSceneTest, EnablingTheTourAgainStartsItOver) {
     seconds(0.1f);
     EXPECT_EQ(shownShot(), 0);
     seconds(6.7f);
-    EXPECT_FALSE(g->gameplayPanel->activeSelf()) << "seven seconds from the new start";
+    EXPECT_FALSE(game::role<game::RunPanels>(*g).gameplayPanel->activeSelf()) << "seven seconds from the new start";
     seconds(0.3f);
-    EXPECT_TRUE(g->gameplayPanel->activeSelf());
+    EXPECT_TRUE(game::role<game::RunPanels>(*g).gameplayPanel->activeSelf());
 }
 
 TEST_F(CutSceneTest, AShortTourIsAContentErrorAndStillHandsOver) {
@@ -97,7 +97,7 @@ TEST_F(CutSceneTest, AShortTourIsAContentErrorAndStillHandsOver) {
     t.gameObject().setActive(true);
     seconds(5);
     EXPECT_TRUE(Log::contains("3 cameras and 5 panels", LogLevel::Error));
-    EXPECT_TRUE(g->gameplayPanel->activeSelf());
+    EXPECT_TRUE(game::role<game::RunPanels>(*g).gameplayPanel->activeSelf());
 }
 
 class TutorialTest : public runtest::RunScene {
@@ -175,20 +175,22 @@ TEST_F(TutorialTest, OnCreationTheFlaggedButtonsHideAndGoIsHighlighted) {
     EXPECT_TRUE(glowing(race));
 }
 
-TEST_F(TutorialTest, SkipCutSceneShowsTheFirstHintsOnLevelZero) {
-    GameObject& fireGlow = *GameObject::create("BulletGlow");
-    fireGlow.setActive(false);
-    UiObjectsContainer::Instance()->bulletGlowImage = &fireGlow;
+// One card at a time: the opening dialog alone, then the drive hint once it is closed.
+TEST_F(TutorialTest, SkipCutSceneShowsTheOpeningDialogAloneThenTheFirstHint) {
     GameManager::Instance()->SkipCutScene();
-    for (auto* hint : {&tutorial->raceTapHere, &tutorial->brakeTapHere, &tutorial->rightTapHere, &tutorial->leftTapHere,
-                       &tutorial->resetTapHere, &tutorial->continueScreen})
-        EXPECT_TRUE((*hint)->activeSelf());
-    EXPECT_TRUE(fireGlow.activeSelf());
-    EXPECT_FALSE(tutorial->boostTapHere->activeSelf());
+    const auto shown = [&] {
+        std::vector<std::string> names;
+        for (auto* hint :
+             {&tutorial->raceTapHere, &tutorial->brakeTapHere, &tutorial->rightTapHere, &tutorial->leftTapHere,
+              &tutorial->boostTapHere, &tutorial->resetTapHere, &tutorial->continueScreen}) {
+            if ((*hint)->activeSelf()) names.push_back((*hint)->name());
+        }
+        return names;
+    };
+    const std::string dialog = tutorial->continueScreen->name(), drive = tutorial->raceTapHere->name();
+    EXPECT_EQ(shown(), std::vector<std::string>{dialog});
     tutorial->ContinueBtnPressed();
-    for (auto* hint : {&tutorial->raceTapHere, &tutorial->brakeTapHere, &tutorial->rightTapHere, &tutorial->leftTapHere,
-                       &tutorial->resetTapHere, &tutorial->continueScreen})
-        EXPECT_FALSE((*hint)->activeSelf());
+    EXPECT_EQ(shown(), std::vector<std::string>{drive});
 }
 
 TEST_F(TutorialTest, EachStepShowsHidesAndReordersItsControls) {

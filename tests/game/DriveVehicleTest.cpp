@@ -17,6 +17,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/UiTestDriver.h"
+#include "game/support/RunRoles.h"
 #include "play/GameManager.h"
 #include "play/LevelInfo.h"
 #include "vehicle/CarController.h"
@@ -99,12 +100,12 @@ TEST_F(DriveCourseTest, FirstFrameTakesTheVehiclesOwnParts) {
 }
 
 TEST_F(DriveCourseTest, CheckpointWithoutItsTriggerPlaysTheEffectOnly) {
-    Transform* savedBefore = run->lastSavedPos.get();
+    Transform* savedBefore = game::role<game::RunLives>(*run).lastSavedPos.get();
     const GameObject& cp = trigger("CheckPoint", {0, 0, 60});
     EXPECT_FALSE(car->checkPointPS->isPlaying());
     driveInto(cp);
     EXPECT_TRUE(car->checkPointPS->isPlaying());
-    EXPECT_EQ(run->lastSavedPos.get(), savedBefore);
+    EXPECT_EQ(game::role<game::RunLives>(*run).lastSavedPos.get(), savedBefore);
     EXPECT_FLOAT_EQ(drag(), 0);
     EXPECT_FALSE(run->isGameOver);
 }
@@ -112,7 +113,7 @@ TEST_F(DriveCourseTest, CheckpointWithoutItsTriggerPlaysTheEffectOnly) {
 TEST_F(DriveCourseTest, FinishSlowsTheVehicleHidesTheControlsAndCompletes) {
     driveInto(trigger("EndPoint", {0, 0, 60}));
     EXPECT_FLOAT_EQ(drag(), CarController::kFinishDrag);
-    EXPECT_FALSE(run->gameplayPanel->activeSelf());
+    EXPECT_FALSE(game::role<game::RunPanels>(*run).gameplayPanel->activeSelf());
     EXPECT_TRUE(run->isGameOver);
 }
 
@@ -125,17 +126,17 @@ TEST_F(DriveCourseTest, WaterCostsOneLifeTwoSecondsLater) {
     frames(1);
     driveInto(water);
     frames(static_cast<int>(1.8f / kFrame));
-    EXPECT_EQ(run->livesCounter, 3) << "not yet";
+    EXPECT_EQ(game::role<game::RunLives>(*run).livesCounter, 3) << "not yet";
     frames(static_cast<int>(0.3f / kFrame));
     EXPECT_FLOAT_EQ(drag(), 0);
-    EXPECT_EQ(run->livesCounter, 2);
-    EXPECT_EQ(vehicle->transform().position(), run->lastSavedPos->position());
+    EXPECT_EQ(game::role<game::RunLives>(*run).livesCounter, 2);
+    EXPECT_EQ(vehicle->transform().position(), game::role<game::RunLives>(*run).lastSavedPos->position());
     frames(static_cast<int>(3 / kFrame));
-    EXPECT_EQ(run->livesCounter, 2) << "one plunge, one life";
+    EXPECT_EQ(game::role<game::RunLives>(*run).livesCounter, 2) << "one plunge, one life";
 }
 
 TEST_F(DriveCourseTest, WaterWithNoLivesLeftFailsTheRun) {
-    run->livesCounter = 0;
+    game::role<game::RunLives>(*run).livesCounter = 0;
     driveInto(trigger("Water", {0, 0, 60}));
     frames(static_cast<int>(2.1f / kFrame));
     EXPECT_TRUE(run->isGameOver);

@@ -260,9 +260,9 @@ TEST_F(HealthTest, ADeadPlayerFailsTheLevelThroughAPause) {
     EXPECT_TRUE(GameObjectsContainer::Instance()->cameraGrayScale->enabled());
     seconds(0.5f);
     EXPECT_FALSE(g->isGameOver);
-    g->Pause();
+    game::role<game::RunPanels>(*g).Pause();
     frames(30);
-    g->Resume();
+    game::role<game::RunPanels>(*g).Resume();
     seconds(1.5f);
     EXPECT_TRUE(g->isGameOver) << "the fade went on after the pause and failed the level";
     EXPECT_TRUE(engine::Log::contains("PlayerIsDead", engine::LogLevel::Error));

@@ -45,16 +45,16 @@ TEST_F(RunInRunTest, ResetsUseLivesAndTheFourthDependsOnItsCause) {
         std::vector<std::string> shownLives;
         for (int i = 0; i < 3; ++i) {
             vehicle.setPosition({100, 0, 100});
-            g.ResetCar(c.cause);
-            EXPECT_EQ(vehicle.position(), g.lastSavedPos->position());
+            game::role<game::RunLives>(g).ResetCar(c.cause);
+            EXPECT_EQ(vehicle.position(), game::role<game::RunLives>(g).lastSavedPos->position());
             shownLives.push_back(text("Canvas/Gameplay/Lives"));
         }
         EXPECT_EQ(shownLives, (std::vector<std::string>{"2", "1", "Ad. +1"}));
         vehicle.setPosition({100, 0, 100});
-        g.ResetCar(c.cause);
+        game::role<game::RunLives>(g).ResetCar(c.cause);
         EXPECT_EQ(vehicle.position(), Vec3(100, 0, 100)) << "no life left: the vehicle stays";
         EXPECT_EQ(text("Canvas/Gameplay/Lives"), "Ad. +1");
-        EXPECT_EQ(g.livesCounter, 0);
+        EXPECT_EQ(game::role<game::RunLives>(g).livesCounter, 0);
         EXPECT_EQ(g.isGameOver, c.fails) << "cause " << c.cause;
     }
 }
@@ -63,7 +63,7 @@ TEST_F(RunInRunTest, ResetGoesToTheLastCheckpointAndBringsBackTheControls) {
     GameManager& g = openPlaced();
     g.CheckPointEnter(&at("RunLevel(Clone)/CheckPoints/CP0/Pose"));
     at("Canvas/Gameplay").setActive(false);
-    g.ResetCar(0);
+    game::role<game::RunLives>(g).ResetCar(0);
     EXPECT_EQ(at("Vehicle").transform().position(), Vec3(40, 1, 5));
     seconds(0.1f);
     EXPECT_FALSE(shown("Canvas/Gameplay"));
@@ -76,7 +76,7 @@ TEST_F(RunInRunTest, ResetStopsTheVehicleAndReleasesItAfterAFifthOfASecond) {
     body().setVelocity({0, 0, 12});
     gray().setEnabled(true);
     gray().fade = 0.7f;
-    g.ResetCar(1);
+    game::role<game::RunLives>(g).ResetCar(1);
     EXPECT_TRUE(body().isKinematic);
     EXPECT_EQ(body().velocity(), Vec3(0));
     EXPECT_FALSE(gray().enabled());
@@ -89,19 +89,19 @@ TEST_F(RunInRunTest, ResetStopsTheVehicleAndReleasesItAfterAFifthOfASecond) {
 TEST_F(RunInRunTest, CrashFadesToGrayThenSlowsAndResetsOnce) {
     GameManager& g = openPlaced();
     at("Vehicle").transform().setPosition({100, 0, 100});
-    g.GroundCrash();
+    game::role<game::RunLives>(g).GroundCrash();
     EXPECT_TRUE(gray().enabled());
     seconds(0.5f);
     EXPECT_NEAR(gray().fade, 0.5f, 0.05f);
-    EXPECT_EQ(g.livesCounter, 3);
-    g.GroundCrash();  // a second crash during the fade is the same crash
-    until([&] { return g.livesCounter < 3; }, 120);
+    EXPECT_EQ(game::role<game::RunLives>(g).livesCounter, 3);
+    game::role<game::RunLives>(g).GroundCrash();  // a second crash during the fade is the same crash
+    until([&] { return game::role<game::RunLives>(g).livesCounter < 3; }, 120);
     EXPECT_TRUE(GameStateHandler::Instance()->IsInSlowMotionEffect());
     EXPECT_LT(Time::timeScale(), 0.2f);
-    EXPECT_EQ(at("Vehicle").transform().position(), g.lastSavedPos->position());
+    EXPECT_EQ(at("Vehicle").transform().position(), game::role<game::RunLives>(g).lastSavedPos->position());
     EXPECT_FALSE(gray().enabled());
     seconds(3);
-    EXPECT_EQ(g.livesCounter, 2);
+    EXPECT_EQ(game::role<game::RunLives>(g).livesCounter, 2);
 }
 
 TEST_F(RunInRunTest, PauseKeepsTheVelocity) {
@@ -109,10 +109,10 @@ TEST_F(RunInRunTest, PauseKeepsTheVelocity) {
     body().setVelocity({0, 0, 8});
     frames(2);
     const Vec3 before = at("Vehicle").transform().position();
-    g.Pause();
+    game::role<game::RunPanels>(g).Pause();
     seconds(1);
     EXPECT_EQ(at("Vehicle").transform().position(), before);
-    g.Resume();
+    game::role<game::RunPanels>(g).Resume();
     EXPECT_NEAR(body().velocity().z, 8, 1e-3);
     seconds(0.5f);
     EXPECT_NEAR(at("Vehicle").transform().position().z - before.z, 4, 0.2);
@@ -120,7 +120,7 @@ TEST_F(RunInRunTest, PauseKeepsTheVelocity) {
 
 TEST_F(RunInRunTest, PauseHoldsAgainstSlowMotionRecoveryUntilResume) {
     GameManager& g = openPlaced(0);
-    g.Pause();
+    game::role<game::RunPanels>(g).Pause();
     EXPECT_TRUE(shown("Canvas/Pause"));
     EXPECT_TRUE(shown("Canvas/Pause/Tutorial")) << "tutorial level";
     EXPECT_FALSE(shown("Canvas/Gameplay"));
@@ -128,7 +128,7 @@ TEST_F(RunInRunTest, PauseHoldsAgainstSlowMotionRecoveryUntilResume) {
     seconds(3);
     EXPECT_EQ(Time::timeScale(), 0.0f);
     EXPECT_TRUE(GameStateHandler::Instance()->IsTimeScalePaused());
-    g.Resume();
+    game::role<game::RunPanels>(g).Resume();
     EXPECT_EQ(Time::timeScale(), 1.0f);
     EXPECT_FALSE(GameStateHandler::Instance()->IsTimeScalePaused());
     EXPECT_FALSE(shown("Canvas/Pause"));
@@ -148,7 +148,7 @@ TEST_F(RunInRunTest, RatingLightsStarsThenClosesOrOffersTheStore) {
     for (const Case& c : cases) {
         GameManager& g = openPlaced();
         at("Canvas/Rate").setActive(true);
-        g.RateUsButtonEvent(c.rating);
+        game::role<game::RateUsPrompt>(g).RateUsButtonEvent(c.rating);
         int lit = 0;
         for (int k = 0; k < 5; ++k) lit += shown("Canvas/Rate/Star" + std::to_string(k)) ? 1 : 0;
         EXPECT_EQ(lit, c.lit) << "rating " << c.rating;
@@ -163,7 +163,7 @@ TEST_F(RunInRunTest, RatingLightsStarsThenClosesOrOffersTheStore) {
 TEST_F(RunInRunTest, RateLinkOpensTheStorePageOnce) {
     GameManager& g = openPlaced();
     at("Canvas/Rate").setActive(true);
-    g.RateLink();
+    game::role<game::RateUsPrompt>(g).RateLink();
     EXPECT_EQ(PlayerPrefs::getInt("RateDone", 0), 1);
     EXPECT_FALSE(shown("Canvas/Rate"));
     const Application& app = engine().application();
@@ -173,7 +173,7 @@ TEST_F(RunInRunTest, RateLinkOpensTheStorePageOnce) {
 TEST_F(RunInRunTest, AStarOnTheLargestBalanceKeepsIt) {
     GameManager& g = openPlaced(0);
     PlayerPrefsHandler::Coins(std::numeric_limits<int>::max() - 50);
-    g.StarPickedUp(100);
+    game::role<game::RunRewards>(g).StarPickedUp(100);
     EXPECT_EQ(PlayerPrefsHandler::Coins(), std::numeric_limits<int>::max());
     EXPECT_EQ(text("Canvas/Gameplay/Coins"), std::to_string(std::numeric_limits<int>::max()));
 }
@@ -181,21 +181,21 @@ TEST_F(RunInRunTest, AStarOnTheLargestBalanceKeepsIt) {
 TEST_F(RunInRunTest, PickupsAndTargetsUpdateBalanceAndCounters) {
     GameManager& g = openPlaced(0);
     EXPECT_EQ(text("Canvas/Gameplay/ToKill"), "3");
-    g.StarPickedUp(100);
+    game::role<game::RunRewards>(g).StarPickedUp(100);
     EXPECT_EQ(PlayerPrefsHandler::Coins(), 1100) << "fresh install: 1000 through the facade";
     EXPECT_EQ(text("Canvas/Gameplay/Coins"), "1100");
-    g.EnemyKilled();
+    game::role<game::ShootingMode>(g).EnemyKilled();
     EXPECT_EQ(GameStateHandler::Instance()->EnemiesToKill(), 2);
     EXPECT_EQ(GameStateHandler::Instance()->EnemiesKilled(), 1);
     EXPECT_EQ(text("Canvas/Gameplay/ToKill"), "2");
     EXPECT_FALSE(shown("Canvas/Gameplay/Shoot"));
-    g.GunPickedUp();
+    game::role<game::ShootingMode>(g).GunPickedUp();
     EXPECT_TRUE(shown("Canvas/Gameplay/Shoot"));
     EXPECT_TRUE(shown("Canvas/Gameplay/Missile"));
     GameObjectsContainer& objects = *GameObjectsContainer::Instance();
     objects.playerMainCameraScript->smoothFollow.followVelocity = false;
     objects.playerCar->viewState = platform::ViewState::Shooting;
-    g.EnableObjectsAfterShooting();
+    game::role<game::ShootingMode>(g).EnableObjectsAfterShooting();
     EXPECT_TRUE(shown("Canvas/Gameplay/Steer"));
     EXPECT_TRUE(objects.playerMainCameraScript->smoothFollow.followVelocity);
     EXPECT_EQ(objects.playerCar->viewState, platform::ViewState::Normal);
@@ -204,34 +204,34 @@ TEST_F(RunInRunTest, PickupsAndTargetsUpdateBalanceAndCounters) {
 TEST_F(RunInRunTest, DownforceAndCameraSwitches) {
     GameManager& g = openPlaced();
     platform::VehicleController& car = *GameObjectsContainer::Instance()->playerCar;
-    g.DecreaseDownForce();
+    game::role<game::RunDownforce>(g).DecreaseDownForce();
     EXPECT_EQ(car.downforce, 2.0f);
-    g.ResetDownForce();
+    game::role<game::RunDownforce>(g).ResetDownForce();
     EXPECT_EQ(car.downforce, 50.0f);
     const platform::CameraMode before = g.cameraController->mode;
-    g.ChangeCamera();
+    game::role<game::RunPanels>(g).ChangeCamera();
     EXPECT_NE(g.cameraController->mode, before);
 }
 
 TEST_F(RunInRunTest, MissilesForVideoStopTimeAndScheduleTheReturn) {
     GameManager& g = openPlaced();
-    g.ShootMissileButtonWithAdClicked();
+    game::role<game::ShootingMode>(g).ShootMissileButtonWithAdClicked();
     EXPECT_EQ(Time::timeScale(), 0.0f);
-    g.Resume();
-    g.WatchVideoToGetMissilesCallBack();
-    EXPECT_TRUE(g.isInvoking("BackFromWatchVideoToGetMissiles"));
+    game::role<game::RunPanels>(g).Resume();
+    game::role<game::ShootingMode>(g).WatchVideoToGetMissilesCallBack();
+    EXPECT_TRUE(game::role<game::ShootingMode>(g).isInvoking("BackFromWatchVideoToGetMissiles"));
     seconds(2.1f);
-    EXPECT_FALSE(g.isInvoking("BackFromWatchVideoToGetMissiles"));
+    EXPECT_FALSE(game::role<game::ShootingMode>(g).isInvoking("BackFromWatchVideoToGetMissiles"));
 }
 
 TEST_F(RunInRunTest, CountdownShowsMinutesAndSecondsThenFails) {
     GameManager& g = openPlaced();
-    g.timeLeft = 125;
-    g.StartCountdown();
+    game::role<game::RunCountdown>(g).timeLeft = 125;
+    game::role<game::RunCountdown>(g).StartCountdown();
     EXPECT_EQ(text("Canvas/Gameplay/Timer"), "");
     frames(1);
     EXPECT_EQ(text("Canvas/Gameplay/Timer"), "2 : 5");
-    g.timeLeft = 2;
+    game::role<game::RunCountdown>(g).timeLeft = 2;
     seconds(1.05f);
     EXPECT_EQ(text("Canvas/Gameplay/Timer"), "0 : 2");
     seconds(1);
@@ -239,17 +239,17 @@ TEST_F(RunInRunTest, CountdownShowsMinutesAndSecondsThenFails) {
     EXPECT_FALSE(g.isGameOver);
     seconds(1);
     EXPECT_TRUE(g.isGameOver) << "time ran out";
-    EXPECT_FALSE(g.isCountdownRunning());
+    EXPECT_FALSE(game::role<game::RunCountdown>(g).isRunning());
 }
 
 TEST_F(RunInRunTest, CompletionStopsTheCountdown) {
     GameManager& g = openPlaced();
-    g.timeLeft = 3;
-    g.StartCountdown();
+    game::role<game::RunCountdown>(g).timeLeft = 3;
+    game::role<game::RunCountdown>(g).StartCountdown();
     frames(2);
     g.MissionComplete();
     frames(1);
-    EXPECT_FALSE(g.isCountdownRunning());
+    EXPECT_FALSE(game::role<game::RunCountdown>(g).isRunning());
     seconds(5);
     EXPECT_FALSE(shown("Canvas/Fail"));
 }

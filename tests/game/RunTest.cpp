@@ -53,8 +53,8 @@ TEST_F(RunTest, CreationReadsSelectionsAndSpawnsLevelAndVehicle) {
     EXPECT_NE(at("RunVehicle(Clone)").scene(), nullptr);
     ASSERT_TRUE(g.levelInfo);
     EXPECT_EQ(&g.levelInfo->gameObject(), &at("RunLevel(Clone)"));
-    EXPECT_EQ(g.lastSavedPos, g.levelInfo->vehiclePos);
-    EXPECT_EQ(g.livesCounter, 3);
+    EXPECT_EQ(game::role<game::RunLives>(g).lastSavedPos, g.levelInfo->vehiclePos);
+    EXPECT_EQ(game::role<game::RunLives>(g).livesCounter, 3);
     EXPECT_EQ(GameManager::GP_To_Garage.get(), false);
 }
 
@@ -146,14 +146,18 @@ TEST_F(RunTest, RewardCountsUpInStepsAndIsCredited) {
         g.MissionComplete();
         until([] { return shown("Canvas/Complete"); }, 700);
         const int balance = 500 + c.reward;
+        // The totals are true from the frame the panel opens; the reward alone counts up.
+        EXPECT_EQ(text("Canvas/Complete/Total"), std::to_string(c.reward));
+        EXPECT_EQ(text("Canvas/Complete/Coins"), std::to_string(balance));
+        const std::string last = std::to_string(c.reward);
         std::vector<std::string> seen =
-            watch("Canvas/Complete/Reward", [] { return !text("Canvas/Complete/Total").empty(); });
+            watch("Canvas/Complete/Reward", [&] { return text("Canvas/Complete/Reward") == last; });
         EXPECT_EQ(seen, c.steps) << "reward " << c.reward;
         EXPECT_EQ(text("Canvas/Complete/Total"), std::to_string(c.reward));
         EXPECT_EQ(text("Canvas/Complete/Coins"), std::to_string(balance));
         EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), balance);
-        EXPECT_EQ(g.levelReward, c.reward);
-        EXPECT_EQ(g.levelEarning, c.reward);
+        EXPECT_EQ(game::role<game::RunRewards>(g).levelReward, c.reward);
+        EXPECT_EQ(game::role<game::RunRewards>(g).levelEarning, c.reward);
         EXPECT_EQ(PlayerPrefs::getInt("GameEarnings", 0), c.reward);
     }
 }
@@ -164,7 +168,7 @@ TEST_F(RunTest, DoubleRewardPaysTheLevelRewardOnceMore) {
     until([] { return text("Canvas/Complete/Total") == "100"; });
     EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), 600);
     EXPECT_EQ(text("Canvas/Complete/Coins"), "600");
-    g.TwoxRewardCallBack();
+    game::role<game::RunRewards>(g).TwoxRewardCallBack();
     EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), 700);
     EXPECT_EQ(text("Canvas/Complete/Reward"), " 200");
 }
@@ -222,7 +226,7 @@ TEST_F(RunTest, TotalsNearTheLimitStopThereInsteadOfOverflowing) {
     EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), kMax);
     EXPECT_EQ(PlayerPrefs::getInt("GameEarnings", 0), kMax);
     EXPECT_EQ(PlayerPrefs::getInt("GameTime", 0), kMax);
-    g.TwoxRewardCallBack();
+    game::role<game::RunRewards>(g).TwoxRewardCallBack();
     EXPECT_EQ(PlayerPrefs::getInt("Coins", 0), kMax);
 }
 
@@ -300,7 +304,7 @@ TEST_F(RunTest, TheRunIsTheOneChosenNotWhatTheStoreSays) {
 
 TEST_F(RunTest, LeavingLoadsTheSceneAndLiftsAPause) {
     GameManager& g = open(1);
-    g.Pause();
+    game::role<game::RunPanels>(g).Pause();
     g.GoToGarage();
     EXPECT_TRUE(GameManager::GP_To_Garage.get());
     frames(1);
@@ -332,7 +336,7 @@ TEST_F(RunTest, RatePromptIsPacedForThePlayer) {
         finishAndWaitForPanel(g);
         EXPECT_EQ(shown("Canvas/Rate"), c.shown);
         if (!c.shown) continue;
-        g.CloseRate();
+        game::role<game::RateUsPrompt>(g).CloseRate();
         EXPECT_EQ(PlayerPrefs::getInt(ratePrompt::kAnsweredKey, 0), 1) << "closing is declining";
     }
 }

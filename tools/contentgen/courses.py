@@ -579,13 +579,22 @@ class Course:
                   size=(1000, 80), font=34),
             button("Continue", "CONTINUE", "center", (0, -60), (300, 90),
                    [call(base, "ContinueBtnPressed", component="TutorialLevelController")])], active=False)
-        canvas = obj("Hints", [comp("Canvas", {"sortingOrder": 3})], [
-            hint("RaceTapHere", "Hold GO to drive (W / Up)", "right", (-250, -70)),
-            hint("BrakeTapHere", "BRAKE slows down and reverses (S / Down)", "right", (-300, 10), (560, 70)),
-            hint("BoostTapHere", "Tap NOS for a boost (N)", "right", (-250, 90)),
-            hint("RightTapHere", "> steers right (D / Right)", "left", (250, -70)),
-            hint("LeftTapHere", "< steers left (A / Left)", "left", (250, 10)),
-            hint("ResetTapHere", "RESET: back to the last checkpoint", "top-right", (-260, -150), (480, 70)),
+        # The phone's words, and the desktop's, which name the keys (PlatformHud puts them in).
+        texts = [("RaceTapHere", "Hold GO to drive", "Hold W or Up to drive"),
+                 ("BrakeTapHere", "BRAKE slows down and reverses", "S or Down brakes, then reverses"),
+                 ("BoostTapHere", "Tap NOS for a boost", "Press N for a boost"),
+                 ("RightTapHere", "> steers right", "D or Right steers right"),
+                 ("LeftTapHere", "< steers left", "A or Left steers left"),
+                 ("ResetTapHere", "RESET: back to the last checkpoint", "RETURN: back to the last checkpoint")]
+        phone = {n: t for n, t, _ in texts}
+        canvas = obj("Hints", [comp("Canvas", {"sortingOrder": 3}), comp("PlatformHud", {
+            "hints": ["%s/%s/Text" % (hints, n) for n, _, _ in texts], "desktopHints": [d for _, _, d in texts]})], [
+            hint("RaceTapHere", phone["RaceTapHere"], "right", (-250, -70)),
+            hint("BrakeTapHere", phone["BrakeTapHere"], "right", (-300, 10), (560, 70)),
+            hint("BoostTapHere", phone["BoostTapHere"], "right", (-250, 90)),
+            hint("RightTapHere", phone["RightTapHere"], "left", (250, -70)),
+            hint("LeftTapHere", phone["LeftTapHere"], "left", (250, 10)),
+            hint("ResetTapHere", phone["ResetTapHere"], "top-right", (-260, -150), (480, 70)),
             continue_screen])
         steps = [("TutorialBackPicked", "EnableBrakeControls"), ("TutorialRightPicked", "EnableRightControls"),
                  ("TutorialLeftPicked", "EnableLeftControls"), ("TutorialBasicPicked", "BasicTutorialCompleted"),

@@ -12,7 +12,13 @@ from docs import MIDDLE_CENTER, MIDDLE_LEFT, POINTER_DOWN, POINTER_UP, button, c
 from vehicles import COUNT as VEHICLES, display_model
 import services
 
-GM = "GameManager"
+GM = "GameManager"  # the run controller's object, which carries the run's other roles beside it
+PANELS = "RunPanels"
+LIVES = "RunLives"
+REWARDS = "RunRewards"
+SHOOTING = "ShootingMode"
+DOWNFORCE = "RunDownforce"
+RATE_PROMPT = "RateUsPrompt"
 INPUT = "Registries"  # the object that carries the InputManager
 HUD = "Canvas/Gameplay"
 CONTROLS = HUD + "/Controls"
@@ -186,20 +192,20 @@ def run_events():
     ], [
         listener("StarPicked", [call(EVENTS, "StarPickedUp", component="PickedUpStarsUiHandler")]),
         listener("AirScoreStart", air("StartAirScoreCounter")),
-        listener("AirScoreStop", air("DisableCounter") + [call(GM, "ResetDownForce", component=GM)]),
-        listener("VehicleLanded", air("DisableCounter") + [call(GM, "ResetDownForce", component=GM)]),
+        listener("AirScoreStop", air("DisableCounter") + [call(GM, "ResetDownForce", component=DOWNFORCE)]),
+        listener("VehicleLanded", air("DisableCounter") + [call(GM, "ResetDownForce", component=DOWNFORCE)]),
         # A flight carries the vehicle with little downforce, so that it sails on to the far side.
-        listener("DownforceOff", [call(GM, "DecreaseDownForce", component=GM)]),
+        listener("DownforceOff", [call(GM, "DecreaseDownForce", component=DOWNFORCE)]),
         # While the vehicle is held to shoot, the targets counter and the fire button's glow show.
         listener("ShootingStart", [call(p, "SetActive", True) for p in shooting_cues]),
-        listener("ShootingEnd", [call(GM, "EnableObjectsAfterShooting", component=GM)]
+        listener("ShootingEnd", [call(GM, "EnableObjectsAfterShooting", component=SHOOTING)]
                  + [call(p, "SetActive", False) for p in shooting_cues]),
         # Off the course: the gray fade, then the vehicle is put back on its last checkpoint for a life.
-        listener("GroundCrash", [call(GM, "GroundCrash", component=GM)]),
+        listener("GroundCrash", [call(GM, "GroundCrash", component=LIVES)]),
         # A target down: the popup (shown afresh, so that it counts again) announces it, then it counts.
         listener("EnemyKilled", [call(HUD + "/KillPopup", "SetActive", False),
                                  call(HUD + "/KillPopup", "SetActive", True),
-                                 call(GM, "EnemyKilled", component=GM)]),
+                                 call(GM, "EnemyKilled", component=SHOOTING)]),
         # The kill popup's clip, as it lands: the damage numbers burst.
         listener("KillPopupLanded", [call(DAMAGE_NUMBERS, "PlayDamageValueParticles",
                                           component="DamageValueParticleHandler_Class")]),
@@ -209,7 +215,7 @@ def run_events():
                                   call("@PlayerHealthManager", "RestoreHealth", HEALTH_BACK, "PlayerHealthManager")]),
         listener("OilPicked", [call(EVENTS, "OilPickUpEffectTrigger", component="PickUpsHandler")]),
         listener("RocketPicked", [call(EVENTS, "RocketPickUpEffectTrigger", component="PickUpsHandler")]),
-        listener("RocketPickedUp", [call(GM, "GunPickedUp", component=GM)]),
+        listener("RocketPickedUp", [call(GM, "GunPickedUp", component=SHOOTING)]),
         # The gun mounted: the fire buttons have something to fire.
         listener("GunPicked", [call(p, "SetActive", False) for p in
                                [WEAPONS + "/Shoot/NoGun", WEAPONS + "/Missile/NoGun",
@@ -288,10 +294,10 @@ def gameplay_panel():
                 # Missiles for a video: the run stands still while it is asked for (the time scale comes
                 # back by itself), and the video pays 500 coins.
                 button("MissileVideo", "VIDEO +500", "left", (-190, 0), (120, 50), [
-                    call(GM, "ShootMissileButtonWithAdClicked", component=GM),
-                    call(GM, "WatchVideoToGetMissiles", component=GM),
+                    call(GM, "ShootMissileButtonWithAdClicked", component=SHOOTING),
+                    call(GM, "WatchVideoToGetMissiles", component=SHOOTING),
                     call(WEAPONS, "ShowRewardedInterstitialAdWithNo", ads.PLUS_500, "AdCaller"),
-                    call(GM, "WatchVideoToGetMissilesCallBack", component=GM)], color="#7b3fe4", font=16)]),
+                    call(GM, "WatchVideoToGetMissilesCallBack", component=SHOOTING)], color="#7b3fe4", font=16)]),
         ]),
         # "GO!" over the road for the first seconds.
         obj("Go", [rect("center", (0, 120), (400, 120)), text("GO!", 96, "#ffd23f"), comp("objfalse", {"time": 2})]),
@@ -299,9 +305,9 @@ def gameplay_panel():
         kill_popup(),
         star_icons(),
         pickup_effects(),
-        button("Pause", "II", "top-right", (-60, -60), (90, 90), [call(GM, "Pause", component=GM)], font=34),
-        button("Reset", "RESET", "top-right", (-170, -60), (110, 90), [call(GM, "ResetCar", 0, GM)], font=22),
-        button("Camera", "CAM", "top-right", (-290, -60), (110, 90), [call(GM, "ChangeCamera", component=GM)],
+        button("Pause", "II", "top-right", (-60, -60), (90, 90), [call(GM, "Pause", component=PANELS)], font=34),
+        button("Reset", "RESET", "top-right", (-170, -60), (110, 90), [call(GM, "ResetCar", 0, LIVES)], font=22),
+        button("Camera", "CAM", "top-right", (-290, -60), (110, 90), [call(GM, "ChangeCamera", component=PANELS)],
                font=22),
     ])
 
@@ -338,11 +344,11 @@ def pause_panel():
                [call("Canvas", "Streeing", component="controlswitch")], font=24,
                children=[obj("Tick", [rect("right", (-24, 0), (28, 28)), image("#ffd23f", raycast=False)])]),
     ])
-    resume = button("Resume", "RESUME", "center", (0, 150), (320, 90), [call(GM, "Resume", component=GM)])
+    resume = button("Resume", "RESUME", "center", (0, 150), (320, 90), [call(GM, "Resume", component=PANELS)])
     tutorial = label("Tutorial", "Hold GO to drive, steer with < and >", at=(0, -110), size=(900, 50), font=24,
                      active=False)
     store = button("FreeCoins", "FREE COINS", "top-right", (-170, -60), (280, 70),
-                   [call(GM, "OpenStore", component=GM)], color="#7b3fe4", font=24)
+                   [call(GM, "OpenStore", component=PANELS)], color="#7b3fe4", font=24)
     # No interstitial on pausing: the player asked for the game, not an ad; the store's videos are here.
     native = promo.native_ad(PAUSE + "/NativeAd", "left", (150, 90))
     return panel("Pause", "PAUSED", [resume, options, tutorial, store] + leave_buttons(-220, False) + native +
@@ -368,10 +374,8 @@ def complete_panel():
     # A rewarded interstitial: 1000 coins for an ad between levels, asked for by the player.
     bonus = button("Bonus", "+1000 (AD)", "center", (390, -100), (240, 80),
                    [call(COMPLETE, "ShowRewardedInterstitialAd", component="AdCaller")], color="#7b3fe4", font=22)
-    # The doubled reward is paid once: its button gives way to a note as it is pressed.
-    double["components"][2]["fields"]["onClick"].append(call(COMPLETE + "/Double", "Set", component="coldisable"))
-    double["components"].append(comp("coldisable", {"Player": COMPLETE + "/DoubleTaken"}))
-    thanks = label("DoubleTaken", "2X ASKED FOR", at=(0, -100), size=(420, 80), font=26, color="#ffd23f",
+    # The doubled reward is paid once: its button gives way to a note when the video has paid (RunRewards).
+    thanks = label("DoubleTaken", "COINS DOUBLED", at=(0, -100), size=(420, 80), font=26, color="#ffd23f",
                    active=False)
     p = panel("Complete", "LEVEL COMPLETE", rows + [double, bonus, thanks] + leave_buttons(-200, True) +
               online.complete_rows() + [promo.gameplay_promo(COMPLETE, 1)], extra=AD_PANEL)
@@ -384,9 +388,8 @@ def complete_panel():
 def fail_panel():
     rows = [label("Coins", "Coins: 0", at=(0, 100), size=(600, 60), font=36, color="#ffd23f")]
     skip = ads.video_button("Skip", "SKIP LEVEL  (VIDEO)", (0, 10), (420, 80), ads.NEXT_LEVEL, FAIL)
-    # Pressed once: the next level is on its way (the video pays it), so the button goes.
-    skip["components"][2]["fields"]["onClick"].append(call(FAIL + "/Skip", "Set1", component="coldisable"))
-    skip["components"].append(comp("coldisable"))
+    # The skip is the video's: the next level loads only when it has paid (reward 8), and the button stays
+    # until then, so a video that did not play can be asked for again.
     # No free NEXT after a failure: the way on is SKIP LEVEL's video, or the level again.
     leave = leave_buttons(-120, False)
     return panel("Fail", "LEVEL FAILED", rows + [skip] + leave + [promo.gameplay_promo(FAIL, 1)], extra=FAIL_AD_PANEL)
@@ -401,11 +404,11 @@ def rate_panel():
         lit = obj("On", [stretch(), image("#00000000", raycast=False)],
                   [label("Star", STAR, size=(100, 100), font=88, color="#ffd23f")], active=False)
         stars.append(button("Star%d" % (k + 1), "", "center", (-240 + 120 * k, 40), (100, 100),
-                            [call(GM, "RateUsButtonEvent", k + 1, GM)], color="#00000000",
+                            [call(GM, "RateUsButtonEvent", k + 1, RATE_PROMPT)], color="#00000000",
                             children=[unlit, lit]))
-    rate = button("RateButton", "RATE NOW", "center", (0, -90), (320, 80), [call(GM, "RateLink", component=GM)],
+    rate = button("RateButton", "RATE NOW", "center", (0, -90), (320, 80), [call(GM, "RateLink", component=RATE_PROMPT)],
                   active=False)
-    close = button("Close", "X", "top-right", (-50, -50), (70, 70), [call(GM, "CloseRate", component=GM)])
+    close = button("Close", "X", "top-right", (-50, -50), (70, 70), [call(GM, "CloseRate", component=RATE_PROMPT)])
     # The close button shows up a moment after the prompt.
     return obj("RateUs", [rect("center", (0, 0), (720, 360)), image("#1c2833"),
                           comp("crossbtnactive", {"cross": RATE + "/Close", "time": 1.5})],
@@ -490,21 +493,28 @@ def gameplay_scene():
         # Left empty: the spawned vehicle template is the player vehicle (see docs/content.md).
         "vehicleObj": None,
         "Monster": ["FinishCutScene/Models/Monster%d" % i for i in range(VEHICLES)],
-        "gameplayPanel": HUD, "pausePanel": PAUSE, "missionCompletePanel": COMPLETE,
-        "missionFailPanel": FAIL, "RateUsPanel": RATE,
-        "RateStars": [RATE + "/Star%d/On" % k for k in range(1, 6)],
-        "RateButton": RATE + "/RateButton",
         "blackimage": "FinishCutScene/Banner/BlackImage",
         "cutscene": "FinishCutScene",
         "Music": "Music",
         "assetsAreaLoading": "Canvas/Loading",
-        "shootBtn": HUD + "/Weapons/Shoot", "missileBtn": HUD + "/Weapons/Missile",
         "cameraController": "CameraRig",
-        "timerText": HUD + "/Timer", "coinsTextGameplay": HUD + "/Coins", "coinsTextGameover": FAIL + "/Coins",
-        "levelCompleteRewardText": COMPLETE + "/Reward", "coinsTextGameComplete": COMPLETE + "/Coins",
-        "totalRewardTextGameComplete": COMPLETE + "/Total", "livesCounterText": HUD + "/Lives",
         "Nosbar": HUD + "/NosBar/Fill", "NosbarText": HUD + "/NosBar/NosText",
     }
+    # The run's roles beside the run controller, each with the panels, texts and buttons it drives.
+    roles = [
+        comp(PANELS, {"gameplayPanel": HUD, "pausePanel": PAUSE, "missionCompletePanel": COMPLETE,
+                      "missionFailPanel": FAIL}),
+        comp(LIVES, {"livesCounterText": HUD + "/Lives"}),
+        comp(REWARDS, {"coinsTextGameplay": HUD + "/Coins", "coinsTextGameover": FAIL + "/Coins",
+                       "levelCompleteRewardText": COMPLETE + "/Reward", "coinsTextGameComplete": COMPLETE + "/Coins",
+                       "totalRewardTextGameComplete": COMPLETE + "/Total",
+                       "doubleButton": COMPLETE + "/Double", "doubledNote": COMPLETE + "/DoubleTaken"}),
+        comp(RATE_PROMPT, {"RateUsPanel": RATE, "RateStars": [RATE + "/Star%d/On" % k for k in range(1, 6)],
+                           "RateButton": RATE + "/RateButton"}),
+        comp(SHOOTING, {"shootBtn": HUD + "/Weapons/Shoot", "missileBtn": HUD + "/Weapons/Missile"}),
+        comp(DOWNFORCE),
+        comp("RunCountdown", {"timerText": HUD + "/Timer"}),
+    ]
     registries = obj("Registries", [
         comp("GameStateHandler"),
         comp("GameObjectsContainer", {
@@ -522,7 +532,10 @@ def gameplay_scene():
             # A reset while the vehicle is held to shoot would drop it off its shooting place.
             "objectsToDisableInShootingMode": [CONTROLS, HUD + "/Reset"]}),
         comp("TimeManager"),
-        comp("InputManager", {"fireButtonDownEvent": "FireButtonDown", "fireButtonUpEvent": "FireButtonUp"}),
+        # Return and the pad's Back are the RESET button's (GameplayKeys): back to the last checkpoint,
+        # upright on the road, rather than the vehicle package's reset where the vehicle stands.
+        comp("InputManager", {"fireButtonDownEvent": "FireButtonDown", "fireButtonUpEvent": "FireButtonUp",
+                              "resetVehicleKey": 0, "resetVehiclePadKey": 0}),
     ])
     camera = obj("CameraRig", [
         comp("Camera", {"fieldOfView": 60, "farClipPlane": 1500}),
@@ -538,7 +551,7 @@ def gameplay_scene():
     ], position=(0, 5, -10), tag="MainCamera")
     return document([
         registries,
-        obj(GM, [comp(GM, gm_fields), comp("GameplayKeys")]),
+        obj(GM, [comp(GM, gm_fields)] + roles + [comp("GameplayKeys")]),
         camera,
         finish_cut_scene(),
         obj("Music", [comp("AudioSource", {"clip": "GameplayMusic", "loop": True, "playOnAwake": True,
