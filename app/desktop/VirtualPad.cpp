@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/base/Log.h"
@@ -47,10 +48,11 @@ int axisOf(C c) {
 bool isTrigger(int axis) { return axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT; }
 
 // The raw axis as the mapping reads it: sticks -32768..32767 with +y down, triggers from -32768 (released).
+// Rounded, not truncated: a stick value written as raw / 32767 comes back to the game exactly.
 Sint16 rawOf(int axis, float value) {
-    if (isTrigger(axis)) return static_cast<Sint16>(-32768 + static_cast<int>(value * 65535.0f));
+    if (isTrigger(axis)) return static_cast<Sint16>(-32768 + std::lround(value * 65535.0f));
     if (axis == SDL_CONTROLLER_AXIS_LEFTY || axis == SDL_CONTROLLER_AXIS_RIGHTY) value = -value;
-    return static_cast<Sint16>(value * 32767.0f);
+    return static_cast<Sint16>(std::lround(value * 32767.0f));
 }
 
 }  // namespace

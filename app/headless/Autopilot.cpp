@@ -72,6 +72,12 @@ constexpr float kOverturnedSeconds = 1;
 
 float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+// The stick as a pad reports it, a 16-bit reading over 32767, so a recorded run can be played again on a
+// real or virtual pad with the very same inputs.
+float padReading(float value) {
+    return static_cast<float>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f)) / 32767.0f;
+}
+
 // Splits the stick's small values into whole dead-zone steps over frames (the vehicle averages them), so a
 // light steering correction is not lost inside the dead zone.
 float quantise(float value, float& debt) {
@@ -398,8 +404,8 @@ void Autopilot::feed(const Controls& c) {
 
 void Autopilot::feedDesktop(const Controls& c) {
     engine::InputSystem& in = engine_.input();
-    in.feedGamepadAxis(engine::GamepadAxis::LeftStickX, quantise(c.steer, steerDebt_));
-    in.feedGamepadAxis(engine::GamepadAxis::LeftStickY, c.pedal);
+    in.feedGamepadAxis(engine::GamepadAxis::LeftStickX, padReading(quantise(c.steer, steerDebt_)));
+    in.feedGamepadAxis(engine::GamepadAxis::LeftStickY, padReading(c.pedal));
     if (c.nitro != nitroKeyHeld_) {
         in.feedKey(nitro_ ? nitro_->key : engine::KeyCode::N, c.nitro);
         nitroKeyHeld_ = c.nitro;

@@ -13,6 +13,7 @@ void VehicleNitro::reflect(engine::TypeBuilder<VehicleNitro>& b) {
         .field("value", &V::value)
         .field("maxVelocity", &V::maxVelocity)
         .field("key", &V::key)
+        .field("padKey", &V::padKey)
         .field("m_rigidbody", &V::m_rigidbody);
 }
 
@@ -22,16 +23,20 @@ void VehicleNitro::onEnable() {
 
 bool VehicleNitro::belowCap() const { return glm::length(m_rigidbody->velocity()) < maxVelocity; }
 
+bool VehicleNitro::held() const { return engine::Input::getKey(key) || engine::Input::getKey(padKey); }
+
+bool VehicleNitro::pressed() const { return engine::Input::getKeyDown(key) || engine::Input::getKeyDown(padKey); }
+
 void VehicleNitro::update() {
     if (!m_rigidbody || mode != Mode::Impulse) return;
-    if (engine::Input::getKeyDown(key) && belowCap()) {
+    if (pressed() && belowCap()) {
         m_rigidbody->addForce(m_rigidbody->transform().forward() * value, engine::ForceMode::VelocityChange);
     }
 }
 
 void VehicleNitro::fixedUpdate() {
     if (!m_rigidbody || mode != Mode::Acceleration) return;
-    if (engine::Input::getKey(key) && belowCap()) {
+    if (held() && belowCap()) {
         m_rigidbody->addForce(m_rigidbody->transform().forward() * value, engine::ForceMode::Acceleration);
     }
 }

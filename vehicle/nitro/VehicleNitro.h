@@ -1,5 +1,5 @@
 #pragma once
-// A simpler nitro: key only, capped by speed, no meter.
+// A simpler nitro: its key (or the pad's button) only, capped by speed, no meter.
 
 #include "engine/input/KeyCode.h"
 #include "engine/object/Behaviour.h"
@@ -22,7 +22,8 @@ public:
     float value = 10;        // acceleration, or velocity change per key press in Impulse mode
     float maxVelocity = 50;  // no push at or above this speed
     engine::KeyCode key = engine::KeyCode::N;
-    engine::Ref<engine::Rigidbody> m_rigidbody;  // taken when enabled
+    engine::KeyCode padKey = engine::KeyCode::GamepadB;  // the same on a gamepad
+    engine::Ref<engine::Rigidbody> m_rigidbody;          // taken when enabled
 
     static void reflect(engine::TypeBuilder<VehicleNitro>& b);
 
@@ -33,6 +34,8 @@ protected:
 
 private:
     [[nodiscard]] bool belowCap() const;
+    [[nodiscard]] bool held() const;
+    [[nodiscard]] bool pressed() const;
 };
 
 }  // namespace game
