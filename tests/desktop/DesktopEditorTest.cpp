@@ -3,68 +3,20 @@
 // drive by keys from the start to the finish (a straight course, so holding the throttle is the whole
 // drive), which validates it; saved, then edited and opened again from OPEN's list of files. Then shared
 // through a real stunts-records, found in BROWSE's list and downloaded from it into the data folder.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
+#include "desktop/support/LocalRecords.h"
 #include "desktop/support/WindowTest.h"
 #include "engine/storage/SettingsStore.h"
-
-extern char** environ;
 
 using namespace desktop_test;
 
 namespace {
-
-// A stunts-records of its own on SQLite in `dir`, stopped with the test; port 0 when it did not start.
-class RecordsServer {
-public:
-    explicit RecordsServer(const std::string& dir) {
-        const std::string portFile = dir + "/records-port", log = dir + "/records.log";
-        std::vector<std::string> args{STUNTS_RECORDS_BIN,
-                                      "--data-dir",
-                                      dir + "/records",
-                                      "--port-file",
-                                      portFile,
-                                      "--content",
-                                      std::string(STUNTS_SOURCE_DIR) + "/content"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        for (int i = 0; i < 600 && pid_ > 0 && port_ == 0; ++i) {
-            std::ifstream in(portFile);
-            if (!(in >> port_)) port_ = 0;
-            if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~RecordsServer() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    RecordsServer(const RecordsServer&) = delete;
-    RecordsServer& operator=(const RecordsServer&) = delete;
-    [[nodiscard]] int port() const { return port_; }
-    [[nodiscard]] std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
 
 class DesktopEditor : public WindowTest {
 protected:
@@ -135,7 +87,7 @@ TEST_F(DesktopEditor, LayDriveToTheFinishSaveAndOpen) {
 }
 
 TEST_F(DesktopEditor, ShareACourseAndDownloadItFromTheSharedList) {
-    const RecordsServer records(dir_.path());
+    const LocalRecords records(dir_.path());
     ASSERT_GT(records.port(), 0) << "stunts-records did not start";
     BackgroundGame game(gameArgs({"--records", records.url()}), env_, dir_.path() + "/game.txt");
     ASSERT_TRUE(game.running());

@@ -4,85 +4,23 @@
 // downloaded and proven by the game, and it drives as the ghost there (the same frames with the ghost
 // switched to the player's own best, of which there is none on level 1, show no car beside the player's).
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "desktop/support/GameProcess.h"
+#include "desktop/support/LocalRecords.h"
 #include "desktop/support/WindowTest.h"
 #include "engine/storage/SettingsStore.h"
-
-extern char** environ;
 
 using namespace desktop_test;
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// A stunts-records of its own on SQLite in `dir`, stopped with the test.
-class RecordsServer {
-public:
-    explicit RecordsServer(const std::string& dir) {
-        const std::string portFile = dir + "/port";
-        std::vector<std::string> args{STUNTS_RECORDS_BIN,
-                                      "--data-dir",
-                                      dir + "/records",
-                                      "--port-file",
-                                      portFile,
-                                      "--content",
-                                      std::string(STUNTS_SOURCE_DIR) + "/content"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string log = dir + "/records.log";
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        for (int i = 0; i < 600 && pid_ > 0 && port_ == 0; ++i) {
-            std::ifstream in(portFile);
-            if (!(in >> port_)) port_ = 0;
-            if (port_ == 0) std::this_thread::sleep_for(50ms);
-        }
-    }
-    ~RecordsServer() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    RecordsServer(const RecordsServer&) = delete;
-    RecordsServer& operator=(const RecordsServer&) = delete;
-    [[nodiscard]] int port() const { return port_; }
-    [[nodiscard]] std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-    // Waits until the board of the level with vehicle 0 holds `entries` proven runs.
-    bool waitForBoard(int level, std::size_t entries) const {
-        httplib::Client client("127.0.0.1", port_);
-        for (int i = 0; i < 600; ++i) {
-            if (auto res = client.Get("/v1/boards/" + std::to_string(level) + "?vehicle=0")) {
-                const auto board = nlohmann::json::parse(res->body, nullptr, false);
-                if (board.is_object() && board["entries"].size() >= entries) return true;
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
 
 void store(const std::string& dataDir, int ghostOf) {
     engine::SettingsStore s;
@@ -113,7 +51,7 @@ TEST(DesktopRecords, LevelSelectionShowsRecordsAndRankAndTheRecordsGhostDrives) 
     VirtualDisplay display;
     ASSERT_TRUE(display.running()) << display.error();
     const TempDir dir("stunts-records-window");
-    const RecordsServer server(dir.path());
+    const LocalRecords server(dir.path());
     ASSERT_GT(server.port(), 0) << "stunts-records did not start";
 
     // Ana holds the record of level 1; Bo, who races the record's ghost, that of level 0.
