@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/frame/Statics.h"
-
 namespace game {
 
 const char* coinReasonName(CoinReason reason) noexcept {
@@ -24,12 +22,7 @@ const char* coinReasonName(CoinReason reason) noexcept {
 
 namespace detail {
 
-RunEventChannel::RunEventChannel() {
-    engine::detail::registerStaticReset([this] {
-        entries_.clear();
-        raising_ = 0;
-    });
-}
+RunEventChannel::RunEventChannel() = default;
 
 std::uint64_t RunEventChannel::add(std::weak_ptr<engine::ObjectLife> owner, bool owned,
                                    std::function<void(const void*)> call) {
@@ -72,4 +65,19 @@ void RunEventChannel::compact() {
 }
 
 }  // namespace detail
+
+std::shared_ptr<detail::RunEventChannel> RunEvents::channel(std::type_index type) {
+    for (const auto& [t, c] : channels_) {
+        if (t == type) return c;
+    }
+    return channels_.emplace_back(type, std::make_shared<detail::RunEventChannel>()).second;
+}
+
+detail::RunEventChannel* RunEvents::find(std::type_index type) const noexcept {
+    for (const auto& [t, c] : channels_) {
+        if (t == type) return c.get();
+    }
+    return nullptr;
+}
+
 }  // namespace game

@@ -4,13 +4,16 @@
 // only class that can make its raiser (RaisedBy below); everyone else may only connect. Listeners are
 // called at once, on the main thread, in the order they connected. A listener either holds the connection it gets (it
 // ends when the connection goes) or names an owner object (it ends when the owner is destroyed), so no listener
-// outlives what it belongs to. Listener lists start over with every new engine.
+// outlives what it belongs to. The lists live in RunEvents, which the run sessions' service holds (one per
+// engine): they start over with every new engine.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/object/Object.h"
@@ -110,20 +113,20 @@ private:
 };
 }  // namespace detail
 
-// A listener held by its connection: dropping or disconnecting it ends the listener.
+// A listener held by its connection: dropping or disconnecting it ends the listener. A connection may
+// outlive its engine's run events; it then ends nothing.
 class RunConnection {
 public:
     RunConnection() = default;
-    RunConnection(detail::RunEventChannel* channel, std::uint64_t id) noexcept : channel_(channel), id_(id) {}
-    RunConnection(RunConnection&& other) noexcept : channel_(other.channel_), id_(other.id_) {
-        other.channel_ = nullptr;
-    }
+    RunConnection(std::weak_ptr<detail::RunEventChannel> channel, std::uint64_t id) noexcept
+        : channel_(std::move(channel)), id_(id) {}
+    RunConnection(RunConnection&& other) noexcept = default;
     RunConnection& operator=(RunConnection&& other) noexcept {
         if (this != &other) {
             disconnect();
-            channel_ = other.channel_;
+            channel_ = std::move(other.channel_);
             id_ = other.id_;
-            other.channel_ = nullptr;
+            other.channel_.reset();
         }
         return *this;
     }
@@ -132,12 +135,12 @@ public:
     ~RunConnection() { disconnect(); }
 
     void disconnect() noexcept {
-        if (channel_) channel_->remove(id_);
-        channel_ = nullptr;
+        if (auto c = channel_.lock()) c->remove(id_);
+        channel_.reset();
     }
 
 private:
-    detail::RunEventChannel* channel_ = nullptr;
+    std::weak_ptr<detail::RunEventChannel> channel_;
     std::uint64_t id_ = 0;
 };
 
@@ -187,48 +190,77 @@ struct RaisedBy<LevelLeft> {
     using Owner = GameManager;
 };
 
-template <class Event>
-class RunRaiser;
+class RunEvents;
 // Tests stand in for an owner; defined by the tests only.
 struct RunEventTestAccess;
 
-// The sink of one event: anyone may connect; only its raiser raises.
-template <class Event>
-class RunEvent {
-public:
-    using Listener = std::function<void(const Event&)>;
-
-    [[nodiscard]] static RunConnection connect(Listener listener) {
-        return {&channel(), channel().add({}, false, wrap(std::move(listener)))};
-    }
-    // The listener ends when `owner` is destroyed (a behaviour, a scene object).
-    static void connect(const engine::Object& owner, Listener listener) {
-        channel().add(owner.lifeToken(), true, wrap(std::move(listener)));
-    }
-    [[nodiscard]] static std::size_t listenerCount() noexcept { return channel().listenerCount(); }
-
-private:
-    friend class RunRaiser<Event>;
-    friend struct RunEventTestAccess;
-    static void raise(const Event& event) { channel().raise(&event); }
-    static std::function<void(const void*)> wrap(Listener listener) {
-        return [l = std::move(listener)](const void* e) { l(*static_cast<const Event*>(e)); };
-    }
-    static detail::RunEventChannel& channel() {
-        static detail::RunEventChannel c;
-        return c;
-    }
-};
-
-// The signal of one event: a member of its owner, which alone can make it.
+// The signal of one event: a member of its owner, which alone can make it, bound to the run events it
+// raises on. An unbound raiser (before its owner is set up) raises nothing.
 template <class Event>
 class RunRaiser {
 public:
-    void operator()(const Event& event) const { RunEvent<Event>::raise(event); }
+    void operator()(const Event& event) const;
 
 private:
     friend typename RaisedBy<Event>::Owner;
+    friend struct RunEventTestAccess;
     RunRaiser() = default;
+    explicit RunRaiser(RunEvents& events) noexcept : events_(&events) {}
+    RunEvents* events_ = nullptr;
 };
+
+// The run's events: one listener list per event type. The run sessions' service holds one for the
+// engine's life, so a long-lived listener hears every run; anyone may connect, only an event's raiser
+// raises.
+class RunEvents {
+public:
+    template <class Event>
+    using Listener = std::function<void(const Event&)>;
+
+    RunEvents() = default;
+    RunEvents(const RunEvents&) = delete;
+    RunEvents& operator=(const RunEvents&) = delete;
+
+    template <class Event>
+    [[nodiscard]] RunConnection connect(Listener<Event> listener) {
+        std::shared_ptr<detail::RunEventChannel> c = channel(typeid(Event));
+        const std::uint64_t id = c->add({}, false, wrap<Event>(std::move(listener)));
+        return {c, id};
+    }
+    // The listener ends when `owner` is destroyed (a behaviour, a scene object).
+    template <class Event>
+    void connect(const engine::Object& owner, Listener<Event> listener) {
+        channel(typeid(Event))->add(owner.lifeToken(), true, wrap<Event>(std::move(listener)));
+    }
+    template <class Event>
+    [[nodiscard]] std::size_t listenerCount() const noexcept {
+        const detail::RunEventChannel* c = find(typeid(Event));
+        return c ? c->listenerCount() : 0;
+    }
+
+private:
+    template <class Event>
+    friend class RunRaiser;
+    friend struct RunEventTestAccess;
+
+    template <class Event>
+    void raise(const Event& event) {
+        if (detail::RunEventChannel* c = find(typeid(Event))) c->raise(&event);
+    }
+    template <class Event>
+    static std::function<void(const void*)> wrap(Listener<Event> listener) {
+        return [l = std::move(listener)](const void* e) { l(*static_cast<const Event*>(e)); };
+    }
+    std::shared_ptr<detail::RunEventChannel> channel(std::type_index type);
+    [[nodiscard]] detail::RunEventChannel* find(std::type_index type) const noexcept;
+
+    // Few types: a short list beats a map. Connections hold their channel weakly.
+    std::vector<std::pair<std::type_index, std::shared_ptr<detail::RunEventChannel>>> channels_;
+};
+
+template <class Event>
+void RunRaiser<Event>::operator()(const Event& event) const {
+    if (events_) events_->raise(event);
+}
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/PlayerPrefsHandler.h"
+#include "data/RunSession.h"
 #include "engine/frame/Engine.h"
 #include "engine/math/Saturating.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -22,6 +23,12 @@ int CoinLedger::balance() const {
 int CoinLedger::credit(int amount, CoinReason reason, bool announced) {
     const int before = balance();
     return store(engine::saturatingAdd(before, amount), amount, reason, announced);
+}
+
+CoinLedger::CoinLedger(engine::Engine& engine) {
+    RunEvents& events = engine.service<RunSessions>().events();
+    changed_ = RunRaiser<CoinsChanged>(events);
+    credited_ = RunRaiser<CoinsCredited>(events);
 }
 
 int CoinLedger::spend(int amount, CoinReason reason) {

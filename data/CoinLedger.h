@@ -29,7 +29,7 @@ public:
     static constexpr int kFreshBalance = 1000;
 
     // An engine service (Engine::service<CoinLedger>()): the balance itself lives in the stored settings.
-    explicit CoinLedger(engine::Engine&) {}
+    explicit CoinLedger(engine::Engine& engine);
     CoinLedger(const CoinLedger&) = delete;
     CoinLedger& operator=(const CoinLedger&) = delete;
 

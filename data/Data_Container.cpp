@@ -5,6 +5,7 @@
 #include "core/RunEvents.h"
 #include "data/CoinLedger.h"
 #include "data/RewardTargets.h"
+#include "data/RunSession.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/frame/Engine.h"
@@ -56,12 +57,13 @@ void Data_Container::reflect(engine::TypeBuilder<Data_Container>& b) {
 }
 
 void Data_Container::singletonAwake() {
-    RunEvent<CoinsChanged>::connect(*this, [this](const CoinsChanged& e) {
+    RunEvents& events = runSessions().events();
+    events.connect<CoinsChanged>(*this, [this](const CoinsChanged& e) {
         if (e.announced) onCoinsUpdate.invoke();
     });
-    RunEvent<LevelCompleted>::connect(*this, [this](const LevelCompleted&) { doubleRewardOpen_ = true; });
-    RunEvent<LevelStarted>::connect(*this, [this](const LevelStarted&) { doubleRewardOpen_ = false; });
-    RunEvent<LevelLeft>::connect(*this, [this](const LevelLeft&) { doubleRewardOpen_ = false; });
+    events.connect<LevelCompleted>(*this, [this](const LevelCompleted&) { doubleRewardOpen_ = true; });
+    events.connect<LevelStarted>(*this, [this](const LevelStarted&) { doubleRewardOpen_ = false; });
+    events.connect<LevelLeft>(*this, [this](const LevelLeft&) { doubleRewardOpen_ = false; });
 }
 
 void Data_Container::start() {

@@ -4,9 +4,12 @@
 // run controller's Next make the choice; the gameplay scene's run controller starts the run from it
 // through RunSessions, an engine service, and the game's behaviours read the run from there. What a
 // chooser has not said is read from the stored choices when the run starts, as a game opened straight
-// into "GamePlay" does.
+// into "GamePlay" does. RunSessions also holds the run events, one set for the engine's life, so that the
+// listeners above the run hear every run without connecting again.
 
 #include <optional>
+
+#include "core/RunEvents.h"
 
 namespace engine {
 class Engine;
@@ -61,11 +64,15 @@ public:
     const RunSession& start();
     // The run being played; none before the first start.
     [[nodiscard]] const RunSession* current() const noexcept { return current_ ? &*current_ : nullptr; }
+    // What happens in the runs, for every run of this engine: the listeners connect here once and hear
+    // each run; the owners bind their raisers here.
+    [[nodiscard]] RunEvents& events() noexcept { return events_; }
 
 private:
     engine::Engine& engine_;
     RunChoice next_;
     std::optional<RunSession> current_;
+    RunEvents events_;
 };
 
 [[nodiscard]] RunSessions& runSessions();

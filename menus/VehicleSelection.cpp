@@ -79,7 +79,7 @@ bool VehicleSelection::isBought(int i) const {
 void VehicleSelection::awake() {
     // The balance on show is the stored one at every moment: a video's coins paid while the showroom is open
     // (its NOT ENOUGH COINS offers one) show at once.
-    RunEvent<CoinsChanged>::connect(*this, [this](const CoinsChanged& e) {
+    runSessions().events().connect<CoinsChanged>(*this, [this](const CoinsChanged& e) {
         coins = e.balance;
         if (coinsText) coinsText->setText(std::to_string(coins));
     });

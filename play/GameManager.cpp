@@ -94,6 +94,12 @@ RunRewards& GameManager::rewards() const {
 // ---- creation ---------------------------------------------------------------------------------------
 
 void GameManager::awake() {
+    RunEvents& events = runSessions().events();
+    started_ = RunRaiser<LevelStarted>(events);
+    controlRaised_ = RunRaiser<ControlGiven>(events);
+    completed_ = RunRaiser<LevelCompleted>(events);
+    failed_ = RunRaiser<LevelFailed>(events);
+    left_ = RunRaiser<LevelLeft>(events);
     if (!claimInstance(instance, *this)) return;
     claimed_ = true;
     listenToTheVehicle();
@@ -145,7 +151,7 @@ void GameManager::awake() {
 
 // The vehicle tells the run what happens to it; the checkpoints and resets are RunLives'.
 void GameManager::listenToTheVehicle() {
-    RunEvent<VehicleAtFinish>::connect(*this, [this](const VehicleAtFinish&) {
+    runSessions().events().connect<VehicleAtFinish>(*this, [this](const VehicleAtFinish&) {
         panels().showGameplay(false);
         MissionComplete();
     });

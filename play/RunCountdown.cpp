@@ -2,6 +2,7 @@
 
 #include "core/Required.h"
 #include "core/RunEvents.h"
+#include "data/RunSession.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "play/GameManager.h"
 
@@ -20,8 +21,9 @@ void RunCountdown::reflect(engine::TypeBuilder<RunCountdown>& b) {
 void RunCountdown::awake() {
     if (!claimInstance(instance, *this)) return;
     // The end of the run, either way, stops the clock.
-    RunEvent<LevelCompleted>::connect(*this, [this](const LevelCompleted&) { countdown_.stop(); });
-    RunEvent<LevelFailed>::connect(*this, [this](const LevelFailed&) { countdown_.stop(); });
+    RunEvents& events = runSessions().events();
+    events.connect<LevelCompleted>(*this, [this](const LevelCompleted&) { countdown_.stop(); });
+    events.connect<LevelFailed>(*this, [this](const LevelFailed&) { countdown_.stop(); });
 }
 
 void RunCountdown::StartCountdown() {

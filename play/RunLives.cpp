@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Required.h"
+#include "data/RunSession.h"
 #include "engine/frame/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeBuilder.h"
@@ -37,15 +38,17 @@ void RunLives::reflect(engine::TypeBuilder<RunLives>& b) {
 }
 
 void RunLives::awake() {
+    RunEvents& events = runSessions().events();
+    reset_ = RunRaiser<VehicleReset>(events);
     if (!claimInstance(instance, *this)) return;
     // The run controller has spawned the level: its start is the first reset point.
     if (const GameManager* g = GameManager::Instance(); g && g->levelInfo) lastSavedPos = g->levelInfo->vehiclePos;
     // The vehicle tells the run what happens to it.
-    RunEvent<VehicleAtCheckpoint>::connect(*this, [this](const VehicleAtCheckpoint& e) {
+    events.connect<VehicleAtCheckpoint>(*this, [this](const VehicleAtCheckpoint& e) {
         const auto* checkpoint = e.volume ? e.volume->getComponent<CheckpointTrigger>() : nullptr;
         if (checkpoint && checkpoint->targetPos) lastSavedPos = checkpoint->targetPos;
     });
-    RunEvent<VehicleResetAsked>::connect(*this, [this](const VehicleResetAsked& e) { ResetCar(e.reason); });
+    events.connect<VehicleResetAsked>(*this, [this](const VehicleResetAsked& e) { ResetCar(e.reason); });
 }
 
 // The body of the vehicle physics component under the controller that the level bound at initialisation.

@@ -1,5 +1,6 @@
 #include "replay/GhostVehicle.h"
 
+#include "data/RunSession.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/Time.h"
@@ -19,8 +20,9 @@ void GhostVehicle::reflect(engine::TypeBuilder<GhostVehicle>& b) {
 bool GhostVehicle::enabledBySetting() { return engine::PlayerPrefs::getInt(kSettingKey, 1) != 0; }
 
 void GhostVehicle::awake() {
-    RunEvent<LevelStarted>::connect(*this, [this](const LevelStarted& e) { levelStarted(e); });
-    RunEvent<ControlGiven>::connect(*this, [this](const ControlGiven&) {
+    RunEvents& events = runSessions().events();
+    events.connect<LevelStarted>(*this, [this](const LevelStarted& e) { levelStarted(e); });
+    events.connect<ControlGiven>(*this, [this](const ControlGiven&) {
         startTime_ = engine::Time::timeAsDouble();
         clockRunning_ = true;
     });

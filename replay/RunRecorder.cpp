@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/KidsMode.h"
+#include "data/RunSession.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -40,10 +41,11 @@ void RunRecorder::awake() {
         if (state_ == State::Armed || state_ == State::Recording) drop("the gameplay scene was left");
         if (name == kGameplayScene) begin();
     });
-    connections_.push_back(RunEvent<LevelStarted>::connect([this](const LevelStarted& ev) { started(ev); }));
-    connections_.push_back(RunEvent<ControlGiven>::connect([this](const ControlGiven&) { startClock(); }));
-    connections_.push_back(RunEvent<LevelCompleted>::connect([this](const LevelCompleted&) { finished(); }));
-    connections_.push_back(RunEvent<LevelFailed>::connect([this](const LevelFailed&) { drop("the level failed"); }));
+    RunEvents& events = e.service<RunSessions>().events();
+    connections_.push_back(events.connect<LevelStarted>([this](const LevelStarted& ev) { started(ev); }));
+    connections_.push_back(events.connect<ControlGiven>([this](const ControlGiven&) { startClock(); }));
+    connections_.push_back(events.connect<LevelCompleted>([this](const LevelCompleted&) { finished(); }));
+    connections_.push_back(events.connect<LevelFailed>([this](const LevelFailed&) { drop("the level failed"); }));
 }
 
 void RunRecorder::onDestroy() {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "data/RunSession.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/object/GameObject.h"
@@ -35,10 +36,11 @@ void GameAnalyticsController::awake() {
     if (!claimInstance(instance, *this)) return;
     transform().setParent(nullptr);
     engine::dontDestroyOnLoad(gameObject());
-    RunEvent<LevelStarted>::connect(*this, [this](const LevelStarted& e) { onLevelStarted(e); });
-    RunEvent<LevelCompleted>::connect(*this, [this](const LevelCompleted& e) { onLevelCompleted(e); });
-    RunEvent<LevelFailed>::connect(*this, [this](const LevelFailed& e) { onLevelFailed(e); });
-    RunEvent<LevelLeft>::connect(*this, [this](const LevelLeft&) { sendPendingFail(); });
+    RunEvents& events = runSessions().events();
+    events.connect<LevelStarted>(*this, [this](const LevelStarted& e) { onLevelStarted(e); });
+    events.connect<LevelCompleted>(*this, [this](const LevelCompleted& e) { onLevelCompleted(e); });
+    events.connect<LevelFailed>(*this, [this](const LevelFailed& e) { onLevelFailed(e); });
+    events.connect<LevelLeft>(*this, [this](const LevelLeft&) { sendPendingFail(); });
 }
 
 void GameAnalyticsController::LevelStartEvent(int modeNo, int environmentNo, int levelNo) {

@@ -1,6 +1,7 @@
 #include "vehicle/CarController.h"
 
 #include "core/RunEvents.h"
+#include "data/RunSession.h"
 #include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
@@ -32,6 +33,14 @@ void CarController::reflect(engine::TypeBuilder<CarController>& b) {
         .field("Water", &C::Water)
         .op("ResetPosition", &C::ResetPosition)
         .op("WaterEnter", &C::WaterEnter);
+}
+
+void CarController::awake() {
+    RunEvents& events = runSessions().events();
+    checkpointPassed_ = RunRaiser<CheckpointPassed>(events);
+    atCheckpoint_ = RunRaiser<VehicleAtCheckpoint>(events);
+    atFinish_ = RunRaiser<VehicleAtFinish>(events);
+    resetAsked_ = RunRaiser<VehicleResetAsked>(events);
 }
 
 void CarController::start() {

@@ -36,6 +36,7 @@ public:
     void WaterEnter();
 
 protected:
+    void awake() override;
     void start() override;
     void update() override;
     void onTriggerEnter(engine::Collider& other) override;

@@ -8,6 +8,7 @@
 #include "course/EditorScene.h"
 #include "course/EditorSession.h"
 #include "data/PlayerPrefsHandler.h"
+#include "data/RunSession.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Engine.h"
@@ -38,7 +39,7 @@ EditorTestDrive::EditorTestDrive(engine::Engine& engine) : engine_(engine) {
         }
         begin(fromPiece);
     };
-    finish_ = game::RunEvent<game::LevelCompleted>::connect([this](const game::LevelCompleted&) {
+    finish_ = game::runSessions().events().connect<game::LevelCompleted>([this](const game::LevelCompleted&) {
         if (run_ && finishedAt_ < 0) finishedAt_ = engine_.time().unscaledTime;
     });
 }

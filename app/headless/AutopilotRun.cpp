@@ -17,6 +17,7 @@
 #include "data/CoinLedger.h"
 #include "data/DatabaseManager.h"
 #include "data/PlayerPrefsHandler.h"
+#include "data/RunSession.h"
 #include "engine/base/Log.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/frame/Engine.h"
@@ -135,7 +136,7 @@ int drive(const RunOptions& options) {
     engine::Engine engine(engineOptions);
     startEngine(engine, options);
     const float dt = options.frameTime;
-    RunReport report;
+    RunReport report(engine.service<game::RunSessions>().events());
     std::unique_ptr<CourseRun> course;
     if (!options.course.empty() && !(course = openCourseFile(engine, options.course))) return 2;
 

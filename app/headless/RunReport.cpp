@@ -5,29 +5,29 @@
 
 namespace app {
 
-RunReport::RunReport() {
-    connections_.push_back(game::RunEvent<game::LevelStarted>::connect([this](const game::LevelStarted& e) {
+RunReport::RunReport(game::RunEvents& events) {
+    connections_.push_back(events.connect<game::LevelStarted>([this](const game::LevelStarted& e) {
         level_ = e.level;
         vehicle_ = e.vehicle;
         checkpoints_ = e.checkpoints;
         livesAtStart_ = lives_ = e.lives;
     }));
-    connections_.push_back(game::RunEvent<game::CheckpointPassed>::connect([this](const game::CheckpointPassed& e) {
+    connections_.push_back(events.connect<game::CheckpointPassed>([this](const game::CheckpointPassed& e) {
         if (!placed_ || e.index < 0) return;
         if (passed_.size() < static_cast<size_t>(e.count)) passed_.resize(e.count, false);
         if (passed_[e.index]) return;  // a gate driven through again after a reset
         passed_[e.index] = true;
         log("checkpoint %d of %d at %.1f s", e.index + 1, e.count, runTime());
     }));
-    connections_.push_back(game::RunEvent<game::VehicleReset>::connect([this](const game::VehicleReset& e) {
+    connections_.push_back(events.connect<game::VehicleReset>([this](const game::VehicleReset& e) {
         lives_ = e.livesLeft;
         log("vehicle reset at %.1f s: %d lives left", runTime(), lives_);
     }));
-    connections_.push_back(game::RunEvent<game::LevelCompleted>::connect([this](const game::LevelCompleted&) {
+    connections_.push_back(events.connect<game::LevelCompleted>([this](const game::LevelCompleted&) {
         ending_ = Ending::Completed;
         log("finish reached at %.1f s", runTime());
     }));
-    connections_.push_back(game::RunEvent<game::LevelFailed>::connect([this](const game::LevelFailed&) {
+    connections_.push_back(events.connect<game::LevelFailed>([this](const game::LevelFailed&) {
         ending_ = Ending::Failed;
         log("level failed at %.1f s", runTime());
     }));

@@ -16,7 +16,7 @@ public:
     enum class Ending { None, Completed, Failed };
 
     // Connected before the gameplay scene opens, so that the level's start is heard.
-    RunReport();
+    explicit RunReport(game::RunEvents& events);
     RunReport(const RunReport&) = delete;
     RunReport& operator=(const RunReport&) = delete;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/RunEvents.h"
+#include "data/RunSession.h"
 #include "engine/base/Log.h"
 #include "engine/frame/Time.h"
 #include "engine/reflect/TypeBuilder.h"
@@ -27,6 +28,8 @@ void AirScoreCounter::reflect(engine::TypeBuilder<AirScoreCounter>& b) {
         .op("StartAirScoreCounter", &A::StartAirScoreCounter)
         .op("DisableCounter", &A::DisableCounter);
 }
+
+void AirScoreCounter::awake() { stuntLanded_ = RunRaiser<StuntLanded>(runSessions().events()); }
 
 void AirScoreCounter::StartAirScoreCounter() {
     if (airScoreCounterPannel) airScoreCounterPannel->setActive(true);

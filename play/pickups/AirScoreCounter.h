@@ -31,6 +31,7 @@ public:
     void DisableCounter();
 
 protected:
+    void awake() override;
     void update() override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/Required.h"
 #include "core/RunEvents.h"
+#include "data/RunSession.h"
 #include "engine/base/Application.h"
 #include "engine/frame/Engine.h"
 #include "engine/input/Input.h"
@@ -79,8 +80,9 @@ void TutorialLevelController::awake() {
     hideFlagged();
     highlight(objectOf(ui().raceBtn, "raceBtn"));
     // At the finish or a failure the hints go: they would stand over the end panels and the rate prompt.
-    RunEvent<LevelCompleted>::connect(*this, [this](const LevelCompleted&) { hideHints(); });
-    RunEvent<LevelFailed>::connect(*this, [this](const LevelFailed&) { hideHints(); });
+    RunEvents& events = runSessions().events();
+    events.connect<LevelCompleted>(*this, [this](const LevelCompleted&) { hideHints(); });
+    events.connect<LevelFailed>(*this, [this](const LevelFailed&) { hideHints(); });
 }
 
 std::vector<const engine::Ref<engine::GameObject>*> TutorialLevelController::hintCards() {

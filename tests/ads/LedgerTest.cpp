@@ -7,6 +7,7 @@
 #include "core/RunEvents.h"
 #include "data/PlayerPrefsHandler.h"
 #include "data/RewardTargets.h"
+#include "data/RunSession.h"
 #include "engine/ui/Text.h"
 #include "game/support/RaiseRunEvent.h"
 #include "menus/WatchVideoStore.h"
@@ -94,12 +95,13 @@ TEST_F(LedgerTest, TheRunRewardsNeedARunAndTheDoubleOnlyOncePerCompletion) {
     auto& run = GameObject::create("Run")->addComponent<FakeRun>();
     pay(7);
     EXPECT_EQ(run.doubled, 0) << "no level was completed yet";
-    raiseRunEvent(LevelCompleted{3, 200});
+    RunEvents& events = runSessions().events();
+    raiseRunEvent(events, LevelCompleted{3, 200});
     pay(7);
     pay(7);
     EXPECT_EQ(run.doubled, 1) << "one completion, one doubled reward";
-    raiseRunEvent(LevelStarted{4, 0, 0});
-    raiseRunEvent(LevelCompleted{4, 200});
+    raiseRunEvent(events, LevelStarted{4, 0, 0});
+    raiseRunEvent(events, LevelCompleted{4, 200});
     pay(7);
     EXPECT_EQ(run.doubled, 2);
     pay(8);

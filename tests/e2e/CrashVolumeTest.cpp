@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "core/RunEvents.h"
+#include "data/RunSession.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/UiTestDriver.h"
@@ -28,7 +29,8 @@ protected:
 
     void start(int level) {
         g = &play(level, 0);
-        counting = game::RunEvent<game::VehicleReset>::connect([this](const game::VehicleReset&) { ++resets; });
+        counting =
+            game::runSessions().events().connect<game::VehicleReset>([this](const game::VehicleReset&) { ++resets; });
     }
 
     // Puts the vehicle `aside` metres to the right of the start (over the rail, or far out), facing away from

@@ -4,6 +4,7 @@
 #include "E2eSupport.h"
 
 #include "core/RunEvents.h"
+#include "data/RunSession.h"
 #include "engine/frame/Time.h"
 #include "engine/scene/Find.h"
 #include "play/LevelInfo.h"
@@ -23,7 +24,7 @@ protected:
     // Opens the level with a listener that notes the game time of the control.
     game::GameManager& open(int level) {
         return play(level, 0, engine::Platform::Desktop, [this] {
-            connection_ = game::RunEvent<game::ControlGiven>::connect(
+            connection_ = game::runSessions().events().connect<game::ControlGiven>(
                 [this](const game::ControlGiven&) { controlAt_ = engine::Time::timeAsDouble(); });
         });
     }

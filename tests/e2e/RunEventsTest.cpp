@@ -7,6 +7,7 @@
 
 #include "E2eSupport.h"
 #include "core/RunEvents.h"
+#include "data/RunSession.h"
 #include "engine/scene/Find.h"
 #include "play/LevelInfo.h"
 
@@ -23,26 +24,26 @@ protected:
     // Connects a recorder for every run event; called on each new engine, before the level opens.
     void listen() {
         connections.clear();
-        connections.push_back(RunEvent<LevelStarted>::connect([this](const LevelStarted& e) {
+        connections.push_back(runSessions().events().connect<LevelStarted>([this](const LevelStarted& e) {
             events.push_back("started " + std::to_string(e.level) + " " + std::to_string(e.vehicle));
         }));
-        connections.push_back(RunEvent<CheckpointPassed>::connect([this](const CheckpointPassed& e) {
+        connections.push_back(runSessions().events().connect<CheckpointPassed>([this](const CheckpointPassed& e) {
             events.push_back("checkpoint " + std::to_string(e.index) + " of " + std::to_string(e.count));
         }));
-        connections.push_back(RunEvent<VehicleReset>::connect([this](const VehicleReset& e) {
+        connections.push_back(runSessions().events().connect<VehicleReset>([this](const VehicleReset& e) {
             events.push_back("reset " + std::to_string(e.livesLeft) + (e.forced ? " forced" : ""));
         }));
-        connections.push_back(RunEvent<CoinsCredited>::connect([this](const CoinsCredited& e) {
+        connections.push_back(runSessions().events().connect<CoinsCredited>([this](const CoinsCredited& e) {
             events.push_back("coins " + std::to_string(e.amount) + " " + coinReasonName(e.reason) + " -> " +
                              std::to_string(e.balance));
         }));
-        connections.push_back(RunEvent<LevelCompleted>::connect([this](const LevelCompleted& e) {
+        connections.push_back(runSessions().events().connect<LevelCompleted>([this](const LevelCompleted& e) {
             events.push_back("completed " + std::to_string(e.level) + " reward " + std::to_string(e.reward));
         }));
-        connections.push_back(RunEvent<LevelFailed>::connect([this](const LevelFailed& e) {
+        connections.push_back(runSessions().events().connect<LevelFailed>([this](const LevelFailed& e) {
             events.push_back("failed " + std::to_string(e.level) + " reason " + std::to_string(e.reason));
         }));
-        connections.push_back(RunEvent<LevelLeft>::connect(
+        connections.push_back(runSessions().events().connect<LevelLeft>(
             [this](const LevelLeft& e) { events.push_back("left " + std::to_string(e.level) + " for " + e.scene); }));
     }
 

@@ -1,5 +1,5 @@
 // Run events: delivery in connection order, connections that end with their holder or their owner object,
-// listeners that connect or disconnect during a raise, and a clean list for every new engine.
+// listeners that connect or disconnect during a raise, and a clean list for every new engine's run sessions.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/RunEvents.h"
+#include "data/RunSession.h"
 #include "engine/frame/Engine.h"
 #include "engine/object/GameObject.h"
 #include "game/support/RaiseRunEvent.h"
@@ -18,17 +19,20 @@ namespace {
 
 // Only an event's owner raises it: no one else can call raise or make a raiser.
 template <class E>
-concept RaisableByAnyone = requires(const E& e) {
-    RunEvent<E>::raise(e);
+concept RaisableByAnyone = requires(RunEvents& events, const E& e) {
+    events.raise(e);
 };
 static_assert(!RaisableByAnyone<LevelStarted> && !RaisableByAnyone<CheckpointPassed> &&
               !RaisableByAnyone<CoinsCredited>);
 static_assert(!std::is_default_constructible_v<RunRaiser<LevelStarted>> &&
-              !std::is_default_constructible_v<RunRaiser<CoinsCredited>>);
+              !std::is_default_constructible_v<RunRaiser<CoinsCredited>> &&
+              !std::is_constructible_v<RunRaiser<LevelStarted>, RunEvents&> &&
+              !std::is_constructible_v<RunRaiser<CoinsCredited>, RunEvents&>);
 
 class RunEventsTest : public ::testing::Test {
 protected:
     engine::Engine engine;
+    RunEvents& events = engine.service<RunSessions>().events();
     std::vector<std::string> heard;
 
     auto record(std::string label) {
@@ -37,54 +41,54 @@ protected:
 };
 
 TEST_F(RunEventsTest, ListenersHearEveryRaiseInTheOrderTheyConnected) {
-    RunConnection a = RunEvent<CheckpointPassed>::connect(record("a"));
-    RunConnection b = RunEvent<CheckpointPassed>::connect(record("b"));
-    raiseRunEvent(CheckpointPassed{0, 2});
-    raiseRunEvent(CheckpointPassed{1, 2});
+    RunConnection a = events.connect<CheckpointPassed>(record("a"));
+    RunConnection b = events.connect<CheckpointPassed>(record("b"));
+    raiseRunEvent(events, CheckpointPassed{0, 2});
+    raiseRunEvent(events, CheckpointPassed{1, 2});
     EXPECT_EQ(heard, (std::vector<std::string>{"a0", "b0", "a1", "b1"}));
     // Another event type has its own list.
-    EXPECT_EQ(RunEvent<LevelFailed>::listenerCount(), 0u);
+    EXPECT_EQ(events.listenerCount<LevelFailed>(), 0u);
 }
 
 TEST_F(RunEventsTest, AConnectionEndsItsListenerWhenDroppedOrDisconnected) {
-    RunConnection kept = RunEvent<CheckpointPassed>::connect(record("kept"));
-    { RunConnection dropped = RunEvent<CheckpointPassed>::connect(record("dropped")); }
-    RunConnection cut = RunEvent<CheckpointPassed>::connect(record("cut"));
+    RunConnection kept = events.connect<CheckpointPassed>(record("kept"));
+    { RunConnection dropped = events.connect<CheckpointPassed>(record("dropped")); }
+    RunConnection cut = events.connect<CheckpointPassed>(record("cut"));
     cut.disconnect();
-    RunConnection moved = RunEvent<CheckpointPassed>::connect(record("moved"));
+    RunConnection moved = events.connect<CheckpointPassed>(record("moved"));
     RunConnection target = std::move(moved);  // the moved-from connection ends nothing
-    raiseRunEvent(CheckpointPassed{3, 4});
+    raiseRunEvent(events, CheckpointPassed{3, 4});
     EXPECT_EQ(heard, (std::vector<std::string>{"kept3", "moved3"}));
-    EXPECT_EQ(RunEvent<CheckpointPassed>::listenerCount(), 2u);
+    EXPECT_EQ(events.listenerCount<CheckpointPassed>(), 2u);
 }
 
 TEST_F(RunEventsTest, AListenerOwnedByAnObjectIsNotCalledOnceTheObjectIsDestroyed) {
     engine::GameObject* owner = engine::GameObject::create("Listener");
-    RunEvent<CheckpointPassed>::connect(*owner, record("owned"));
-    raiseRunEvent(CheckpointPassed{0, 1});
+    events.connect<CheckpointPassed>(*owner, record("owned"));
+    raiseRunEvent(events, CheckpointPassed{0, 1});
     engine::destroy(owner);
     engine.frame(1.0f / 60);  // destruction takes effect at the end of the frame
-    raiseRunEvent(CheckpointPassed{1, 1});
+    raiseRunEvent(events, CheckpointPassed{1, 1});
     EXPECT_EQ(heard, (std::vector<std::string>{"owned0"}));
-    EXPECT_EQ(RunEvent<CheckpointPassed>::listenerCount(), 0u);
+    EXPECT_EQ(events.listenerCount<CheckpointPassed>(), 0u);
 }
 
 TEST_F(RunEventsTest, ListenersMayConnectAndDisconnectWhileTheEventIsRaised) {
     RunConnection self, later, skipped;
-    RunConnection first = RunEvent<CheckpointPassed>::connect([&](const CheckpointPassed& e) {
+    RunConnection first = events.connect<CheckpointPassed>([&](const CheckpointPassed& e) {
         heard.push_back("first" + std::to_string(e.index));
         if (e.index == 0) {
             skipped.disconnect();  // a listener further down is not called in this raise
-            later = RunEvent<CheckpointPassed>::connect(record("later"));  // heard from the next raise on
+            later = events.connect<CheckpointPassed>(record("later"));  // heard from the next raise on
         }
     });
-    self = RunEvent<CheckpointPassed>::connect([&](const CheckpointPassed& e) {
+    self = events.connect<CheckpointPassed>([&](const CheckpointPassed& e) {
         heard.push_back("self" + std::to_string(e.index));
         self.disconnect();
     });
-    skipped = RunEvent<CheckpointPassed>::connect(record("skipped"));
-    raiseRunEvent(CheckpointPassed{0, 1});
-    raiseRunEvent(CheckpointPassed{1, 1});
+    skipped = events.connect<CheckpointPassed>(record("skipped"));
+    raiseRunEvent(events, CheckpointPassed{0, 1});
+    raiseRunEvent(events, CheckpointPassed{1, 1});
     EXPECT_EQ(heard, (std::vector<std::string>{"first0", "self0", "first1", "later1"}));
 }
 
@@ -92,14 +96,14 @@ TEST(RunEventsEngineTest, ANewEngineStartsWithNoListeners) {
     auto first = std::make_unique<engine::Engine>();
     engine::GameObject* owner = engine::GameObject::create("Listener");
     int calls = 0;
-    RunEvent<LevelStarted>::connect(*owner, [&](const LevelStarted&) { ++calls; });
-    RunConnection held = RunEvent<LevelStarted>::connect([&](const LevelStarted&) { ++calls; });
+    runSessions().events().connect<LevelStarted>(*owner, [&](const LevelStarted&) { ++calls; });
+    RunConnection held = runSessions().events().connect<LevelStarted>([&](const LevelStarted&) { ++calls; });
     first.reset();
     engine::Engine second;
-    raiseRunEvent(LevelStarted{});
+    raiseRunEvent(runSessions().events(), LevelStarted{});
     EXPECT_EQ(calls, 0);
     held.disconnect();  // a connection from the old engine ends quietly
-    EXPECT_EQ(RunEvent<LevelStarted>::listenerCount(), 0u);
+    EXPECT_EQ(runSessions().events().listenerCount<LevelStarted>(), 0u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game/GameTypes.h"
+#include "data/RunSession.h"
 #include "engine/base/Application.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -262,7 +263,7 @@ TEST_F(AnalyticsTest, ALaterControllerDestroysItselfAndTheFirstSurvivesSceneLoad
     EXPECT_FALSE(second);
     EXPECT_EQ(GameAnalyticsController::Instance(), &first);
     EXPECT_EQ(first.gameObject().scene(), &engine_->scenes().keptScene());
-    raiseRunEvent(LevelStarted{5, 0, 0});
+    raiseRunEvent(engine_->service<RunSessions>().events(), LevelStarted{5, 0, 0});
     EXPECT_EQ(sentEvents(), (std::vector<std::string>{"start ModeNo0/EnvironmentNo0/LevelNo5"})) << "reported once";
 }
 

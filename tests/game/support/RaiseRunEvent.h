@@ -7,14 +7,14 @@ namespace game {
 
 struct RunEventTestAccess {
     template <class Event>
-    static void raise(const Event& event) {
-        RunEvent<Event>::raise(event);
+    static void raise(RunEvents& events, const Event& event) {
+        events.raise(event);
     }
 };
 
 template <class Event>
-void raiseRunEvent(const Event& event) {
-    RunEventTestAccess::raise(event);
+void raiseRunEvent(RunEvents& events, const Event& event) {
+    RunEventTestAccess::raise(events, event);
 }
 
 }  // namespace game
