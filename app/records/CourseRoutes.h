@@ -4,9 +4,15 @@
 //   GET  /v1/courses?order=newest|driven[&limit=N]   the proven courses
 //   GET  /v1/courses/{id}          a proven course's file (the author's replay inside), counted as a download
 //   GET  /v1/courses/{id}/status   a course's state: queued, proven or refused, and why
+//   POST /v1/courses/{id}/runs     a replay of a run on the course, signed as a run; proven on the course's
+//                                  stored file before the answer, and kept only then
+//   GET  /v1/courses/{id}/board[?limit=N]   each player's best proven run on the course, fastest first
+//   GET  /v1/courses/{id}/runs/{run}/replay the run's replay (the ghost)
 // A course is listed only once a verifier has proven its author's replay on the file the server received.
 
+#include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 
 #include "app/records/CourseStore.h"
@@ -20,9 +26,16 @@ struct Response;
 
 namespace records {
 
+// How a run on a shared course is proven: the game's course verification in a child of `program`.
+struct CourseRunProof {
+    std::filesystem::path program, contentDir, scratchDir;
+    std::chrono::milliseconds timeout{100000};
+    std::size_t maxReplayBytes = 4u << 20;
+};
+
 class CourseRoutes {
 public:
-    CourseRoutes(Database& db, std::size_t maxCourseBytes);
+    CourseRoutes(Database& db, std::size_t maxCourseBytes, CourseRunProof proof);
 
     // Called once a course is queued for its verifier.
     void onQueued(std::function<void()> listener) { onQueued_ = std::move(listener); }
@@ -35,10 +48,14 @@ private:
     void list(const httplib::Request& req, httplib::Response& res);
     void download(const httplib::Request& req, httplib::Response& res);
     void status(const httplib::Request& req, httplib::Response& res);
+    void submitRun(const httplib::Request& req, httplib::Response& res);
+    void board(const httplib::Request& req, httplib::Response& res);
+    void runReplay(const httplib::Request& req, httplib::Response& res);
 
     RecordsStore players_;
     CourseStore courses_;
     std::size_t maxCourseBytes_;
+    CourseRunProof proof_;
     std::function<void()> onQueued_;
 };
 

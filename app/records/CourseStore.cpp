@@ -94,6 +94,62 @@ std::optional<std::vector<std::uint8_t>> CourseStore::download(std::int64_t id) 
     });
 }
 
+std::optional<std::vector<std::uint8_t>> CourseStore::provenFile(std::int64_t id) {
+    auto c = db_.connection();
+    const auto rows = c->query(
+        "SELECT f.bytes FROM course_files f JOIN courses c ON c.id = f.course_id WHERE f.course_id = ? AND "
+        "c.state = 'proven'",
+        {id});
+    if (rows.empty()) return std::nullopt;
+    return rows[0].blob(0);
+}
+
+std::optional<std::int64_t> CourseStore::runWithInputs(std::int64_t courseId, const std::string& inputsHash) {
+    auto c = db_.connection();
+    const auto rows =
+        c->query("SELECT id FROM course_runs WHERE course_id = ? AND inputs_hash = ?", {courseId, inputsHash});
+    if (rows.empty()) return std::nullopt;
+    return rows[0].integer(0);
+}
+
+CourseRunEntered CourseStore::enterRun(const NewCourseRun& run) {
+    try {
+        return db_.transaction([&](Connection& c) {
+            const auto rows = c.query(
+                "INSERT INTO course_runs (course_id, player_id, time_ms, inputs_hash, received_ms, verdict, bytes) "
+                "VALUES (?, ?, ?, ?, " +
+                    std::string(c.nowMs()) + ", ?, ?) RETURNING id",
+                {run.courseId, run.playerId, run.timeMs, run.inputsHash, run.verdict, Blob{run.replay}});
+            return CourseRunEntered{false, rows.at(0).integer(0)};
+        });
+    } catch (const DatabaseError& e) {
+        if (!e.uniqueViolation()) throw;
+        // The same inputs proven at the same moment through another request.
+        return CourseRunEntered{true, runWithInputs(run.courseId, run.inputsHash).value_or(0)};
+    }
+}
+
+std::vector<CourseBoardEntry> CourseStore::board(std::int64_t courseId, int limit) {
+    auto c = db_.connection();
+    const auto rows = c->query(
+        "SELECT r.id, r.player_id, p.name, r.time_ms FROM course_runs r JOIN players p ON p.id = r.player_id "
+        "WHERE r.course_id = ? AND NOT EXISTS (SELECT 1 FROM course_runs b WHERE b.course_id = r.course_id AND "
+        "b.player_id = r.player_id AND (b.time_ms < r.time_ms OR (b.time_ms = r.time_ms AND b.id < r.id))) "
+        "ORDER BY r.time_ms, r.id LIMIT ?",
+        {courseId, I{limit}});
+    std::vector<CourseBoardEntry> out;
+    for (const Row& r : rows)
+        out.push_back({static_cast<int>(out.size()) + 1, r.integer(0), r.integer(3), r.text(1), r.text(2)});
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> CourseStore::runReplay(std::int64_t courseId, std::int64_t runId) {
+    auto c = db_.connection();
+    const auto rows = c->query("SELECT bytes FROM course_runs WHERE id = ? AND course_id = ?", {runId, courseId});
+    if (rows.empty()) return std::nullopt;
+    return rows[0].blob(0);
+}
+
 std::optional<CourseJob> CourseStore::claim(const std::string& worker, std::int64_t leaseMs) {
     return db_.transaction([&](Connection& c) -> std::optional<CourseJob> {
         const std::string now = c.nowMs();

@@ -31,6 +31,24 @@ struct CourseInfo {
     std::int64_t authorMs = 0, size = 0, downloads = 0, listedMs = 0;
 };
 
+struct NewCourseRun {
+    std::int64_t courseId = 0;
+    std::string playerId, inputsHash, verdict;
+    std::int64_t timeMs = 0;
+    std::vector<std::uint8_t> replay;
+};
+
+struct CourseRunEntered {
+    bool duplicate = false;  // the same inputs were entered on this course before, as `runId`
+    std::int64_t runId = 0;
+};
+
+struct CourseBoardEntry {
+    int rank = 0;
+    std::int64_t runId = 0, timeMs = 0;
+    std::string playerId, playerName;
+};
+
 enum class CourseOrder { Newest, Driven };
 
 struct CourseJob {
@@ -51,6 +69,17 @@ public:
     [[nodiscard]] std::vector<CourseInfo> listed(CourseOrder order, int limit);
     // A proven course's file, counted as a download; nothing for one not proven.
     [[nodiscard]] std::optional<std::vector<std::uint8_t>> download(std::int64_t id);
+
+    // A proven course's file as stored, not counted as a download; nothing for one not proven.
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> provenFile(std::int64_t id);
+    // The run of `inputsHash` on the course, if one was entered.
+    [[nodiscard]] std::optional<std::int64_t> runWithInputs(std::int64_t courseId, const std::string& inputsHash);
+    // A run proven on the course's file.
+    CourseRunEntered enterRun(const NewCourseRun& run);
+    // Each player's best run on the course, fastest first (ties to the run entered first).
+    [[nodiscard]] std::vector<CourseBoardEntry> board(std::int64_t courseId, int limit);
+    // A run's replay, the ghost of its course.
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>> runReplay(std::int64_t courseId, std::int64_t runId);
 
     // The oldest course waiting, or whose lease ran out, claimed for `leaseMs`.
     [[nodiscard]] std::optional<CourseJob> claim(const std::string& worker, std::int64_t leaseMs);

@@ -88,6 +88,21 @@ constexpr Step kSteps[] = {
         CREATE INDEX courses_newest ON courses (state, listed_ms, id);
         CREATE INDEX courses_driven ON courses (state, downloads, id);
         CREATE TABLE course_files (course_id BIGINT PRIMARY KEY REFERENCES courses (id), bytes BYTEA NOT NULL);)"},
+    // Runs on a shared course, each proven on the course's stored file before it is kept; a board takes each
+    // player's best.
+    {3,
+     R"(CREATE TABLE course_runs (
+          id INTEGER PRIMARY KEY AUTOINCREMENT,
+          course_id INTEGER NOT NULL REFERENCES courses (id), player_id TEXT NOT NULL REFERENCES players (id),
+          time_ms INTEGER NOT NULL, inputs_hash TEXT NOT NULL, received_ms INTEGER NOT NULL, verdict TEXT NOT NULL,
+          bytes BLOB NOT NULL, UNIQUE (course_id, inputs_hash));
+        CREATE INDEX course_runs_board ON course_runs (course_id, player_id, time_ms, id);)",
+     R"(CREATE TABLE course_runs (
+          id BIGSERIAL PRIMARY KEY,
+          course_id BIGINT NOT NULL REFERENCES courses (id), player_id TEXT NOT NULL REFERENCES players (id),
+          time_ms BIGINT NOT NULL, inputs_hash TEXT NOT NULL, received_ms BIGINT NOT NULL, verdict TEXT NOT NULL,
+          bytes BYTEA NOT NULL, UNIQUE (course_id, inputs_hash));
+        CREATE INDEX course_runs_board ON course_runs (course_id, player_id, time_ms, id);)"},
 };
 
 }  // namespace

@@ -52,7 +52,9 @@ RecordsServer::RecordsServer(Database& db, ServerOptions options)
       options_(std::move(options)),
       store_(db),
       inspector_(options_.contentDir),
-      courses_(db, options_.maxCourseBytes) {}
+      courses_(db, options_.maxCourseBytes,
+               CourseRunProof{options_.program, options_.contentDir, options_.scratchDir, options_.verifyTimeout,
+                              options_.maxReplayBytes}) {}
 
 RecordsServer::~RecordsServer() { stop(); }
 

@@ -9,6 +9,7 @@
 //   GET  /v1/health               the queue's length and the versions this server proves runs on
 // Every refusal is a status and {"error": "..."}.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,6 +39,9 @@ struct ServerOptions {
     RateLimit runsPerPlayer{10, 60000};
     RateLimit runsPerAddress{60, 60000};
     RateLimit playersPerAddress{20, 3600000};
+    // How runs on shared courses are proven, before their answer.
+    std::filesystem::path program, scratchDir;
+    std::chrono::milliseconds verifyTimeout{100000};
 };
 
 class RecordsServer {

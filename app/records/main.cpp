@@ -192,6 +192,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<records::RecordsServer> http;
     if (!workerOnly) {
         server.contentDir = contentDir;
+        server.program = worker.program;
+        server.scratchDir = worker.scratchDir;
+        server.verifyTimeout = worker.timeout;
         http = std::make_unique<records::RecordsServer>(*db, server);
         http->onQueued([&pool] { pool.wake(); });
         http->onCourseQueued([&courseVerifier] { courseVerifier.wake(); });

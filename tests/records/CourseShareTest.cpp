@@ -23,18 +23,15 @@ const course::Piece& entry(const std::string& label) {
 }
 
 // A short course laid in the editor's model, and the autopilot's run of it as its author's.
-const course::Course& provenCourse() {
-    static const course::Course made = [] {
-        course::CourseEditor editor("Shared");
-        editor.place(entry("ROAD"));
-        editor.place(entry("BEND R"));
-        editor.place(entry("CHECKPOINT"));
-        editor.place(entry("ROAD"));
-        course::Course c = editor.course();
+course::Course drivenCourse(const std::string& name, const std::vector<std::string>& pieces) {
+    course::CourseEditor editor(name);
+    for (const std::string& p : pieces) editor.place(entry(p));
+    course::Course c = editor.course();
+    {
         const fs::path dir = fs::path(STUNTS_RECORDS_POSTGRES_STATE).parent_path() / "records-test-courses";
         fs::create_directories(dir);
-        const fs::path file = dir / ("Shared-" + std::to_string(::getpid()) + ".course");
-        const fs::path replay = dir / ("Shared-" + std::to_string(::getpid()) + ".replay");
+        const fs::path file = dir / (name + "-" + std::to_string(::getpid()) + ".course");
+        const fs::path replay = dir / (name + "-" + std::to_string(::getpid()) + ".replay");
         std::string error;
         if (!course::writeCourseFile(file, c, error)) throw std::runtime_error(error);
         const std::string command = std::string(STUNTS_BIN) + " --headless --data-dir :memory: --course " +
@@ -47,9 +44,18 @@ const course::Course& provenCourse() {
         c.author = course::AuthorRun{run->result.finishTime, course::encodeBase64(bytes)};
         fs::remove(file);
         fs::remove(replay);
-        return c;
-    }();
+    }
+    return c;
+}
+
+const course::Course& provenCourse() {
+    static const course::Course made = drivenCourse("Shared", {"ROAD", "BEND R", "CHECKPOINT", "ROAD"});
     return made;
+}
+
+Bytes authorReplayOf(const course::Course& c) {
+    const auto bytes = course::decodeBase64(c.author->replay);
+    return Bytes(bytes->begin(), bytes->end());
 }
 
 Bytes fileOf(const course::Course& c) {
@@ -82,6 +88,12 @@ protected:
         }
         ADD_FAILURE() << "course " << id << " got no verdict in time: " << status.dump() << "\n" << server_->log();
         return status;
+    }
+    httplib::Result submitOn(std::int64_t course, const Player& p, const Bytes& replay) {
+        httplib::Headers headers{{"X-Player-Id", p.id},
+                                 {"X-Signature", hmacSha256Hex(p.secret, replay.data(), replay.size())}};
+        return http().Post("/v1/courses/" + std::to_string(course) + "/runs", headers,
+                           reinterpret_cast<const char*>(replay.data()), replay.size(), "application/octet-stream");
     }
     std::vector<std::int64_t> listedIds(const std::string& order) {
         std::vector<std::int64_t> ids;
@@ -207,6 +219,49 @@ TEST_P(CourseShare, UploadsTheServerCannotTakeAreRefusedSayingWhy) {
     EXPECT_NE(res->body.find("the signature does not match"), std::string::npos) << res->body;
     EXPECT_EQ(getJson("/v1/courses?order=sideways", 400).value("error", ""), "\"order\" is newest or driven");
     EXPECT_TRUE(listedIds("newest").empty());
+}
+
+TEST_P(CourseShare, ARunProvenOnASharedCourseEntersItsBoardAndAnotherCoursesRunIsRefused) {
+    startServer({"--workers", "1"});
+    const Player author = newPlayer("Course Maker");
+    ASSERT_EQ(registerPlayer(author)->status, 201);
+    static const course::Course other = drivenCourse("Other", {"ROAD", "BEND L", "ROAD"});
+    const std::int64_t shared = uploaded(author, fileOf(provenCourse()));
+    const std::int64_t second = uploaded(author, fileOf(other));
+    ASSERT_EQ(waitForCourse(shared).value("state", ""), "proven");
+    ASSERT_EQ(waitForCourse(second).value("state", ""), "proven");
+
+    const Player driver = newPlayer("Course Driver");
+    ASSERT_EQ(registerPlayer(driver)->status, 201);
+    const Bytes run = authorReplayOf(provenCourse());
+    auto res = submitOn(shared, driver, run);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 201) << res->body << "\n" << server_->log();
+    const std::int64_t runId = json::parse(res->body).value("run", std::int64_t{0});
+
+    // Another course's run, signed and well-formed, proves nothing here.
+    res = submitOn(shared, author, authorReplayOf(other));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 422) << res->body;
+    EXPECT_NE(res->body.find("does not prove"), std::string::npos) << res->body;
+    // The same inputs again, by anyone, are the run already there.
+    res = submitOn(shared, author, run);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 409) << res->body;
+    EXPECT_EQ(submitOn(shared + second + 1, driver, run)->status, 404);
+
+    const json board = getJson("/v1/courses/" + std::to_string(shared) + "/board");
+    ASSERT_EQ(board.value("entries", json::array()).size(), 1u) << board.dump();
+    const json& first = board["entries"][0];
+    EXPECT_EQ(first.value("player", ""), "Course Driver");
+    EXPECT_EQ(first.value("run", std::int64_t{0}), runId);
+    EXPECT_EQ(first.value("timeMs", std::int64_t{0}),
+              static_cast<std::int64_t>(provenCourse().author->time * 1000.0 + 0.5));
+    auto ghost = http().Get(first.value("replay", ""));
+    ASSERT_TRUE(ghost);
+    ASSERT_EQ(ghost->status, 200);
+    EXPECT_EQ(Bytes(ghost->body.begin(), ghost->body.end()), run);
+    EXPECT_TRUE(getJson("/v1/courses/" + std::to_string(second) + "/board").value("entries", json::array()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CourseShare, ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
