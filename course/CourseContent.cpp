@@ -139,17 +139,17 @@ json typesOf(const json& built, const json& own) {
 }  // namespace
 
 bool composeCourseContent(json& document, const fs::path& file, std::string_view text, std::string& error) {
-    const json spec = std::move(document["course"]);
+    const json courseEntry = std::move(document["course"]);
     document.erase("course");
     const json own = document.contains("objects") ? std::move(document["objects"]) : json::array();
     if (!own.is_array()) return error = "\"objects\" should be a list", false;
 
     std::string courseText;
-    const bool isScene = spec.is_string();
+    const bool isScene = courseEntry.is_string();
     if (isScene) {
-        if (!courseOfTemplate(spec.get<std::string>(), file, courseText, error)) return false;
-    } else if (spec.is_object()) {
-        courseText = spec.dump();
+        if (!courseOfTemplate(courseEntry.get<std::string>(), file, courseText, error)) return false;
+    } else if (courseEntry.is_object()) {
+        courseText = courseEntry.dump();
         if (!file.empty()) {
             std::lock_guard lock(lastMutex);
             last.templateText.assign(text);

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "app/game/GameTypes.h"
@@ -161,17 +160,10 @@ void CourseVerifier::work() {
                 if (!sleepFor(options_.idlePoll)) break;
                 continue;
             }
-            {
-                std::ofstream out(file, std::ios::binary | std::ios::trunc);
-                out.write(reinterpret_cast<const char*>(job->file.data()),
-                          static_cast<std::streamsize>(job->file.size()));
-            }
-            Verdict verdict = verifyCourseFile(options_.program, options_.contentDir, file, options_.timeout);
-            std::error_code ec;
-            std::filesystem::remove(file, ec);
-            for (auto at = verdict.message.find(file.string()); at != std::string::npos;
-                 at = verdict.message.find(file.string()))
-                verdict.message.replace(at, file.string().size(), "course " + std::to_string(job->courseId));
+            Verdict verdict =
+                verifyJobFile(file, job->file, "course " + std::to_string(job->courseId), [&](const auto& f) {
+                    return verifyCourseFile(options_.program, options_.contentDir, f, options_.timeout);
+                });
             if (verdict.kind == Verdict::Kind::NoVerdict && job->attempts < options_.maxAttempts) {
                 std::fprintf(stderr,
                              "stunts-records: %s: course %lld gave no verdict (%s); it goes back to the queue\n",

@@ -78,6 +78,21 @@ void VerifierProcess::stop() noexcept {
     pid_ = -1;
 }
 
+Verdict verifyJobFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes,
+                      const std::string& jobName, const std::function<Verdict(const std::filesystem::path&)>& verify) {
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    Verdict verdict = verify(file);
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    const std::string path = file.string();
+    for (auto at = verdict.message.find(path); at != std::string::npos; at = verdict.message.find(path, at))
+        verdict.message.replace(at, path.size(), jobName);
+    return verdict;
+}
+
 Verdict VerifierProcess::verify(const std::filesystem::path& replay, std::chrono::milliseconds timeout) {
     std::string error;
     if (pid_ < 0 && !start(error)) return {Verdict::Kind::NoVerdict, error};
@@ -178,18 +193,9 @@ void VerifierPool::work(int index) {
                 if (!sleepFor(options_.idlePoll)) break;
                 continue;
             }
-            {
-                std::ofstream out(file, std::ios::binary | std::ios::trunc);
-                out.write(reinterpret_cast<const char*>(job->replay.data()),
-                          static_cast<std::streamsize>(job->replay.size()));
-            }
-            Verdict verdict = verifier.verify(file, options_.timeout);
-            std::error_code ec;
-            std::filesystem::remove(file, ec);
-            // The child names the file it was given; the run's verdict names the run.
-            for (auto at = verdict.message.find(file.string()); at != std::string::npos;
-                 at = verdict.message.find(file.string()))
-                verdict.message.replace(at, file.string().size(), "run " + std::to_string(job->runId));
+            Verdict verdict =
+                verifyJobFile(file, job->replay, "run " + std::to_string(job->runId),
+                              [&](const std::filesystem::path& f) { return verifier.verify(f, options_.timeout); });
             if (verdict.kind == Verdict::Kind::NoVerdict && job->attempts < options_.maxAttempts) {
                 std::fprintf(stderr, "stunts-records: %s: run %lld gave no verdict (%s); it goes back to the queue\n",
                              name.c_str(), static_cast<long long>(job->runId), verdict.message.c_str());

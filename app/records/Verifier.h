@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -46,6 +47,11 @@ private:
     int toChild_ = -1, fromChild_ = -1;
     std::string pending_;
 };
+
+// One job's proof: its bytes written to the scratch `file`, proven by `verify`, the file removed again, and
+// the job named in the verdict where the child named the scratch file.
+Verdict verifyJobFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes,
+                      const std::string& jobName, const std::function<Verdict(const std::filesystem::path&)>& verify);
 
 // The child's side: reads replay paths, one a line, on standard input and answers each on descriptor 3 with
 // "0 message" (proven), "1 message" (differs) or "2 message" (cannot be used), one a line.

@@ -27,6 +27,18 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    // After a test drive has begun: the throttle held by key until the author reaches the finish, which
+    // validates the course, and the editor is back.
+    void driveToTheFinish(BackgroundGame& game) {
+        ASSERT_TRUE(game.waitFor("scene loaded: MyCourseEnv (additive)", 30)) << game.output();
+        pause(2);
+        ASSERT_EQ(xdotool({"keydown", "Up"}), 0);
+        const bool validated = game.waitFor("editor: VALIDATED: the author reached the finish", 60);
+        xdotool({"keyup", "Up"});
+        ASSERT_TRUE(validated) << game.output();
+        ASSERT_TRUE(game.waitFor("scene loaded: Editor", 30)) << game.output();
+        pause(1);
+    }
 };
 
 TEST_F(DesktopEditor, LayDriveToTheFinishSaveAndOpen) {
@@ -48,14 +60,7 @@ TEST_F(DesktopEditor, LayDriveToTheFinishSaveAndOpen) {
     ASSERT_TRUE(game.waitFor("editor: orbit view", 10)) << game.output();
 
     key("t");  // drive from the start
-    ASSERT_TRUE(game.waitFor("scene loaded: MyCourseEnv (additive)", 30)) << game.output();
-    pause(2);
-    ASSERT_EQ(xdotool({"keydown", "Up"}), 0);
-    const bool validated = game.waitFor("editor: VALIDATED: the author reached the finish", 60);
-    xdotool({"keyup", "Up"});
-    ASSERT_TRUE(validated) << game.output();
-    ASSERT_TRUE(game.waitFor("scene loaded: Editor", 30)) << game.output();
-    pause(1);
+    ASSERT_NO_FATAL_FAILURE(driveToTheFinish(game));
 
     key("F5");  // save
     ASSERT_TRUE(game.waitFor("editor: saved", 10)) << game.output();
@@ -102,14 +107,7 @@ TEST_F(DesktopEditor, ShareACourseAndDownloadItFromTheSharedList) {
     click(219, 637);  // LONG ROAD from the bar
     ASSERT_TRUE(game.waitFor("editor: placed LONG ROAD", 10)) << game.output();
     key("t");
-    ASSERT_TRUE(game.waitFor("scene loaded: MyCourseEnv (additive)", 30)) << game.output();
-    pause(2);
-    ASSERT_EQ(xdotool({"keydown", "Up"}), 0);
-    const bool validated = game.waitFor("editor: VALIDATED: the author reached the finish", 60);
-    xdotool({"keyup", "Up"});
-    ASSERT_TRUE(validated) << game.output();
-    ASSERT_TRUE(game.waitFor("scene loaded: Editor", 30)) << game.output();
-    pause(1);
+    ASSERT_NO_FATAL_FAILURE(driveToTheFinish(game));
 
     click(1010, 30);  // SHARE: uploaded, then proven by the server's verifier and listed
     ASSERT_TRUE(game.waitFor("editor: SHARED MyCourse: proven and listed for others", 120))
