@@ -128,8 +128,7 @@ TEST_P(RecordsGameClient, TheAutopilotsNewBestsAreSentProvenAndRanked) {
         const json board = waitForEntry(level, 0, player["id"]);
         EXPECT_EQ(board["you"]["rank"], 1);
         EXPECT_EQ(board["entries"][0]["player"], level == 0 ? player["name"].get<std::string>() : "Ana Lyst");
-        EXPECT_EQ(board["you"]["timeMs"],
-                  json::parse(http().Get("/v1/runs/" + std::to_string(level + 1))->body)["timeMs"]);
+        EXPECT_EQ(board["you"]["timeMs"], getJson("/v1/runs/" + std::to_string(level + 1))["timeMs"]);
     }
     struct stat st {};
     ASSERT_EQ(::stat((data / "records" / "player.json").c_str(), &st), 0);
